@@ -1,0 +1,26 @@
+#include "AppInfo.h"
+#include "Prompt.h"
+#include "dmeDatabase.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    SetApplicationTitle(AppInfo::FirstTitle);
+
+    dmeDatabase = new TdmeDatabase(&app);
+    dmeDatabase->DataModuleCreate();
+    if (!dmeDatabase->openError().isEmpty())
+        Prompt::information(dmeDatabase->openError());
+
+    SetApplicationTitle(AppInfo::composedTitle());
+
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("frmMain"));
+    window.setWindowTitle(ApplicationTitle());
+    window.resize(1024, 720);
+    window.showMaximized();
+    return app.exec();
+}

@@ -1,0 +1,243 @@
+#include "DbConnection.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+DbConnection::~DbConnection()
+{
+    close();
+}
+
+bool DbConnection::open(const DbConnectionSettings& settings)
+{
+    close();
+    m_settings = settings;
+    m_lastError.clear();
+    if (settings.filePath.isEmpty() || !QFileInfo(settings.filePath).isFile()) {
+        m_lastError = QStringLiteral("找不到数据库文件“%1”。").arg(settings.filePath);
+        return false;
+    }
+    sqlite3* db = nullptr;
+    // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database.
+    const int rc = sqlite3_open_v2(QFileInfo(settings.filePath).absoluteFilePath().toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        m_lastError = QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath,
+                                                                 QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        if (db)
+            sqlite3_close_v2(db);
+        return false;
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, settings.busyTimeoutMs);
+    sqlite3_extended_result_codes(m_db, 0);
+    // Check that this really is a database and set the connection's rules.
+    if (!executeScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=OFF;"))) {
+        const QString err = m_lastError;
+        close();
+        m_lastError = QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath, err);
+        return false;
+    }
+    return true;
+}
+
+void DbConnection::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_depth = 0;
+    forgetSchema();
+}
+
+bool DbConnection::executeScript(const QString& sql)
+{
+    if (!m_db) {
+        m_lastError = QStringLiteral("数据库没有打开。");
+        return false;
+    }
+    char* err = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+void DbConnection::forgetSchema()
+{
+    m_tables.clear();
+    m_tableNames.clear();
+    m_tableNamesLoaded = false;
+}
+
+QStringList DbConnection::tables()
+{
+    if (!m_tableNamesLoaded && m_db) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &st, nullptr)
+            == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                m_tableNames << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            m_tableNamesLoaded = true;
+        }
+        sqlite3_finalize(st);
+    }
+    return m_tableNames;
+}
+
+bool DbConnection::hasTable(const QString& table)
+{
+    for (const QString& t : tables())
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+const DbConnection::TableInfo* DbConnection::tableInfo(const QString& table)
+{
+    const QString key = table.toLower();
+    auto it = m_tables.find(key);
+    if (it != m_tables.end())
+        return &it.value();
+    if (!m_db || !hasTable(table))
+        return nullptr;
+    TableInfo info;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = "PRAGMA table_info(\"" + table.toUtf8().replace('"', "\"\"") + "\")";
+    if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+            info.columns << name;
+            info.kinds.insert(name.toLower(), DbConversions::kindFromDeclaredType(QString::fromUtf8(decl ? decl : "")));
+        }
+    }
+    sqlite3_finalize(st);
+    return &m_tables.insert(key, info).value();
+}
+
+ColumnKind DbConnection::columnKind(const QString& table, const QString& column)
+{
+    const TableInfo* info = tableInfo(table);
+    if (!info)
+        return ColumnKind::Unknown;
+    return info->kinds.value(column.toLower(), ColumnKind::Unknown);
+}
+
+QStringList DbConnection::columns(const QString& table)
+{
+    const TableInfo* info = tableInfo(table);
+    return info ? info->columns : QStringList();
+}
+
+bool DbConnection::nextKey(const QString& table, const QString& keyColumn, qint64* key)
+{
+    if (!m_db) {
+        m_lastError = QStringLiteral("数据库没有打开。");
+        return false;
+    }
+    auto readInt = [this](const QByteArray& sql, const QByteArray& bindText, qint64* out) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+            return false;
+        }
+        if (!bindText.isNull())
+            sqlite3_bind_text(st, 1, bindText.constData(), -1, SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
+        if (rc == SQLITE_ROW)
+            *out = sqlite3_column_int64(st, 0);
+        if (!ok)
+            m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(st);
+        return ok;
+    };
+    auto quote = [](const QString& n) { return "\"" + n.toUtf8().replace('"', "\"\"") + "\""; };
+    qint64 maxKey = 0;
+    if (!readInt("SELECT MAX(" + quote(keyColumn) + ") FROM " + quote(table), QByteArray(), &maxKey))
+        return false;
+    qint64 seq = 0;
+    if (hasTable(QStringLiteral("sqlite_sequence"))) {
+        if (!readInt("SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE", table.toUtf8(), &seq))
+            return false;
+    }
+    *key = std::max(maxKey, seq) + 1;
+    return true;
+}
+
+bool DbConnection::begin()
+{
+    const bool ok = m_depth == 0 ? executeScript(QStringLiteral("BEGIN IMMEDIATE"))
+                                 : executeScript(QStringLiteral("SAVEPOINT kelvray_%1").arg(m_depth));
+    if (ok)
+        ++m_depth;
+    return ok;
+}
+
+bool DbConnection::commit()
+{
+    if (m_depth <= 0)
+        return false;
+    const bool ok = m_depth == 1 ? executeScript(QStringLiteral("COMMIT"))
+                                 : executeScript(QStringLiteral("RELEASE kelvray_%1").arg(m_depth - 1));
+    if (ok)
+        --m_depth;
+    return ok;
+}
+
+bool DbConnection::rollback()
+{
+    if (m_depth <= 0)
+        return false;
+    bool ok;
+    if (m_depth == 1) {
+        ok = executeScript(QStringLiteral("ROLLBACK"));
+        if (!ok && sqlite3_get_autocommit(m_db))
+            ok = true; // the engine already rolled it back
+    } else {
+        ok = executeScript(QStringLiteral("ROLLBACK TO kelvray_%1; RELEASE kelvray_%1").arg(m_depth - 1));
+    }
+    --m_depth;
+    return ok;
+}
+
+DbTransaction::DbTransaction(DbConnection* connection) : m_connection(connection)
+{
+    m_active = m_connection && m_connection->begin();
+}
+
+DbTransaction::~DbTransaction()
+{
+    if (m_active)
+        rollback();
+}
+
+bool DbTransaction::commit()
+{
+    if (!m_active)
+        return false;
+    if (!m_connection->commit()) {
+        const QString err = m_connection->lastError();
+        rollback();
+        m_connection->setLastError(err);
+        return false;
+    }
+    m_active = false;
+    return true;
+}
+
+void DbTransaction::rollback()
+{
+    if (!m_active)
+        return;
+    const QString err = m_connection->lastError(); // keep the error that caused the rollback
+    m_connection->rollback();
+    m_connection->setLastError(err);
+    m_active = false;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "DbConversions.h"
+
+struct sqlite3;
+
+// The settings a connection opens with. Built in one place from a file and the database password,
+// which SQLite files do not use: they are not encrypted.
+struct DbConnectionSettings {
+    QString filePath;
+    QString password;
+    int busyTimeoutMs = 5000;
+};
+
+// One connection to an existing database file. Opening never creates a file. The connection uses a
+// rollback journal (the folder may be shared over the network, where WAL is unsafe), waits up to
+// five seconds for another writer, and keeps foreign keys off.
+class DbConnection {
+public:
+    DbConnection() = default;
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    bool open(const DbConnectionSettings& settings);
+    bool open(const QString& filePath) { return open(DbConnectionSettings{filePath, {}, 5000}); }
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString filePath() const { return m_settings.filePath; }
+    const DbConnectionSettings& settings() const { return m_settings; }
+    sqlite3* handle() const { return m_db; }
+
+    QString lastError() const { return m_lastError; }
+    void setLastError(const QString& e) { m_lastError = e; }
+
+    // Runs statements that take no parameters and return no rows.
+    bool executeScript(const QString& sql);
+
+    // Column kinds learnt from the declared types, cached per table (names compare without case).
+    ColumnKind columnKind(const QString& table, const QString& column);
+    QStringList columns(const QString& table);
+    QStringList tables();
+    bool hasTable(const QString& table);
+    void forgetSchema();
+
+    // The next key of a table: one more than the largest key it has ever held, so a key is never
+    // issued twice even after the row with the largest key was deleted. Run it inside the
+    // transaction that inserts the row.
+    bool nextKey(const QString& table, const QString& keyColumn, qint64* key);
+
+    // Transactions: BEGIN IMMEDIATE at the outer level, savepoints inside.
+    bool begin();
+    bool commit();
+    bool rollback();
+    int transactionDepth() const { return m_depth; }
+
+private:
+    struct TableInfo {
+        QStringList columns;
+        QHash<QString, ColumnKind> kinds; // lower-case column name -> kind
+    };
+    const TableInfo* tableInfo(const QString& table);
+
+    sqlite3* m_db = nullptr;
+    DbConnectionSettings m_settings;
+    QString m_lastError;
+    QHash<QString, TableInfo> m_tables;  // lower-case table name
+    QStringList m_tableNames;
+    bool m_tableNamesLoaded = false;
+    int m_depth = 0;
+};
+
+// A transaction for one write that spans several statements; rolled back unless committed.
+class DbTransaction {
+public:
+    explicit DbTransaction(DbConnection* connection);
+    ~DbTransaction();
+    DbTransaction(const DbTransaction&) = delete;
+    DbTransaction& operator=(const DbTransaction&) = delete;
+
+    bool isActive() const { return m_active; }
+    bool commit();
+    void rollback();
+
+private:
+    DbConnection* m_connection;
+    bool m_active = false;
+};

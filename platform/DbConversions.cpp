@@ -1,0 +1,251 @@
+#include "DbConversions.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace DbConversions {
+
+ColumnKind kindFromDeclaredType(const QString& declaredType)
+{
+    const QString t = declaredType.trimmed().toUpper();
+    if (t.isEmpty())
+        return ColumnKind::Unknown;
+    if (t.startsWith(QLatin1String("BOOL")) || t.startsWith(QLatin1String("BIT")) || t.startsWith(QLatin1String("YESNO")))
+        return ColumnKind::Boolean;
+    if (t.startsWith(QLatin1String("DATE")) || t.startsWith(QLatin1String("TIME")))
+        return ColumnKind::DateTime;
+    if (t.startsWith(QLatin1String("CURRENCY")) || t.startsWith(QLatin1String("NUMBER")) || t.startsWith(QLatin1String("REAL"))
+        || t.startsWith(QLatin1String("DOUBLE")) || t.startsWith(QLatin1String("FLOAT")) || t.startsWith(QLatin1String("NUMERIC"))
+        || t.startsWith(QLatin1String("DECIMAL")) || t.startsWith(QLatin1String("MONEY")))
+        return ColumnKind::Number;
+    if (t.contains(QLatin1String("INT")) || t.startsWith(QLatin1String("COUNTER")) || t.startsWith(QLatin1String("AUTOINCREMENT")))
+        return ColumnKind::Integer;
+    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB"))
+        || t.startsWith(QLatin1String("MEMO")))
+        return ColumnKind::Text;
+    return ColumnKind::Unknown;
+}
+
+QString zeroDateTimeText()
+{
+    return QStringLiteral("1899-12-30 00:00:00");
+}
+
+QDateTime zeroDateTime()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0, 0));
+}
+
+QString canonicalDateTime(const QDateTime& moment)
+{
+    const QDate d = moment.date();
+    const QTime t = moment.time();
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(d.year(), 4, 10, QLatin1Char('0'))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.second(), 2, 10, QLatin1Char('0'));
+}
+
+QString canonicalDate(const QDate& date)
+{
+    return canonicalDateTime(QDateTime(date, QTime(0, 0))).left(10);
+}
+
+bool parseDateTime(const QString& text, QDateTime* out)
+{
+    static const QRegularExpression dateRe(QStringLiteral(
+        R"(^(\d{4})[-/.](\d{1,2})[-/.](\d{1,2})(?:[ T]+(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:\.\d+)?)?)?$)"));
+    static const QRegularExpression timeRe(QStringLiteral(R"(^(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?$)"));
+    const QString s = text.trimmed();
+    QDate date;
+    int h = 0, m = 0, sec = 0;
+    if (auto dm = dateRe.match(s); dm.hasMatch()) {
+        date = QDate(dm.captured(1).toInt(), dm.captured(2).toInt(), dm.captured(3).toInt());
+        if (dm.capturedLength(4) > 0) {
+            h = dm.captured(4).toInt();
+            m = dm.captured(5).toInt();
+            sec = dm.capturedLength(6) > 0 ? dm.captured(6).toInt() : 0;
+        }
+    } else if (auto tm = timeRe.match(s); tm.hasMatch()) {
+        date = zeroDateTime().date();
+        h = tm.captured(1).toInt();
+        m = tm.captured(2).toInt();
+        sec = tm.capturedLength(3) > 0 ? tm.captured(3).toInt() : 0;
+    } else {
+        return false;
+    }
+    const QTime time(h, m, sec);
+    if (!date.isValid() || !time.isValid())
+        return false;
+    *out = QDateTime(date, time);
+    return true;
+}
+
+QString formatNumber(double value)
+{
+    if (value == 0.0)
+        return QStringLiteral("0");
+    QString s = QString::number(value, 'g', 15);
+    if (s.contains(QLatin1Char('e')) && std::fabs(value) < 1e15) {
+        // Small or mid-sized values that 'g' writes with an exponent: write them out in full.
+        s = QString::number(value, 'f', 15);
+        const int dot = s.indexOf(QLatin1Char('.'));
+        // keep at most 15 significant digits
+        int significant = 0;
+        int cut = s.size();
+        bool started = false;
+        for (int i = 0; i < s.size(); ++i) {
+            const QChar c = s.at(i);
+            if (!c.isDigit())
+                continue;
+            if (c != QLatin1Char('0'))
+                started = true;
+            if (started && ++significant == 15) {
+                cut = i + 1;
+                break;
+            }
+        }
+        if (dot >= 0 && cut > dot)
+            s.truncate(cut);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+        }
+        if (s == QLatin1String("-0") || s.isEmpty())
+            s = QStringLiteral("0");
+    }
+    return s;
+}
+
+bool parseNumber(const QString& text, double* out)
+{
+    static const QRegularExpression numRe(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    const QString s = text.trimmed();
+    if (!numRe.match(s).hasMatch())
+        return false;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(s, &ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    *out = v;
+    return true;
+}
+
+bool parseWholeNumber(const QString& text, qint64* out)
+{
+    static const QRegularExpression intRe(QStringLiteral(R"(^[+-]?\d+$)"));
+    const QString s = text.trimmed();
+    if (!intRe.match(s).hasMatch())
+        return false;
+    bool ok = false;
+    const qint64 v = s.toLongLong(&ok);
+    if (!ok)
+        return false;
+    *out = v;
+    return true;
+}
+
+bool textToStorage(ColumnKind kind, const QString& text, QVariant* out, QString* error)
+{
+    if (kind == ColumnKind::Text || kind == ColumnKind::Unknown) {
+        *out = text;
+        return true;
+    }
+    const QString s = text.trimmed();
+    if (s.isEmpty() || text == QLatin1String("<NULL>")) {
+        *out = QVariant();
+        return true;
+    }
+    switch (kind) {
+    case ColumnKind::Integer: {
+        qint64 v = 0;
+        if (!parseWholeNumber(s, &v)) {
+            *error = QStringLiteral("“%1”不是整数").arg(text);
+            return false;
+        }
+        *out = v;
+        return true;
+    }
+    case ColumnKind::Number: {
+        double v = 0;
+        if (!parseNumber(s, &v)) {
+            *error = QStringLiteral("“%1”不是有效的数字").arg(text);
+            return false;
+        }
+        *out = std::round(v * 10000.0) / 10000.0;
+        return true;
+    }
+    case ColumnKind::Boolean: {
+        const QString l = s.toLower();
+        if (l == QLatin1String("true") || l == QLatin1String("-1") || l == QLatin1String("1")) {
+            *out = qint64(1);
+            return true;
+        }
+        if (l == QLatin1String("false") || l == QLatin1String("0")) {
+            *out = qint64(0);
+            return true;
+        }
+        *error = QStringLiteral("“%1”不是有效的是/否值").arg(text);
+        return false;
+    }
+    case ColumnKind::DateTime: {
+        QDateTime dt;
+        if (!parseDateTime(s, &dt)) {
+            *error = QStringLiteral("“%1”不是有效的日期时间").arg(text);
+            return false;
+        }
+        *out = canonicalDateTime(dt);
+        return true;
+    }
+    case ColumnKind::Text:
+    case ColumnKind::Unknown:
+        break;
+    }
+    *out = text;
+    return true;
+}
+
+QString storageToText(ColumnKind kind, const QVariant& stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    const int type = stored.typeId();
+    const bool isInt = type == QMetaType::LongLong || type == QMetaType::Int;
+    const bool isReal = type == QMetaType::Double;
+    switch (kind) {
+    case ColumnKind::Boolean:
+        if (isInt || isReal)
+            return stored.toDouble() != 0.0 ? QStringLiteral("True") : QStringLiteral("False");
+        break;
+    case ColumnKind::DateTime:
+        if (type == QMetaType::QString) {
+            QDateTime dt;
+            if (parseDateTime(stored.toString(), &dt)) {
+                const QString full = canonicalDateTime(dt);
+                return dt.time() == QTime(0, 0, 0) ? full.left(10) : full;
+            }
+        }
+        break;
+    case ColumnKind::Number:
+    case ColumnKind::Integer:
+    case ColumnKind::Text:
+    case ColumnKind::Unknown:
+        break;
+    }
+    if (isInt)
+        return QString::number(stored.toLongLong());
+    if (isReal)
+        return formatNumber(stored.toDouble());
+    if (type == QMetaType::QByteArray)
+        return QString::fromUtf8(stored.toByteArray());
+    return stored.toString();
+}
+
+} // namespace DbConversions

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// How values travel between the program's texts and the database's columns. The kind of a column
+// comes from its declared type; bound text is converted by it, so a value the column cannot take
+// fails the statement, and values read back have one text form per kind.
+enum class ColumnKind { Unknown, Integer, Text, DateTime, Boolean, Number };
+
+namespace DbConversions {
+
+ColumnKind kindFromDeclaredType(const QString& declaredType);
+
+// The date/time value 0 of the old engine, which the program still writes for "no time".
+QString zeroDateTimeText();               // "1899-12-30 00:00:00"
+QDateTime zeroDateTime();
+
+// Stored form of a date/time: "yyyy-MM-dd HH:mm:ss".
+QString canonicalDateTime(const QDateTime& moment);
+QString canonicalDate(const QDate& date);  // "yyyy-MM-dd", for comparisons with date(col)
+
+// Accepts every date or date-time form the program writes: "yyyy-MM-dd[ HH:mm[:ss]]",
+// "yyyy/M/d ...", ISO with "T", and a time alone ("HH:mm[:ss]", on the zero date).
+bool parseDateTime(const QString& text, QDateTime* out);
+
+// Numbers read back: shortest form, at most 15 significant digits, no exponent below 1e15.
+QString formatNumber(double value);
+// A decimal number in "C" form ("12.5", "-3", "1e3"); false for anything else.
+bool parseNumber(const QString& text, double* out);
+bool parseWholeNumber(const QString& text, qint64* out);
+
+// Converts bound text for a column of the given kind. "<NULL>" and an empty text become NULL in
+// every column but text columns. Answers false with a message when the column cannot take it.
+bool textToStorage(ColumnKind kind, const QString& text, QVariant* out, QString* error);
+
+// The text form of a stored value: integers in decimal, yes/no as "True"/"False", dates as
+// "yyyy-MM-dd" (with " HH:mm:ss" unless midnight), numbers by formatNumber, NULL as "".
+QString storageToText(ColumnKind kind, const QVariant& stored);
+
+} // namespace DbConversions

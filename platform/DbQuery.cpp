@@ -1,0 +1,376 @@
+#include "DbQuery.h"
+
+#include "DbConnection.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace {
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
+
+// Walks the statement outside quotes and comments and hands every identifier and parameter to f.
+template <typename F>
+void scanStatement(const QString& sql, F f)
+{
+    const int n = sql.size();
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const int start = i + 1;
+            ++i;
+            while (i < n) {
+                if (sql.at(i) == close) {
+                    if (close != QLatin1Char(']') && i + 1 < n && sql.at(i + 1) == close) {
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++i;
+            }
+            if (c != QLatin1Char('\''))
+                f(false, sql.mid(start, i - start)); // a quoted identifier
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const int end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == QLatin1Char(':') && i + 1 < n && isIdentStart(sql.at(i + 1))) {
+            int j = i + 1;
+            while (j < n && isIdentChar(sql.at(j)))
+                ++j;
+            f(true, sql.mid(i + 1, j - i - 1));
+            i = j;
+        } else if (isIdentStart(c)) {
+            int j = i;
+            while (j < n && isIdentChar(sql.at(j)))
+                ++j;
+            f(false, sql.mid(i, j - i));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+DbQuery::DbQuery(DbConnection* connection) : m_connection(connection) {}
+
+void DbQuery::setConnection(DbConnection* connection)
+{
+    close();
+    m_connection = connection;
+}
+
+void DbQuery::setSql(const QString& sql)
+{
+    close();
+    m_sql = sql;
+    m_bindings.clear();
+}
+
+QStringList DbQuery::parameterNames() const
+{
+    QStringList out;
+    QSet<QString> seen;
+    scanStatement(m_sql, [&](bool isParam, const QString& name) {
+        if (isParam && !seen.contains(name.toLower())) {
+            seen.insert(name.toLower());
+            out << name;
+        }
+    });
+    return out;
+}
+
+void DbQuery::bindText(const QString& name, const QString& text)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Text, text, {}});
+}
+
+void DbQuery::bindPlainText(const QString& name, const QString& text)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Plain, text, {}});
+}
+
+void DbQuery::bindInteger(const QString& name, qint64 value)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value)});
+}
+
+void DbQuery::bindNumber(const QString& name, double value)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value)});
+}
+
+void DbQuery::bindDateTime(const QString& name, const QDateTime& moment)
+{
+    bindPlainText(name, DbConversions::canonicalDateTime(moment));
+}
+
+void DbQuery::bindDate(const QString& name, const QDate& date)
+{
+    bindPlainText(name, DbConversions::canonicalDate(date));
+}
+
+void DbQuery::bindNull(const QString& name)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant()});
+}
+
+QStringList DbQuery::statementTables()
+{
+    QStringList out;
+    if (!m_connection)
+        return out;
+    scanStatement(m_sql, [&](bool isParam, const QString& name) {
+        if (!isParam && !out.contains(name, Qt::CaseInsensitive) && m_connection->hasTable(name))
+            out << name;
+    });
+    return out;
+}
+
+QString DbQuery::ownerTableOf(const QString& parameter)
+{
+    for (const QString& t : statementTables())
+        if (m_connection->columnKind(t, parameter) != ColumnKind::Unknown
+            || m_connection->columns(t).contains(parameter, Qt::CaseInsensitive))
+            return t;
+    return {};
+}
+
+bool DbQuery::open()
+{
+    return run(true);
+}
+
+bool DbQuery::exec()
+{
+    return run(false);
+}
+
+void DbQuery::close()
+{
+    m_active = false;
+    m_rows.clear();
+    m_fieldNames.clear();
+    m_fieldKinds.clear();
+    m_row = 0;
+}
+
+bool DbQuery::run(bool wantRows)
+{
+    close();
+    m_lastError.clear();
+    m_rowsAffected = 0;
+    auto fail = [this](const QString& e) {
+        m_lastError = e;
+        if (m_connection)
+            m_connection->setLastError(e);
+        return false;
+    };
+    if (!m_connection || !m_connection->isOpen())
+        return fail(m_connection && !m_connection->lastError().isEmpty() ? m_connection->lastError()
+                                                                         : QStringLiteral("数据库没有打开。"));
+    sqlite3* db = m_connection->handle();
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = m_sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, &tail) != SQLITE_OK)
+        return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (!st)
+        return fail(QStringLiteral("语句为空。"));
+    struct Finalizer {
+        sqlite3_stmt* s;
+        ~Finalizer() { sqlite3_finalize(s); }
+    } finalizer{st};
+    if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";")
+        return fail(QStringLiteral("一次只能执行一条语句。"));
+
+    const int paramCount = sqlite3_bind_parameter_count(st);
+    for (int i = 1; i <= paramCount; ++i) {
+        const char* rawName = sqlite3_bind_parameter_name(st, i);
+        if (!rawName)
+            return fail(QStringLiteral("语句含有无名参数。"));
+        const QString name = QString::fromUtf8(rawName + 1);
+        const auto it = m_bindings.constFind(name.toLower());
+        if (it == m_bindings.constEnd())
+            return fail(QStringLiteral("参数 %1 没有值。").arg(name));
+        QVariant v = it->value;
+        if (it->kind == Binding::Kind::Plain) {
+            v = it->text;
+        } else if (it->kind == Binding::Kind::Text) {
+            const QString table = ownerTableOf(name);
+            const ColumnKind kind = table.isEmpty() ? ColumnKind::Unknown : m_connection->columnKind(table, name);
+            QString err;
+            if (!DbConversions::textToStorage(kind, it->text, &v, &err))
+                return fail(QStringLiteral("字段 %1 的值无效：%2").arg(name, err));
+        }
+        int rc;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(st, i);
+        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+            rc = sqlite3_bind_int64(st, i, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            rc = sqlite3_bind_double(st, i, v.toDouble());
+        } else {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+
+    const int cols = sqlite3_column_count(st);
+    if (wantRows) {
+        QStringList names;
+        for (int i = 0; i < cols; ++i) {
+            names << QString::fromUtf8(sqlite3_column_name(st, i));
+            const char* decl = sqlite3_column_decltype(st, i);
+            m_fieldKinds << DbConversions::kindFromDeclaredType(QString::fromUtf8(decl ? decl : ""));
+        }
+        // Two result columns of one name are told apart as "Table.Column".
+        for (int i = 0; i < cols; ++i) {
+            QString name = names.at(i);
+            bool duplicate = false;
+            for (int j = 0; j < cols; ++j)
+                if (j != i && names.at(j).compare(name, Qt::CaseInsensitive) == 0)
+                    duplicate = true;
+            if (duplicate) {
+                const char* table = sqlite3_column_table_name(st, i);
+                if (table)
+                    name = QString::fromUtf8(table) + QLatin1Char('.') + name;
+            }
+            m_fieldNames << name;
+        }
+    }
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            if (wantRows) {
+                QVector<QVariant> row(cols);
+                for (int i = 0; i < cols; ++i)
+                    row[i] = columnValue(st, i);
+                m_rows.append(row);
+            }
+            continue;
+        }
+        if (rc == SQLITE_DONE)
+            break;
+        close();
+        return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    m_rowsAffected = sqlite3_changes64(db);
+    m_lastInsertId = sqlite3_last_insert_rowid(db);
+    m_active = wantRows;
+    m_row = 0;
+    return true;
+}
+
+bool DbQuery::next()
+{
+    if (m_row < m_rows.size())
+        ++m_row;
+    return !eof();
+}
+
+QString DbQuery::fieldName(int index) const
+{
+    return index >= 0 && index < m_fieldNames.size() ? m_fieldNames.at(index) : QString();
+}
+
+int DbQuery::fieldIndex(const QString& name) const
+{
+    for (int i = 0; i < m_fieldNames.size(); ++i)
+        if (m_fieldNames.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    // "Name" also finds "Customer.Name" when only the qualified form exists.
+    for (int i = 0; i < m_fieldNames.size(); ++i) {
+        const QString& f = m_fieldNames.at(i);
+        const int dot = f.indexOf(QLatin1Char('.'));
+        if (dot >= 0 && f.mid(dot + 1).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+ColumnKind DbQuery::fieldKind(int index) const
+{
+    return index >= 0 && index < m_fieldKinds.size() ? m_fieldKinds.at(index) : ColumnKind::Unknown;
+}
+
+QVariant DbQuery::value(int index) const
+{
+    if (eof() || index < 0 || index >= m_fieldNames.size())
+        return QVariant();
+    return m_rows.at(m_row).at(index);
+}
+
+bool DbQuery::isNull(int index) const
+{
+    const QVariant v = value(index);
+    return !v.isValid() || v.isNull();
+}
+
+QString DbQuery::text(int index) const
+{
+    return DbConversions::storageToText(fieldKind(index), value(index));
+}
+
+QString DbQuery::text(const QString& name) const
+{
+    return text(fieldIndex(name));
+}
+
+qint64 DbQuery::integer(int index, bool* ok) const
+{
+    const QVariant v = value(index);
+    qint64 out = 0;
+    bool good = false;
+    if (v.typeId() == QMetaType::LongLong) {
+        out = v.toLongLong();
+        good = true;
+    } else if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        good = d == double(qint64(d));
+        out = qint64(d);
+    } else if (v.isValid() && !v.isNull()) {
+        good = DbConversions::parseWholeNumber(v.toString(), &out);
+    }
+    if (ok)
+        *ok = good;
+    return good ? out : 0;
+}
+
+QDateTime DbQuery::dateTime(int index, bool* ok) const
+{
+    QDateTime dt;
+    const bool good = DbConversions::parseDateTime(value(index).toString(), &dt);
+    if (ok)
+        *ok = good;
+    return good ? dt : QDateTime();
+}

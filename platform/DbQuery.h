@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include "DbConversions.h"
+
+class DbConnection;
+
+// A statement with named parameters (":ID"; one name may stand several times) on one connection.
+// open() runs a query and reads every row into memory, so no read stays open to hold a lock
+// against the other program's writes; exec() runs a statement that returns no rows.
+//
+// Bound text is converted by the kind of the column the parameter is named after (a column of any
+// table the statement names), so a value the column cannot take fails the statement. Values read
+// back have the text forms of DbConversions; when two result columns share a name, each is named
+// "Table.Column".
+class DbQuery {
+public:
+    explicit DbQuery(DbConnection* connection = nullptr);
+
+    void setConnection(DbConnection* connection);
+    DbConnection* connection() const { return m_connection; }
+
+    void setSql(const QString& sql);    // closes the query and forgets every binding
+    QString sql() const { return m_sql; }
+    QStringList parameterNames() const; // in order of first appearance, without the colon
+
+    void bindText(const QString& name, const QString& text);   // converted by the column's kind
+    void bindPlainText(const QString& name, const QString& text); // stored as given
+    void bindInteger(const QString& name, qint64 value);
+    void bindNumber(const QString& name, double value);
+    void bindDateTime(const QString& name, const QDateTime& moment); // canonical text
+    void bindDate(const QString& name, const QDate& date);           // "yyyy-MM-dd", for date(col)
+    void bindNull(const QString& name);
+
+    bool open();
+    bool exec();
+    void close();
+    bool isActive() const { return m_active; }
+
+    // Row navigation over the rows read.
+    bool eof() const { return m_row >= m_rows.size(); }
+    bool next();
+    void first() { m_row = 0; }
+    int rowCount() const { return int(m_rows.size()); }
+    int currentRow() const { return m_row; }
+    void seek(int row) { m_row = row; }
+
+    int fieldCount() const { return int(m_fieldNames.size()); }
+    QString fieldName(int index) const;
+    int fieldIndex(const QString& name) const; // case-insensitive; "Table.Column" or the bare name
+    ColumnKind fieldKind(int index) const;
+    bool isNull(int index) const;
+    QVariant value(int index) const;           // qint64, double, QString or null
+    QString text(int index) const;             // the text form
+    QString text(const QString& name) const;
+    qint64 integer(int index, bool* ok = nullptr) const;
+    QDateTime dateTime(int index, bool* ok = nullptr) const;
+
+    qint64 rowsAffected() const { return m_rowsAffected; }
+    qint64 lastInsertId() const { return m_lastInsertId; }
+    QString lastError() const { return m_lastError; }
+
+private:
+    struct Binding {
+        enum class Kind { Text, Plain, Value } kind = Kind::Value;
+        QString text;
+        QVariant value;
+    };
+    bool run(bool wantRows);
+    QStringList statementTables();
+    QString ownerTableOf(const QString& parameter);
+
+    DbConnection* m_connection = nullptr;
+    QString m_sql;
+    QHash<QString, Binding> m_bindings; // lower-case name
+    QStringList m_fieldNames;
+    QVector<ColumnKind> m_fieldKinds;
+    QList<QVector<QVariant>> m_rows;
+    int m_row = 0;
+    bool m_active = false;
+    qint64 m_rowsAffected = 0;
+    qint64 m_lastInsertId = 0;
+    QString m_lastError;
+};

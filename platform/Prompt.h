@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Every message box, question, input box and file dialog of the program goes through here, so that
+// tests can answer in advance and read back what the user would have seen. Messages and questions
+// carry the application title as caption unless another caption is given.
+class Prompt {
+public:
+    enum class Answer { Ok, Yes, No, Cancel };
+    enum class Kind { Information, Question, QuestionCancel, Input, OpenFile, SaveFile, Folder };
+
+    struct Record {
+        Kind kind;
+        QString caption;
+        QString text;
+    };
+
+    static void setCaption(const QString& caption);
+    static QString caption();
+
+    // One OK button.
+    static void information(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
+    // Yes/No; true only on Yes.
+    static bool question(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
+    // Yes/No/Cancel.
+    static Answer questionYesNoCancel(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
+    // An input box; false when cancelled (the value is then left as it was).
+    static bool inputText(const QString& caption, const QString& label, QString* value, bool password = false,
+                          QWidget* parent = nullptr);
+    // File dialogs; an empty answer means cancelled.
+    static QString openFileName(const QString& caption, const QString& folder = {}, const QString& filter = {},
+                                QWidget* parent = nullptr);
+    static QStringList openFileNames(const QString& caption, const QString& folder = {}, const QString& filter = {},
+                                     QWidget* parent = nullptr);
+    static QString saveFileName(const QString& caption, const QString& folder = {}, const QString& filter = {},
+                                QWidget* parent = nullptr);
+    static QString existingFolder(const QString& caption, const QString& folder = {}, QWidget* parent = nullptr);
+
+    // ---- test hooks ----
+    // In test mode nothing is shown: each prompt takes the next queued reply. Without one, questions
+    // answer No (or Cancel), input boxes and file dialogs are cancelled, and the prompt is recorded.
+    static void setTestMode(bool on);
+    static bool testMode();
+    static void queueAnswer(Answer answer);
+    static void queueInput(const QString& text);       // an input box answered OK with this text
+    static void queueFileName(const QString& path);    // a file dialog answered with this path ("" = cancel)
+    static int pendingReplies();
+    static void clearReplies();
+
+    static QList<Record> shown();
+    static QStringList shownTexts();
+    static QString lastText();
+    static void clearShown();
+};

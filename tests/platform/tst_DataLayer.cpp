@@ -1,0 +1,194 @@
+#include "AppPaths.h"
+#include "DbConnection.h"
+#include "DbQuery.h"
+#include "TestProgramFolder.h"
+
+#include <QDir>
+#include <QtTest>
+
+// The data layer against the shipped business database: conversions by declared column kind,
+// result naming, parameters, and opening rules.
+class TestDataLayer : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_folder.reset(new TestProgramFolder);
+        QVERIFY(m_folder->isValid());
+        QVERIFY2(m_db.open(m_folder->databasePath()), qPrintable(m_db.lastError()));
+        DbQuery q(&m_db);
+        q.setSql(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, 'x')"));
+        QVERIFY2(q.exec(), qPrintable(q.lastError()));
+        q.setSql(QStringLiteral("INSERT INTO CorrMan(ID, Name) VALUES(1, 'y')"));
+        QVERIFY(q.exec());
+        q.setSql(QStringLiteral("INSERT INTO Contract(ID, Subject) VALUES(1, 'z')"));
+        QVERIFY(q.exec());
+        q.setSql(QStringLiteral("INSERT INTO Product(ProductID, ProductName) VALUES(1, 'p')"));
+        QVERIFY(q.exec());
+    }
+    void cleanup()
+    {
+        m_db.close();
+        m_folder.reset();
+    }
+
+    void writeAndReadBack_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("readBack");
+
+        const QString key = QStringLiteral("ID");
+        QTest::newRow("integer") << "Customer" << "Type" << "12" << true << "12";
+        QTest::newRow("integer padded") << "Customer" << "Type" << " 7 " << true << "7";
+        QTest::newRow("integer negative") << "Customer" << "Type" << "-1" << true << "-1";
+        QTest::newRow("integer from letters refused") << "Customer" << "Type" << "abc" << false << "";
+        QTest::newRow("integer from fraction refused") << "Customer" << "Type" << "1.5" << false << "";
+        QTest::newRow("integer empty is null") << "Customer" << "Type" << "" << true << "";
+        QTest::newRow("integer <NULL> is null") << "Customer" << "Type" << "<NULL>" << true << "";
+        QTest::newRow("text as given") << "Customer" << "Name" << "O'Brien 贸易" << true << "O'Brien 贸易";
+        QTest::newRow("text keeps blanks") << "Customer" << "Remark" << " " << true << " ";
+        QTest::newRow("date alone") << "CorrMan" << "Birthday" << "2024-02-29" << true << "2024-02-29";
+        QTest::newRow("date and time") << "CorrMan" << "Birthday" << "2024-02-29 13:05:09" << true << "2024-02-29 13:05:09";
+        QTest::newRow("slashes, short parts") << "CorrMan" << "Birthday" << "2024/3/5 8:07" << true << "2024-03-05 08:07:00";
+        QTest::newRow("ISO with T") << "CorrMan" << "Birthday" << "2024-03-05T08:07:01" << true << "2024-03-05 08:07:01";
+        QTest::newRow("time alone on the zero date") << "CorrMan" << "Birthday" << "12:30" << true << "1899-12-30 12:30:00";
+        QTest::newRow("zero date") << "CorrMan" << "Birthday" << "1899-12-30 00:00:00" << true << "1899-12-30";
+        QTest::newRow("impossible date refused") << "CorrMan" << "Birthday" << "2023-02-29" << false << "";
+        QTest::newRow("word refused as date") << "CorrMan" << "Birthday" << "tomorrow" << false << "";
+        QTest::newRow("yes/no True") << "CorrMan" << "Main" << "True" << true << "True";
+        QTest::newRow("yes/no false any case") << "CorrMan" << "Main" << "fALSE" << true << "False";
+        QTest::newRow("yes/no -1") << "CorrMan" << "Main" << "-1" << true << "True";
+        QTest::newRow("yes/no 1") << "CorrMan" << "Main" << "1" << true << "True";
+        QTest::newRow("yes/no 0") << "CorrMan" << "Main" << "0" << true << "False";
+        QTest::newRow("yes/no word refused") << "CorrMan" << "Main" << "yes" << false << "";
+        QTest::newRow("yes/no empty refused (never null)") << "CorrMan" << "Main" << "" << false << "";
+        QTest::newRow("currency") << "Contract" << "TotalMoney" << "1000.1" << true << "1000.1";
+        QTest::newRow("currency trailing zero") << "Contract" << "TotalMoney" << "599.90" << true << "599.9";
+        QTest::newRow("currency rounded to 4 places") << "Contract" << "TotalMoney" << "0.30000000001" << true << "0.3";
+        QTest::newRow("currency tiny rounds to 0") << "Contract" << "TotalMoney" << "0.00004" << true << "0";
+        QTest::newRow("currency exponent form") << "Contract" << "TotalMoney" << "1e3" << true << "1000";
+        QTest::newRow("currency with letters refused") << "Contract" << "TotalMoney" << "12abc" << false << "";
+        QTest::newRow("number 15 significant digits") << "Product" << "ProductNumber" << "123456789012.3456" << true
+                                                     << "123456789012.346";
+        QTest::newRow("number small without exponent") << "Product" << "ProductNumber" << "0.0001" << true << "0.0001";
+        QTest::newRow("number big without exponent") << "Product" << "ProductNumber" << "100000000000000" << true
+                                                    << "100000000000000";
+        Q_UNUSED(key);
+    }
+
+    void writeAndReadBack()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, input);
+        QFETCH(bool, accepted);
+        QFETCH(QString, readBack);
+        const QString keyColumn = table == QLatin1String("Product") ? QStringLiteral("ProductID") : QStringLiteral("ID");
+
+        DbQuery before(&m_db);
+        before.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3=1").arg(column, table, keyColumn));
+        QVERIFY(before.open());
+        const QVariant old = before.value(0);
+
+        DbQuery q(&m_db);
+        q.setSql(QStringLiteral("UPDATE %1 SET %2=:%2 WHERE %3=1").arg(table, column, keyColumn));
+        q.bindText(column, input);
+        QCOMPARE(q.exec(), accepted);
+
+        DbQuery r(&m_db);
+        r.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3=1").arg(column, table, keyColumn));
+        QVERIFY(r.open());
+        if (accepted) {
+            QCOMPARE(r.text(0), readBack);
+        } else {
+            QVERIFY(!q.lastError().isEmpty());
+            QCOMPARE(r.value(0), old); // a refused value changes nothing
+        }
+    }
+
+    void duplicateResultNamesAreQualified()
+    {
+        DbQuery q(&m_db);
+        q.setSql(QStringLiteral("SELECT Customer.Name, Trade.Name, Customer.ID FROM Customer, Trade WHERE Trade.ID = 1"));
+        QVERIFY2(q.open(), qPrintable(q.lastError()));
+        QCOMPARE(q.fieldName(0), QStringLiteral("Customer.Name"));
+        QCOMPARE(q.fieldName(1), QStringLiteral("Trade.Name"));
+        QCOMPARE(q.fieldName(2), QStringLiteral("ID"));
+        QCOMPARE(q.text(QStringLiteral("Customer.Name")), QStringLiteral("x"));
+    }
+
+    void parametersByName()
+    {
+        DbQuery q(&m_db);
+        // One name standing twice, in another letter case the second time.
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE ID=:ID OR ID=:id + 100"));
+        q.bindInteger(QStringLiteral("ID"), 1);
+        QVERIFY2(q.open(), qPrintable(q.lastError()));
+        QCOMPARE(q.text(0), QStringLiteral("1"));
+
+        q.setSql(QStringLiteral("SELECT * FROM Customer WHERE ID=:ID"));
+        QVERIFY(!q.open()); // a parameter without a value fails the statement
+        QVERIFY(q.lastError().contains(QStringLiteral("ID")));
+
+        // Hostile text is only ever a value.
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE Name=:Name"));
+        q.bindText(QStringLiteral("Name"), QStringLiteral("' OR '1'='1"));
+        QVERIFY(q.open());
+        QCOMPARE(q.text(0), QStringLiteral("0"));
+
+        q.setSql(QStringLiteral("SELECT 1; DELETE FROM Customer"));
+        QVERIFY(!q.open());
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM Customer"));
+        QVERIFY(q.open());
+        QCOMPARE(q.text(0), QStringLiteral("1"));
+    }
+
+    void openingNeverCreatesAFile()
+    {
+        m_db.close();
+        const QDir dbDir(m_folder->filePath(QStringLiteral("Database")));
+        const QStringList before = dbDir.entryList(QDir::Files);
+
+        DbConnection c;
+        QVERIFY(!c.open(dbDir.filePath(QStringLiteral("Missing.mdb"))));
+        QVERIFY(!c.lastError().isEmpty());
+        QCOMPARE(dbDir.entryList(QDir::Files), before);
+
+        // A name in another letter case resolves to the shipped file.
+        QCOMPARE(QFileInfo(AppPaths::resolveDatabaseFile(QStringLiteral("Varq.MDB"))).fileName(), QStringLiteral("VARQ.mdb"));
+        QVERIFY(AppPaths::resolveDatabaseFile(QStringLiteral("Missing.mdb")).isEmpty());
+        QCOMPARE(dbDir.entryList(QDir::Files), before);
+    }
+
+    void nestedTransactionsRollBackTheirOwnPart()
+    {
+        DbTransaction outer(&m_db);
+        QVERIFY(outer.isActive());
+        DbQuery q(&m_db);
+        q.setSql(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(2, 'kept')"));
+        QVERIFY(q.exec());
+        {
+            DbTransaction inner(&m_db);
+            QVERIFY(inner.isActive());
+            q.setSql(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(3, 'dropped')"));
+            QVERIFY(q.exec());
+        } // not committed: rolled back
+        QVERIFY(outer.commit());
+        q.setSql(QStringLiteral("SELECT ID FROM Customer ORDER BY ID"));
+        QVERIFY(q.open());
+        QStringList ids;
+        for (; !q.eof(); q.next())
+            ids << q.text(0);
+        QCOMPARE(ids, QStringList({"1", "2"}));
+    }
+
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    DbConnection m_db;
+};
+
+QTEST_GUILESS_MAIN(TestDataLayer)
+#include "tst_DataLayer.moc"
