@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// Windows of the record, messaging and information-library subsystems register their form class
+// name here; the main window and the other subsystems open them only through the registry, so no
+// subsystem includes another's headers and a test can stand a stub in a window's place.
+//
+// A caller hands its input to the window it opened through the window's Qt properties and
+// invokable methods (QObject::setProperty, QMetaObject::invokeMethod), named as the window names
+// its public fields.
+class WindowRegistry {
+public:
+    enum class Kind {
+        Child,   // an MDI child of the main window, one instance each
+        Dialog,  // a modal dialog or a tool window the caller shows itself
+    };
+    using Factory = std::function<QWidget*(QWidget* parent)>;
+    // Shows a child window inside the main window; set by the main window while it exists.
+    using ChildHost = std::function<QWidget*(const QString& formClass)>;
+
+    static void registerForm(const QString& formClass, Kind kind, Factory factory);
+    static void unregisterForm(const QString& formClass);
+    static bool isRegistered(const QString& formClass);
+    static Kind kindOf(const QString& formClass);
+    static QStringList registeredForms();
+
+    // A new window of that class (nullptr when none is registered). The caller owns it.
+    static QWidget* create(const QString& formClass, QWidget* parent = nullptr);
+
+    // Opens a child window: the one already open is brought to the front, else a new one is made.
+    // Inside the main window when it exists, else as a top-level window. nullptr when the form is
+    // not registered.
+    static QWidget* openChild(const QString& formClass);
+
+    static void setChildHost(ChildHost host);
+    // The open window of that class, if any (searched among the host's children and the top-level
+    // windows by object name or class name).
+    static QWidget* findOpen(const QString& formClass);
+};
