@@ -1,4 +1,7 @@
 #include "AppInfo.h"
+#include "InfoLibWindows.h"
+#include "MessagingWindows.h"
+#include "RecordsWindows.h"
 #include "Prompt.h"
 #include "dmeDatabase.h"
 
@@ -8,6 +11,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    RegisterRecordsWindows();
+    RegisterMessagingWindows();
+    RegisterInfoLibWindows();
     SetApplicationTitle(AppInfo::FirstTitle);
 
     dmeDatabase = new TdmeDatabase(&app);

@@ -1,0 +1,7 @@
+#include "InfoLibWindows.h"
+
+#include "WindowRegistry.h"
+
+void RegisterInfoLibWindows()
+{
+}

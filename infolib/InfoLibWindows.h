@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the windows of the information library with the window registry.
+void RegisterInfoLibWindows();

@@ -1,0 +1,7 @@
+#include "MessagingWindows.h"
+
+#include "WindowRegistry.h"
+
+void RegisterMessagingWindows()
+{
+}
