@@ -273,6 +273,24 @@ private slots:
         QCOMPARE(settingsRows(), before);
     }
 
+    // A row that fails to write takes the rows written before it back with it.
+    void failedWriteRollsBackEveryRow()
+    {
+        exec(QStringLiteral("CREATE TRIGGER FaxFails BEFORE UPDATE ON FaxSettings "
+                            "BEGIN SELECT RAISE(ABORT, 'fax row refused'); END;"));
+        const QStringList before = settingsRows();
+        QVERIFY(openDialog());
+        type("edtEmailServer", QStringLiteral("smtp.changed.cn"));
+        type("edtShortMessageLogin", QStringLiteral("13700000000"));
+        type("edtFaxName", QStringLiteral("改了"));
+        click("BitBtn2");
+        QCOMPARE(Prompt::shownTexts().size(), 1);
+        QVERIFY2(Prompt::lastText().startsWith(QStringLiteral("保存系统选项失败：")), qPrintable(Prompt::lastText()));
+        QVERIFY(Prompt::lastText().contains(QStringLiteral("fax row refused")));
+        QVERIFY(m_dialog->isVisible());
+        QCOMPARE(settingsRows(), before);
+    }
+
     void missingRowsAreCreated()
     {
         exec(QStringLiteral("DELETE FROM EmailAddress; DELETE FROM ShortMessageSettings; DELETE FROM FaxSettings;"));
