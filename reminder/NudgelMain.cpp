@@ -110,7 +110,6 @@ void TfrmMain::remind(const QString& text)
     auto* window = new TfrmReminding(this);
     window->setReminderText(text);
     window->show();
-    window->raise();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
