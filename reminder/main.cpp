@@ -9,6 +9,8 @@ int main(int argc, char* argv[])
 {
     // A second copy ends before it creates anything, so there is never a second tray icon.
     QLockFile instance(SingleInstance::lockFilePath());
+    // The first copy runs for days: its lock is stale only when its process is gone, never by age.
+    instance.setStaleLockTime(0);
     if (!instance.tryLock(0))
         return 0;
 

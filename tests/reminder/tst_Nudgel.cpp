@@ -472,6 +472,11 @@ private slots:
         QVERIFY(first.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath(QStringLiteral("Nudgel.lock"))), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(linesOf(QStringLiteral("Quillet.starts")).size(), 1, 10000);
+        // The first copy has been running for an hour: its lock still holds.
+        QFile lock(runtime.filePath(QStringLiteral("Nudgel.lock")));
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        lock.close();
 
         QProcess second;
         second.setProcessEnvironment(env);
