@@ -61,6 +61,15 @@ QDateTime dateTimeOr(const QString& text, const QDateTime& fallback)
     return DbConversions::parseDateTime(text, &moment) ? moment : fallback;
 }
 
+// The number typed into a digits-only edit: 0 when empty, LLONG_MAX when it is too long to hold.
+qint64 typedNumber(const QLineEdit* edit)
+{
+    const QString text = edit->text().trimmed();
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    return ok ? n : text.isEmpty() ? 0 : LLONG_MAX;
+}
+
 QString yesNo(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
@@ -809,20 +818,20 @@ bool TfrmActionProperty::ValidateActionInput()
             return refuse(QStringLiteral("循环的起始日期大于结束日期，这样将导致循环失效，请重试......"));
         if (rbnEndMode1->isChecked()) {
             // An empty count is no count at all.
-            const qint64 count = edtRedoMaxTime->text().trimmed().toLongLong();
+            const qint64 count = typedNumber(edtRedoMaxTime);
             if (count <= 0)
                 return refuse(QStringLiteral("循环的总次数小于一次，这样将导致循环失效，请重试......"));
             if (count > INT_MAX)
                 return refuse(QStringLiteral("循环的总次数太大，请重试......"));
         }
-        const qint64 step = edtRedoStep->text().trimmed().toLongLong();
+        const qint64 step = typedNumber(edtRedoStep);
         if (step <= 0)
             return refuse(QStringLiteral("循环的间隔小于一，这样将导致循环失效，请重试......"));
         if (step > INT_MAX)
             return refuse(QStringLiteral("循环的间隔太大，请重试......"));
     }
     if (cbxWarningSpace->isChecked()) {
-        const qint64 number = edtWarningSpace->text().trimmed().toLongLong();
+        const qint64 number = typedNumber(edtWarningSpace);
         const int unit = qBound(0, cbxWarningSpaceUnit->currentIndex(), 2);
         if (number > INT_MAX / UnitMinutes[unit])
             return refuse(QStringLiteral("警告时间太长，请重试......"));
@@ -839,7 +848,7 @@ QStringList TfrmActionProperty::actionValues() const
     const QDateTime doTime = cbxDoTime->isChecked() ? QDateTime(dtpDoDate->date(), dtpDoTime->time()) : DbConversions::zeroDateTime();
     // An empty warning is no warning.
     const qint64 warning = cbxWarningSpace->isChecked()
-                               ? edtWarningSpace->text().trimmed().toLongLong() * UnitMinutes[qBound(0, cbxWarningSpaceUnit->currentIndex(), 2)]
+                               ? typedNumber(edtWarningSpace) * UnitMinutes[qBound(0, cbxWarningSpaceUnit->currentIndex(), 2)]
                                : 0;
     QString flags;
     for (int i = 0; i < clbRedoCondition->count(); ++i)

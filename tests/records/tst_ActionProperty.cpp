@@ -214,6 +214,10 @@ private slots:
                                     << "循环的间隔小于一，这样将导致循环失效，请重试......";
         QTest::newRow("step too large") << none << 1 << "2147483648" << "2" << -999 << none << 0 << "循环的间隔太大，请重试......";
         QTest::newRow("warning too long") << none << 0 << "1" << "1" << -999 << "1491309" << 2 << "警告时间太长，请重试......";
+        QTest::newRow("warning beyond any number") << none << 0 << "1" << "1" << -999 << "99999999999999999999" << 0
+                                                   << "警告时间太长，请重试......";
+        QTest::newRow("count beyond any number") << none << 2 << "1" << "99999999999999999999" << -999 << none << 0
+                                                 << "循环的总次数太大，请重试......";
         // The largest warning that fits is taken.
         QTest::newRow("largest warning") << none << 0 << "1" << "1" << -999 << "1491308" << 2 << "";
         // The end picker's time of day does not matter: the end day itself counts.
