@@ -689,7 +689,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 QWidget* TfrmMain::OpenChildWindow(const QString& formClass, const std::function<void(QWidget*)>& prepare)
 {
     QPointer<QMdiSubWindow> sub = m_children.value(formClass);
-    if (sub && sub->isHidden())
+    if (sub && (sub->isHidden() || !sub->widget() || sub->widget()->isHidden()))
         sub = nullptr; // closed, waiting to be freed
     if (!sub) {
         QWidget* w = WindowRegistry::create(formClass, nullptr);
@@ -700,6 +700,8 @@ QWidget* TfrmMain::OpenChildWindow(const QString& formClass, const std::function
             prepare(w);
         sub = MDIClient->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // A child that closes itself takes its frame along.
+        connect(w, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
         m_children.insert(formClass, sub);
         sub->showMaximized();
     } else {
@@ -714,7 +716,8 @@ QWidget* TfrmMain::OpenChildWindow(const QString& formClass, const std::function
 QWidget* TfrmMain::ActiveChild() const
 {
     QMdiSubWindow* sub = MDIClient->currentSubWindow();
-    return sub && sub->isVisible() ? sub->widget() : nullptr;
+    QWidget* w = sub && sub->isVisible() ? sub->widget() : nullptr;
+    return w && w->isVisible() ? w : nullptr;
 }
 
 void TfrmMain::showListView(const QString& formClass, int tabIndex)
