@@ -502,13 +502,13 @@ void TfrmMain::buildToolBars()
     };
     const QColor blue(0x2e, 0x6d, 0xb4);
 
-    QAction* back = command(QStringLiteral("返回"), QStringLiteral("返回|关闭当前窗口"), QStringLiteral("tbnBack"),
+    QAction* back = command(QStringLiteral("返回"), {}, QStringLiteral("tbnBack"),
                             [this] { BackClick(); });
     back->setIcon(glyphIcon(QStringLiteral("返"), blue));
     tbrMain->addAction(back);
     tbrMain->addSeparator();
 
-    QAction* newButton = command(QStringLiteral("新建"), QStringLiteral("新建|建立新的活动"), QStringLiteral("tbnNew"),
+    QAction* newButton = command(QStringLiteral("新建"), QStringLiteral("新建|建立新的活动、客户、联系人等"), QStringLiteral("tbnNew"),
                                  [this] { NewActionClick(); }, {QStringLiteral("TfrmActionProperty")});
     newButton->setIcon(glyphIcon(QStringLiteral("新"), blue));
     dropDown(newButton,
@@ -532,7 +532,7 @@ void TfrmMain::buildToolBars()
         item->setEnabled(menuAction->isEnabled());
         findItems << item;
     }
-    QAction* findButton = command(QStringLiteral("查找"), QStringLiteral("查找|查找活动"), QStringLiteral("tbnFind"),
+    QAction* findButton = command(QStringLiteral("查找"), QStringLiteral("查找活动|查询符合查询条件的活动"), QStringLiteral("tbnFind"),
                                   [findAction] { findAction("mnuFindAction")->trigger(); }, {QStringLiteral("TfrmAction")});
     findButton->setIcon(glyphIcon(QStringLiteral("查"), blue));
     dropDown(findButton, findItems, {0, 2});

@@ -10,6 +10,7 @@
 #include "UpgradePrompt.h"
 #include "dmeDatabase.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -70,6 +71,8 @@ void ProgramStartup::Load()
     frmSplash->lblProduct->setText(productText());
     frmSplash->lblVersion->setText(versionText());
     frmSplash->show();
+    // Painted at once: the message loop does not run before the main window is shown.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     frmSplash->repaint();
 
     frmSplash->Advance(2);

@@ -61,4 +61,6 @@ void TfrmSplash::Advance(int step)
 {
     // A progress bar ignores a value beyond its range; the splash stops at the end instead.
     pbrLoading->setValue(qMin(pbrLoading->value() + step, pbrLoading->maximum()));
+    // The start-up runs without the event loop: each figure is painted as it comes.
+    pbrLoading->repaint();
 }
