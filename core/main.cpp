@@ -1,13 +1,10 @@
-#include "AppInfo.h"
 #include "CoreWindows.h"
 #include "InfoLibWindows.h"
 #include "MessagingWindows.h"
+#include "ProgramStartup.h"
 #include "RecordsWindows.h"
-#include "Prompt.h"
-#include "dmeDatabase.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
@@ -16,19 +13,9 @@ int main(int argc, char* argv[])
     RegisterRecordsWindows();
     RegisterMessagingWindows();
     RegisterInfoLibWindows();
-    SetApplicationTitle(AppInfo::FirstTitle);
 
-    dmeDatabase = new TdmeDatabase(&app);
-    dmeDatabase->DataModuleCreate();
-    if (!dmeDatabase->openError().isEmpty())
-        Prompt::information(dmeDatabase->openError());
-
-    SetApplicationTitle(AppInfo::composedTitle());
-
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMain"));
-    window.setWindowTitle(ApplicationTitle());
-    window.resize(1024, 720);
-    window.showMaximized();
+    ProgramStartup startup;
+    if (!startup.Run())
+        return 0;
     return app.exec();
 }

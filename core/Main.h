@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class NavBar;
+class QComboBox;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QPrinter;
+class QTimer;
+class QToolBar;
+
+// The main window: a multiple-document frame with the menus, the tool bars, the data-source
+// list, the navigation bar and the status bar. It owns no data of its own: every command opens a
+// window through the window registry, starts an outside program, or hands Save, Refresh and Print
+// to the active child window.
+//
+// What a child window provides (all optional; a missing member makes the command do nothing):
+// - its object name is its form name ("frmCustomer"): Save and Refresh choose by it;
+// - Q_INVOKABLE (or slot) SaveData() and RefreshData() for File > 保存 and 刷新;
+// - a QTabBar or QTabWidget named "TabControl1" and an invokable TabControl1Change(): the main
+//   window sets the tab with signals blocked and then calls the handler (list windows);
+// - invokables Load...(int) that take -1 for a new record (record editors), SetChannel(int)
+//   (the composition window), and a signal OnSaved() (the action editor) that the main window
+//   connects to the action list's RefreshData() while the editor is shown from here;
+// - properties ImportKind, ExportKind, SourceIds, ContactIds where the command sets them.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    QMdiArea* MDIClient;
+    NavBar* fcOutlookBar1;
+    QToolBar* tbrMain;
+    QToolBar* tbrClientList;
+    QComboBox* cbxeClientList;
+    QStatusBar* sbrMain;
+    QLabel* sbrPanel0; // hints and status texts
+    QLabel* sbrPanel1; // today's date
+    QLabel* sbrPanel2; // the time of day
+    QTimer* Timer1;
+
+    // The current printer, as the printer set-up dialog leaves it.
+    QPrinter* Printer() const { return m_printer; }
+
+    // Shows the child window of a form class inside the work area: the one already open is brought
+    // to the front, else a new one is made. prepare runs before it is shown. nullptr when the form
+    // is not registered.
+    QWidget* OpenChildWindow(const QString& formClass, const std::function<void(QWidget*)>& prepare = {});
+    // The active child window, or nullptr.
+    QWidget* ActiveChild() const;
+
+    // Enables exactly the commands whose windows are registered.
+    void UpdateCommands();
+
+    // The part of a hint the status bar shows: the text after the first "|", or the whole hint.
+    static QString HintLongPart(const QString& hint);
+
+public slots:
+    void FormShow();
+    void Timer1Timer();
+    void NewActionClick();
+    void SaveClick();
+    void RefreshClick();
+    void PrintClick();
+    void PrintSetupClick();
+    void BackClick();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QAction* command(const QString& caption, const QString& hint, const QString& objectName,
+                     std::function<void()> run, const QStringList& forms = {});
+    void needs(QObject* control, const QStringList& forms);
+    void buildMenus();
+    void buildToolBars();
+    void buildNavigation();
+    void buildStatusBar();
+
+    void showListView(const QString& formClass, int tabIndex);
+    void newRecord(const QString& formClass, const char* loadMethod);
+    void showSharedDialog(const QString& formClass, const std::function<void(QWidget*)>& prepare);
+    void runDialogOnce(const QString& formClass, const std::function<void(QWidget*)>& prepare = {});
+    void showKeptDialog(const QString& formClass);
+    void openCompose(int channel);
+    void openPasswordBook();
+    void FillDataSourceList();
+
+    struct Need {
+        QPointer<QObject> control;
+        QStringList forms;
+    };
+    QList<Need> m_needs;
+    QHash<QString, QPointer<QMdiSubWindow>> m_children;
+    QHash<QString, QPointer<QWidget>> m_kept;
+    QPrinter* m_printer;
+};
+
+extern TfrmMain* frmMain;

@@ -1,0 +1,100 @@
+#include "ProgramStartup.h"
+
+#include "About.h"
+#include "AppInfo.h"
+#include "Main.h"
+#include "Prompt.h"
+#include "SharedDialogs.h"
+#include "Splash.h"
+#include "SystemLogin.h"
+#include "UpgradePrompt.h"
+#include "dmeDatabase.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace {
+QString productText()
+{
+    return AppInfo::ProductName + QLatin1Char(' ') + AppInfo::EditionName;
+}
+QString versionText()
+{
+    return QStringLiteral("（") + AppInfo::Year + QLatin1Char(' ') + AppInfo::Build + QStringLiteral("）");
+}
+} // namespace
+
+ProgramStartup::~ProgramStartup()
+{
+    SharedDialogs::FreeAll();
+    delete frmAbout;
+    delete frmMain;
+    delete frmSplash;
+    delete frmSystemLogin;
+    delete dmeDatabase;
+    dmeDatabase = nullptr;
+}
+
+bool ProgramStartup::Run()
+{
+    if (!Login())
+        return false;
+    Load();
+    ShowMainWindow();
+    return true;
+}
+
+bool ProgramStartup::Login()
+{
+    SetApplicationTitle(AppInfo::FirstTitle);
+
+    dmeDatabase = new TdmeDatabase;
+    dmeDatabase->DataModuleCreate();
+    // The login that follows cannot read its password and says so at each attempt; only Cancel
+    // leads out. Opening never creates the file.
+    if (!dmeDatabase->openError().isEmpty())
+        Prompt::information(dmeDatabase->openError());
+
+    SetApplicationTitle(AppInfo::composedTitle());
+
+    frmSystemLogin = new TfrmSystemLogin;
+    return frmSystemLogin->exec() == QDialog::Accepted;
+}
+
+void ProgramStartup::Load()
+{
+    frmSplash = new TfrmSplash;
+    frmSplash->pbrLoading->setVisible(true);
+    frmSplash->pbrLoading->setRange(0, LoadingMaximum);
+    frmSplash->pbrLoading->setValue(0);
+    frmSplash->lblProduct->setText(productText());
+    frmSplash->lblVersion->setText(versionText());
+    frmSplash->show();
+    // Painted at once: the message loop does not run before the main window is shown.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    frmSplash->repaint();
+
+    frmSplash->Advance(2);
+    frmMain = new TfrmMain;
+    frmSplash->Advance(2);
+
+    frmAbout = new TfrmAbout;
+    frmAbout->lblProduct->setText(productText());
+    frmAbout->lblVersion->setText(versionText());
+    frmSplash->Advance(2);
+    frmSplash->Advance(2);
+
+    SharedDialogs::CreateAll([](const QString&) {
+        if (frmSplash)
+            frmSplash->Advance(2);
+    });
+
+    PromptOldDataUpgrade();
+}
+
+void ProgramStartup::ShowMainWindow()
+{
+    if (frmMain)
+        frmMain->showMaximized();
+}

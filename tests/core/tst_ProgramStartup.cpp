@@ -1,0 +1,310 @@
+#include "About.h"
+#include "AppInfo.h"
+#include "Main.h"
+#include "PasswordHash.h"
+#include "ProgramStartup.h"
+#include "Prompt.h"
+#include "SettingsStore.h"
+#include "Splash.h"
+#include "SystemLogin.h"
+#include "TestProgramFolder.h"
+#include "UpgradePrompt.h"
+#include "WindowRegistry.h"
+#include "dmeDatabase.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+const QString ComposedTitle = QStringLiteral("Kelvray Sollern（2003 Build 040018）");
+
+// Acts on the login dialog once it is up, one step per turn of its modal loop.
+class LoginDriver : public QObject {
+public:
+    explicit LoginDriver(QList<std::function<void(TfrmSystemLogin*)>> steps) : m_steps(std::move(steps))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (!frmSystemLogin || !frmSystemLogin->isVisible() || m_steps.isEmpty())
+                return;
+            m_steps.takeFirst()(frmSystemLogin);
+        });
+        m_timer.start(5);
+    }
+    bool done() const { return m_steps.isEmpty(); }
+
+private:
+    QList<std::function<void(TfrmSystemLogin*)>> m_steps;
+    QTimer m_timer;
+};
+
+std::function<void(TfrmSystemLogin*)> typeAndLogin(const QString& password)
+{
+    return [password](TfrmSystemLogin* d) {
+        d->LabeledEdit1->setText(password);
+        QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+    };
+}
+std::function<void(TfrmSystemLogin*)> cancel()
+{
+    return [](TfrmSystemLogin* d) { QTest::mouseClick(d->BitBtn2, Qt::LeftButton); };
+}
+
+int countWidgets(const char* className)
+{
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->inherits(className))
+            ++n;
+    return n;
+}
+} // namespace
+
+// The start-up of VARQ in its order, driven phase by phase on a real program folder.
+class TestProgramStartup : public QObject {
+    Q_OBJECT
+
+    // A stand-in reminder program that writes one line per start beside itself.
+    void installNudgel()
+    {
+        const QString path = m_folder->filePath(QStringLiteral("Nudgel"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"$#\" >> \"$(dirname \"$0\")/nudgel-starts.txt\"\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QStringList nudgelStarts() const
+    {
+        QFile f(m_folder->filePath(QStringLiteral("nudgel-starts.txt")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Registers a stand-in for a form; each creation is logged by its form class.
+    void registerStub(const QString& formClass, WindowRegistry::Kind kind)
+    {
+        m_registered << formClass;
+        WindowRegistry::registerForm(formClass, kind, [this, formClass, kind](QWidget* parent) -> QWidget* {
+            m_created << formClass;
+            QWidget* w = kind == WindowRegistry::Kind::Dialog ? new QDialog(parent) : new QWidget(parent);
+            w->setObjectName(QStringLiteral("frm") + formClass.mid(4));
+            return w;
+        });
+    }
+
+private slots:
+    void init()
+    {
+        m_folder.reset(new TestProgramFolder);
+        QVERIFY(m_folder->isValid());
+        m_created.clear();
+        installNudgel();
+    }
+    void cleanup()
+    {
+        m_startup.reset();
+        for (const QString& f : std::as_const(m_registered))
+            WindowRegistry::unregisterForm(f);
+        m_registered.clear();
+        m_folder.reset();
+    }
+
+    void cancelledLoginCreatesAndStartsNothing()
+    {
+        registerStub(QStringLiteral("TfrmActionProperty"), WindowRegistry::Kind::Dialog);
+        registerStub(QStringLiteral("TfrmMyCalendar"), WindowRegistry::Kind::Child);
+        m_startup.reset(new ProgramStartup);
+        LoginDriver driver({cancel()});
+        QVERIFY(!m_startup->Run());
+        QVERIFY(driver.done());
+        QVERIFY(frmMain == nullptr);
+        QVERIFY(frmSplash == nullptr);
+        QVERIFY(frmAbout == nullptr);
+        QCOMPARE(countWidgets("TfrmMain"), 0);
+        QCOMPARE(countWidgets("TfrmSplash"), 0);
+        QVERIFY(m_created.isEmpty());
+        QVERIFY(Prompt::shownTexts().isEmpty()); // not even the upgrade question
+        QTest::qWait(300);
+        QVERIFY(nudgelStarts().isEmpty());
+    }
+
+    void startUpInOrder()
+    {
+        // Registered in another order than the start-up's; three of the shared dialogs exist.
+        registerStub(QStringLiteral("TfrmPrompt"), WindowRegistry::Kind::Dialog);
+        registerStub(QStringLiteral("TfrmExport"), WindowRegistry::Kind::Dialog);
+        registerStub(QStringLiteral("TfrmActionProperty"), WindowRegistry::Kind::Dialog);
+        registerStub(QStringLiteral("TfrmMyCalendar"), WindowRegistry::Kind::Child);
+
+        m_startup.reset(new ProgramStartup);
+        LoginDriver driver({typeAndLogin(QString())});
+        QVERIFY(m_startup->Login());
+        QCOMPARE(ApplicationTitle(), ComposedTitle);
+        QCOMPARE(Prompt::caption(), ComposedTitle);
+        QVERIFY(dmeDatabase && dmeDatabase->ADOConnection1.isOpen());
+        QVERIFY(frmMain == nullptr);
+
+        m_startup->Load();
+        QVERIFY(frmSplash && frmSplash->isVisible());
+        QCOMPARE(frmSplash->lblProduct->text(), QStringLiteral("Kelvray Sollern"));
+        QCOMPARE(frmSplash->lblVersion->text(), QStringLiteral("（2003 Build 040018）"));
+        QCOMPARE(frmSplash->pbrLoading->maximum(), 70);
+        QCOMPARE(frmSplash->pbrLoading->value(), 2 + 2 + 2 + 2 + 3 * 2);
+        QVERIFY(frmMain && !frmMain->isVisible());
+        QVERIFY(frmAbout && !frmAbout->isVisible());
+        QCOMPARE(frmAbout->lblProduct->text(), frmSplash->lblProduct->text());
+        QCOMPARE(frmAbout->lblVersion->text(), frmSplash->lblVersion->text());
+        QCOMPARE(m_created, (QStringList{"TfrmActionProperty", "TfrmExport", "TfrmPrompt"}));
+        // The upgrade question was asked while the splash was up; No keeps it for the next start.
+        QCOMPARE(Prompt::shownTexts(), QStringList{UpgradePromptText});
+        QCOMPARE(SettingsStore::value(QStringLiteral("Flags/NeedNotprompt")), QStringLiteral("0"));
+
+        QList<int> progress;
+        connect(frmSplash->pbrLoading, &QProgressBar::valueChanged, this, [&progress](int v) { progress << v; });
+        m_startup->ShowMainWindow();
+        QVERIFY(frmSplash == nullptr);
+        QCOMPARE(progress, (QList<int>{34, 70}));
+        QVERIFY(frmMain->isVisible());
+        QVERIFY(frmMain->isMaximized());
+        QCOMPARE(frmMain->windowTitle(), ComposedTitle);
+        QCOMPARE(frmMain->cbxeClientList->currentText(), QStringLiteral("我自己的商务数据"));
+        QCOMPARE(m_created.count(QStringLiteral("TfrmMyCalendar")), 1);
+        QVERIFY(frmMain->ActiveChild() && frmMain->ActiveChild()->objectName() == QLatin1String("frmMyCalendar"));
+        // Started once, without arguments.
+        QTRY_COMPARE(nudgelStarts(), QStringList{"0"});
+
+        // The about box's caption follows the composed title.
+        frmAbout->show();
+        QCOMPARE(frmAbout->windowTitle(), QStringLiteral("关于 ") + ComposedTitle);
+        frmAbout->hide();
+
+        // Restored from minimised: the show hook does not run again.
+        frmMain->showMinimized();
+        frmMain->showMaximized();
+        QTest::qWait(300);
+        QCOMPARE(nudgelStarts().size(), 1);
+
+        // Hidden and shown again (the declined upgrade): the calendar, closed meanwhile, comes back,
+        // the own data is selected again and the reminder program is started again.
+        frmMain->ActiveChild()->close();
+        QTRY_VERIFY(frmMain->ActiveChild() == nullptr);
+        frmMain->cbxeClientList->addItem(QStringLiteral("“另一台”的商务数据"));
+        frmMain->cbxeClientList->setCurrentIndex(1);
+        frmMain->hide();
+        frmMain->showMaximized();
+        QCOMPARE(m_created.count(QStringLiteral("TfrmMyCalendar")), 2);
+        QCOMPARE(frmMain->cbxeClientList->currentIndex(), 0);
+        QCOMPARE(frmMain->cbxeClientList->currentText(), QStringLiteral("我自己的商务数据"));
+        QTRY_COMPARE(nudgelStarts().size(), 2);
+        QTest::qWait(300);
+        QCOMPARE(nudgelStarts().size(), 2);
+    }
+
+    void progressEndsAtSeventyWithEveryDialog()
+    {
+        // All 29 shared dialogs: 8 + 58 = 66 before the show hook, whose +20 stops at 70.
+        const QStringList all{"TfrmActionTemplateManager", "TfrmActionProperty", "TfrmActionTemplateLookForList",
+                              "TfrmImportExistingObject", "TfrmActionSetTimeRange", "TfrmProjectLookForList",
+                              "TfrmCustomerSearch", "TfrmRelatedManSearch", "TfrmActionSearch", "TfrmProjectSearch",
+                              "TfrmContractSearch", "TfrmCheckProperty", "TfrmInfoNewData", "TfrmInfoNewClass",
+                              "TfrmActionMethod", "TfrmContractLookForList", "TfrmCustomerLookForList",
+                              "TfrmRelatedManLookForList", "TfrmPrint", "TfrmRelationDef", "TfrmExport",
+                              "TfrmActionLookForList", "TfrmImport", "TfrmActionResult", "TfrmContractNewPaying",
+                              "TfrmAttachmentProperty", "TfrmMyInputBox", "TfrmPrompt", "TfrmSetLatterFace"};
+        for (auto it = all.crbegin(); it != all.crend(); ++it)
+            registerStub(*it, WindowRegistry::Kind::Dialog);
+        SettingsStore::setValue(QStringLiteral("Flags/NeedNotprompt"), QStringLiteral("1"));
+
+        m_startup.reset(new ProgramStartup);
+        LoginDriver driver({typeAndLogin(QString())});
+        QVERIFY(m_startup->Login());
+        m_startup->Load();
+        QCOMPARE(m_created, all);
+        QCOMPARE(frmSplash->pbrLoading->value(), 66);
+        QVERIFY(Prompt::shownTexts().isEmpty()); // the question was turned off
+        QList<int> progress;
+        connect(frmSplash->pbrLoading, &QProgressBar::valueChanged, this, [&progress](int v) { progress << v; });
+        m_startup->ShowMainWindow();
+        QCOMPARE(progress, QList<int>{70});
+        QVERIFY(frmSplash == nullptr);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QDialog"))
+                QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    }
+
+    void unopenableDatabaseLeadsIntoTheLoginLoop()
+    {
+        const QString database = m_folder->databasePath();
+        QVERIFY(QFile::remove(database));
+        m_startup.reset(new ProgramStartup);
+        QStringList visibleAfterAttempts;
+        LoginDriver driver({typeAndLogin(QString()), typeAndLogin(QStringLiteral("x")),
+                            [&visibleAfterAttempts](TfrmSystemLogin* d) {
+                                visibleAfterAttempts << (d->isVisible() ? "open" : "closed");
+                                QTest::mouseClick(d->BitBtn2, Qt::LeftButton);
+                            }});
+        QVERIFY(!m_startup->Login());
+        QCOMPARE(visibleAfterAttempts, QStringList{"open"});
+        // The open failure first, then one message per attempt, each the database's own.
+        const QStringList shown = Prompt::shownTexts();
+        QCOMPARE(shown.size(), 3);
+        QVERIFY(!shown.at(0).isEmpty());
+        QVERIFY(!shown.contains(WrongSystemPasswordText));
+        QVERIFY(!QFile::exists(database));
+        QVERIFY(frmMain == nullptr && frmSplash == nullptr);
+    }
+
+    void upgradeQuestion_data()
+    {
+        QTest::addColumn<QString>("flag"); // "<missing>" for no value at all
+        QTest::addColumn<bool>("answerYes");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::newRow("missing, Yes turns it off") << "<missing>" << true << true << "1";
+        QTest::newRow("missing, No keeps it") << "<missing>" << false << true << "0";
+        QTest::newRow("empty, No keeps it") << "" << false << true << "0";
+        QTest::newRow("0, Yes turns it off") << "0" << true << true << "1";
+        QTest::newRow("1, not asked") << "1" << true << false << "1";
+        QTest::newRow("any other value counts as 1") << "yes" << false << false << "yes";
+    }
+    void upgradeQuestion()
+    {
+        QFETCH(QString, flag);
+        QFETCH(bool, answerYes);
+        QFETCH(bool, asked);
+        QFETCH(QString, storedAfter);
+        if (flag != QLatin1String("<missing>"))
+            SettingsStore::setValue(QStringLiteral("Flags/NeedNotprompt"), flag);
+        Prompt::queueAnswer(answerYes ? Prompt::Answer::Yes : Prompt::Answer::No);
+        PromptOldDataUpgrade();
+        QCOMPARE(Prompt::shownTexts(), asked ? QStringList{UpgradePromptText} : QStringList{});
+        QCOMPARE(SettingsStore::value(QStringLiteral("Flags/NeedNotprompt")), storedAfter);
+        // Asked once per start: the next start follows the stored answer.
+        Prompt::clearShown();
+        Prompt::clearReplies();
+        PromptOldDataUpgrade();
+        QCOMPARE(Prompt::shownTexts().isEmpty(), storedAfter != QLatin1String("0"));
+    }
+
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<ProgramStartup> m_startup;
+    QStringList m_registered;
+    QStringList m_created;
+};
+
+QTEST_MAIN(TestProgramStartup)
+#include "tst_ProgramStartup.moc"
