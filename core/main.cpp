@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "CoreWindows.h"
 #include "InfoLibWindows.h"
 #include "MessagingWindows.h"
 #include "RecordsWindows.h"
@@ -11,6 +12,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    RegisterCoreWindows();
     RegisterRecordsWindows();
     RegisterMessagingWindows();
     RegisterInfoLibWindows();
