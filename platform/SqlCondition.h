@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QVariant>
 
@@ -75,3 +76,6 @@ private:
     QString m_text;
     QList<Value> m_values;
 };
+
+// So that a search filter can travel in a QVariant (a window property, a queued signal).
+Q_DECLARE_METATYPE(SqlCondition)

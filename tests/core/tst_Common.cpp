@@ -9,8 +9,6 @@
 #include <QLineEdit>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(SqlCondition)
-
 // The shared routines: messages and input box, condition fragments, related combos, import
 // captions, address validators and the small utilities.
 class TestCommon : public QObject {
