@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "DesktopOpener.h"
 #include "FormPrinter.h"
+#include "ListViewCommon.h"
 #include "NavBar.h"
 #include "ProcessStarter.h"
 #include "SettingsStore.h"
@@ -122,6 +123,8 @@ const QColor PageColours[] = {QColor(0x2e, 0x6d, 0xb4), QColor(0x3a, 0x8f, 0x5c)
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_printer(new QPrinter(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("frmMain"));
+    // One sort direction and column serve every record list; they start afresh with the window.
+    ResetListViewSortState();
     setWindowTitle(ApplicationTitle());
     setContextMenuPolicy(Qt::PreventContextMenu);
     resize(1024, 720);

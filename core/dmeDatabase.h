@@ -5,6 +5,9 @@
 
 #include "DbConnection.h"
 #include "DbQuery.h"
+#include "SqlCondition.h"
+
+class QComboBox;
 
 // The value that stands for "no record" in references and for the extra combo entries.
 constexpr int NoneId = 100000000;
@@ -67,6 +70,84 @@ public:
     // Key of a new row: one more than the largest the table has ever held.
     int NextKeyOf(const QString& table, const QString& keyColumn = QStringLiteral("ID"));
 
+    // ---- readers, look-ups and statements (dmeDatabaseReaders.cpp) ----
+    // Texts read have the data layer's text forms: yes/no "True"/"False", dates "yyyy-MM-dd" with
+    // " HH:mm:ss" unless midnight, numbers in their shortest decimal form. Every routine works on
+    // tmpQuery, catches its errors and answers false, -1 or an empty text (lastError() tells why).
+
+    // Clears values; fills "field=value" lines of the first row (trimmed, an empty value as one
+    // blank). True when the statement ran, also without a row (values then stay empty).
+    bool LoadRecordValues(QStringList& values, const QString& sql, int id);
+    // Append the first field (resp. the field named ID) of every row, trimmed; nothing cleared.
+    bool LoadFirstColumn(QStringList& values, const SqlCondition& sql);
+    bool LoadActionIds(QStringList& ids, const SqlCondition& sql);
+    bool LoadCorrManIds(QStringList& ids, const SqlCondition& sql);
+    bool LoadProjectIds(QStringList& ids, const SqlCondition& sql);
+    bool LoadContractIds(QStringList& ids, const SqlCondition& sql);
+    bool LoadAttachmentIds(QStringList& ids, const SqlCondition& sql);
+    bool LoadIdColumn(QStringList& ids, const SqlCondition& sql);
+    // Field i of every row (untrimmed) is appended to *lists[i].
+    bool LoadColumnsInto(const QList<QStringList*>& lists, const SqlCondition& sql);
+    bool ExecuteSql(const SqlCondition& sql);
+
+    // Names by key: "" without the row, " " for an empty name.
+    QString GetActionTemplateName(int id);
+    QString GetCorrManName(int id);
+    QString GetCustomerName(int id);
+    QString GetProjectSubject(int id);
+    QString GetContractSubject(int id);
+
+    // Single values of one row, trimmed; "" (resp. -1, false) without the row or on an error.
+    QString GetCustomerStatus(int id);
+    QString GetCorrManStatus(int id);
+    QString GetProjectStatus(int id);
+    QString GetProjectProcessName(int id);
+    QString GetAttachmentPath(int id);
+    QString GetActionTemplatePath(int id);
+    int GetProjectProcess(int id);
+    bool IsMainCorrMan(int id);
+    bool IsPersonalCorrMan(int id);
+    bool IsActionFinished(int id);
+    bool ContractProductExists(int contract, int product);
+    QString GetFaxSignature();
+    QString GetShortMessageSignature();
+    // The largest ID of the table (0 when empty); -1 on an error.
+    int MaxIdOf(const QString& table);
+
+    // The customer's latest action: its method name, date and subject. False (date = the zero
+    // date) without actions; the texts are then left as they were.
+    bool GetLastCustomerAction(QString& method, QDateTime& date, QString& subject, int customer);
+    // The name of the project's most important customer / contact person, or
+    // "没有重要影响客户" / "没有重要影响联系人" when it has none.
+    void GetTopProjectCustomer(int project, QString& name);
+    void GetTopProjectCorrMan(int project, QString& name);
+
+    bool MoveActionsToDate(const SqlCondition& condition, const QDateTime& date);
+    bool DeleteTemplateClass(int id);
+    bool DeleteActionTemplate(int id);
+
+    // Lookup combos: append every row of the table, Name (trimmed) as the text and ID as the
+    // item's data (Qt::UserRole, an int). Nothing is cleared and no entry added of their own.
+    bool LoadAreaCombo(QComboBox* combo);
+    bool LoadCustomerTypeCombo(QComboBox* combo);
+    bool LoadTradeCombo(QComboBox* combo);
+    bool LoadCustomerRelationDefCombo(QComboBox* combo);
+    bool LoadActionImportanceCombo(QComboBox* combo);
+    bool LoadActionMethodCombo(QComboBox* combo);
+    bool LoadProvinceCombo(QComboBox* combo);
+    bool LoadTitleCombo(QComboBox* combo);
+    bool LoadDepartmentCombo(QComboBox* combo);
+    bool LoadRankCombo(QComboBox* combo);
+    bool LoadCorrManRelationDefCombo(QComboBox* combo);
+    bool LoadCustomerCombo(QComboBox* combo);
+    bool LoadContractTypeCombo(QComboBox* combo);
+    bool LoadPayMethodCombo(QComboBox* combo);
+    bool LoadProjectTypeCombo(QComboBox* combo);
+    bool LoadProjectProcessCombo(QComboBox* combo);
+    bool LoadProbabilityCombo(QComboBox* combo);
+    bool LoadAttachmentTypeCombo(QComboBox* combo);
+    bool LoadCityCombo(QComboBox* combo, int province);
+
 private:
     struct SaveRules {
         QString table;
@@ -78,6 +159,12 @@ private:
     };
     bool save(const SaveRules& rules, int& key, QStringList& values);
     bool fail(const QString& error);
+    // readers' helpers
+    bool openQuery(const SqlCondition& sql);
+    QString readSingleText(const QString& sql, const QString& field);
+    bool readSingleBoolean(const QString& sql);
+    QString readName(const QString& sql, int id, const QString& field);
+    bool loadCombo(QComboBox* combo, const QString& sql);
 
     QString m_openError;
     QString m_lastError;

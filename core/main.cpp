@@ -5,10 +5,13 @@
 #include "RecordsWindows.h"
 
 #include <QApplication>
+#include <QLocale>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // Money, dates and numbers are shown the way a Chinese desktop shows them, whatever LANG says.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     RegisterCoreWindows();
     RegisterRecordsWindows();
     RegisterMessagingWindows();

@@ -1,0 +1,452 @@
+#include "ListView.h"
+
+#include "ListViewCommon.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+
+#include <algorithm>
+#include <numeric>
+
+// The rows of one list view: display texts ready to paint, nothing computed while painting.
+class TListView::Model : public QAbstractTableModel {
+public:
+    struct Column {
+        QString caption;
+        Qt::Alignment alignment;
+    };
+
+    explicit Model(TListView* owner) : QAbstractTableModel(owner), m_owner(owner) {}
+
+    QVector<TListItem> items;
+    QVector<TListItem> pending; // appended during an update, not yet shown
+    QVector<Column> columns;
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(items.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(columns.size()); }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= items.size())
+            return {};
+        const TListItem& it = items.at(index.row());
+        const int column = index.column();
+        switch (role) {
+        case Qt::DisplayRole:
+            return it.texts.value(column);
+        case Qt::TextAlignmentRole:
+            return column < columns.size() ? QVariant(int(columns.at(column).alignment | Qt::AlignVCenter)) : QVariant();
+        case Qt::DecorationRole:
+            if (column == 0 && it.stateIndex >= 0 && it.stateIndex < m_owner->m_stateImages.size())
+                return m_owner->m_stateImages.at(it.stateIndex);
+            return {};
+        case Qt::CheckStateRole:
+            if (column == 0 && m_owner->m_checkboxes)
+                return it.checked ? Qt::Checked : Qt::Unchecked;
+            return {};
+        case KeyRole:
+            return it.data;
+        case StateIndexRole:
+            return it.stateIndex;
+        default:
+            return {};
+        }
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::CheckStateRole || !index.isValid() || index.column() != 0 || index.row() >= items.size())
+            return false;
+        const bool checked = value.toInt() == Qt::Checked;
+        items[index.row()].checked = checked;
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        emit m_owner->itemCheckChanged(index.row(), checked);
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+        if (index.column() == 0 && m_owner->m_checkboxes)
+            f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= columns.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return columns.at(section).caption;
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        return {};
+    }
+
+    void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, std::max(0, int(columns.size()) - 1))); }
+
+    void appendBatch(QVector<TListItem>&& batch)
+    {
+        if (batch.isEmpty())
+            return;
+        if (items.isEmpty()) {
+            // A reset is cheaper than an insertion when the list was empty, the usual case.
+            beginResetModel();
+            items = std::move(batch);
+            endResetModel();
+            return;
+        }
+        beginInsertRows({}, int(items.size()), int(items.size() + batch.size()) - 1);
+        items.reserve(items.size() + batch.size());
+        for (TListItem& it : batch)
+            items.append(std::move(it));
+        endInsertRows();
+    }
+
+    void insert(int row, const TListItem& item)
+    {
+        beginInsertRows({}, row, row);
+        items.insert(row, item);
+        endInsertRows();
+    }
+
+    void remove(int row)
+    {
+        beginRemoveRows({}, row, row);
+        items.remove(row);
+        endRemoveRows();
+    }
+
+    void clearItems()
+    {
+        beginResetModel();
+        items.clear();
+        pending.clear();
+        endResetModel();
+    }
+
+    void reorder(const QVector<int>& order)
+    {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        QVector<int> newRowOf(items.size());
+        QVector<TListItem> sorted;
+        sorted.reserve(items.size());
+        for (int i = 0; i < order.size(); ++i) {
+            newRowOf[order.at(i)] = i;
+            sorted.append(std::move(items[order.at(i)]));
+        }
+        items = std::move(sorted);
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& idx : from)
+            to.append(index(newRowOf.at(idx.row()), idx.column()));
+        changePersistentIndexList(from, to);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    void columnsChanged(int first, int last) { emit headerDataChanged(Qt::Horizontal, first, last); }
+    void beginAddColumn(int column) { beginInsertColumns({}, column, column); }
+    void endAddColumn() { endInsertColumns(); }
+
+private:
+    TListView* m_owner;
+};
+
+TListView::TListView(QWidget* parent) : QTreeView(parent), m_model(new Model(this))
+{
+    setModel(m_model);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true); // what lets a very long list lay out at once
+    setAllColumnsShowFocus(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setIconSize(QSize(16, 16));
+    header()->setSectionsClickable(true);
+    header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(header(), &QHeaderView::sectionClicked, this, &TListView::headerClicked);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit itemSelectionChanged(); });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid())
+            emit itemDoubleClicked(index.row());
+    });
+}
+
+TListView::~TListView() = default;
+
+void TListView::headerClicked(int column)
+{
+    if (m_sortOnHeaderClick) {
+        ListViewColumnClick(this, column);
+        SortListView(this);
+    }
+    emit columnClicked(column);
+}
+
+// ---- columns ----
+
+int TListView::addColumn(const QString& caption, int width, Qt::Alignment alignment)
+{
+    const int column = int(m_model->columns.size());
+    m_model->beginAddColumn(column);
+    m_model->columns.append({caption, alignment & Qt::AlignHorizontal_Mask});
+    m_model->endAddColumn();
+    header()->resizeSection(column, width);
+    return column;
+}
+
+int TListView::columnCount() const
+{
+    return int(m_model->columns.size());
+}
+
+QString TListView::columnCaption(int column) const
+{
+    return column >= 0 && column < m_model->columns.size() ? m_model->columns.at(column).caption : QString();
+}
+
+void TListView::setColumnCaption(int column, const QString& caption)
+{
+    if (column < 0 || column >= m_model->columns.size())
+        return;
+    m_model->columns[column].caption = caption;
+    m_model->columnsChanged(column, column);
+}
+
+Qt::Alignment TListView::columnAlignment(int column) const
+{
+    return column >= 0 && column < m_model->columns.size() ? m_model->columns.at(column).alignment : Qt::AlignLeft;
+}
+
+// ---- items ----
+
+int TListView::itemCount() const
+{
+    return int(m_model->items.size() + m_model->pending.size());
+}
+
+const TListItem& TListView::item(int row) const
+{
+    const int shown = int(m_model->items.size());
+    return row < shown ? m_model->items.at(row) : m_model->pending.at(row - shown);
+}
+
+QList<TListItem> TListView::items() const
+{
+    return QList<TListItem>(m_model->items) + QList<TListItem>(m_model->pending);
+}
+
+QString TListView::itemText(int row, int column) const
+{
+    if (row < 0 || row >= itemCount())
+        return {};
+    return item(row).texts.value(column);
+}
+
+void TListView::setItemText(int row, int column, const QString& text)
+{
+    flushPending();
+    if (row < 0 || row >= itemCount() || column < 0)
+        return;
+    QStringList& texts = m_model->items[row].texts;
+    while (texts.size() <= column)
+        texts.append(QString());
+    texts[column] = text;
+    m_model->rowChanged(row);
+}
+
+int TListView::itemId(int row) const
+{
+    return row >= 0 && row < itemCount() ? item(row).data : -1;
+}
+
+void TListView::setItemId(int row, int id)
+{
+    flushPending();
+    if (row >= 0 && row < itemCount())
+        m_model->items[row].data = id;
+}
+
+int TListView::itemStateIndex(int row) const
+{
+    return row >= 0 && row < itemCount() ? item(row).stateIndex : -1;
+}
+
+void TListView::setItemStateIndex(int row, int index)
+{
+    flushPending();
+    if (row < 0 || row >= itemCount())
+        return;
+    m_model->items[row].stateIndex = index;
+    m_model->rowChanged(row);
+}
+
+bool TListView::isItemChecked(int row) const
+{
+    return row >= 0 && row < itemCount() && item(row).checked;
+}
+
+void TListView::setItemChecked(int row, bool checked)
+{
+    flushPending();
+    if (row < 0 || row >= itemCount())
+        return;
+    m_model->items[row].checked = checked;
+    m_model->rowChanged(row);
+}
+
+int TListView::addItem(const TListItem& item)
+{
+    if (m_updateDepth > 0) {
+        m_model->pending.append(item);
+        return itemCount() - 1;
+    }
+    QVector<TListItem> one{item};
+    m_model->appendBatch(std::move(one));
+    return itemCount() - 1;
+}
+
+void TListView::insertItem(int row, const TListItem& item)
+{
+    flushPending();
+    m_model->insert(std::clamp(row, 0, itemCount()), item);
+}
+
+void TListView::removeItem(int row)
+{
+    flushPending();
+    if (row >= 0 && row < itemCount())
+        m_model->remove(row);
+}
+
+void TListView::clear()
+{
+    m_model->clearItems();
+}
+
+void TListView::beginUpdate()
+{
+    ++m_updateDepth;
+}
+
+void TListView::endUpdate()
+{
+    if (m_updateDepth > 0 && --m_updateDepth == 0)
+        flushPending();
+}
+
+void TListView::flushPending()
+{
+    if (m_model->pending.isEmpty())
+        return;
+    QVector<TListItem> batch;
+    batch.swap(m_model->pending);
+    m_model->appendBatch(std::move(batch));
+}
+
+// ---- check boxes and state pictures ----
+
+void TListView::setCheckboxes(bool on)
+{
+    m_checkboxes = on;
+    if (!m_model->items.isEmpty())
+        emit m_model->dataChanged(m_model->index(0, 0), m_model->index(int(m_model->items.size()) - 1, 0), {Qt::CheckStateRole});
+}
+
+void TListView::setStateImages(const QList<QIcon>& images)
+{
+    m_stateImages = images;
+    viewport()->update();
+}
+
+// ---- selection ----
+
+QList<int> TListView::selectedRows() const
+{
+    QList<int> rows;
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            rows.append(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+int TListView::selectedCount() const
+{
+    return int(selectedRows().size());
+}
+
+QList<int> TListView::selectedIds() const
+{
+    QList<int> ids;
+    for (int row : selectedRows())
+        ids.append(item(row).data);
+    return ids;
+}
+
+int TListView::selectedRow() const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel()->isRowSelected(current.row(), {}))
+        return current.row();
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+bool TListView::isItemSelected(int row) const
+{
+    return row >= 0 && row < m_model->items.size() && selectionModel()->isRowSelected(row, {});
+}
+
+void TListView::setItemSelected(int row, bool selected)
+{
+    flushPending();
+    if (row < 0 || row >= itemCount())
+        return;
+    selectionModel()->select(m_model->index(row, 0), (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                                         | QItemSelectionModel::Rows);
+}
+
+void TListView::selectItem(int row)
+{
+    flushPending();
+    if (row < 0 || row >= itemCount())
+        return;
+    const QModelIndex index = m_model->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+void TListView::clearItemSelection()
+{
+    selectionModel()->clearSelection();
+}
+
+// ---- order ----
+
+void TListView::reorderItems(const QVector<int>& order)
+{
+    flushPending();
+    if (order.size() != m_model->items.size())
+        return;
+    m_model->reorder(order);
+}
+
+void TListView::sortItems(const std::function<bool(const TListItem&, const TListItem&)>& lessThan)
+{
+    flushPending();
+    QVector<int> order(m_model->items.size());
+    std::iota(order.begin(), order.end(), 0);
+    const QVector<TListItem>& items = m_model->items;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return lessThan(items.at(a), items.at(b)); });
+    m_model->reorder(order);
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QIcon>
+#include <QList>
+#include <QStringList>
+#include <QTreeView>
+#include <QVector>
+
+#include <functional>
+
+// One row of a record list: the caption (column 0) and the sub-items (columns 1..), the record's
+// key kept hidden in the row, the state picture and the check mark.
+struct TListItem {
+    QStringList texts;   // texts[0] = caption, texts[i] = sub-item i-1
+    int data = 0;        // the record's key (ID)
+    int stateIndex = -1; // index into the list view's state images; -1 = none
+    bool checked = false;
+
+    QString caption() const { return texts.value(0); }
+    int subItemCount() const { return texts.isEmpty() ? 0 : int(texts.size()) - 1; }
+    QString subItem(int i) const { return texts.value(i + 1); }
+};
+
+// The report-style list of every record list of the program (list windows, editors' sub-lists,
+// pickers, searches, the calendar's day lists).
+//
+// Rows live in a table model of ready-made display texts, so a list of a hundred thousand records
+// fills, scrolls and sorts without a widget item per cell. The view shows them in storage order:
+// sorting reorders the rows themselves (there is no proxy), so "row" means the same thing to every
+// call below and to what the user sees.
+//
+// Typical use by a list window (see ListViewCommon.h for the filling and sorting routines):
+//     lvwCustomer = new TListView(this);
+//     lvwCustomer->setObjectName("lvwCustomer");
+//     lvwCustomer->addColumn("名称", 169);  lvwCustomer->addColumn("类型", 51, Qt::AlignHCenter); ...
+//     lvwCustomer->clear();
+//     LoadListViewBySql(filter, lvwCustomer, baseQuery, kinds, false);
+//     ResortListView(lvwCustomer);
+//     connect(lvwCustomer, &TListView::itemSelectionChanged, ...);   // selectedIds(), selectedCount()
+//     connect(lvwCustomer, &TListView::itemDoubleClicked, ...);      // open the editor
+// A header click sorts through the shared sort state (ListViewColumnClick + ListViewCompare) and
+// marks the header " ▼"/" ▲"; columnClicked is emitted afterwards. Action lists give their four
+// state pictures with setStateImages (index 0 finished, 1 overdue, 2 within warning, 3 pending).
+class TListView : public QTreeView {
+    Q_OBJECT
+public:
+    // Extra data roles of the model, for code that reads the model directly.
+    enum Role { KeyRole = Qt::UserRole, StateIndexRole };
+
+    explicit TListView(QWidget* parent = nullptr);
+    ~TListView() override;
+
+    // ---- columns ----
+    int addColumn(const QString& caption, int width = 100, Qt::Alignment alignment = Qt::AlignLeft);
+    int columnCount() const;
+    QString columnCaption(int column) const;
+    void setColumnCaption(int column, const QString& caption);
+    Qt::Alignment columnAlignment(int column) const;
+
+    // ---- items ----
+    int itemCount() const;
+    const TListItem& item(int row) const; // row must be valid
+    QList<TListItem> items() const;
+    QString itemText(int row, int column) const; // "" outside the row's texts
+    void setItemText(int row, int column, const QString& text);
+    int itemId(int row) const;                   // the record key
+    void setItemId(int row, int id);
+    int itemStateIndex(int row) const;
+    void setItemStateIndex(int row, int index);
+    bool isItemChecked(int row) const;
+    void setItemChecked(int row, bool checked);
+
+    int addItem(const TListItem& item);       // answers its row
+    void insertItem(int row, const TListItem& item);
+    void removeItem(int row);
+    void clear();                             // every item; the columns stay
+    // Items added between beginUpdate and endUpdate reach the view as one batch.
+    void beginUpdate();
+    void endUpdate();
+
+    // ---- check boxes and state pictures ----
+    void setCheckboxes(bool on);
+    bool checkboxes() const { return m_checkboxes; }
+    void setStateImages(const QList<QIcon>& images);
+    QList<QIcon> stateImages() const { return m_stateImages; }
+
+    // ---- selection ----
+    int selectedCount() const;
+    QList<int> selectedRows() const; // ascending, i.e. in displayed order
+    QList<int> selectedIds() const;  // the keys of the selected rows, in displayed order
+    int selectedRow() const;         // the current row when selected, else the first selected; -1
+    bool isItemSelected(int row) const;
+    void setItemSelected(int row, bool selected);
+    void selectItem(int row);        // clears the selection, selects the row, makes it current
+    void clearItemSelection();
+
+    // ---- order ----
+    // Header clicks sort through the shared sort state (on by default).
+    void setSortOnHeaderClick(bool on) { m_sortOnHeaderClick = on; }
+    bool sortOnHeaderClick() const { return m_sortOnHeaderClick; }
+    // Reorders the rows: order[i] is the old row that becomes row i. Selection and current row
+    // follow their items.
+    void reorderItems(const QVector<int>& order);
+    // Stable sort by lessThan.
+    void sortItems(const std::function<bool(const TListItem&, const TListItem&)>& lessThan);
+
+signals:
+    void columnClicked(int column);
+    void itemSelectionChanged();
+    void itemDoubleClicked(int row);
+    void itemCheckChanged(int row, bool checked); // the user's own clicks only
+
+private:
+    class Model;
+    void flushPending();
+    void headerClicked(int column);
+
+    Model* m_model;
+    int m_updateDepth = 0;
+    bool m_checkboxes = false;
+    bool m_sortOnHeaderClick = true;
+    QList<QIcon> m_stateImages;
+};

@@ -1,0 +1,577 @@
+#include "ListViewCommon.h"
+
+#include "Clock.h"
+#include "DbConversions.h"
+#include "RecordValues.h"
+#include "dmeDatabase.h"
+
+#include <QComboBox>
+#include <QLocale>
+#include <QStringEncoder>
+#include <QWidget>
+
+#include <algorithm>
+#include <climits>
+#include <numeric>
+
+namespace {
+
+const QString MarkDown = QStringLiteral(" ▼");
+const QString MarkUp = QStringLiteral(" ▲");
+
+int g_direction = 1;
+int g_column = 0;
+
+// ---- date and time texts ----
+
+int digitsAt(QStringView s, int pos, int count)
+{
+    int v = 0;
+    for (int i = pos; i < pos + count; ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss" are read without the general parser:
+// a long list holds hundreds of thousands of them.
+bool parseCanonical(QStringView s, QDate* date, QTime* time)
+{
+    if (s.size() != 10 && s.size() != 19)
+        return false;
+    if (s.at(4) != u'-' || s.at(7) != u'-')
+        return false;
+    const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
+    if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d))
+        return false;
+    int h = 0, mi = 0, sec = 0;
+    if (s.size() == 19) {
+        if (s.at(10) != u' ' || s.at(13) != u':' || s.at(16) != u':')
+            return false;
+        h = digitsAt(s, 11, 2);
+        mi = digitsAt(s, 14, 2);
+        sec = digitsAt(s, 17, 2);
+        if (h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec))
+            return false;
+    }
+    *date = QDate(y, mo, d);
+    *time = QTime(h, mi, sec);
+    return true;
+}
+
+bool readDateTime(const QString& text, QDate* date, QTime* time)
+{
+    const QString s = text.trimmed();
+    if (parseCanonical(s, date, time))
+        return true;
+    QDateTime dt;
+    if (!DbConversions::parseDateTime(s, &dt))
+        return false;
+    *date = dt.date();
+    *time = dt.time();
+    return true;
+}
+
+void appendTwo(QString& out, int v)
+{
+    out += QLatin1Char(char('0' + v / 10));
+    out += QLatin1Char(char('0' + v % 10));
+}
+
+QString dateText(const QDate& d)
+{
+    QString out;
+    out.reserve(10);
+    const int y = d.year();
+    appendTwo(out, (y / 100) % 100);
+    appendTwo(out, y % 100);
+    out += QLatin1Char('-');
+    appendTwo(out, d.month());
+    out += QLatin1Char('-');
+    appendTwo(out, d.day());
+    return out;
+}
+
+QString timeText(const QTime& t, bool seconds)
+{
+    QString out;
+    out.reserve(8);
+    appendTwo(out, t.hour());
+    out += QLatin1Char(':');
+    appendTwo(out, t.minute());
+    if (seconds) {
+        out += QLatin1Char(':');
+        appendTwo(out, t.second());
+    }
+    return out;
+}
+
+// The text form of a stored value (as DbQuery::text), with the stored date-time form taken as it
+// stands instead of through the general parser.
+QString fieldText(const DbQuery& q, int field)
+{
+    const QVariant v = q.value(field);
+    const ColumnKind kind = q.fieldKind(field);
+    if (kind == ColumnKind::DateTime && v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        QDate d;
+        QTime t;
+        if (parseCanonical(s, &d, &t))
+            return s.size() == 19 && s.endsWith(QLatin1String(" 00:00:00")) ? s.left(10) : s;
+    }
+    if (kind == ColumnKind::Text && v.typeId() == QMetaType::QString)
+        return v.toString();
+    return DbConversions::storageToText(kind, v);
+}
+
+// ---- sort keys ----
+
+// Letters a-z folded, the rest as GBK bytes; compared byte by byte they give the list's order.
+class SortKeyMaker {
+public:
+    QByteArray key(const QString& text)
+    {
+        bool ascii = true;
+        for (QChar c : text)
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+        if (ascii) {
+            QByteArray out = text.toLatin1();
+            for (char& c : out)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c - 'A' + 'a');
+            return out;
+        }
+        // Fold before encoding: a GBK trail byte may look like an ASCII capital.
+        QString folded = text;
+        for (QChar& c : folded)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() - 'A' + 'a');
+        return m_encoder.encode(folded);
+    }
+
+private:
+    QStringEncoder m_encoder{"GB18030"};
+};
+
+int compareKeys(const QByteArray& a, const QByteArray& b)
+{
+    const int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+QString sortText(const TListItem& item, int column)
+{
+    // A row without that sub-item sorts as if it were empty, which keeps the order total.
+    return column < item.texts.size() ? item.texts.at(column) : QString();
+}
+
+// ---- building items ----
+
+struct StateTexts {
+    QString finished, doDate, doTime, warning;
+};
+
+TDataType kindAt(const TDataTypes& kinds, int i)
+{
+    return i < kinds.size() ? kinds.at(i) : dtString;
+}
+
+int stateIndexOf(const StateTexts& s)
+{
+    const bool finished = s.finished.toLower().contains(QLatin1String("true"));
+    QDate date, unusedDate;
+    QTime unusedTime, time;
+    if (!finished && (!readDateTime(s.doDate, &date, &unusedTime) || !readDateTime(s.doTime, &unusedDate, &time)))
+        return -1; // an action without a readable due moment gets no picture
+    qint64 warning = 0;
+    if (!DbConversions::parseWholeNumber(s.warning, &warning))
+        warning = 0; // an empty warning time warns nothing ahead
+    return ActionStateImage(finished, int(warning), QDateTime(date, QTime(0, 0)), QDateTime(QDate(1899, 12, 30), time));
+}
+
+// displayed: the values of the displayed lines (caption first).
+bool makeItem(const QStringList& displayed, const TDataTypes& kinds, const StateTexts* state, const QString& idText,
+              TListItem* out)
+{
+    qint64 id = 0;
+    if (!DbConversions::parseWholeNumber(idText, &id) || id < INT_MIN || id > INT_MAX)
+        return false;
+    out->texts.clear();
+    out->texts.reserve(displayed.size());
+    for (int i = 0; i < displayed.size(); ++i) {
+        if (i == 0) {
+            out->texts.append(FormatCellValue(displayed.at(0), kindAt(kinds, 0)));
+            continue;
+        }
+        const QString v = displayed.at(i).trimmed();
+        out->texts.append(v.isEmpty() ? QString() : FormatCellValue(v, kindAt(kinds, i)));
+    }
+    out->stateIndex = state ? stateIndexOf(*state) : -1;
+    out->data = int(id);
+    return true;
+}
+
+} // namespace
+
+// ---- formatting ----
+
+QString FormatCellValue(const QString& value, int kind, bool* readable)
+{
+    if (readable)
+        *readable = true;
+    auto unreadable = [&] {
+        if (readable)
+            *readable = false;
+        return value.trimmed();
+    };
+    switch (kind) {
+    case dtBoolean:
+        return value.toLower().contains(QLatin1String("true")) ? QStringLiteral("是") : QStringLiteral("否");
+    case dtDate:
+    case dtTime:
+    case dtDateTime: {
+        QDate d;
+        QTime t;
+        if (!readDateTime(value, &d, &t))
+            return unreadable();
+        if (kind == dtDate)
+            return dateText(d);
+        if (kind == dtTime)
+            return timeText(t, false);
+        return dateText(d) + QLatin1Char(' ') + timeText(t, true);
+    }
+    case dtSize:
+        return value.trimmed() + QStringLiteral(" 字节");
+    case dtMoney: {
+        QString s = value.trimmed();
+        if (s.isEmpty())
+            s = QStringLiteral("0");
+        double amount = 0;
+        if (!DbConversions::parseNumber(s, &amount))
+            return unreadable();
+        return QLocale().toCurrencyString(amount);
+    }
+    case dtString:
+        return value.trimmed();
+    default:
+        return {};
+    }
+}
+
+int ActionStateImage(bool finished, int warningMinutes, const QDateTime& date, const QDateTime& time)
+{
+    if (finished)
+        return 0;
+    const QDateTime due(date.date(), time.time());
+    const QDateTime now = Clock::now();
+    if (now > due)
+        return 1;
+    if (due.addSecs(-qint64(warningMinutes) * 60) >= now)
+        return 3;
+    return 2;
+}
+
+// ---- filling ----
+
+bool AddListItemFromValues(TListView* listView, const QStringList& values, const TDataTypes& kinds, bool actionList)
+{
+    if (!listView || values.isEmpty())
+        return false;
+    const int n = int(values.size());
+    const int lastDisplayed = actionList ? n - 6 : n - 2;
+    QStringList displayed;
+    displayed.append(RecordValues::valueOfLine(values.at(0)));
+    for (int i = 1; i <= lastDisplayed; ++i)
+        displayed.append(RecordValues::valueOfLine(values.at(i)));
+    StateTexts state;
+    if (actionList) {
+        state.finished = RecordValues::value(values, QStringLiteral("Finished_10")).trimmed();
+        state.doDate = RecordValues::value(values, QStringLiteral("DoDate_10")).trimmed();
+        state.doTime = RecordValues::value(values, QStringLiteral("DoTime_10")).trimmed();
+        state.warning = RecordValues::value(values, QStringLiteral("WarningSpace_10")).trimmed();
+    }
+    TListItem item;
+    if (!makeItem(displayed, kinds, actionList ? &state : nullptr, RecordValues::valueOfLine(values.last()).trimmed(), &item))
+        return false;
+    listView->addItem(item);
+    return true;
+}
+
+bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList)
+{
+    if (!dmeDatabase || !listView)
+        return false;
+    DbQuery& q = dmeDatabase->tmpQuery;
+    q.close();
+    sql.prepare(q);
+    if (!q.open())
+        return false;
+
+    // The value list of a row is its fields in query order with ID moved last; in action lists the
+    // four state fields before it are not shown.
+    int idField = -1;
+    for (int i = 0; i < q.fieldCount() && idField < 0; ++i)
+        if (q.fieldName(i).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            idField = i;
+    if (idField < 0) {
+        q.close();
+        return false;
+    }
+    QList<int> shownFields;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        if (i != idField)
+            shownFields.append(i);
+    // The caption is always there, even when the statement selects nothing but the key.
+    const int shownCount = std::max(1, actionList ? int(shownFields.size()) - 4 : int(shownFields.size()));
+    const int stateFinished = actionList ? q.fieldIndex(QStringLiteral("Finished_10")) : -1;
+    const int stateDoDate = actionList ? q.fieldIndex(QStringLiteral("DoDate_10")) : -1;
+    const int stateDoTime = actionList ? q.fieldIndex(QStringLiteral("DoTime_10")) : -1;
+    const int stateWarning = actionList ? q.fieldIndex(QStringLiteral("WarningSpace_10")) : -1;
+    auto stateText = [&](int field) { return field < 0 ? QString() : fieldText(q, field).trimmed(); };
+
+    bool ok = true;
+    listView->beginUpdate();
+    QStringList displayed;
+    for (; !q.eof(); q.next()) {
+        displayed.clear();
+        for (int i = 0; i < shownCount; ++i) {
+            const QString v = i < shownFields.size() ? fieldText(q, shownFields.at(i)).trimmed() : QString();
+            displayed.append(v.isEmpty() ? QStringLiteral(" ") : v);
+        }
+        StateTexts state;
+        if (actionList)
+            state = {stateText(stateFinished), stateText(stateDoDate), stateText(stateDoTime), stateText(stateWarning)};
+        TListItem item;
+        if (!makeItem(displayed, kinds, actionList ? &state : nullptr, fieldText(q, idField).trimmed(), &item)) {
+            ok = false;
+            break;
+        }
+        listView->addItem(item);
+    }
+    listView->endUpdate();
+    q.close();
+    return ok;
+}
+
+SqlCondition ExtractWhereClause(const SqlCondition& statement)
+{
+    const QString text = statement.text();
+    const int at = text.indexOf(QLatin1String(" where "), 0, Qt::CaseInsensitive);
+    SqlCondition out(statement);
+    out.setText(at < 0 ? QString() : text.mid(at + 7));
+    return out;
+}
+
+bool LoadListViewBySql(const SqlCondition& filter, TListView* listView, const SqlCondition& base, const TDataTypes& kinds,
+                       bool actionList)
+{
+    const SqlCondition condition = ExtractWhereClause(filter);
+    SqlCondition statement(base);
+    if (!condition.isEmpty()) {
+        if (base.text().toLower().contains(QLatin1String(" where ")))
+            statement.append(QStringLiteral(" AND (")).append(condition).append(QStringLiteral(")"));
+        else
+            statement.append(QStringLiteral(" WHERE ")).append(condition);
+    }
+    return FillListViewFromSql(statement, listView, kinds, actionList);
+}
+
+bool LoadListViewByIds(TListView* listView, const QStringList& ids, const QString& sql, const TDataTypes& kinds,
+                       bool actionList)
+{
+    if (!dmeDatabase || !listView)
+        return false;
+    static const QList<QPair<QString, QString (TdmeDatabase::*)(int)>> references = {
+        {QStringLiteral("Customer"), &TdmeDatabase::GetCustomerName},
+        {QStringLiteral("CorrMan"), &TdmeDatabase::GetCorrManName},
+        {QStringLiteral("Project"), &TdmeDatabase::GetProjectSubject},
+        {QStringLiteral("Contract"), &TdmeDatabase::GetContractSubject},
+    };
+    for (const QString& idText : ids) {
+        qint64 id = 0;
+        if (!DbConversions::parseWholeNumber(idText, &id))
+            return false;
+        QStringList values;
+        if (!dmeDatabase->LoadRecordValues(values, sql, int(id)))
+            return false;
+        for (const auto& [name, reader] : references) {
+            const int line = RecordValues::indexOf(values, name);
+            if (line < 0)
+                continue;
+            const QString v = RecordValues::valueOfLine(values.at(line)).trimmed();
+            if (v.isEmpty())
+                continue;
+            qint64 ref = 0;
+            if (v == QString::number(NoneId)) {
+                values[line] = name + QStringLiteral("=没有");
+            } else if (DbConversions::parseWholeNumber(v, &ref)) {
+                values[line] = name + QLatin1Char('=') + (dmeDatabase->*reader)(int(ref));
+            } else {
+                return false;
+            }
+        }
+        const int idLine = RecordValues::indexOf(values, QStringLiteral("ID"));
+        if (idLine >= 0)
+            values.removeAt(idLine);
+        values.append(QStringLiteral("ID=") + idText);
+        if (!AddListItemFromValues(listView, values, kinds, actionList))
+            return false;
+    }
+    return true;
+}
+
+// ---- sorting ----
+
+int ListViewSortDirection()
+{
+    return g_direction;
+}
+
+int ListViewSortColumn()
+{
+    return g_column;
+}
+
+void ResetListViewSortState()
+{
+    g_direction = 1;
+    g_column = 0;
+}
+
+void ListViewColumnClick(TListView* listView, int column)
+{
+    g_direction = -g_direction;
+    g_column = column;
+    if (!listView)
+        return;
+    for (int c = 0; c < listView->columnCount(); ++c) {
+        QString caption = listView->columnCaption(c);
+        for (const QString& mark : {MarkDown, MarkUp}) {
+            const int at = caption.lastIndexOf(mark);
+            if (at >= 0) {
+                caption.remove(at, mark.size());
+                listView->setColumnCaption(c, caption);
+            }
+        }
+    }
+    listView->setColumnCaption(column, listView->columnCaption(column) + (g_direction < 0 ? MarkDown : MarkUp));
+}
+
+int CompareListTexts(const QString& a, const QString& b)
+{
+    SortKeyMaker maker;
+    return compareKeys(maker.key(a), maker.key(b));
+}
+
+int ListViewCompare(const TListItem& item1, const TListItem& item2)
+{
+    return CompareListTexts(sortText(item1, g_column), sortText(item2, g_column)) * g_direction;
+}
+
+void SortListView(TListView* listView)
+{
+    if (!listView)
+        return;
+    // The keys are made once per row; comparing them gives exactly ListViewCompare's order.
+    const int n = listView->itemCount();
+    SortKeyMaker maker;
+    QVector<QByteArray> keys(n);
+    for (int row = 0; row < n; ++row)
+        keys[row] = maker.key(sortText(listView->item(row), g_column));
+    QVector<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    const int direction = g_direction;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return compareKeys(keys.at(a), keys.at(b)) * direction < 0; });
+    listView->reorderItems(order);
+}
+
+void ResortListView(TListView* listView)
+{
+    if (!listView)
+        return;
+    for (int c = 0; c < listView->columnCount(); ++c) {
+        const QString caption = listView->columnCaption(c);
+        if (caption.contains(QStringLiteral("▼")) || caption.contains(QStringLiteral("▲"))) {
+            SortListView(listView);
+            return;
+        }
+    }
+}
+
+// ---- finding and moving items ----
+
+void SelectListItemById(TListView* listView, QWidget* nextButton, QWidget* previousButton, int id)
+{
+    if (nextButton)
+        nextButton->setEnabled(false);
+    if (previousButton)
+        previousButton->setEnabled(false);
+    if (!listView || id < 0)
+        return;
+    const int row = IndexOfItemId(id, listView);
+    if (row < 0)
+        return;
+    listView->selectItem(row);
+    if (previousButton)
+        previousButton->setEnabled(row > 0);
+    if (nextButton)
+        nextButton->setEnabled(row < listView->itemCount() - 1);
+}
+
+int IndexOfItemId(int id, const TListView* listView)
+{
+    if (!listView)
+        return -1;
+    for (int row = 0; row < listView->itemCount(); ++row)
+        if (listView->item(row).data == id)
+            return row;
+    return -1;
+}
+
+int IndexOfText(const QString& text, const QStringList& strings)
+{
+    return int(strings.indexOf(text));
+}
+
+int IndexOfObjectId(int id, const QComboBox* combo)
+{
+    if (!combo)
+        return -1;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant data = combo->itemData(i);
+        if (data.isValid() && data.toInt() == id)
+            return i;
+    }
+    return -1;
+}
+
+int CollectCheckedIds(const TListView* listView, QStringList& ids)
+{
+    if (!listView)
+        return 0;
+    int count = 0;
+    for (int row = 0; row < listView->itemCount(); ++row) {
+        if (listView->item(row).checked) {
+            ids.append(QString::number(listView->item(row).data));
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool MoveListItemTo(TListView* source, TListView* target, int row)
+{
+    if (!source || !target || row < 0 || row >= source->itemCount())
+        return false;
+    const TListItem copy = source->item(row);
+    target->insertItem(0, copy);
+    source->removeItem(row);
+    return true;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+// Filling, formatting and sorting of the record list views (TListView), shared by every list of
+// the program.
+//
+// Filling. A list window keeps a base query (its record table joined with the keyword tables) and
+// a view filter ("SELECT ID FROM Customer WHERE ..."), both as SqlCondition, so the values a search
+// bound travel with its text:
+//     lvw->clear();
+//     LoadListViewBySql(filter, lvw, base, {dtString, dtString, ..., dtDateTime}, false);
+//     ResortListView(lvw);                       // keeps the user's sort after a reload
+// The statement must select a field named ID (alias the record's key "Customer.ID AS ID"); it
+// becomes the row's hidden key (TListView::itemId, selectedIds). Every other field, in query
+// order, is one column: the first the caption, each formatted by its TDataType entry. Action
+// lists (action flag) select, after their displayed fields, Finished_10, DoDate_10, DoTime_10 and
+// WarningSpace_10, which give the row's state picture (ActionStateImage) instead of columns.
+// Short lists of known keys (an editor's sub-list, a picker's result) fill by keys instead:
+//     LoadListViewByIds(lvw, ids, "SELECT Subject, DoDate FROM Action_1 WHERE ID=:ID", kinds, false);
+// None of the filling routines clears the list first.
+//
+// Sorting. One sort state (direction and column) serves every list view of the program. A header
+// click (built into TListView) runs ListViewColumnClick, which reverses the shared direction,
+// takes the clicked column and moves the " ▼" (descending) / " ▲" (ascending) mark to it, and then
+// sorts with ListViewCompare: letters a-z compare without case, every other character by its GBK
+// code, so Chinese sorts in GB2312 order and formatted numbers and dates sort as their texts.
+
+#include "ListView.h"
+#include "SqlCondition.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QWidget;
+
+// Display kind of a list column.
+enum TDataType : quint8 {
+    dtBoolean = 0,  // "是" when the value contains "true" (any case), else "否"
+    dtDate = 1,     // 2004-03-09
+    dtTime = 2,     // 08:05
+    dtDateTime = 3, // 2004-03-09 08:05:00
+    dtSize = 4,     // value + " 字节"
+    dtMoney = 5,    // currency format of the user's locale (QLocale()); empty reads as 0
+    dtString = 6,   // the value trimmed
+};
+// One entry per displayed column, entry 0 for the caption. A column without an entry shows its
+// value as dtString.
+using TDataTypes = QList<TDataType>;
+
+// The display text of a value. A date or amount that cannot be read is shown as read (trimmed),
+// and *readable (when given) turns false. A kind outside the table gives an empty text.
+QString FormatCellValue(const QString& value, int kind, bool* readable = nullptr);
+
+// The state picture of an action: 0 finished, 1 overdue, 3 pending, 2 within the warning window.
+// Due = the date part of date plus the time of day of time; now is Clock::now().
+int ActionStateImage(bool finished, int warningMinutes, const QDateTime& date, const QDateTime& time);
+
+// One item per row of the statement, appended within one update of the list. False on a database
+// error or a key that is not a whole number; the items added before it stay.
+bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList);
+// Grafts the filter's condition (text after " where ", with its bound values) onto the base
+// statement (" AND (" ... ")" when the base has a " where ", else " WHERE ") and fills the list.
+bool LoadListViewBySql(const SqlCondition& filter, TListView* listView, const SqlCondition& base, const TDataTypes& kinds,
+                       bool actionList);
+// One item per key, in list order, each read with LoadRecordValues(sql with ":ID"). References in
+// the lines Customer, CorrMan, Project and Contract show the record's name ("没有" for NoneId).
+// False when a key or reference is not a whole number or a read fails; the items so far stay.
+bool LoadListViewByIds(TListView* listView, const QStringList& ids, const QString& sql, const TDataTypes& kinds,
+                       bool actionList);
+// Appends one item from a record value list whose last line is "ID=key" (in action lists
+// preceded by the four state fields). False, and nothing added, when the key is not a whole number.
+bool AddListItemFromValues(TListView* listView, const QStringList& values, const TDataTypes& kinds, bool actionList);
+
+// The text after the first " where " (any letter case), with the statement's values; empty when
+// the statement has none.
+SqlCondition ExtractWhereClause(const SqlCondition& statement);
+
+// ---- the shared sort state ----
+// Direction +1 ascending / -1 descending, column 0 = caption, n = sub-item n-1.
+int ListViewSortDirection();
+int ListViewSortColumn();
+// Back to ascending on column 0 (the main window does this when it is created).
+void ResetListViewSortState();
+
+// The header-click handler: reverses the direction, takes the column, moves the header mark.
+void ListViewColumnClick(TListView* listView, int column);
+// The comparison of two items under the shared state: <0, 0, >0. A row without the sorted
+// sub-item compares as if it were empty.
+int ListViewCompare(const TListItem& item1, const TListItem& item2);
+// Letters a-z folded, everything else by GBK code.
+int CompareListTexts(const QString& a, const QString& b);
+// Sorts the list with ListViewCompare (what a header click does after ListViewColumnClick).
+void SortListView(TListView* listView);
+// Sorts again when a header carries a mark; list windows call it after reloading.
+void ResortListView(TListView* listView);
+
+// ---- finding and moving items ----
+// Selects the item whose key is id and enables previous/next when there is an item before/after
+// it; both stay disabled when the key is not in the list.
+void SelectListItemById(TListView* listView, QWidget* nextButton, QWidget* previousButton, int id);
+int IndexOfItemId(int id, const TListView* listView);
+int IndexOfText(const QString& text, const QStringList& strings); // exact, case-sensitive
+int IndexOfObjectId(int id, const QComboBox* combo);              // by the item's data (the key)
+// Appends the keys of the checked items as decimal texts; answers how many.
+int CollectCheckedIds(const TListView* listView, QStringList& ids);
+// Moves the item at row to the top of target (texts, picture, check mark and key).
+bool MoveListItemTo(TListView* source, TListView* target, int row);

@@ -1,0 +1,411 @@
+// The reading half of the business data module: records, single values, key lists, statements
+// and the lookup combos. Each routine closes tmpQuery, runs its statement, copies what it needs
+// out of the rows and closes the query again, so no caller ever iterates over tmpQuery itself.
+
+#include "dmeDatabase.h"
+
+#include "DbConversions.h"
+#include "RecordValues.h"
+
+#include <QComboBox>
+
+bool TdmeDatabase::openQuery(const SqlCondition& sql)
+{
+    tmpQuery.close();
+    m_lastError.clear();
+    sql.prepare(tmpQuery);
+    if (!tmpQuery.open())
+        return fail(tmpQuery.lastError());
+    return true;
+}
+
+bool TdmeDatabase::LoadRecordValues(QStringList& values, const QString& sql, int id)
+{
+    values.clear();
+    tmpQuery.close();
+    m_lastError.clear();
+    tmpQuery.setSql(sql);
+    tmpQuery.bindInteger(QStringLiteral("ID"), id);
+    if (!tmpQuery.open())
+        return fail(tmpQuery.lastError());
+    if (!tmpQuery.eof()) {
+        for (int i = 0; i < tmpQuery.fieldCount(); ++i) {
+            QString v = tmpQuery.text(i).trimmed();
+            if (v.isEmpty())
+                v = QStringLiteral(" "); // keeps the line in the list
+            RecordValues::setValue(values, tmpQuery.fieldName(i), v);
+        }
+    }
+    tmpQuery.close();
+    return true;
+}
+
+bool TdmeDatabase::LoadFirstColumn(QStringList& values, const SqlCondition& sql)
+{
+    if (!openQuery(sql))
+        return false;
+    for (; !tmpQuery.eof(); tmpQuery.next())
+        values << tmpQuery.text(0).trimmed();
+    tmpQuery.close();
+    return true;
+}
+
+bool TdmeDatabase::LoadActionIds(QStringList& ids, const SqlCondition& sql) { return LoadFirstColumn(ids, sql); }
+bool TdmeDatabase::LoadCorrManIds(QStringList& ids, const SqlCondition& sql) { return LoadFirstColumn(ids, sql); }
+bool TdmeDatabase::LoadProjectIds(QStringList& ids, const SqlCondition& sql) { return LoadFirstColumn(ids, sql); }
+bool TdmeDatabase::LoadContractIds(QStringList& ids, const SqlCondition& sql) { return LoadFirstColumn(ids, sql); }
+bool TdmeDatabase::LoadAttachmentIds(QStringList& ids, const SqlCondition& sql) { return LoadFirstColumn(ids, sql); }
+
+bool TdmeDatabase::LoadIdColumn(QStringList& ids, const SqlCondition& sql)
+{
+    if (!openQuery(sql))
+        return false;
+    const int field = tmpQuery.fieldIndex(QStringLiteral("ID"));
+    if (field < 0) {
+        tmpQuery.close();
+        return fail(QStringLiteral("查询结果中没有字段 ID。"));
+    }
+    for (; !tmpQuery.eof(); tmpQuery.next())
+        ids << tmpQuery.text(field).trimmed();
+    tmpQuery.close();
+    return true;
+}
+
+bool TdmeDatabase::LoadColumnsInto(const QList<QStringList*>& lists, const SqlCondition& sql)
+{
+    tmpQuery.setConnection(&ADOConnection1);
+    if (!openQuery(sql))
+        return false;
+    if (tmpQuery.fieldCount() < lists.size()) {
+        tmpQuery.close();
+        return fail(QStringLiteral("查询结果的字段少于要读取的列。"));
+    }
+    for (; !tmpQuery.eof(); tmpQuery.next())
+        for (int i = 0; i < lists.size(); ++i)
+            if (lists.at(i))
+                lists.at(i)->append(tmpQuery.text(i));
+    tmpQuery.close();
+    return true;
+}
+
+bool TdmeDatabase::ExecuteSql(const SqlCondition& sql)
+{
+    tmpQuery.close();
+    m_lastError.clear();
+    sql.prepare(tmpQuery);
+    const bool ok = tmpQuery.exec();
+    if (!ok)
+        m_lastError = tmpQuery.lastError();
+    tmpQuery.close();
+    return ok;
+}
+
+// ---- names by key ----
+
+QString TdmeDatabase::readName(const QString& sql, int id, const QString& field)
+{
+    QStringList values;
+    if (!LoadRecordValues(values, sql, id))
+        return {};
+    return RecordValues::value(values, field);
+}
+
+QString TdmeDatabase::GetActionTemplateName(int id)
+{
+    return readName(QStringLiteral("SELECT Name FROM ActionTemplate WHERE ID=:ID"), id, QStringLiteral("Name"));
+}
+
+QString TdmeDatabase::GetCorrManName(int id)
+{
+    return readName(QStringLiteral("SELECT Name FROM CorrMan WHERE ID=:ID"), id, QStringLiteral("Name"));
+}
+
+QString TdmeDatabase::GetCustomerName(int id)
+{
+    return readName(QStringLiteral("SELECT Name FROM Customer WHERE ID=:ID"), id, QStringLiteral("Name"));
+}
+
+QString TdmeDatabase::GetProjectSubject(int id)
+{
+    return readName(QStringLiteral("SELECT Subject FROM Project WHERE ID=:ID"), id, QStringLiteral("Subject"));
+}
+
+QString TdmeDatabase::GetContractSubject(int id)
+{
+    return readName(QStringLiteral("SELECT Subject FROM Contract WHERE ID=:ID"), id, QStringLiteral("Subject"));
+}
+
+// ---- single values ----
+
+QString TdmeDatabase::readSingleText(const QString& sql, const QString& field)
+{
+    if (!openQuery(sql))
+        return {};
+    QString out;
+    if (!tmpQuery.eof())
+        out = tmpQuery.text(field).trimmed();
+    tmpQuery.close();
+    return out;
+}
+
+bool TdmeDatabase::readSingleBoolean(const QString& sql)
+{
+    if (!openQuery(sql))
+        return false;
+    const bool out = !tmpQuery.eof() && tmpQuery.text(0) == QLatin1String("True");
+    tmpQuery.close();
+    return out;
+}
+
+QString TdmeDatabase::GetCustomerStatus(int id)
+{
+    return readSingleText(QStringLiteral("SELECT Status FROM Customer WHERE ID=%1").arg(id), QStringLiteral("Status"));
+}
+
+QString TdmeDatabase::GetCorrManStatus(int id)
+{
+    return readSingleText(QStringLiteral("SELECT Status FROM CorrMan WHERE ID=%1").arg(id), QStringLiteral("Status"));
+}
+
+QString TdmeDatabase::GetProjectStatus(int id)
+{
+    return readSingleText(QStringLiteral("SELECT Status FROM Project WHERE ID=%1").arg(id), QStringLiteral("Status"));
+}
+
+QString TdmeDatabase::GetProjectProcessName(int id)
+{
+    return readSingleText(QStringLiteral("SELECT Name FROM ProjectProcess WHERE ID=%1").arg(id), QStringLiteral("Name"));
+}
+
+QString TdmeDatabase::GetAttachmentPath(int id)
+{
+    return readSingleText(QStringLiteral("SELECT Path FROM Attachment WHERE ID=%1").arg(id), QStringLiteral("Path"));
+}
+
+QString TdmeDatabase::GetActionTemplatePath(int id)
+{
+    return readSingleText(QStringLiteral("SELECT Path FROM ActionTemplate WHERE ID=%1").arg(id), QStringLiteral("Path"));
+}
+
+int TdmeDatabase::GetProjectProcess(int id)
+{
+    if (!openQuery(QStringLiteral("SELECT Process FROM Project WHERE ID=%1").arg(id)))
+        return -1;
+    int out = -1;
+    if (!tmpQuery.eof()) {
+        bool ok = false;
+        const qint64 v = tmpQuery.integer(0, &ok);
+        if (ok)
+            out = int(v);
+        else if (tmpQuery.isNull(0))
+            out = 0; // an empty reference reads as 0, as any integer field without a value
+        else
+            m_lastError = QStringLiteral("项目进程不是整数。");
+    }
+    tmpQuery.close();
+    return out;
+}
+
+bool TdmeDatabase::IsMainCorrMan(int id)
+{
+    return readSingleBoolean(QStringLiteral("SELECT Main FROM CorrMan WHERE ID=%1").arg(id));
+}
+
+bool TdmeDatabase::IsPersonalCorrMan(int id)
+{
+    return readSingleBoolean(QStringLiteral("SELECT Personal FROM CorrMan WHERE ID=%1").arg(id));
+}
+
+bool TdmeDatabase::IsActionFinished(int id)
+{
+    return readSingleBoolean(QStringLiteral("SELECT Finished FROM Action_1 WHERE ID=%1").arg(id));
+}
+
+bool TdmeDatabase::ContractProductExists(int contract, int product)
+{
+    if (!openQuery(QStringLiteral("SELECT * FROM ContractProduct WHERE (Contract=%1) AND (Product=%2)").arg(contract).arg(product)))
+        return false;
+    const bool out = !tmpQuery.eof();
+    tmpQuery.close();
+    return out;
+}
+
+QString TdmeDatabase::GetFaxSignature()
+{
+    return readSingleText(QStringLiteral("SELECT Name FROM FaxSettings WHERE ID = 1"), QStringLiteral("Name"));
+}
+
+QString TdmeDatabase::GetShortMessageSignature()
+{
+    return readSingleText(QStringLiteral("SELECT Name FROM ShortMessageSettings WHERE ID = 1"), QStringLiteral("Name"));
+}
+
+int TdmeDatabase::MaxIdOf(const QString& table)
+{
+    if (!openQuery(QStringLiteral("SELECT MAX(ID) FROM ") + table))
+        return -1;
+    int out = 0;
+    if (!tmpQuery.eof() && !tmpQuery.isNull(0)) {
+        bool ok = false;
+        out = int(tmpQuery.integer(0, &ok));
+        if (!ok)
+            out = -1;
+    }
+    tmpQuery.close();
+    return out;
+}
+
+// ---- compound readers ----
+
+bool TdmeDatabase::GetLastCustomerAction(QString& method, QDateTime& date, QString& subject, int customer)
+{
+    if (!openQuery(QStringLiteral("SELECT Max(DoDate) FROM Action_1 WHERE Customer=%1").arg(customer)))
+        return false;
+    QDateTime last = DbConversions::zeroDateTime();
+    QString lastText;
+    if (!tmpQuery.eof() && !tmpQuery.isNull(0)) {
+        lastText = tmpQuery.value(0).toString();
+        if (!DbConversions::parseDateTime(lastText, &last)) {
+            tmpQuery.close();
+            return fail(QStringLiteral("“%1”不是有效的日期时间。").arg(lastText));
+        }
+    }
+    tmpQuery.close();
+    if (last == DbConversions::zeroDateTime()) {
+        date = last;
+        return false;
+    }
+
+    tmpQuery.setSql(QStringLiteral("SELECT Action_1.Subject AS Subject, DoDate, ActionMethod.Name AS Method FROM Action_1, "
+                                   "ActionMethod WHERE (Action_1.Customer=%1) AND (Action_1.DoDate=:DoDate) AND "
+                                   "(Action_1.Method=ActionMethod.ID)")
+                        .arg(customer));
+    // The maximum is compared as it is stored, so a date written in another form still finds its row.
+    tmpQuery.bindPlainText(QStringLiteral("DoDate"), lastText);
+    if (!tmpQuery.open())
+        return fail(tmpQuery.lastError());
+    bool found = false;
+    if (!tmpQuery.eof()) {
+        method = tmpQuery.text(QStringLiteral("Method")).trimmed();
+        date = last;
+        subject = tmpQuery.text(QStringLiteral("Subject")).trimmed();
+        found = true;
+    }
+    tmpQuery.close();
+    return found;
+}
+
+void TdmeDatabase::GetTopProjectCustomer(int project, QString& name)
+{
+    QStringList values;
+    if (!LoadRecordValues(values, QStringLiteral("SELECT Customer FROM ProjectCustomer WHERE Project=:ID ORDER BY Importance"),
+                          project))
+        return;
+    qint64 customer = -1;
+    if (DbConversions::parseWholeNumber(RecordValues::value(values, QStringLiteral("Customer")).trimmed(), &customer)
+        && customer >= 0)
+        name = GetCustomerName(int(customer));
+    else
+        name = QStringLiteral("没有重要影响客户");
+}
+
+void TdmeDatabase::GetTopProjectCorrMan(int project, QString& name)
+{
+    QStringList values;
+    qint64 corrMan = -1;
+    if (LoadRecordValues(values, QStringLiteral("SELECT CorrMan FROM ProjectCorrMan WHERE Project=:ID ORDER BY Importance"),
+                         project)
+        && DbConversions::parseWholeNumber(RecordValues::value(values, QStringLiteral("CorrMan")).trimmed(), &corrMan)
+        && corrMan >= 0)
+        name = GetCorrManName(int(corrMan));
+    else
+        name = QStringLiteral("没有重要影响联系人");
+}
+
+// ---- statements that change data ----
+
+bool TdmeDatabase::MoveActionsToDate(const SqlCondition& condition, const QDateTime& date)
+{
+    SqlCondition statement(QStringLiteral("UPDATE Action_1 SET DoDate=:DoDate WHERE "));
+    statement.append(condition);
+    tmpQuery.close();
+    m_lastError.clear();
+    statement.prepare(tmpQuery);
+    tmpQuery.bindDateTime(QStringLiteral("DoDate"), date);
+    const bool ok = tmpQuery.exec();
+    if (!ok)
+        m_lastError = tmpQuery.lastError();
+    tmpQuery.close();
+    return ok;
+}
+
+bool TdmeDatabase::DeleteTemplateClass(int id)
+{
+    return ExecuteSql(QStringLiteral("DELETE FROM ActionTClass WHERE ID = %1").arg(id));
+}
+
+bool TdmeDatabase::DeleteActionTemplate(int id)
+{
+    return ExecuteSql(QStringLiteral("DELETE FROM ActionTemplate WHERE ID = %1").arg(id));
+}
+
+// ---- lookup combos ----
+
+bool TdmeDatabase::loadCombo(QComboBox* combo, const QString& sql)
+{
+    if (!combo)
+        return fail(QStringLiteral("没有下拉框。"));
+    if (!openQuery(sql))
+        return false;
+    bool ok = true;
+    for (; !tmpQuery.eof(); tmpQuery.next()) {
+        bool good = false;
+        const qint64 id = tmpQuery.integer(0, &good);
+        if (!good) {
+            ok = fail(QStringLiteral("编号“%1”不是整数。").arg(tmpQuery.text(0)));
+            break;
+        }
+        combo->addItem(tmpQuery.text(1).trimmed(), int(id));
+    }
+    tmpQuery.close();
+    return ok;
+}
+
+bool TdmeDatabase::LoadAreaCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Area")); }
+bool TdmeDatabase::LoadCustomerTypeCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM CustomerType")); }
+bool TdmeDatabase::LoadTradeCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Trade")); }
+bool TdmeDatabase::LoadCustomerRelationDefCombo(QComboBox* c)
+{
+    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM CustomerRelationDef"));
+}
+bool TdmeDatabase::LoadActionImportanceCombo(QComboBox* c)
+{
+    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ActionImportance"));
+}
+bool TdmeDatabase::LoadActionMethodCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ActionMethod")); }
+bool TdmeDatabase::LoadProvinceCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Province")); }
+bool TdmeDatabase::LoadTitleCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Title")); }
+bool TdmeDatabase::LoadDepartmentCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Department")); }
+bool TdmeDatabase::LoadRankCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Rank")); }
+bool TdmeDatabase::LoadCorrManRelationDefCombo(QComboBox* c)
+{
+    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM CorrManRelationDef"));
+}
+bool TdmeDatabase::LoadCustomerCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Customer")); }
+bool TdmeDatabase::LoadContractTypeCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ContractType")); }
+bool TdmeDatabase::LoadPayMethodCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM PayMethod")); }
+bool TdmeDatabase::LoadProjectTypeCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ProjectType")); }
+bool TdmeDatabase::LoadProjectProcessCombo(QComboBox* c)
+{
+    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ProjectProcess"));
+}
+bool TdmeDatabase::LoadProbabilityCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Probability")); }
+bool TdmeDatabase::LoadAttachmentTypeCombo(QComboBox* c)
+{
+    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM AttachmentType"));
+}
+bool TdmeDatabase::LoadCityCombo(QComboBox* c, int province)
+{
+    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM City WHERE ID IN(SELECT Child FROM ProvinceCity WHERE Parent=%1)")
+                            .arg(province));
+}

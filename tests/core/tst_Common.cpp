@@ -1,0 +1,406 @@
+#include "Common.h"
+#include "DbQuery.h"
+#include "Prompt.h"
+#include "TestProgramFolder.h"
+#include "dmeDatabase.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+// The shared routines: messages and input box, condition fragments, related combos, import
+// captions, address validators and the small utilities.
+class TestCommon : public QObject {
+    Q_OBJECT
+
+    void run(const QString& sql) { QVERIFY2(m_db->ADOConnection1.executeScript(sql), qPrintable(sql)); }
+
+    // The keys a condition selects from a table, in key order; "error" when the statement failed.
+    QStringList keysWhere(const QString& table, const SqlCondition& condition)
+    {
+        SqlCondition statement(QStringLiteral("SELECT ID FROM %1").arg(table));
+        if (!condition.isEmpty())
+            statement.append(QStringLiteral(" WHERE ")).append(condition);
+        statement.append(QStringLiteral(" ORDER BY ID"));
+        QStringList keys;
+        if (!m_db->LoadFirstColumn(keys, statement))
+            return {QStringLiteral("error: ") + m_db->lastError()};
+        return keys;
+    }
+
+private slots:
+    void init()
+    {
+        m_folder.reset(new TestProgramFolder);
+        QVERIFY(m_folder->isValid());
+        m_db.reset(new TdmeDatabase);
+        m_db->DataModuleCreate();
+        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        dmeDatabase = m_db.get();
+        run(QStringLiteral(
+            "INSERT INTO Customer(ID, Name, Area) VALUES(1, '张江电子', 2), (2, '张江', 4), (3, 'O''Brien', 2), (4, '100%纯', 2);"
+            "INSERT INTO CorrMan(ID, Name, Customer) VALUES(1, '张三', 1), (2, '李四', 1), (3, '王五', 2);"
+            "INSERT INTO Project(ID, Subject, Customer) VALUES(1, '网络改造', 1), (2, '无主项目', NULL);"
+            "INSERT INTO Contract(ID, Subject, Customer) VALUES(1, '合同一', 1), (2, '合同二', 1), (3, '别家合同', 2);"));
+    }
+    void cleanup()
+    {
+        dmeDatabase = nullptr;
+        m_db.reset();
+        m_folder.reset();
+        Prompt::setTestMode(true);
+    }
+
+    // ---- addresses ----
+
+    void validators_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("email: @ alone") << "email" << "@" << false;
+        QTest::newRow("email: starts with @") << "email" << "@b.com" << false;
+        QTest::newRow("email: ends with its first @") << "email" << "a@" << false;
+        QTest::newRow("email: no @") << "email" << "ab.com" << false;
+        QTest::newRow("email: one character each side") << "email" << "a@b" << true;
+        QTest::newRow("email: later @ not checked") << "email" << "a@b@" << true;
+        QTest::newRow("email: blank inside") << "email" << "a b@c.com" << false;
+        QTest::newRow("email: line break carrying a command") << "email" << "a@b.com\r\nRCPT TO:<x@y>" << false;
+        QTest::newRow("email: tab") << "email" << "a@b\tc" << false;
+        QTest::newRow("email: control character") << "email" << QStringLiteral("a@b") + QChar(7) << false;
+        QTest::newRow("email: ideographic space") << "email" << QStringLiteral("a@b") + QChar(0x3000) << false;
+        QTest::newRow("mobile: ten digits") << "mobile" << "1381234567" << false;
+        QTest::newRow("mobile: eleven digits") << "mobile" << "13812345678" << true;
+        QTest::newRow("mobile: empty") << "mobile" << "" << false;
+        QTest::newRow("mobile: full-width digit") << "mobile" << "1381234567８" << false;
+        QTest::newRow("phone: five digits") << "phone" << "12345" << false;
+        QTest::newRow("phone: six digits") << "phone" << "123456" << true;
+        QTest::newRow("phone: empty") << "phone" << "" << false;
+        QTest::newRow("phone: dash") << "phone" << "010-62345678" << false;
+    }
+    void validators()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(bool, expected);
+        const bool actual = kind == QLatin1String("email")    ? IsValidEmail(text)
+                          : kind == QLatin1String("mobile") ? IsMobileNumber(text)
+                                                            : IsPhoneNumber(text);
+        QCOMPARE(actual, expected);
+    }
+
+    void normalizers()
+    {
+        QCOMPARE(NormalizeMobileNumber(QStringLiteral("+86 138-1234 (5678)")), QStringLiteral("8613812345678"));
+        QCOMPARE(NormalizeMobileNumber(QStringLiteral("１３８12")), QStringLiteral("12"));
+        QCOMPARE(NormalizeFaxNumber(QStringLiteral("(010) 6234-5678")), QStringLiteral("01062345678"));
+        QCOMPARE(NormalizeEmailAddress(QStringLiteral("  a@b.com \t")), QStringLiteral("a@b.com"));
+        QVERIFY(IsValidEmail(NormalizeEmailAddress(QStringLiteral(" a@b.com "))));
+        QVERIFY(IsMobileNumber(NormalizeMobileNumber(QStringLiteral("+86 138 1234 5678"))));
+    }
+
+    // ---- conditions ----
+
+    void conditionFragments_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<SqlCondition>("condition");
+        QTest::addColumn<QStringList>("expected");
+        const QString name = QStringLiteral("Customer.Name");
+        const QString percent = QStringLiteral("%");
+        QTest::newRow("like: empty text, no restriction") << "Customer" << LikeCondition({}, percent, name)
+                                                          << QStringList{"1", "2", "3", "4"};
+        QTest::newRow("like: anywhere") << "Customer" << LikeCondition("江", percent, name) << QStringList{"1", "2"};
+        QTest::newRow("like: whole word") << "Customer" << LikeCondition("张江", {}, name) << QStringList{"2"};
+        QTest::newRow("like: apostrophe") << "Customer" << LikeCondition("O'Brien", {}, name) << QStringList{"3"};
+        QTest::newRow("like: injection") << "Customer" << LikeCondition("' OR '1'='1", percent, name) << QStringList{};
+        QTest::newRow("like: statement break") << "Customer" << LikeCondition("'); DROP TABLE Customer; --", percent, name)
+                                               << QStringList{};
+        QTest::newRow("like: parameter look-alike") << "Customer" << LikeCondition(":sc1", percent, name) << QStringList{};
+        QTest::newRow("subquery: contact persons of 张江 customers")
+            << "CorrMan" << NameLikeSubqueryCondition("张江", percent, "CorrMan.Customer", "Customer", "Name")
+            << QStringList{"1", "2", "3"};
+        QTest::newRow("subquery: whole word") << "CorrMan"
+                                              << NameLikeSubqueryCondition("张江", {}, "CorrMan.Customer", "Customer", "Name")
+                                              << QStringList{"3"};
+        QTest::newRow("subquery: injection") << "CorrMan"
+                                             << NameLikeSubqueryCondition("' OR '1'='1", percent, "CorrMan.Customer",
+                                                                          "Customer", "Name")
+                                             << QStringList{};
+        QTest::newRow("subquery: empty text") << "CorrMan"
+                                              << NameLikeSubqueryCondition({}, percent, "CorrMan.Customer", "Customer", "Name")
+                                              << QStringList{"1", "2", "3"};
+        QTest::newRow("joined with OR") << "Customer"
+                                        << SqlCondition::joined({LikeCondition("O'", percent, name), SqlCondition(),
+                                                                 LikeCondition("子", percent, name)},
+                                                                " OR ")
+                                        << QStringList{"1", "3"};
+        QTest::newRow("joined with AND") << "Customer"
+                                         << SqlCondition::joined({LikeCondition("张", percent, name),
+                                                                  LikeCondition("子", percent, name)},
+                                                                 " AND ")
+                                         << QStringList{"1"};
+    }
+    void conditionFragments()
+    {
+        QFETCH(QString, table);
+        QFETCH(SqlCondition, condition);
+        QFETCH(QStringList, expected);
+        QCOMPARE(keysWhere(table, condition), expected);
+        QCOMPARE(m_db->MaxIdOf(QStringLiteral("Customer")), 4); // nothing was run but the query
+        // No user text in the statement itself.
+        QVERIFY(!condition.text().contains(QLatin1Char('\'')));
+    }
+
+    void comboEqualsCondition()
+    {
+        QComboBox combo;
+        combo.addItem(QStringLiteral("华北"), 2);
+        combo.addItem(QStringLiteral("华东"), 4);
+        combo.addItem(QStringLiteral("-- 不限制 --"), NoneId);
+        combo.setCurrentIndex(2);
+        QVERIFY(ComboEqualsCondition(&combo, QStringLiteral("Customer.Area")).isEmpty());
+        combo.setCurrentIndex(1);
+        const SqlCondition c = ComboEqualsCondition(&combo, QStringLiteral("Customer.Area"));
+        QCOMPARE(c.text(), QStringLiteral("(Customer.Area=4)"));
+        QCOMPARE(keysWhere(QStringLiteral("Customer"), c), QStringList{"2"});
+        combo.setCurrentIndex(-1);
+        QVERIFY(ComboEqualsCondition(&combo, QStringLiteral("Customer.Area")).isEmpty());
+    }
+
+    // Whole days: the time of day of the bounds and of the values does not count.
+    void dateRange_data()
+    {
+        QTest::addColumn<QString>("interval");
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("to");
+        QTest::addColumn<QStringList>("expected");
+        const QDate d9(2004, 3, 9);
+        QTest::newRow("two whole days") << "d" << QDateTime(d9, QTime(18, 0)) << QDateTime(d9.addDays(1), QTime(6, 0))
+                                        << QStringList{"2", "3", "4"};
+        QTest::newRow("one day, late bounds") << "d" << QDateTime(d9, QTime(23, 59, 59)) << QDateTime(d9, QTime(23, 59, 59))
+                                              << QStringList{"2", "3"};
+        QTest::newRow("reversed range") << "d" << QDateTime(d9.addDays(1), QTime(0, 0)) << QDateTime(d9, QTime(0, 0))
+                                        << QStringList{};
+        QTest::newRow("whole month") << "m" << QDateTime(QDate(2004, 3, 31), QTime(0, 0))
+                                     << QDateTime(QDate(2004, 3, 1), QTime(0, 0)) << QStringList{"1", "2", "3", "4", "5"};
+    }
+    void dateRange()
+    {
+        QFETCH(QString, interval);
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, to);
+        QFETCH(QStringList, expected);
+        run(QStringLiteral("INSERT INTO Action_1(ID, Subject, DoDate) VALUES"
+                           " (1, 'a', '2004-03-08 23:59:59'), (2, 'b', '2004-03-09 00:00:00'), (3, 'c', '2004-03-09 12:00:00'),"
+                           " (4, 'd', '2004-03-10 23:59:59'), (5, 'e', '2004-03-11 00:00:00'), (6, 'f', NULL),"
+                           " (7, 'g', '2004-04-01 00:00:00')"));
+        QCOMPARE(keysWhere(QStringLiteral("Action_1"), DateRangeCondition(interval, QStringLiteral("Action_1.DoDate"), from, to)),
+                 expected);
+    }
+
+    void conditionValuesKeepTheirOwnNames()
+    {
+        // Two conditions made apart never share a parameter, and a base statement's own parameter
+        // is left alone.
+        const SqlCondition a = LikeCondition(QStringLiteral("张"), QStringLiteral("%"), QStringLiteral("Name"));
+        const SqlCondition b = LikeCondition(QStringLiteral("李"), QStringLiteral("%"), QStringLiteral("Name"));
+        QVERIFY(a.values().first().name != b.values().first().name);
+        SqlCondition statement(QStringLiteral("SELECT ID FROM CorrMan WHERE Customer=:ID AND "));
+        statement.append(SqlCondition::joined({a, b}, QStringLiteral(" OR ")));
+        DbQuery q(&m_db->ADOConnection1);
+        statement.prepare(q);
+        q.bindInteger(QStringLiteral("ID"), 1);
+        QVERIFY2(q.open(), qPrintable(q.lastError()));
+        QCOMPARE(q.rowCount(), 2);
+        QCOMPARE(ExtractWhereClause(statement).valueText(a.values().first().name), QStringLiteral("%张%"));
+    }
+
+    // ---- messages and input box ----
+
+    void infoMessageCarriesTheTitle()
+    {
+        SetApplicationTitle(QStringLiteral("Kelvray 测试"));
+        Prompt::clearShown();
+        ShowInfoMessage(QStringLiteral("保存成功。"));
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown().first().kind, Prompt::Kind::Information);
+        QCOMPARE(Prompt::shown().first().caption, QStringLiteral("Kelvray 测试"));
+        QCOMPARE(Prompt::shown().first().text, QStringLiteral("保存成功。"));
+    }
+
+    void inputBoxAnsweredInTestMode()
+    {
+        Prompt::queueInput(QStringLiteral("  新名称 "));
+        QCOMPARE(ShowInputBox(QStringLiteral("改名"), QStringLiteral("请输入名称："), QStringLiteral("旧名称")),
+                 QStringLiteral("  新名称 "));
+        Prompt::queueAnswer(Prompt::Answer::Cancel);
+        QCOMPARE(ShowInputBox(QStringLiteral("改名"), QStringLiteral("请输入名称："), QStringLiteral("旧名称")),
+                 QStringLiteral("旧名称"));
+        QCOMPARE(Prompt::shown().last().caption, QStringLiteral("改名"));
+        QCOMPARE(Prompt::shown().last().text, QStringLiteral("请输入名称："));
+    }
+
+    // The real dialog: typed text on Enter or a line feed, the default on Esc even after typing.
+    void inputBoxKeys_data()
+    {
+        QTest::addColumn<int>("closingKey");
+        QTest::addColumn<QString>("closingText");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "\r" << "旧名称 plus";
+        QTest::newRow("line feed") << int(Qt::Key_J) << "\n" << "旧名称 plus";
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << "\x1b" << "旧名称";
+    }
+    void inputBoxKeys()
+    {
+        QFETCH(int, closingKey);
+        QFETCH(QString, closingText);
+        QFETCH(QString, expected);
+        Prompt::setTestMode(false);
+        TfrmMyInputBox* box = frmMyInputBox();
+        bool checked = false;
+        QTimer::singleShot(0, box, [&] {
+            // Whatever fails below, the modal box must close or the test would wait for ever.
+            struct Closer {
+                TfrmMyInputBox* box;
+                ~Closer()
+                {
+                    if (box->isVisible())
+                        box->reject();
+                }
+            } closer{box};
+            QVERIFY(box->isVisible());
+            QCOMPARE(box->windowTitle(), QStringLiteral("改名"));
+            QCOMPARE(box->sttPrompt->text(), QStringLiteral("请输入名称："));
+            QCOMPARE(box->focusWidget(), box->edtContent);
+            box->edtContent->end(false);
+            QTest::keyClicks(box->edtContent, QStringLiteral(" plus"));
+            QKeyEvent press(QEvent::KeyPress, closingKey,
+                            closingKey == Qt::Key_J ? Qt::ControlModifier : Qt::NoModifier, closingText);
+            QApplication::sendEvent(box->edtContent, &press);
+            checked = true;
+        });
+        const QString answer = ShowInputBox(QStringLiteral("改名"), QStringLiteral("请输入名称："), QStringLiteral("旧名称"));
+        QVERIFY(checked);
+        QCOMPARE(answer, expected);
+    }
+
+    void pleaseWaitBox()
+    {
+        TfrmPrompt* box = frmPrompt();
+        QCOMPARE(box->windowTitle(), QStringLiteral("请稍后....."));
+        QCOMPARE(box->lblCaption->text(), QStringLiteral("正在加载请求数据，请稍后  ......"));
+        QVERIFY(box->lblSubCaption->text().isEmpty());
+        QVERIFY(box->windowFlags() & Qt::WindowStaysOnTopHint);
+        box->show(); // without waiting: the caller goes on with its task
+        QVERIFY(box->isVisible());
+        QVERIFY(!box->isModal());
+        box->hide();
+    }
+
+    // ---- related combos ----
+
+    void relatedCombos()
+    {
+        QComboBox customer, corrMan, project, contract;
+        customer.addItem(QStringLiteral("旧的名字"), 1);
+        customer.addItem(QStringLiteral("-- 选择 --"), NoneId);
+        for (QComboBox* c : {&corrMan, &project, &contract})
+            c->addItem(QStringLiteral("-- 新建 --"), NoneId);
+
+        FillRelatedCombos(1, &customer, &corrMan, &project, &contract, -1);
+        auto texts = [](const QComboBox& c) {
+            QStringList out;
+            for (int i = 0; i < c.count(); ++i)
+                out << c.itemText(i);
+            return out;
+        };
+        QCOMPARE(texts(customer), (QStringList{"张江电子", "-- 选择 --"}));
+        QCOMPARE(customer.currentIndex(), 0);
+        QCOMPARE(texts(corrMan), (QStringList{"李四", "张三", "-- 新建 --"}));
+        QCOMPARE(corrMan.currentData().toInt(), 2);
+        QCOMPARE(texts(project), (QStringList{"网络改造", "-- 新建 --"}));
+        QCOMPARE(texts(contract), (QStringList{"合同二", "合同一", "-- 新建 --"}));
+
+        // Again: nothing doubles; another customer's records go on top of the earlier ones.
+        FillRelatedCombos(1, &customer, &corrMan, &project, &contract, -1);
+        QCOMPARE(corrMan.count(), 3);
+        FillRelatedCombos(2, &customer, nullptr, nullptr, &contract, -1);
+        QCOMPARE(texts(customer), (QStringList{"张江", "张江电子", "-- 选择 --"}));
+        QCOMPARE(texts(contract), (QStringList{"别家合同", "合同二", "合同一", "-- 新建 --"}));
+
+        // From a contact person: that person's customer, the person selected.
+        FillRelatedCombosFromCorrMan(1, &customer, &corrMan, &project, &contract);
+        QCOMPARE(customer.currentData().toInt(), 1);
+        QCOMPARE(corrMan.currentText(), QStringLiteral("张三"));
+        FillRelatedCombosFromContract(1, &customer, &corrMan, &project, &contract);
+        QCOMPARE(contract.currentText(), QStringLiteral("合同一"));
+
+        // The filler is the caller's; a record without customer calls nothing.
+        QList<QPair<int, int>> calls;
+        auto filler = [&](int c, QComboBox*, QComboBox*, QComboBox*, QComboBox*, int s) { calls.append({c, s}); };
+        FillRelatedCombosFromProject(1, nullptr, nullptr, nullptr, nullptr, filler);
+        FillRelatedCombosFromProject(2, nullptr, nullptr, nullptr, nullptr, filler);
+        FillRelatedCombosFromProject(99, nullptr, nullptr, nullptr, nullptr, filler);
+        QCOMPARE(calls, (QList<QPair<int, int>>{{1, 1}}));
+
+        const int before = customer.count();
+        FillRelatedCombos(-1, &customer, &corrMan, &project, &contract, -1);
+        QCOMPARE(customer.count(), before);
+    }
+
+    // ---- import captions and utilities ----
+
+    void importCaptions_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("customer name") << "Customer" << "名称" << "Name";
+        QTest::newRow("customer account") << "Customer" << "帐号" << "Account";
+        QTest::newRow("customer postal code") << "Customer" << "邮政编码" << "PostalCode";
+        QTest::newRow("contact main") << "CorrMan" << "是否主联系人" << "Main";
+        QTest::newRow("contact home address") << "CorrMan" << "家庭地址" << "HomeAddress";
+        QTest::newRow("contact name is 姓名") << "CorrMan" << "名称" << "";
+        QTest::newRow("product name") << "Product" << "名称" << "ProductName";
+        QTest::newRow("product stock") << "Product" << "库存" << "ProductNumber";
+        QTest::newRow("contract paid") << "Contract" << "已付金额" << "Payed";
+        QTest::newRow("contract sign date") << "Contract" << "签单日期" << "SignDate";
+        QTest::newRow("exact only") << "Customer" << "名称 " << "";
+        QTest::newRow("unknown") << "Contract" << "备注" << "";
+    }
+    void importCaptions()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, caption);
+        QFETCH(QString, column);
+        const QString actual = table == QLatin1String("Customer") ? ImportColumnOfCustomer(caption)
+                             : table == QLatin1String("CorrMan")  ? ImportColumnOfCorrMan(caption)
+                             : table == QLatin1String("Product")  ? ImportColumnOfProduct(caption)
+                                                                  : ImportColumnOfContract(caption);
+        QCOMPARE(actual, column);
+    }
+
+    void fileSizeAndQuotes()
+    {
+        const QString path = m_folder->filePath(QStringLiteral("Import/data.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(1234, 'x'));
+        f.close();
+        QCOMPARE(FileSizeOf(path), qint64(1234));
+        QCOMPARE(FileSizeOf(m_folder->filePath(QStringLiteral("missing.txt"))), qint64(0));
+        QCOMPARE(FileSizeOf(m_folder->filePath(QStringLiteral("Import"))), qint64(0));
+
+        QCOMPARE(CountQuotes(QStringLiteral("\"张三\",\"北京")), 3);
+        QCOMPARE(CountQuotes(QString()), 0);
+    }
+
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TdmeDatabase> m_db;
+};
+
+QTEST_MAIN(TestCommon)
+#include "tst_Common.moc"

@@ -1,0 +1,483 @@
+#include "Clock.h"
+#include "Common.h"
+#include "ListViewCommon.h"
+#include "TestProgramFolder.h"
+#include "dmeDatabase.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QString CustomerBase = QStringLiteral(
+    "SELECT Customer.ID AS ID, Customer.Name, Trade.Name, CustomerType.Name, Status, Area.Name, CreatedTime FROM Customer, "
+    "Trade, CustomerType, Area WHERE (Trade.ID=Customer.Trade) AND (CustomerType.ID=Customer.Type) AND (Area.ID=Customer.Area)");
+const TDataTypes CustomerKinds{dtString, dtString, dtString, dtString, dtString, dtDateTime};
+
+TListItem item(const QStringList& texts, int id = 0)
+{
+    TListItem it;
+    it.texts = texts;
+    it.data = id;
+    return it;
+}
+
+QStringList column(const TListView& lvw, int c)
+{
+    QStringList out;
+    for (int row = 0; row < lvw.itemCount(); ++row)
+        out << lvw.itemText(row, c);
+    return out;
+}
+
+QList<int> ids(const TListView& lvw)
+{
+    QList<int> out;
+    for (int row = 0; row < lvw.itemCount(); ++row)
+        out << lvw.itemId(row);
+    return out;
+}
+
+void clickHeader(TListView& lvw, int section)
+{
+    QHeaderView* h = lvw.header();
+    const QPoint at(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2);
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+}
+} // namespace
+
+// Filling, formatting and sorting of the record list views.
+class TestListView : public QObject {
+    Q_OBJECT
+
+    void run(const QString& sql) { QVERIFY2(m_db->ADOConnection1.executeScript(sql), qPrintable(sql)); }
+
+    std::unique_ptr<TListView> customerList()
+    {
+        auto lvw = std::make_unique<TListView>();
+        lvw->setObjectName(QStringLiteral("lvwCustomer"));
+        for (const char* c : {"名称", "行业", "类型", "状态", "区域", "创建时间"})
+            lvw->addColumn(QString::fromUtf8(c), 90);
+        return lvw;
+    }
+
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China)); }
+
+    void init()
+    {
+        m_folder.reset(new TestProgramFolder);
+        QVERIFY(m_folder->isValid());
+        m_db.reset(new TdmeDatabase);
+        m_db->DataModuleCreate();
+        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        dmeDatabase = m_db.get();
+        ResetListViewSortState();
+        run(QStringLiteral(
+            "INSERT INTO Trade(ID, Name) VALUES(2, '通信'), (3, '金融');"
+            "INSERT INTO Customer(ID, Name, Trade, Type, Area, Status, CreatedTime) VALUES"
+            " (1, '张江电子', 2, 2, 2, '正式', '2004-03-09 08:05:00'),"
+            " (2, '阿里商贸', 3, 3, 4, ' 潜在 ', '2004-03-10 00:00:00'),"
+            " (3, 'O''Brien Ltd', 2, 1, 2, '', NULL),"
+            " (4, '啊哈科技', 1, 2, 2, '正式', '2004-01-01 12:00:00');"));
+    }
+    void cleanup()
+    {
+        dmeDatabase = nullptr;
+        m_db.reset();
+        m_folder.reset();
+    }
+
+    void formatCellValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("True is 是") << "True" << int(dtBoolean) << "是" << true;
+        QTest::newRow("any case of true") << " TRUE " << int(dtBoolean) << "是" << true;
+        QTest::newRow("False is 否") << "False" << int(dtBoolean) << "否" << true;
+        QTest::newRow("empty is 否") << "" << int(dtBoolean) << "否" << true;
+        QTest::newRow("date") << "2004-3-9 8:05:00" << int(dtDate) << "2004-03-09" << true;
+        QTest::newRow("time") << "2004-3-9 8:05:00" << int(dtTime) << "08:05" << true;
+        QTest::newRow("date and time") << "2004-3-9 8:05:00" << int(dtDateTime) << "2004-03-09 08:05:00" << true;
+        QTest::newRow("stored date at midnight") << "2004-03-09" << int(dtDateTime) << "2004-03-09 00:00:00" << true;
+        QTest::newRow("stored form") << " 2004-03-09 23:59:58 " << int(dtDateTime) << "2004-03-09 23:59:58" << true;
+        QTest::newRow("time of the zero date") << "1899-12-30 10:00:00" << int(dtTime) << "10:00" << true;
+        QTest::newRow("size") << " 1024 " << int(dtSize) << "1024 字节" << true;
+        QTest::newRow("empty amount is zero") << "" << int(dtMoney) << "¥0.00" << true;
+        QTest::newRow("amount") << "1234567.891" << int(dtMoney) << "¥1,234,567.89" << true;
+        QTest::newRow("string trimmed") << "  华为 " << int(dtString) << "华为" << true;
+        QTest::newRow("unknown kind") << "x" << 9 << "" << true;
+        // What cannot be read is shown as it was read instead of failing the whole list.
+        QTest::newRow("unreadable date") << " 明天 " << int(dtDate) << "明天" << false;
+        QTest::newRow("impossible date") << "2004-02-30" << int(dtDateTime) << "2004-02-30" << false;
+        QTest::newRow("unreadable amount") << "12,5元" << int(dtMoney) << "12,5元" << false;
+    }
+    void formatCellValue()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, kind);
+        QFETCH(QString, expected);
+        QFETCH(bool, readable);
+        bool wasReadable = !readable;
+        QCOMPARE(FormatCellValue(value, kind, &wasReadable), expected);
+        QCOMPARE(wasReadable, readable);
+    }
+
+    void actionStateImage_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<int>("warning");
+        QTest::addColumn<int>("expected");
+        const QDate day(2004, 3, 9);
+        QTest::newRow("long before the warning") << QDateTime(day, QTime(9, 29, 59)) << false << 30 << 3;
+        QTest::newRow("warning starts") << QDateTime(day, QTime(9, 30, 0)) << false << 30 << 3;
+        QTest::newRow("just after the warning starts") << QDateTime(day, QTime(9, 30, 1)) << false << 30 << 2;
+        QTest::newRow("due moment") << QDateTime(day, QTime(10, 0, 0)) << false << 30 << 2;
+        QTest::newRow("just overdue") << QDateTime(day, QTime(10, 0, 1)) << false << 30 << 1;
+        QTest::newRow("finished though overdue") << QDateTime(day.addDays(3), QTime(0, 0)) << true << 30 << 0;
+        QTest::newRow("no warning: pending until due") << QDateTime(day, QTime(10, 0, 0)) << false << 0 << 3;
+        QTest::newRow("no warning: then overdue") << QDateTime(day, QTime(10, 0, 1)) << false << 0 << 1;
+    }
+    void actionStateImage()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(bool, finished);
+        QFETCH(int, warning);
+        QFETCH(int, expected);
+        Clock::setFixed(now);
+        // Only the date part of the date and the time part of the time count.
+        const QDateTime date(QDate(2004, 3, 9), QTime(23, 0));
+        const QDateTime time(QDate(1899, 12, 30), QTime(10, 0));
+        QCOMPARE(ActionStateImage(finished, warning, date, time), expected);
+    }
+
+    void compareTexts_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        // GB2312 order, which Unicode order does not give (阿 U+963F sorts after 张 U+5F20 there).
+        QTest::newRow("啊 before 阿") << "啊" << "阿" << -1;
+        QTest::newRow("阿 before 张") << "阿里" << "张江" << -1;
+        QTest::newRow("letters fold") << "apple" << "Zebra" << -1;
+        QTest::newRow("same but case") << "ABC" << "abc" << 0;
+        QTest::newRow("ASCII before Chinese") << "Zoo" << "啊" << -1;
+        QTest::newRow("capitals fold before comparing") << "a_" << "aB" << -1;
+        QTest::newRow("numbers as text") << "10" << "9" << -1;
+        QTest::newRow("amounts as text") << "¥1,000.00" << "¥200.00" << -1;
+        QTest::newRow("empty first") << "" << "a" << -1;
+    }
+    void compareTexts()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        QCOMPARE(CompareListTexts(a, b), expected);
+        QCOMPARE(CompareListTexts(b, a), -expected);
+    }
+
+    // Header clicks through the real header: the shared direction, the marks and the order.
+    void headerClicksSortAndMark()
+    {
+        auto first = customerList();
+        auto second = customerList();
+        QVERIFY(FillListViewFromSql(CustomerBase, first.get(), CustomerKinds, false));
+        QVERIFY(FillListViewFromSql(CustomerBase, second.get(), CustomerKinds, false));
+        first->resize(700, 300);
+        first->show();
+        second->show();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        QSignalSpy clicked(first.get(), &TListView::columnClicked);
+
+        clickHeader(*first, 1);
+        QCOMPARE(ListViewSortDirection(), -1);
+        QCOMPARE(ListViewSortColumn(), 1);
+        QCOMPARE(first->columnCaption(1), QStringLiteral("行业 ▼"));
+        QCOMPARE(column(*first, 1), (QStringList{"通信", "通信", "金融", ""}));
+        QCOMPARE(clicked.count(), 1);
+        QCOMPARE(clicked.at(0).at(0).toInt(), 1);
+
+        clickHeader(*first, 0);
+        QCOMPARE(ListViewSortDirection(), 1);
+        QCOMPARE(first->columnCaption(1), QStringLiteral("行业"));
+        QCOMPARE(first->columnCaption(0), QStringLiteral("名称 ▲"));
+        QCOMPARE(column(*first, 0), (QStringList{"O'Brien Ltd", "啊哈科技", "阿里商贸", "张江电子"}));
+        QCOMPARE(ids(*first), (QList<int>{3, 4, 2, 1}));
+
+        // The direction is the program's, not the list's: the next click anywhere reverses it.
+        clickHeader(*second, 0);
+        QCOMPARE(ListViewSortDirection(), -1);
+        QCOMPARE(second->columnCaption(0), QStringLiteral("名称 ▼"));
+        QCOMPARE(column(*second, 0), (QStringList{"张江电子", "阿里商贸", "啊哈科技", "O'Brien Ltd"}));
+        QCOMPARE(first->columnCaption(0), QStringLiteral("名称 ▲"));
+
+        // A reloaded list that shows a mark is sorted again; one without a mark keeps query order.
+        first->clear();
+        QVERIFY(FillListViewFromSql(CustomerBase + QStringLiteral(" ORDER BY Customer.ID"), first.get(), CustomerKinds, false));
+        ResortListView(first.get());
+        QCOMPARE(ids(*first), (QList<int>{1, 2, 4, 3}));
+        TListView plain;
+        plain.addColumn(QStringLiteral("名称"));
+        QVERIFY(FillListViewFromSql(CustomerBase + QStringLiteral(" ORDER BY Customer.ID"), &plain, CustomerKinds, false));
+        ResortListView(&plain);
+        QCOMPARE(ids(plain), (QList<int>{1, 2, 3, 4}));
+    }
+
+    void selectionFollowsItemsThroughASort()
+    {
+        auto lvw = customerList();
+        QVERIFY(FillListViewFromSql(CustomerBase + QStringLiteral(" ORDER BY Customer.ID"), lvw.get(), CustomerKinds, false));
+        lvw->setItemSelected(0, true);
+        lvw->setItemSelected(2, true);
+        QCOMPARE(lvw->selectedIds(), (QList<int>{1, 3}));
+        ListViewColumnClick(lvw.get(), 0); // descending
+        SortListView(lvw.get());
+        QCOMPARE(lvw->selectedCount(), 2);
+        QCOMPARE(lvw->selectedIds(), (QList<int>{1, 3})); // displayed order: 张江 first, O'Brien last
+        QCOMPARE(lvw->selectedRows(), (QList<int>{0, 3}));
+    }
+
+    // A row that lacks the sorted sub-item compares as empty instead of reading past its end.
+    void compareGuardsBothItems()
+    {
+        const TListItem shortItem = item({"只有名称"}, 1);
+        const TListItem longItem = item({"名称", "a", "b"}, 2);
+        ListViewColumnClick(nullptr, 2); // sub-item 1, descending
+        QCOMPARE(ListViewSortColumn(), 2);
+        QVERIFY(ListViewCompare(shortItem, longItem) > 0);
+        QVERIFY(ListViewCompare(longItem, shortItem) < 0);
+        QCOMPARE(ListViewCompare(shortItem, shortItem), 0);
+
+        TListView lvw;
+        lvw.addColumn(QStringLiteral("a"));
+        lvw.addItem(shortItem);
+        lvw.addItem(longItem);
+        lvw.addItem(item({"x", "y"}, 3));
+        SortListView(&lvw);
+        QCOMPARE(ids(lvw), (QList<int>{2, 1, 3}));
+    }
+
+    void fillFromStatement()
+    {
+        auto lvw = customerList();
+        QVERIFY(FillListViewFromSql(CustomerBase + QStringLiteral(" ORDER BY Customer.ID"), lvw.get(), CustomerKinds, false));
+        QCOMPARE(lvw->itemCount(), 4);
+        QCOMPARE(ids(*lvw), (QList<int>{1, 2, 3, 4}));
+        const TListItem& second = lvw->item(1);
+        QCOMPARE(second.texts, (QStringList{"阿里商贸", "金融", "正式客户", "潜在", "华东", "2004-03-10 00:00:00"}));
+        QCOMPARE(second.stateIndex, -1);
+        QCOMPARE(lvw->item(2).texts.mid(3), (QStringList{"", "华北", ""}));
+
+        // Amounts in the currency format; the caption column formats an empty value too.
+        run(QStringLiteral("INSERT INTO Project(ID, Subject, Premoney) VALUES(1, '甲', 1500), (2, '乙', NULL)"));
+        TListView projects;
+        QVERIFY(FillListViewFromSql(QStringLiteral("SELECT ID, Premoney, Subject FROM Project ORDER BY ID"), &projects,
+                                    {dtMoney, dtString}, false));
+        QCOMPARE(column(projects, 0), (QStringList{"¥1,500.00", "¥0.00"}));
+
+        // None of the filling routines clears the list.
+        QVERIFY(FillListViewFromSql(CustomerBase, lvw.get(), CustomerKinds, false));
+        QCOMPARE(lvw->itemCount(), 8);
+    }
+
+    void fillFailures()
+    {
+        TListView lvw;
+        QVERIFY(!FillListViewFromSql(QStringLiteral("SELECT Name FROM Customer"), &lvw, {dtString}, false));
+        QVERIFY(!FillListViewFromSql(QStringLiteral("SELECT nonsense"), &lvw, {dtString}, false));
+        QCOMPARE(lvw.itemCount(), 0);
+        // A key that is not a whole number ends the fill; the rows before it stay.
+        run(QStringLiteral("UPDATE Customer SET Status='x' WHERE ID=3; UPDATE Customer SET Status=ID WHERE ID<>3"));
+        QVERIFY(!FillListViewFromSql(QStringLiteral("SELECT Name, Status AS ID FROM Customer ORDER BY Customer.ID"), &lvw,
+                                     {dtString}, false));
+        QCOMPARE(ids(lvw), (QList<int>{1, 2}));
+    }
+
+    // A search filter's condition travels with its values onto the list's own statement.
+    void graftedConditions_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("apostrophe in a name") << "O'Brien" << QList<int>{3};
+        QTest::newRow("injection finds nothing") << "' OR '1'='1" << QList<int>{};
+        QTest::newRow("comment finds nothing") << "x'); DELETE FROM Customer; --" << QList<int>{};
+        QTest::newRow("Chinese part") << "商贸" << QList<int>{2};
+    }
+    void graftedConditions()
+    {
+        QFETCH(QString, name);
+        QFETCH(QList<int>, expected);
+        SqlCondition filter(QStringLiteral("SELECT ID FROM Customer WHERE "));
+        filter.append(SqlCondition::joined({LikeCondition(name, QStringLiteral("%"), QStringLiteral("Customer.Name")),
+                                            SqlCondition(QStringLiteral("(Customer.ID > 0)"))},
+                                           QStringLiteral(" AND ")));
+        auto lvw = customerList();
+        QVERIFY2(LoadListViewBySql(filter, lvw.get(), CustomerBase, CustomerKinds, false),
+                 qPrintable(m_db->tmpQuery.lastError()));
+        QCOMPARE(ids(*lvw), expected);
+        QCOMPARE(m_db->MaxIdOf(QStringLiteral("Customer")), 4);
+    }
+
+    void graftedOntoStatementsWithAndWithoutWhere()
+    {
+        TListView lvw;
+        // A filter without condition lists the whole base statement.
+        QVERIFY(LoadListViewBySql(QStringLiteral("SELECT ID FROM Customer"), &lvw, CustomerBase, CustomerKinds, false));
+        QCOMPARE(lvw.itemCount(), 4);
+        lvw.clear();
+        // The base's own " where " takes the condition after " AND (".
+        QVERIFY(LoadListViewBySql(QStringLiteral("SELECT ID FROM Customer WHERE Area=2 OR Area=4"), &lvw, CustomerBase,
+                                  CustomerKinds, false));
+        QCOMPARE(lvw.itemCount(), 4);
+        lvw.clear();
+        QVERIFY(LoadListViewBySql(QStringLiteral("SELECT ID FROM Customer where Customer.Trade=2"), &lvw,
+                                  QStringLiteral("SELECT ID, Name FROM Customer"), {dtString}, false));
+        QCOMPARE(ids(lvw), (QList<int>{1, 3}));
+    }
+
+    void extractWhereClause_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("condition") << "SELECT ID FROM Customer WHERE (Area=2)" << "(Area=2)";
+        QTest::newRow("any case, first only") << "select id from x where a=1 WHERE b" << "a=1 WHERE b";
+        QTest::newRow("none") << "SELECT ID FROM Customer" << "";
+        QTest::newRow("needs blanks around") << "SELECT ID FROM Customer\tWHERE a=1" << "";
+    }
+    void extractWhereClause()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, expected);
+        QCOMPARE(ExtractWhereClause(statement).text(), expected);
+    }
+
+    void actionListsShowStatePictures()
+    {
+        Clock::setFixed(QDateTime(QDate(2004, 3, 9), QTime(9, 45)));
+        run(QStringLiteral(
+            "INSERT INTO Action_1(ID, Subject, DoDate, DoTime, WarningSpace, Finished) VALUES"
+            " (1, '完成的', '2004-03-01 00:00:00', '1899-12-30 10:00:00', 30, 1),"
+            " (2, '过期的', '2004-03-08 00:00:00', '1899-12-30 10:00:00', 30, 0),"
+            " (3, '提醒中', '2004-03-09 00:00:00', '1899-12-30 10:00:00', 30, 0),"
+            " (4, '未到的', '2004-03-10 00:00:00', '1899-12-30 10:00:00', NULL, 0),"
+            " (5, '无日期', NULL, NULL, 0, 0);"));
+        TListView lvw;
+        lvw.addColumn(QStringLiteral("主题"));
+        lvw.addColumn(QStringLiteral("日期"));
+        const QString sql = QStringLiteral(
+            "SELECT Action_1.ID AS ID, Subject, DoDate, Action_1.Finished AS Finished_10, DoDate AS DoDate_10, "
+            "DoTime AS DoTime_10, WarningSpace AS WarningSpace_10 FROM Action_1 ORDER BY ID");
+        QVERIFY(FillListViewFromSql(sql, &lvw, {dtString, dtDate}, true));
+        QCOMPARE(lvw.itemCount(), 5);
+        QList<int> states;
+        for (int row = 0; row < lvw.itemCount(); ++row)
+            states << lvw.itemStateIndex(row);
+        QCOMPARE(states, (QList<int>{0, 1, 2, 3, -1}));
+        QCOMPARE(lvw.item(0).texts, (QStringList{"完成的", "2004-03-01"})); // the state fields are not columns
+        QCOMPARE(lvw.model()->data(lvw.model()->index(2, 0), TListView::StateIndexRole).toInt(), 2);
+
+        // The same list by keys.
+        TListView byKeys;
+        QVERIFY(LoadListViewByIds(&byKeys, {"3", "1"},
+                                  QStringLiteral("SELECT Subject, DoDate, Finished AS Finished_10, DoDate AS DoDate_10, "
+                                                 "DoTime AS DoTime_10, WarningSpace AS WarningSpace_10 FROM Action_1 WHERE ID=:ID"),
+                                  {dtString, dtDate}, true));
+        QCOMPARE(ids(byKeys), (QList<int>{3, 1}));
+        QCOMPARE(byKeys.itemStateIndex(0), 2);
+        QCOMPARE(byKeys.item(1).texts, (QStringList{"完成的", "2004-03-01"}));
+    }
+
+    void loadByIdsNamesReferences()
+    {
+        run(QStringLiteral("INSERT INTO CorrMan(ID, Name) VALUES(1, '张三');"
+                           "INSERT INTO Action_1(ID, Subject, CorrMan, Customer) VALUES"
+                           " (1, '甲', 1, 2), (2, '乙', 100000000, 100000000), (3, '丙', 77, NULL);"));
+        TListView lvw;
+        const QString sql = QStringLiteral("SELECT ID, Subject, CorrMan, Customer FROM Action_1 WHERE ID=:ID");
+        QVERIFY(LoadListViewByIds(&lvw, {"2", "1", "3"}, sql, {dtString, dtString, dtString}, false));
+        QCOMPARE(ids(lvw), (QList<int>{2, 1, 3}));
+        QCOMPARE(lvw.item(0).texts, (QStringList{"乙", "没有", "没有"}));
+        QCOMPARE(lvw.item(1).texts, (QStringList{"甲", "张三", "阿里商贸"}));
+        QCOMPARE(lvw.item(2).texts, (QStringList{"丙", "", ""})); // a deleted contact person shows nothing
+
+        QVERIFY(!LoadListViewByIds(&lvw, {"1", "x"}, sql, {dtString}, false));
+        QCOMPARE(lvw.itemCount(), 4);
+    }
+
+    void selectById()
+    {
+        TListView lvw;
+        lvw.addColumn(QStringLiteral("名称"));
+        for (int id : {10, 20, 30})
+            lvw.addItem(item({QString::number(id)}, id));
+        QPushButton next, previous;
+        struct Case {
+            int id;
+            bool previousEnabled, nextEnabled;
+            int selected;
+        };
+        for (const Case& c : {Case{10, false, true, 0}, Case{20, true, true, 1}, Case{30, true, false, 2}}) {
+            SelectListItemById(&lvw, &next, &previous, c.id);
+            QCOMPARE(previous.isEnabled(), c.previousEnabled);
+            QCOMPARE(next.isEnabled(), c.nextEnabled);
+            QCOMPARE(lvw.selectedRows(), QList<int>{c.selected});
+        }
+        SelectListItemById(&lvw, &next, &previous, 99);
+        QVERIFY(!previous.isEnabled());
+        QVERIFY(!next.isEnabled());
+        QCOMPARE(lvw.selectedRows(), QList<int>{2});
+        SelectListItemById(&lvw, &next, &previous, -1);
+        QVERIFY(!next.isEnabled());
+        QCOMPARE(IndexOfItemId(20, &lvw), 1);
+        QCOMPARE(IndexOfItemId(99, &lvw), -1);
+    }
+
+    void checkedKeysAndMoves()
+    {
+        TListView source, target;
+        source.setCheckboxes(true);
+        source.addColumn(QStringLiteral("名称"));
+        target.addColumn(QStringLiteral("名称"));
+        TListItem a = item({"甲", "x"}, 5);
+        a.stateIndex = 2;
+        source.addItem(a);
+        source.addItem(item({"乙"}, 6));
+        source.addItem(item({"丙"}, 7));
+        source.setItemChecked(0, true);
+        source.setItemChecked(2, true);
+        QCOMPARE(source.model()->data(source.model()->index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QStringList keys{QStringLiteral("1")};
+        QCOMPARE(CollectCheckedIds(&source, keys), 2);
+        QCOMPARE(keys, (QStringList{"1", "5", "7"}));
+
+        target.addItem(item({"已有"}, 9));
+        QVERIFY(MoveListItemTo(&source, &target, 0));
+        QCOMPARE(ids(source), (QList<int>{6, 7}));
+        QCOMPARE(ids(target), (QList<int>{5, 9}));
+        QCOMPARE(target.item(0).texts, (QStringList{"甲", "x"}));
+        QCOMPARE(target.item(0).stateIndex, 2);
+        QVERIFY(target.item(0).checked);
+        QVERIFY(!MoveListItemTo(&source, &target, 5));
+        QVERIFY(!MoveListItemTo(&source, nullptr, 0));
+        QCOMPARE(source.itemCount(), 2);
+
+        QComboBox combo;
+        combo.addItem(QStringLiteral("华北"), 2);
+        combo.addItem(QStringLiteral("-- 不限制 --"), NoneId);
+        QCOMPARE(IndexOfObjectId(NoneId, &combo), 1);
+        QCOMPARE(IndexOfObjectId(3, &combo), -1);
+        QCOMPARE(IndexOfText(QStringLiteral("abc"), {"ABC", "abc"}), 1);
+        QCOMPARE(IndexOfText(QStringLiteral("ab"), {"ABC", "abc"}), -1);
+    }
+
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TdmeDatabase> m_db;
+};
+
+QTEST_MAIN(TestListView)
+#include "tst_ListView.moc"
