@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "DataModuleResourceData.h"
 #include "InfoLibWindows.h"
 #include "MessagingWindows.h"
 #include "RecordsWindows.h"
@@ -20,6 +21,8 @@ int main(int argc, char* argv[])
     dmeDatabase->DataModuleCreate();
     if (!dmeDatabase->openError().isEmpty())
         Prompt::information(dmeDatabase->openError());
+    DataModuleResourceData = new TDataModuleResourceData(&app);
+    DataModuleResourceData->DataModuleCreate();
 
     SetApplicationTitle(AppInfo::composedTitle());
 

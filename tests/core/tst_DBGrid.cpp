@@ -71,7 +71,7 @@ private slots:
             "INSERT INTO PostalCode (Province, City) SELECT Province, City || 'x' FROM PostalCode")));
         codes.setSql(QStringLiteral("select * from PostalCode"));
         QVERIFY(codes.open());
-        QCOMPARE(grid.lineCount(), 36); // more records than the minimum: one line each
+        QCOMPARE(grid.lineCount(), 44); // more records than the minimum: one line each
     }
 
     void titleClicksSortAndMark()
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.at(0).at(0).toInt(), 1);
         QCOMPARE(grid.currentRecord(), 1);
-        const QRect empty = grid.visualRect(grid.model()->index(20, 0));
+        const QRect empty = grid.visualRect(grid.model()->index(23, 0));
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, empty.center());
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, empty.center());
         QCOMPARE(spy.size(), 1);

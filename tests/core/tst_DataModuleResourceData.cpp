@@ -202,7 +202,7 @@ private slots:
         // Name only: distinct names, each with an empty value.
         QVERIFY(m_module->ComboBoxLoadData(&combo, pc, {}, QStringLiteral("PostalCode"), QStringLiteral("Province"), false,
                                            {}, false, {}));
-        QCOMPARE(combo.count(), 10);
+        QCOMPARE(combo.count(), 11);
         QCOMPARE(combo.findText(QStringLiteral("江苏省")) >= 0, true);
         QCOMPARE(combo.itemData(0).toString(), QString());
 
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(Prompt::shownTexts(), QStringList{message});
         QCOMPARE(m_module->lastError(), QString());
         QCOMPARE(combo.count(), 1);
-        QCOMPARE(scalar(m_module->ADOConnection_PostalCode, QStringLiteral("select count(*) from PostalCode")), QStringLiteral("18"));
+        QCOMPARE(scalar(m_module->ADOConnection_PostalCode, QStringLiteral("select count(*) from PostalCode")), QStringLiteral("22"));
     }
 
     void listViewLoadData()
@@ -271,7 +271,7 @@ private slots:
         const QTreeWidgetItem* item = list.topLevelItem(0);
         QCOMPARE(item->text(0), QStringLiteral("青岛"));
         QCOMPARE(item->text(1), QStringLiteral("0532"));
-        QCOMPARE(item->data(0, Qt::UserRole).toString(), QStringLiteral("15#@#@山东省#@#@"));
+        QCOMPARE(item->data(0, Qt::UserRole).toString(), QStringLiteral("17#@#@山东省#@#@"));
 
         // Values are not trimmed.
         QVERIFY(m_module->ListViewLoadData(&list, &m_module->ADOConnection_PostalCode, {},
@@ -386,7 +386,7 @@ private slots:
         QVERIFY(m_module->ExecuteSqlOn(&pc, QStringLiteral("update PostalCode set City = :City where ID = :ID"),
                                        {{QStringLiteral("City"), tricky}, {QStringLiteral("ID"), 1}}));
         QCOMPARE(scalar(pc, QStringLiteral("select City from PostalCode where ID = 1")), tricky);
-        QCOMPARE(scalar(pc, QStringLiteral("select count(*) from PostalCode")), QStringLiteral("18"));
+        QCOMPARE(scalar(pc, QStringLiteral("select count(*) from PostalCode")), QStringLiteral("22"));
     }
 
     void editCategoryTable()
