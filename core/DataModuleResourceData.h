@@ -101,7 +101,8 @@ public:
                           const QString& nameColumn, const QString& name);
 
     // The key for a new row: one more than the largest key the table has ever held (1 for a table
-    // that never held one). False when it cannot be read: the caller must not insert then.
+    // that never held one). False when it cannot be read: the caller must not insert then. Run it
+    // inside the transaction that inserts the row.
     [[nodiscard]] bool NextIdOf(TLazyConnection* connection, const QString& table, const QString& keyColumn, int* id);
 
     static QString CopyText(const QString& text) { return text; }
