@@ -50,6 +50,14 @@ public:
     bool SaveProduct(int& key, QStringList& values);
     bool SaveContractProduct(QStringList& values);
 
+    // ---- actions (dmeDatabaseActions.cpp) ----
+    // Saves one Action_1 row. A RedoMode other than 0 makes it a recurrence master: its unfinished
+    // occurrences are replaced by one new row per generated moment plus one for the master's own
+    // moment, all in one transaction (a failure leaves the table as it was and answers false).
+    // CycFinished is written "0" so the reminder is armed again. On success key holds the row's key
+    // and values the lines of the last row written.
+    bool SaveAction(int& key, QStringList& values);
+
     // ---- keyword look-ups ----
     // The key of the row whose Name equals name, created when missing; -1 on an error.
     int FindOrCreateKeyword(const QString& table, const QString& name);

@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "CoreWindows.h"
 #include "DataModuleResourceData.h"
 #include "InfoLibWindows.h"
 #include "MessagingWindows.h"
@@ -12,6 +13,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    RegisterCoreWindows();
     RegisterRecordsWindows();
     RegisterMessagingWindows();
     RegisterInfoLibWindows();

@@ -13,9 +13,9 @@ bool DbConnection::open(const DbConnectionSettings& settings)
 {
     close();
     m_settings = settings;
-    m_lastError.clear();
+    setLastError(QString());
     if (settings.filePath.isEmpty() || !QFileInfo(settings.filePath).isFile()) {
-        m_lastError = QStringLiteral("找不到数据库文件“%1”。").arg(settings.filePath);
+        setLastError(QStringLiteral("找不到数据库文件“%1”。").arg(settings.filePath));
         return false;
     }
     sqlite3* db = nullptr;
@@ -23,8 +23,9 @@ bool DbConnection::open(const DbConnectionSettings& settings)
     const int rc = sqlite3_open_v2(QFileInfo(settings.filePath).absoluteFilePath().toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        m_lastError = QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath,
-                                                                 QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        setLastError(QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath,
+                                                                QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))),
+                     rc & 0xff);
         if (db)
             sqlite3_close_v2(db);
         return false;
@@ -35,8 +36,9 @@ bool DbConnection::open(const DbConnectionSettings& settings)
     // Check that this really is a database and set the connection's rules.
     if (!executeScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=OFF;"))) {
         const QString err = m_lastError;
+        const int code = m_lastErrorCode;
         close();
-        m_lastError = QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath, err);
+        setLastError(QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath, err), code);
         return false;
     }
     return true;
@@ -55,17 +57,22 @@ void DbConnection::close()
 bool DbConnection::executeScript(const QString& sql)
 {
     if (!m_db) {
-        m_lastError = QStringLiteral("数据库没有打开。");
+        setLastError(QStringLiteral("数据库没有打开。"));
         return false;
     }
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        m_lastError = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+        setLastError(QString::fromUtf8(err ? err : sqlite3_errmsg(m_db)), rc & 0xff);
         sqlite3_free(err);
         return false;
     }
     return true;
+}
+
+bool DbConnection::lastErrorIsBusy() const
+{
+    return m_lastErrorCode == SQLITE_BUSY;
 }
 
 void DbConnection::forgetSchema()
@@ -138,13 +145,13 @@ QStringList DbConnection::columns(const QString& table)
 bool DbConnection::nextKey(const QString& table, const QString& keyColumn, qint64* key)
 {
     if (!m_db) {
-        m_lastError = QStringLiteral("数据库没有打开。");
+        setLastError(QStringLiteral("数据库没有打开。"));
         return false;
     }
     auto readInt = [this](const QByteArray& sql, const QByteArray& bindText, qint64* out) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+            setLastError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db));
             return false;
         }
         if (!bindText.isNull())
@@ -154,7 +161,7 @@ bool DbConnection::nextKey(const QString& table, const QString& keyColumn, qint6
         if (rc == SQLITE_ROW)
             *out = sqlite3_column_int64(st, 0);
         if (!ok)
-            m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+            setLastError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db));
         sqlite3_finalize(st);
         return ok;
     };
@@ -224,8 +231,9 @@ bool DbTransaction::commit()
         return false;
     if (!m_connection->commit()) {
         const QString err = m_connection->lastError();
+        const int code = m_connection->lastErrorCode();
         rollback();
-        m_connection->setLastError(err);
+        m_connection->setLastError(err, code);
         return false;
     }
     m_active = false;
@@ -237,7 +245,8 @@ void DbTransaction::rollback()
     if (!m_active)
         return;
     const QString err = m_connection->lastError(); // keep the error that caused the rollback
+    const int code = m_connection->lastErrorCode();
     m_connection->rollback();
-    m_connection->setLastError(err);
+    m_connection->setLastError(err, code);
     m_active = false;
 }

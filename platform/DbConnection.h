@@ -35,7 +35,15 @@ public:
     sqlite3* handle() const { return m_db; }
 
     QString lastError() const { return m_lastError; }
-    void setLastError(const QString& e) { m_lastError = e; }
+    // The engine's result code of the last failure (0 when the failure was the program's own), so
+    // a caller can tell "another program is writing" from a real fault.
+    int lastErrorCode() const { return m_lastErrorCode; }
+    bool lastErrorIsBusy() const;
+    void setLastError(const QString& e, int code = 0)
+    {
+        m_lastError = e;
+        m_lastErrorCode = code;
+    }
 
     // Runs statements that take no parameters and return no rows.
     bool executeScript(const QString& sql);
@@ -68,6 +76,7 @@ private:
     sqlite3* m_db = nullptr;
     DbConnectionSettings m_settings;
     QString m_lastError;
+    int m_lastErrorCode = 0;
     QHash<QString, TableInfo> m_tables;  // lower-case table name
     QStringList m_tableNames;
     bool m_tableNamesLoaded = false;

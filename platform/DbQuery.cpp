@@ -186,22 +186,25 @@ bool DbQuery::run(bool wantRows)
 {
     close();
     m_lastError.clear();
+    m_lastErrorCode = 0;
     m_rowsAffected = 0;
-    auto fail = [this](const QString& e) {
+    auto fail = [this](const QString& e, int code = 0) {
         m_lastError = e;
+        m_lastErrorCode = code;
         if (m_connection)
-            m_connection->setLastError(e);
+            m_connection->setLastError(e, code);
         return false;
     };
     if (!m_connection || !m_connection->isOpen())
         return fail(m_connection && !m_connection->lastError().isEmpty() ? m_connection->lastError()
-                                                                         : QStringLiteral("数据库没有打开。"));
+                                                                         : QStringLiteral("数据库没有打开。"),
+                    m_connection ? m_connection->lastErrorCode() : 0);
     sqlite3* db = m_connection->handle();
     sqlite3_stmt* st = nullptr;
     const QByteArray utf8 = m_sql.toUtf8();
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, &tail) != SQLITE_OK)
-        return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        return fail(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
     if (!st)
         return fail(QStringLiteral("语句为空。"));
     struct Finalizer {
@@ -242,7 +245,7 @@ bool DbQuery::run(bool wantRows)
             rc = sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
-            return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+            return fail(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
     }
 
     const int cols = sqlite3_column_count(st);
@@ -282,13 +285,18 @@ bool DbQuery::run(bool wantRows)
         if (rc == SQLITE_DONE)
             break;
         close();
-        return fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        return fail(QString::fromUtf8(sqlite3_errmsg(db)), rc);
     }
     m_rowsAffected = sqlite3_changes64(db);
     m_lastInsertId = sqlite3_last_insert_rowid(db);
     m_active = wantRows;
     m_row = 0;
     return true;
+}
+
+bool DbQuery::lastErrorIsBusy() const
+{
+    return m_lastErrorCode == SQLITE_BUSY;
 }
 
 bool DbQuery::next()

@@ -65,6 +65,8 @@ public:
     qint64 rowsAffected() const { return m_rowsAffected; }
     qint64 lastInsertId() const { return m_lastInsertId; }
     QString lastError() const { return m_lastError; }
+    int lastErrorCode() const { return m_lastErrorCode; } // the engine's result code, 0 for the program's own
+    bool lastErrorIsBusy() const;                           // another connection held the lock too long
 
 private:
     struct Binding {
@@ -87,4 +89,5 @@ private:
     qint64 m_rowsAffected = 0;
     qint64 m_lastInsertId = 0;
     QString m_lastError;
+    int m_lastErrorCode = 0;
 };

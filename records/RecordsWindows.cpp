@@ -1,7 +1,18 @@
 #include "RecordsWindows.h"
 
+#include "ActionLookForList.h"
+#include "ActionMethod.h"
+#include "ActionProperty.h"
+#include "ActionTemplateLookForList.h"
 #include "WindowRegistry.h"
 
 void RegisterRecordsWindows()
 {
+    using K = WindowRegistry::Kind;
+    WindowRegistry::registerForm(QStringLiteral("TfrmActionProperty"), K::Dialog, [](QWidget* p) { return new TfrmActionProperty(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmActionMethod"), K::Dialog, [](QWidget* p) { return new TfrmActionMethod(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmActionTemplateLookForList"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmActionTemplateLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmActionLookForList"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmActionLookForList(p); });
 }

@@ -1,5 +1,24 @@
-// The reminder program. It has nothing to watch yet and ends at once.
-int main()
+#include "AppInfo.h"
+#include "NudgelMain.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QLockFile>
+
+int main(int argc, char* argv[])
 {
-    return 0;
+    // A second copy ends before it creates anything, so there is never a second tray icon.
+    QLockFile instance(SingleInstance::lockFilePath());
+    // The first copy runs for days: its lock is stale only when its process is gone, never by age.
+    instance.setStaleLockTime(0);
+    if (!instance.tryLock(0))
+        return 0;
+
+    QApplication app(argc, argv);
+    SetApplicationTitle(QStringLiteral("Kelvray  2003 - 提醒"));
+    // Closing the last reminder window must not end the program; only "退出" does.
+    app.setQuitOnLastWindowClosed(false);
+
+    Nudgel::TfrmMain frmMain;
+    return app.exec();
 }

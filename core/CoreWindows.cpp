@@ -1,0 +1,10 @@
+#include "CoreWindows.h"
+
+#include "SystemOption.h"
+#include "WindowRegistry.h"
+
+void RegisterCoreWindows()
+{
+    WindowRegistry::registerForm(QStringLiteral("TfrmSystemOption"), WindowRegistry::Kind::Dialog,
+                                 [](QWidget* parent) { return new TfrmSystemOption(parent); });
+}

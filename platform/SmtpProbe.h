@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// Checks that a mail server answers as one: connect, read the greeting (220), introduce ourselves
+// with EHLO and, when the server refuses it, with HELO; then QUIT. No login is tried.
+//
+// Blocking: run it on a worker thread. Every step waits at most timeoutMs, so a server that never
+// answers ends the check instead of hanging it.
+namespace SmtpProbe {
+
+struct Result {
+    bool ok = false;
+    // What went wrong, for diagnostics only (the user sees the system's own message).
+    QString detail;
+};
+
+constexpr int DefaultTimeoutMs = 20000;
+
+Result probe(const QString& host, quint16 port, int timeoutMs = DefaultTimeoutMs);
+
+} // namespace SmtpProbe

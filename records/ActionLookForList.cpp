@@ -1,0 +1,34 @@
+#include "ActionLookForList.h"
+
+#include "ActionInterim.h"
+
+#include <QToolButton>
+#include <QTreeWidget>
+
+TfrmActionLookForList::TfrmActionLookForList(QWidget* parent)
+    : LookForListDialog(QStringLiteral("活动查找列表"), QStringLiteral("活动主题包含"), QStringLiteral("lvwAction"), parent)
+{
+    setObjectName(QStringLiteral("frmActionLookForList"));
+    setColumns({{QStringLiteral("主题"), 200},
+                {QStringLiteral("日期"), 100},
+                {QStringLiteral("联系人"), 80},
+                {QStringLiteral("客户"), 200},
+                {QStringLiteral("优先级"), 60},
+                {QStringLiteral("描述"), 250}},
+               {1, 4});
+    tbnOk->setEnabled(false);
+}
+
+void TfrmActionLookForList::fillList(const QString& searchText)
+{
+    using K = ActionInterim::DisplayKind;
+    ActionInterim::fillListView(
+        list,
+        QStringLiteral("SELECT  Action_1.ID AS ID, Action_1.Subject, Action_1.DoDate, CorrMan.Name AS CorrMan, "
+                       "Customer.Name AS Customer, ActionImportance.Name, Action_1.Content FROM Customer RIGHT JOIN "
+                       "(CorrMan RIGHT JOIN (Action_1 LEFT JOIN ActionImportance ON Action_1.Importance=ActionImportance.ID) "
+                       "ON CorrMan.ID = Action_1.CorrMan) ON Customer.ID = Action_1.Customer WHERE (Action_1.RedoMode=0)"),
+        QStringLiteral("Action_1.Subject"), QLatin1Char('%') + searchText + QLatin1Char('%'),
+        {K::String, K::Date, K::String, K::String, K::String, K::String});
+    tbnOk->setEnabled(false);
+}

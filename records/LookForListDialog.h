@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QItemSelection;
+class QLabel;
+class QStatusBar;
+class QToolButton;
+class QTreeWidget;
+
+// The common shape of the record pickers: a search band (a text combo and the buttons "查找",
+// " 确定 " and "取消"), the result list and a status bar. The caller shows the picker modally
+// and reads SelectedId and SelectedName after OK, or SelectedIds in multi-select mode.
+class LookForListDialog : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(int SelectedId MEMBER SelectedId)
+    Q_PROPERTY(QString SelectedName MEMBER SelectedName)
+    Q_PROPERTY(QStringList SelectedIds MEMBER SelectedIds)
+    Q_PROPERTY(bool AllowMultiSelect MEMBER AllowMultiSelect)
+public:
+    int SelectedId = -1;
+    QString SelectedName;
+    QStringList SelectedIds;
+    bool AllowMultiSelect = false;
+
+    Q_INVOKABLE void SetMultiSelect(bool on);
+
+protected:
+    // bandText labels the search combo; listName is the list's object name.
+    LookForListDialog(const QString& caption, const QString& bandText, const QString& listName, QWidget* parent);
+
+    // Fills the list for the trimmed search text; called after the list was emptied.
+    virtual void fillList(const QString& searchText) = 0;
+    // Whether OK needs a picked row to close.
+    virtual bool okNeedsSelection() const { return true; }
+
+    void setColumns(const QList<QPair<QString, int>>& columns, const QList<int>& centred = {});
+    void find();
+    void pick();
+
+    QComboBox* cbxSearchList;
+    QToolButton* tbnFind;
+    QToolButton* tbnOk;
+    QToolButton* ToolButton1;
+    QTreeWidget* list;
+    QStatusBar* sbrAll;
+
+private:
+    QList<int> m_centred;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+};

@@ -1,0 +1,56 @@
+#include "SmtpPeer.h"
+#include "SmtpProbe.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+// The mail-server check against peers on loopback.
+class TestSmtpProbe : public QObject {
+    Q_OBJECT
+private slots:
+    void peers_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("commands");
+        QTest::newRow("real server: EHLO, QUIT, no login") << "aiosmtpd" << true << QStringList{"EHLO", "QUIT"};
+        QTest::newRow("EHLO refused: HELO follows") << "no-ehlo" << true << QStringList{"EHLO", "HELO", "QUIT"};
+        QTest::newRow("554 greeting: nothing sent") << "greeting554" << false << QStringList{};
+        QTest::newRow("closed port") << "closed" << false << QStringList{};
+    }
+    void peers()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, commands);
+        SmtpPeer peer(mode);
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+
+        const SmtpProbe::Result r = SmtpProbe::probe(QStringLiteral("127.0.0.1"), peer.port(), 5000);
+        QVERIFY2(r.ok == ok, qPrintable(r.detail));
+
+        QStringList seen;
+        for (const QString& line : peer.seen())
+            if (line != QLatin1String("CONNECT"))
+                seen << line.section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(seen, commands);
+        QVERIFY(!seen.contains(QLatin1String("AUTH")));
+        if (mode != QLatin1String("closed"))
+            QCOMPARE(peer.seen().count(QStringLiteral("CONNECT")), 1);
+    }
+
+    // A server that accepts and never greets ends the check after the time-out, not never.
+    void silentServerTimesOut()
+    {
+        SmtpPeer peer(QStringLiteral("silent"));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        QElapsedTimer clock;
+        clock.start();
+        const SmtpProbe::Result r = SmtpProbe::probe(QStringLiteral("127.0.0.1"), peer.port(), 800);
+        QVERIFY(!r.ok);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSmtpProbe)
+#include "tst_SmtpProbe.moc"

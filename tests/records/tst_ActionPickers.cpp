@@ -1,0 +1,206 @@
+#include "ActionLookForList.h"
+#include "ActionMethod.h"
+#include "ActionTemplateLookForList.h"
+#include "Clock.h"
+#include "DbQuery.h"
+#include "Prompt.h"
+#include "TestProgramFolder.h"
+#include "dmeDatabase.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The action-method dialog and the template and action pickers against a real database.
+class TestActionPickers : public QObject {
+    Q_OBJECT
+
+    QString scalar(const QString& sql)
+    {
+        DbQuery q(&dmeDatabase->ADOConnection1);
+        q.setSql(sql);
+        if (!q.open() || q.eof())
+            return QStringLiteral("<none>");
+        QStringList fields;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            fields << q.text(i);
+        return fields.join(QLatin1Char('|'));
+    }
+    static void typeText(QWidget* widget, const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    static void find(QDialog* picker, const QString& text)
+    {
+        auto* combo = picker->findChild<QComboBox*>("cbxSearchList");
+        combo->setEditText(QString());
+        typeText(combo->lineEdit(), text);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return); // Enter finds
+    }
+    static QStringList captions(QTreeWidget* list)
+    {
+        QStringList rows;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < list->columnCount(); ++c)
+                cells << list->topLevelItem(i)->text(c);
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    static void click(QTreeWidget* list, int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->topLevelItem(row)).center());
+    }
+
+private slots:
+    void init()
+    {
+        m_folder.reset(new TestProgramFolder);
+        QVERIFY(m_folder->isValid());
+        dmeDatabase = new TdmeDatabase;
+        dmeDatabase->DataModuleCreate();
+        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript(
+            "INSERT INTO ActionTemplate(ID, Name, Remark, Path) VALUES(1, '报价函', '给新客户', 'quote.txt'), "
+            "(2, '催款函', NULL, 'dun.txt'), (3, 'O''Brien 信', NULL, 'ob.txt');"
+            "INSERT INTO Customer(ID, Name) VALUES(1, '甲公司');"
+            "INSERT INTO CorrMan(ID, Name, Customer) VALUES(11, '张三', 1);"
+            "INSERT INTO Action_1(ID, Subject, DoDate, Customer, CorrMan, Importance, RedoMode, FatherID, Content) VALUES"
+            "(1, '周会', '2026-03-02 10:15:00', 1, 11, 2, 2, -1, '主记录'),"
+            "(2, '周会', '2026-03-09', 1, 11, 2, 0, 1, ''),"
+            "(3, '周会', '2026-03-16', 1, 11, 2, 0, 1, ''),"
+            "(4, '送样品', '2026-03-05 14:00:00', 100000000, 100000000, 99, 0, -1, '两箱')"));
+    }
+    void cleanup()
+    {
+        delete dmeDatabase;
+        m_folder.reset();
+    }
+
+    void newMethod()
+    {
+        TfrmActionMethod dialog;
+        dialog.LoadMethod(-1);
+        dialog.show();
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("新建  活动方式"));
+        QVERIFY(!dialog.findChild<QWidget*>("cbxCanUseTemplate")->isEnabled());
+        QVERIFY(!dialog.findChild<QWidget*>("cbxCanAutoexecute")->isEnabled());
+        auto* ok = dialog.findChild<QPushButton*>("bbnOk");
+        typeText(dialog.findChild<QLineEdit*>("edtMethodName"), QStringLiteral("   "));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(Prompt::shownTexts(),
+                 QStringList{QStringLiteral("活动方式名称不允许为空，请输入正确的活动方法名称在单击“确定”按钮...")});
+        QVERIFY(dialog.isVisible());
+
+        typeText(dialog.findChild<QLineEdit*>("edtMethodName"), QStringLiteral(" 上门拜访 "));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.MethodName(), QStringLiteral("上门拜访"));
+        QCOMPARE(dialog.MethodId, 7);
+        QCOMPARE(scalar("SELECT Name, Remark, CanUseTemplate, CanAutoexecute FROM ActionMethod WHERE ID=7"),
+                 QStringLiteral("上门拜访||False|False"));
+
+        dialog.LoadMethod(-1);
+        QCOMPARE(dialog.MethodId, -1);
+        QCOMPARE(dialog.findChild<QLineEdit*>("edtMethodName")->text(), QString());
+    }
+
+    void templatePicker()
+    {
+        TfrmActionTemplateLookForList picker;
+        picker.show();
+        QCOMPARE(picker.windowTitle(), QStringLiteral("模板查找列表"));
+        auto* list = picker.findChild<QTreeWidget*>("lvwAll");
+        find(&picker, QString());
+        QCOMPARE(captions(list), (QStringList{"报价函|给新客户|quote.txt", "催款函||dun.txt", "O'Brien 信||ob.txt"}));
+        // Text with a quote is matched as typed.
+        find(&picker, QStringLiteral("o'b"));
+        QCOMPARE(captions(list), QStringList{"O'Brien 信||ob.txt"});
+        find(&picker, QStringLiteral("函"));
+        QCOMPARE(list->topLevelItemCount(), 2);
+
+        // OK closes even without a pick: no template.
+        auto* ok = picker.findChild<QToolButton*>("tbnOk");
+        QVERIFY(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QCOMPARE(picker.SelectedId, -1);
+
+        // Each opening starts without a pick and with an empty list.
+        picker.show();
+        QCOMPARE(list->topLevelItemCount(), 0);
+        find(&picker, QStringLiteral("催款"));
+        click(list, 0);
+        QCOMPARE(picker.SelectedId, 2);
+        QCOMPARE(picker.SelectedName, QStringLiteral("催款函"));
+        QTest::mouseClick(picker.findChild<QToolButton*>("ToolButton1"), Qt::LeftButton);
+        QCOMPARE(picker.result(), int(QDialog::Rejected));
+        QCOMPARE(picker.SelectedId, -1);
+        picker.show();
+        QCOMPARE(picker.SelectedId, -1);
+    }
+
+    void actionPicker()
+    {
+        TfrmActionLookForList picker;
+        picker.show();
+        QCOMPARE(picker.windowTitle(), QStringLiteral("活动查找列表"));
+        auto* list = picker.findChild<QTreeWidget*>("lvwAction");
+        auto* ok = picker.findChild<QToolButton*>("tbnOk");
+        QVERIFY(!ok->isEnabled());
+        find(&picker, QString());
+        // Never the master; records that link nothing are listed too.
+        QCOMPARE(captions(list), (QStringList{"周会|2026-03-09|张三|甲公司|高|", "周会|2026-03-16|张三|甲公司|高|",
+                                              "送样品|2026-03-05||||两箱"}));
+
+        // OK does nothing without a pick; a double-click picks and closes.
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QVERIFY(picker.isVisible());
+        click(list, 2); // a double-click begins with a click
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(2)).center());
+        QVERIFY(!picker.isVisible());
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QCOMPARE(picker.SelectedId, 4);
+        QCOMPARE(picker.SelectedName, QStringLiteral("送样品"));
+        QVERIFY(picker.SelectedIds.isEmpty());
+
+        // Multi-select: three picked, one ctrl-clicked away disables OK until another click.
+        picker.SetMultiSelect(true);
+        QVERIFY(picker.AllowMultiSelect);
+        picker.show();
+        QCOMPARE(list->topLevelItemCount(), 3); // the last search stays
+        click(list, 2);
+        click(list, 0, Qt::ControlModifier);
+        click(list, 1, Qt::ControlModifier);
+        click(list, 1, Qt::ControlModifier);
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(picker.SelectedId, -1);
+        click(list, 1, Qt::ControlModifier);
+        QVERIFY(ok->isEnabled());
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(picker.SelectedIds, (QStringList{"2", "3", "4"})); // list order, not click order
+
+        picker.show();
+        QTest::mouseClick(picker.findChild<QToolButton*>("ToolButton1"), Qt::LeftButton);
+        QCOMPARE(picker.result(), int(QDialog::Rejected));
+        QCOMPARE(picker.SelectedId, -1);
+
+        // The search text restricts by subject; a typed "%" acts as a wildcard.
+        picker.show();
+        find(&picker, QStringLiteral("样"));
+        QCOMPARE(list->topLevelItemCount(), 1);
+        find(&picker, QStringLiteral("周%"));
+        QCOMPARE(list->topLevelItemCount(), 2);
+    }
+
+private:
+    QScopedPointer<TestProgramFolder> m_folder;
+};
+
+QTEST_MAIN(TestActionPickers)
+#include "tst_ActionPickers.moc"
