@@ -17,9 +17,10 @@ namespace {
 QFont summaryFont()
 {
     QFont font;
-    // "宋体" where it is installed; the Chinese fonts of a Linux desktop otherwise.
-    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei"),
-                      QStringLiteral("Noto Sans CJK SC")});
+    // "宋体" where it is installed, else a Chinese font whose Latin letters and blanks are half a
+    // Chinese character wide as in 宋体, so the padded labels line up.
+    font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Micro Hei Mono"),
+                      QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(12);
     return font;
 }
@@ -125,8 +126,11 @@ bool TfrmPrint::PrintSummary()
         painter.save();
         const QRectF visible(0, i * pageSize.height(), pageSize.width(), pageSize.height());
         painter.translate(0, -visible.top());
+        painter.setClipRect(visible);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = visible;
+        // A line moved down to the next page starts exactly at this page's end: leave it out here
+        // rather than put invisible text on the page.
+        context.clip = visible.adjusted(0, 0, 0, -1);
         context.palette.setColor(QPalette::Text, Qt::black);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
