@@ -95,7 +95,7 @@ TfrmRelationDef::TfrmRelationDef(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    resize(520, 420);
+    resize(580, 420);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmRelationDef::BitBtn1Click);
     connect(btnAdd2, &QPushButton::clicked, this, &TfrmRelationDef::btnAdd2Click);
