@@ -4,6 +4,9 @@
 #include "ActionMethod.h"
 #include "ActionProperty.h"
 #include "ActionTemplateLookForList.h"
+#include "AttachmentProperty.h"
+#include "Print.h"
+#include "RelationDef.h"
 #include "WindowRegistry.h"
 
 void RegisterRecordsWindows()
@@ -15,4 +18,8 @@ void RegisterRecordsWindows()
                                  [](QWidget* p) { return new TfrmActionTemplateLookForList(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmActionLookForList"), K::Dialog,
                                  [](QWidget* p) { return new TfrmActionLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRelationDef"), K::Dialog, [](QWidget* p) { return new TfrmRelationDef(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmAttachmentProperty"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmAttachmentProperty(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmPrint"), K::Dialog, [](QWidget* p) { return new TfrmPrint(p); });
 }
