@@ -59,8 +59,11 @@ const QString ExportForm = QStringLiteral("TfrmExport");
 constexpr int TopHeight = 30;
 constexpr int StripHeight = 16;
 constexpr int DayListHeight = 70;
-// The time column of a cell: wide enough for the state mark and "00:00" in the list font.
-constexpr int CellTimeWidth = 50;
+// The time column of a cell: wide enough for the state mark and "00:00" in the list's font.
+int cellTimeWidth(const QWidget* list)
+{
+    return list->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 24;
+}
 
 // The day cell colour of the shown month (the desktop's gradient caption colour), the colour of the
 // neighbouring months' days (money green), and today's red.
@@ -265,9 +268,11 @@ TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
     connect(acnPrint, &QAction::triggered, this, &TfrmMyCalendar::acnPrintExecute);
     connect(acnExport, &QAction::triggered, this, &TfrmMyCalendar::acnExportExecute);
     connect(splitter, &QSplitter::splitterMoved, this, [this] {
-        // A day list the user pulled open by hand counts as open.
-        if (splitter->sizes().value(1) > StaticText1->height() && StaticText1->text() == QLatin1String(">> "))
-            StaticText1->setText(QStringLiteral("<< "));
+        // A day list the user pulls open or shut by hand counts as opened or closed.
+        m_bottomHeight = splitter->sizes().value(1);
+        const bool open = m_bottomHeight > StaticText1->height();
+        lvwDay->setVisible(open);
+        StaticText1->setText(open ? QStringLiteral("<< ") : QStringLiteral(">> "));
     });
 
     resize(900, 680);
@@ -289,7 +294,7 @@ TListView* TfrmMyCalendar::makeActionList(QWidget* parent, bool cell)
     if (cell) {
         // A cell shows only the time and the subject, without headers.
         list->header()->hide();
-        list->header()->resizeSection(0, CellTimeWidth);
+        list->header()->resizeSection(0, cellTimeWidth(list));
         for (int c = 2; c < 8; ++c)
             list->setColumnHidden(c, true);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -369,7 +374,7 @@ void TfrmMyCalendar::LayoutDayGrid()
         cell.panel->setGeometry(c * width, TopHeight + HeaderHeight + (r - 1) * height, width, height);
         cell.caption->setGeometry(1, 1, width - 2, StripHeight);
         cell.list->setGeometry(1, 1 + StripHeight, width - 2, std::max(0, height - 2 - StripHeight));
-        cell.list->header()->resizeSection(1, std::max(0, cell.list->width() - CellTimeWidth - 2));
+        cell.list->header()->resizeSection(1, std::max(0, cell.list->width() - cellTimeWidth(cell.list) - 2));
         cell.more->move(width - cell.more->width() - 2, height - cell.more->height() - 2);
         cell.more->raise();
     }
@@ -394,9 +399,7 @@ void TfrmMyCalendar::ShowMonth(const QDate& date)
     LoadMonthActions();
     // The day list closes.
     lvwDay->clear();
-    StaticText1->setText(QStringLiteral(">> "));
-    const int total = std::max(splitter->height(), pnlBottom->minimumHeight() + 1);
-    splitter->setSizes({total - StaticText1->height(), StaticText1->height()});
+    setBottomHeight(StaticText1->height());
     UpdateCommands();
 }
 
@@ -525,20 +528,24 @@ void TfrmMyCalendar::chooseCell(int index)
 
 bool TfrmMyCalendar::dayListOpen() const
 {
-    return StaticText1->text() == QLatin1String("<< ");
+    return m_bottomHeight > StaticText1->height();
 }
 
 void TfrmMyCalendar::toggleDayList()
 {
     const int strip = StaticText1->height();
-    const int total = splitter->height();
-    if (splitter->sizes().value(1) < strip + DayListHeight) {
-        splitter->setSizes({std::max(0, total - strip - DayListHeight), strip + DayListHeight});
-        StaticText1->setText(QStringLiteral("<< "));
-    } else {
-        splitter->setSizes({std::max(0, total - strip), strip});
-        StaticText1->setText(QStringLiteral(">> "));
-    }
+    setBottomHeight(m_bottomHeight < strip + DayListHeight ? strip + DayListHeight : strip);
+}
+
+void TfrmMyCalendar::setBottomHeight(int height)
+{
+    // Closed, the bottom panel is its strip alone and the day list is hidden.
+    const bool open = height > StaticText1->height();
+    m_bottomHeight = height;
+    lvwDay->setVisible(open);
+    StaticText1->setText(open ? QStringLiteral("<< ") : QStringLiteral(">> "));
+    const int total = std::max(splitter->height(), height + 1);
+    splitter->setSizes({total - height, height});
 }
 
 // ---- selection and commands ----

@@ -80,6 +80,7 @@ private:
     void chooseCell(int index);
     void setSelectedDate(const QDate& date);
     void toggleDayList();
+    void setBottomHeight(int height);
     bool dayListOpen() const;
     void navigate(int months);
     void listSelectionChanged(TListView* list);
@@ -101,6 +102,7 @@ private:
     QLabel* m_headers[Columns];
     TListView* m_staging; // the month's actions before they go to their cells
     bool m_captionShowsDate = false;
+    int m_bottomHeight = 0; // of pnlBottom: its strip alone while the day list is closed
     QPointer<TListView> m_dragSource;
     QPoint m_pressPos;
     QPointer<TListView> m_pressList;
