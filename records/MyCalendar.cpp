@@ -435,7 +435,9 @@ void TfrmMyCalendar::LoadMonthActions()
     }
     m_staging->clear();
     const QDate first(CurrentDate.year(), CurrentDate.month(), 1);
-    LoadListViewBySql(dayRange(first, first.addMonths(1).addDays(-1)), m_staging, MonthDayStatement, MonthDayKinds, true);
+    // A database error leaves every cell empty.
+    if (!LoadListViewBySql(dayRange(first, first.addMonths(1).addDays(-1)), m_staging, MonthDayStatement, MonthDayKinds, true))
+        m_staging->clear();
     // From the last row to the first, each onto the top of its cell: a cell keeps three rows in the
     // statement's order, and shows ">>" when its day has more.
     const QDate start = GridCellDate(1, CurrentDate);
@@ -456,7 +458,8 @@ void TfrmMyCalendar::LoadMonthActions()
 void TfrmMyCalendar::LoadDayActions()
 {
     lvwDay->clear();
-    LoadListViewBySql(dayRange(SelectedDate, SelectedDate), lvwDay, MonthDayStatement, MonthDayKinds, true);
+    if (!LoadListViewBySql(dayRange(SelectedDate, SelectedDate), lvwDay, MonthDayStatement, MonthDayKinds, true))
+        lvwDay->clear();
     ResortListView(lvwDay);
 }
 
@@ -737,26 +740,23 @@ bool TfrmMyCalendar::event(QEvent* event)
 {
     // Each activation inside the main window shows the month again from the database.
     if (event->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-            connect(
-                sub, &QMdiSubWindow::aboutToActivate, this,
-                [this] {
-                    ActiveList = nullptr;
-                    ShowMonth(CurrentDate);
-                },
-                Qt::UniqueConnection);
-        }
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, &TfrmMyCalendar::FormActivate, Qt::UniqueConnection);
     }
     return QWidget::event(event);
+}
+
+void TfrmMyCalendar::FormActivate()
+{
+    ActiveList = nullptr;
+    ShowMonth(CurrentDate);
 }
 
 void TfrmMyCalendar::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) {
-        ActiveList = nullptr;
-        ShowMonth(CurrentDate);
-    }
+    if (!event->spontaneous())
+        FormActivate();
 }
 
 bool TfrmMyCalendar::eventFilter(QObject* watched, QEvent* event)
@@ -786,7 +786,8 @@ bool TfrmMyCalendar::eventFilter(QObject* watched, QEvent* event)
         // Entering a cell chooses its day: by the mouse (below, also when the list has the focus
         // already) or by the keyboard.
         if (watched == cell.list && event->type() == QEvent::FocusIn
-            && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason) {
+            && (static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason
+                || static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason)) {
             chooseCell(cellIndex);
             return false;
         }

@@ -70,6 +70,8 @@ private:
         QLabel* more = nullptr; // ">>"
     };
 
+    // Shown or activated: no list is active, and the month is read again.
+    void FormActivate();
     void BuildDayGrid();
     void LayoutDayGrid();
     void PaintDayCells();
