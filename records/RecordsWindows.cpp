@@ -4,6 +4,12 @@
 #include "ActionMethod.h"
 #include "ActionProperty.h"
 #include "ActionTemplateLookForList.h"
+#include "Customer.h"
+#include "CustomerLookForList.h"
+#include "CustomerProperty.h"
+#include "CustomerSearch.h"
+#include "RelatedManLookForList.h"
+#include "RelatedManSearch.h"
 #include "WindowRegistry.h"
 
 void RegisterRecordsWindows()
@@ -15,4 +21,15 @@ void RegisterRecordsWindows()
                                  [](QWidget* p) { return new TfrmActionTemplateLookForList(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmActionLookForList"), K::Dialog,
                                  [](QWidget* p) { return new TfrmActionLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmCustomer"), K::Child, [](QWidget* p) { return new TfrmCustomer(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmCustomerProperty"), K::Child,
+                                 [](QWidget* p) { return new TfrmCustomerProperty(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmCustomerLookForList"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmCustomerLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManLookForList"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmRelatedManLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmCustomerSearch"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmCustomerSearch(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManSearch"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmRelatedManSearch(p); });
 }
