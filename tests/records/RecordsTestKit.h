@@ -48,7 +48,7 @@ inline void typeText(QWidget* widget, const QString& text)
 }
 
 // Chooses an item of a drop-down list with the keyboard, as the user does: one step onto it, so
-// the combo reports one choice of the user.
+// the combo reports one choice of the user (whose handler may then choose another).
 inline void chooseItem(QComboBox* combo, int index)
 {
     QVERIFY(index >= 0 && index < combo->count() && combo->count() > 1);
@@ -59,7 +59,6 @@ inline void chooseItem(QComboBox* combo, int index)
         combo->setCurrentIndex(1);
         QTest::keyClick(combo, Qt::Key_Up);
     }
-    QCOMPARE(combo->currentIndex(), index);
 }
 
 inline void chooseItem(QComboBox* combo, const QString& text)
