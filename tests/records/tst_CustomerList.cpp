@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "Customer.h"
+#include "Main.h"
 #include "CustomerSearch.h"
 #include "Prompt.h"
 #include "RecordsTestKit.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -102,6 +104,7 @@ private slots:
     }
     void cleanup()
     {
+        delete frmMain;
         SetStatusTextSink({});
         SharedDialogs::FreeAll();
         for (const char* form : {"TfrmExport", "TfrmCommunicationTools"})
@@ -381,6 +384,48 @@ private slots:
         QCOMPARE(WindowRegistry::findOpen(QStringLiteral("TfrmCustomerProperty")), editor);
         QCOMPARE(editor->property("CustomerId").toInt(), 1);
         QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("edtName"))->text(), QStringLiteral("甲公司"));
+    }
+
+    void newActionForTheCustomer()
+    {
+        showAll();
+        clickRow(list(), rowOf(QStringLiteral("甲公司")));
+        QString linked;
+        QTimer::singleShot(0, this, [&linked] {
+            auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(editor);
+            QCOMPARE(editor->objectName(), QStringLiteral("frmActionProperty"));
+            linked = editor->findChild<QComboBox*>(QStringLiteral("cbxCustomer"))->currentText();
+            editor->reject();
+        });
+        m_window->acnNewAction->trigger();
+        QCOMPARE(linked, QStringLiteral("甲公司"));
+    }
+
+    void openedThroughFindAndCancelled()
+    {
+        // 查找 > 客户 in the main window: the window opens on every customer, then asks; Cancel keeps them.
+        delete m_window;
+        m_window = nullptr;
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->show();
+        QTimer::singleShot(0, this, [] {
+            auto* search = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(search);
+            QCOMPARE(search->windowTitle(), QStringLiteral("查找客户"));
+            search->reject();
+        });
+        main->findChild<QAction*>(QStringLiteral("mnuFindCustomer"))->trigger();
+        m_window = qobject_cast<TfrmCustomer*>(main->ActiveChild());
+        QVERIFY(m_window);
+        QCOMPARE(m_window->TabControl1->currentIndex(), 5);
+        QCOMPARE(sortedNames(), (QStringList{"丙公司", "乙公司", "戊公司", "甲公司"}));
+        // The main window's 刷新 runs the list again: a customer added meanwhile shows.
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript(
+            "INSERT INTO Customer(ID, Name, Type, Trade, Area) VALUES(6, '己公司', 1, 1, 1);"));
+        main->RefreshClick();
+        QCOMPARE(list()->itemCount(), 5);
     }
 
 private:
