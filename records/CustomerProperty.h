@@ -11,8 +11,10 @@ class QTabWidget;
 
 // "客户属性": the editor of one customer. Its own fields fill the upper half; the page control
 // pclRelated below holds the customer's action plans and history, contact persons, projects,
-// contracts, relations and attachments (the pages are laid out; their lists come with the
-// sub-lists of the customer editor).
+// contracts, relations and attachments. The seven pages (tshActionPlan ... tshAttachment) are laid
+// out and empty: their lists and buttons are filled in clearFields/afterLoad (empty, refill, page
+// 0, buttons as for no selection), switched in an EnableEditing override, reset in cbxValidClick,
+// and their add commands start with SaveBeforeAdding().
 class TfrmCustomerProperty : public RecordEditor {
     Q_OBJECT
     Q_PROPERTY(int CustomerId READ recordId)
