@@ -4,12 +4,15 @@
 #include "ActionMethod.h"
 #include "ActionProperty.h"
 #include "ActionTemplateLookForList.h"
+#include "AttachmentProperty.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
 #include "CustomerProperty.h"
 #include "CustomerSearch.h"
+#include "Print.h"
 #include "RelatedManLookForList.h"
 #include "RelatedManSearch.h"
+#include "RelationDef.h"
 #include "WindowRegistry.h"
 
 void RegisterRecordsWindows()
@@ -32,4 +35,8 @@ void RegisterRecordsWindows()
                                  [](QWidget* p) { return new TfrmCustomerSearch(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManSearch"), K::Dialog,
                                  [](QWidget* p) { return new TfrmRelatedManSearch(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRelationDef"), K::Dialog, [](QWidget* p) { return new TfrmRelationDef(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmAttachmentProperty"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmAttachmentProperty(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmPrint"), K::Dialog, [](QWidget* p) { return new TfrmPrint(p); });
 }

@@ -221,18 +221,19 @@ private slots:
         QCOMPARE(m_window->lblLastCommunicateType->toolTip(), QStringLiteral("通信主题：报价"));
         QCOMPARE(m_status, QStringLiteral("选择了 1 个客户对象（共 4 个客户对象）"));
         for (QAction* a : {m_window->acnNew, m_window->acnDelete, m_window->acnEdit, m_window->acnNewAction,
-                           m_window->acnValid, m_window->acnOpenHomePage})
+                           m_window->acnValid, m_window->acnOpenHomePage, m_window->acnPrint, m_window->acnNewRelation})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         // Windows not part of this build keep their commands off.
-        for (QAction* a : {m_window->acnPrint, m_window->acnNewRelation, m_window->acnNewCorrMan, m_window->acnNewProject,
-                           m_window->acnNewContract, m_window->acnSendFax, m_window->acnImport, m_window->acnExport})
+        for (QAction* a : {m_window->acnNewCorrMan, m_window->acnNewProject, m_window->acnNewContract,
+                           m_window->acnSendFax, m_window->acnImport, m_window->acnExport})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
 
         // A second row within the second: the summary keeps the first; states and status follow.
         clickRow(list(), rowOf(QStringLiteral("乙公司")), Qt::ControlModifier);
         QCOMPARE(m_window->lblCreatedTime->text(), QStringLiteral("2026-03-06 00:00:01"));
         QCOMPARE(m_status, QStringLiteral("选择了 2 个客户对象（共 4 个客户对象）"));
-        QVERIFY(m_window->acnDelete->isEnabled());
+        for (QAction* a : {m_window->acnDelete, m_window->acnPrint, m_window->acnNewRelation})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         for (QAction* a : {m_window->acnEdit, m_window->acnNewAction, m_window->acnValid, m_window->acnOpenHomePage})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
 
@@ -268,6 +269,28 @@ private slots:
         const QString ids = inListOrder.join(QLatin1Char(','));
         QCOMPARE(StubDialog::shown, (QStringList{"TfrmExport kind=0 source=" + ids + " customers= channel=-1",
                                                  "TfrmCommunicationTools kind=-1 source= customers=" + ids + " channel=2"}));
+
+        // The relation dialog gets customer relations towards every selected row.
+        QString handed;
+        QTimer::singleShot(0, this, [&handed] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            handed = QStringLiteral("%1 %2").arg(dialog->property("RelationKind").toInt())
+                         .arg(dialog->property("Object2Ids").toStringList().join(QLatin1Char(',')));
+            dialog->reject();
+        });
+        m_window->acnNewRelation->trigger();
+        QCOMPARE(handed, QStringLiteral("0 ") + ids);
+
+        // The summary window shows one customer; with two rows selected 打印 does nothing.
+        m_window->acnPrint->trigger();
+        QVERIFY(!SharedDialogs::Exists(QStringLiteral("TfrmPrint")) || !SharedDialogs::Get(QStringLiteral("TfrmPrint"))->isVisible());
+        clickRow(list(), 2);
+        m_window->acnPrint->trigger();
+        QWidget* print = SharedDialogs::Get(QStringLiteral("TfrmPrint"));
+        QVERIFY(print->isVisible());
+        QCOMPARE(print->property("RecordId").toInt(), list()->itemId(2));
+        QCOMPARE(print->property("SummaryKind").toInt(), 0);
     }
 
     void deleteRows()
