@@ -272,6 +272,15 @@ QString NormalizeEmailAddress(const QString& text)
     return text.trimmed();
 }
 
+QString NormalizeWebAddress(const QString& text)
+{
+    const QString address = text.trimmed();
+    if (address.isEmpty() || address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || address.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return address;
+    return QStringLiteral("http://") + address;
+}
+
 QString NormalizeMobileNumber(const QString& text)
 {
     return asciiDigitsOnly(text);

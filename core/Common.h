@@ -72,6 +72,9 @@ QString ImportColumnOfContract(const QString& caption);
 QString NormalizeEmailAddress(const QString& text); // blanks removed at both ends
 QString NormalizeMobileNumber(const QString& text); // ASCII digits only
 QString NormalizeFaxNumber(const QString& text);    // ASCII digits only
+// A web address as the desktop opener gets it: trimmed; one that starts with "http://" or
+// "https://" (any letter case) stays as it is, anything else gets "http://" in front; "" stays "".
+QString NormalizeWebAddress(const QString& text);
 // An "@" that is neither first nor last, and no white space or control character anywhere (such a
 // character would carry commands into the mail server's conversation).
 bool IsValidEmail(const QString& text);

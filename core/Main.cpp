@@ -737,6 +737,11 @@ void TfrmMain::showListView(const QString& formClass, int tabIndex)
         tabs->setCurrentIndex(tabIndex);
     }
     callForm(w, "TabControl1Change");
+    // The view may have asked its question in a modal dialog; when that closes, the MDI area can
+    // hand the activation back to the child that was active before. The window just asked for
+    // stays the one in front.
+    if (QMdiSubWindow* sub = m_children.value(formClass); sub && sub->widget() == w)
+        MDIClient->setActiveSubWindow(sub);
 }
 
 void TfrmMain::newRecord(const QString& formClass, const char* loadMethod)

@@ -1,6 +1,7 @@
 #include "ActionTemplateLookForList.h"
 
 #include "Common.h"
+#include "ListView.h"
 #include "ListViewCommon.h"
 
 #include <QToolButton>
@@ -25,9 +26,7 @@ void TfrmActionTemplateLookForList::fillList(const QString& searchText)
 
 void TfrmActionTemplateLookForList::showEvent(QShowEvent* event)
 {
-    SelectedId = -1;
-    SelectedName.clear();
-    list->clear();
+    resetPick();
     tbnOk->setEnabled(true);
     LookForListDialog::showEvent(event);
 }

@@ -92,6 +92,13 @@ void LookForListDialog::find()
     SelectedName.clear();
 }
 
+void LookForListDialog::resetPick()
+{
+    SelectedId = -1;
+    SelectedName.clear();
+    list->clear();
+}
+
 void LookForListDialog::pick()
 {
     if (okNeedsSelection() && SelectedId == -1)

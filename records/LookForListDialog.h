@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPair>
 #include <QStringList>
 
 class QComboBox;
@@ -12,6 +13,19 @@ class TListView;
 // The common shape of the record pickers: a search band (a text combo and the buttons "查找",
 // " 确定 " and "取消"), the result list and a status bar. The caller shows the picker modally
 // and reads SelectedId and SelectedName after OK, or SelectedIds in multi-select mode.
+//
+// A picker derives from it, names its columns (setColumns) and fills the emptied list for the
+// trimmed search text in fillList, usually with LoadListViewBySql over its base query; the list
+// is a TListView, so its rows carry their record keys and a header click sorts through the shared
+// sort state. Rules every picker shares:
+// - a change of selection concerns the row whose state changed: a row that became selected is the
+//   pick (SelectedId, SelectedName = its caption) and enables OK; a change that only deselects
+//   leaves no pick and disables OK;
+// - OK (or a double-click while OK is enabled) does nothing without a pick unless
+//   okNeedsSelection() says otherwise; in multi-select mode it first fills SelectedIds with the
+//   keys of every selected row in list order;
+// - Cancel leaves no pick.
+// Pickers that start every opening afresh call resetPick() from their showEvent.
 class LookForListDialog : public QDialog {
     Q_OBJECT
     Q_PROPERTY(int SelectedId MEMBER SelectedId)
@@ -40,6 +54,8 @@ protected:
     void setColumns(const QList<QPair<QString, int>>& columns, const QList<int>& centred = {});
     void find();
     void pick();
+    // No pick and an empty list.
+    void resetPick();
 
     QComboBox* cbxSearchList;
     QToolButton* tbnFind;

@@ -9,7 +9,13 @@
 #include "ActionSetTimeRange.h"
 #include "ActionTemplateLookForList.h"
 #include "AttachmentProperty.h"
+#include "Customer.h"
+#include "CustomerLookForList.h"
+#include "CustomerProperty.h"
+#include "CustomerSearch.h"
 #include "Print.h"
+#include "RelatedManLookForList.h"
+#include "RelatedManSearch.h"
 #include "RelationDef.h"
 #include "MyCalendar.h"
 #include "WindowRegistry.h"
@@ -23,6 +29,17 @@ void RegisterRecordsWindows()
                                  [](QWidget* p) { return new TfrmActionTemplateLookForList(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmActionLookForList"), K::Dialog,
                                  [](QWidget* p) { return new TfrmActionLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmCustomer"), K::Child, [](QWidget* p) { return new TfrmCustomer(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmCustomerProperty"), K::Child,
+                                 [](QWidget* p) { return new TfrmCustomerProperty(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmCustomerLookForList"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmCustomerLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManLookForList"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmRelatedManLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmCustomerSearch"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmCustomerSearch(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManSearch"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmRelatedManSearch(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmRelationDef"), K::Dialog, [](QWidget* p) { return new TfrmRelationDef(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmAttachmentProperty"), K::Dialog,
                                  [](QWidget* p) { return new TfrmAttachmentProperty(p); });

@@ -2,6 +2,7 @@
 #include "ActionMethod.h"
 #include "ActionTemplateLookForList.h"
 #include "Clock.h"
+#include "ListView.h"
 #include "DbQuery.h"
 #include "ListView.h"
 #include "Prompt.h"

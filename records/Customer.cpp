@@ -1,0 +1,265 @@
+#include "Customer.h"
+
+#include "Clock.h"
+#include "Common.h"
+#include "DbConversions.h"
+#include "DesktopOpener.h"
+#include "RecordValues.h"
+#include "dmeDatabase.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+const QString EditorForm = QStringLiteral("TfrmCustomerProperty");
+constexpr int WebUrlColumn = 7;
+constexpr int StatusColumn = 3;
+} // namespace
+
+TfrmCustomer::TfrmCustomer(QWidget* parent)
+    : RecordListWindow(
+          Setup{QStringLiteral("frmCustomer"), QStringLiteral("客户列表"), QStringLiteral("Customer"),
+                QStringLiteral("lvwCustomer"), QStringLiteral("pmuCustomer"), QStringLiteral("客户对象"),
+                QStringLiteral("客户"),
+                SqlCondition(QStringLiteral(
+                    "SELECT Customer.ID AS ID, Customer.Name, Trade.Name, CustomerType.Name, Status, Area.Name, "
+                    "Telephone, Fax, WebURL, Address, CreatedTime, UpdatedTime FROM Customer, Trade, CustomerType, Area "
+                    "WHERE (Trade.ID=Customer.Trade) AND (CustomerType.ID=Customer.Type) AND (Area.ID=Customer.Area)")),
+                {dtString, dtString, dtString, dtString, dtString, dtString, dtString, dtString, dtString, dtDateTime,
+                 dtDateTime}},
+          parent)
+{
+    addColumn(QStringLiteral("名称"), 169);
+    addColumn(QStringLiteral("行业"), 68);
+    addColumn(QStringLiteral("类型"), 51, Qt::AlignHCenter);
+    addColumn(QStringLiteral("状态"), 42, Qt::AlignHCenter);
+    addColumn(QStringLiteral("区域"), 51, Qt::AlignHCenter);
+    addColumn(QStringLiteral("电话"), 102);
+    addColumn(QStringLiteral("传真"), 68);
+    addColumn(QStringLiteral("网址"), 127);
+    addColumn(QStringLiteral("地址"), 169);
+    addColumn(QStringLiteral("创建时间"), 100);
+    addColumn(QStringLiteral("最后修改时间"), 100);
+
+    // The recent view keeps what was created or changed after the calendar day five days ago.
+    addFixedView(QStringLiteral("最近客户"), -1, [] {
+        SqlCondition filter(QStringLiteral("SELECT ID FROM Customer WHERE "));
+        const QDate fiveDaysAgo = Clock::today().addDays(-5);
+        const QString created = filter.addDate(fiveDaysAgo);
+        const QString updated = filter.addDate(fiveDaysAgo);
+        filter.append(QStringLiteral("(date(Customer.CreatedTime) > %1) OR (date(Customer.UpdatedTime) > %2)").arg(created, updated));
+        return filter;
+    });
+    addKeywordView(QStringLiteral("按照区域查看"), 0, QStringLiteral("Area"), &TdmeDatabase::LoadAreaCombo);
+    addKeywordView(QStringLiteral("按照类型查看"), 1, QStringLiteral("Type"), &TdmeDatabase::LoadCustomerTypeCombo);
+    addKeywordView(QStringLiteral("按照行业查看"), 2, QStringLiteral("Trade"), &TdmeDatabase::LoadTradeCombo);
+    addFixedView(QStringLiteral("所有客户"), -2, [] { return SqlCondition(QStringLiteral("SELECT ID FROM Customer")); });
+    addSearchView(QStringLiteral("特殊查找..."), QStringLiteral("TfrmCustomerSearch"));
+
+    setSummaryPanel(buildSummary());
+
+    using R = Rule;
+    const QString actionEditor = QStringLiteral("TfrmActionProperty");
+    acnNew = addCommand(QStringLiteral("acnNew"), QStringLiteral("新建"), R::Always, [this] { openCustomerEditor(-1); },
+                        {EditorForm});
+    acnDelete = addCommand(QStringLiteral("acnDelete"), QStringLiteral("删除"), R::AtLeastOne, [this] { DeleteSelected(); });
+    acnEdit = addCommand(QStringLiteral("acnEdit"), QStringLiteral("编辑"), R::One, [this] {
+        if (singleSelectedId() >= 0)
+            openCustomerEditor(singleSelectedId());
+    }, {EditorForm});
+    acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::AtLeastOne, [this] {
+        const int id = singleSelectedId();
+        QWidget* print = id >= 0 ? SharedDialog(QStringLiteral("TfrmPrint")) : nullptr;
+        if (!print)
+            return;
+        print->setProperty("RecordId", id);
+        print->setProperty("SummaryKind", 0);
+        print->show();
+    }, {QStringLiteral("TfrmPrint")});
+    acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One, [this] {
+        const int id = singleSelectedId();
+        auto* editor = id >= 0 ? qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmActionProperty"))) : nullptr;
+        if (!editor)
+            return;
+        CallMethod(editor, "LoadAction", -1);
+        CallMethod(editor, "PresetCustomer", id);
+        editor->exec();
+    }, {actionEditor});
+    acnNewRelation = addCommand(QStringLiteral("acnNewRelation"), QStringLiteral("新建关系(&R)"), R::AtLeastOne, [this] {
+        auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmRelationDef")));
+        if (!dialog || listView()->selectedCount() == 0)
+            return;
+        dialog->setProperty("RelationKind", 0);
+        dialog->setProperty("Object2Ids", selectedIdTexts());
+        dialog->exec();
+    }, {QStringLiteral("TfrmRelationDef")});
+    auto presetCustomer = [](int id) { return [id](QWidget* editor) { CallMethod(editor, "PresetCustomer", id); }; };
+    acnNewCorrMan = addCommand(QStringLiteral("acnNewCorrMan"), QStringLiteral("新建联系人"), R::One, [this, presetCustomer] {
+        if (const int id = singleSelectedId(); id >= 0)
+            OpenEditor(QStringLiteral("TfrmRelatedManProperty"), "LoadContact", -1, presetCustomer(id));
+    }, {QStringLiteral("TfrmRelatedManProperty")});
+    acnNewProject = addCommand(QStringLiteral("acnNewProject"), QStringLiteral("新建项目"), R::One, [this, presetCustomer] {
+        if (const int id = singleSelectedId(); id >= 0)
+            OpenEditor(QStringLiteral("TfrmProjectProperty"), "LoadProject", -1, presetCustomer(id));
+    }, {QStringLiteral("TfrmProjectProperty")});
+    acnNewContract = addCommand(QStringLiteral("acnNewContract"), QStringLiteral("新建合同"), R::One, [this, presetCustomer] {
+        if (const int id = singleSelectedId(); id >= 0)
+            OpenEditor(QStringLiteral("TfrmContractProperty"), "LoadContract", -1, presetCustomer(id));
+    }, {QStringLiteral("TfrmContractProperty")});
+    acnSendFax = addCommand(QStringLiteral("acnSendFax"), QStringLiteral("发送传真"), R::Unmanaged, [this] {
+        const QStringList ids = selectedIdTexts();
+        if (ids.isEmpty())
+            return;
+        RunDialogOnce(QStringLiteral("TfrmCommunicationTools"), [&ids](QWidget* w) {
+            w->setProperty("CustomerIds", ids);
+            CallMethod(w, "SetChannel", 2);
+        });
+    }, {QStringLiteral("TfrmCommunicationTools")});
+    acnValid = addCommand(QStringLiteral("acnValid"), QStringLiteral("有效(&V)"), R::One, [this] { acnValidExecute(); });
+    acnValid->setCheckable(true);
+    acnImport = addCommand(QStringLiteral("acnImport"), QStringLiteral("导入(&I)"), R::Always, [] {
+        auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmImport")));
+        if (!dialog)
+            return;
+        dialog->setProperty("ImportKind", 0);
+        dialog->exec();
+    }, {QStringLiteral("TfrmImport")});
+    acnExport = addCommand(QStringLiteral("acnExport"), QStringLiteral("导出(&E)"), R::AtLeastOne, [this] {
+        auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmExport")));
+        if (!dialog || listView()->selectedCount() == 0)
+            return;
+        dialog->setProperty("ExportKind", 0);
+        dialog->setProperty("SourceIds", selectedIdTexts());
+        dialog->exec();
+    }, {QStringLiteral("TfrmExport")});
+    acnOpenHomePage = addCommand(QStringLiteral("acnOpenHomePage"), QStringLiteral("打开主页(&H)"), R::One,
+                                 [this] { acnOpenHomePageExecute(); });
+
+    for (QAction* a : {acnNew, acnDelete, acnEdit, acnPrint})
+        addToolButton(a);
+    popupMenu->addActions({acnNew, acnDelete, acnEdit});
+    popupMenu->addSeparator();
+    popupMenu->addActions({acnNewAction, acnNewRelation, acnNewProject, acnNewContract, acnNewCorrMan});
+    popupMenu->addSeparator();
+    popupMenu->addAction(acnSendFax);
+    popupMenu->addSeparator();
+    popupMenu->addAction(acnValid);
+    popupMenu->addSeparator();
+    popupMenu->addActions({acnImport, acnExport});
+    popupMenu->addSeparator();
+    popupMenu->addAction(acnOpenHomePage);
+    popupMenu->addSeparator();
+    popupMenu->addAction(acnPrint);
+    setDoubleClickCommand(acnEdit);
+    refreshCommandStates();
+}
+
+QWidget* TfrmCustomer::buildSummary()
+{
+    auto* group = new QGroupBox(QStringLiteral("摘要"));
+    group->setObjectName(QStringLiteral("gbxSummary"));
+    group->setMinimumWidth(220);
+    group->setMaximumWidth(280);
+    auto makeLabel = [group](const char* name) {
+        auto* l = new QLabel(group);
+        l->setObjectName(QLatin1String(name));
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return l;
+    };
+    lblCreatedTime = makeLabel("lblCreatedTime");
+    lblLastCommunicateTime = makeLabel("lblLastCommunicateTime");
+    lblLastCommunicateType = makeLabel("lblLastCommunicateType");
+    mmoNote = new QPlainTextEdit(group);
+    mmoNote->setObjectName(QStringLiteral("mmoNote"));
+    mmoNote->setReadOnly(true);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("创建时间："), lblCreatedTime);
+    form->addRow(QStringLiteral("最后联系时间："), lblLastCommunicateTime);
+    form->addRow(QStringLiteral("联系方式："), lblLastCommunicateType);
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(QStringLiteral("描述："), group));
+    layout->addWidget(mmoNote, 1);
+    return group;
+}
+
+void TfrmCustomer::clearSummary()
+{
+    lblCreatedTime->clear();
+    lblLastCommunicateTime->clear();
+    lblLastCommunicateType->clear();
+    mmoNote->clear();
+}
+
+void TfrmCustomer::readSummary(int id)
+{
+    if (!dmeDatabase)
+        return;
+    QStringList values;
+    dmeDatabase->LoadRecordValues(values, QStringLiteral("SELECT CreatedTime, Remark FROM Customer WHERE ID=:ID"), id);
+    lblCreatedTime->setText(RecordValues::value(values, QStringLiteral("CreatedTime")).trimmed());
+    mmoNote->setPlainText(RecordValues::value(values, QStringLiteral("Remark")).trimmed());
+    QString method;
+    QString subject;
+    QDateTime date;
+    if (dmeDatabase->GetLastCustomerAction(method, date, subject, id) && date != DbConversions::zeroDateTime()) {
+        lblLastCommunicateTime->setText(date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        lblLastCommunicateType->setText(method);
+        lblLastCommunicateType->setToolTip(QStringLiteral("通信主题：") + subject);
+    } else {
+        lblLastCommunicateTime->clear();
+        lblLastCommunicateType->clear();
+        lblLastCommunicateType->setToolTip(QStringLiteral("还没有与当前客户的通信记录"));
+    }
+}
+
+void TfrmCustomer::UpdateCommandStates(int selectedCount)
+{
+    RecordListWindow::UpdateCommandStates(selectedCount);
+    // Only "无效" counts as invalid; an empty status is valid.
+    const int id = selectedCount == 1 ? singleSelectedId() : -1;
+    acnValid->setChecked(id >= 0 && dmeDatabase && dmeDatabase->GetCustomerStatus(id) != QStringLiteral("无效"));
+}
+
+void TfrmCustomer::openCustomerEditor(int id)
+{
+    OpenEditor(EditorForm, "LoadCustomer", id, {}, true);
+}
+
+void TfrmCustomer::acnValidExecute()
+{
+    TListView* list = listView();
+    const int row = list->selectedCount() == 1 ? list->selectedRow() : -1;
+    if (row < 0 || !dmeDatabase)
+        return;
+    const int id = list->itemId(row);
+    // The action has already flipped its mark: the customer counted as valid when it is now off.
+    const bool wasValid = !acnValid->isChecked();
+    const QString status = wasValid ? QStringLiteral("无效") : QStringLiteral("有效");
+    if (!dmeDatabase->ExecuteSql(QStringLiteral("UPDATE Customer SET Status='%1' WHERE ID=%2").arg(status).arg(id))) {
+        ShowInfoMessage(QStringLiteral("修改客户“%1”的状态时发生错误，请重试......").arg(list->itemText(row, 0))
+                        + QStringLiteral("\r\n\r\n") + dmeDatabase->lastError());
+        refreshCommandStates();
+        return;
+    }
+    list->setItemText(row, StatusColumn, status);
+    // Selected again, the row reads its mark from the database.
+    list->setItemSelected(row, false);
+    list->setItemSelected(row, true);
+}
+
+void TfrmCustomer::acnOpenHomePageExecute()
+{
+    TListView* list = listView();
+    for (int row : list->selectedRows()) {
+        const QString address = NormalizeWebAddress(list->itemText(row, WebUrlColumn));
+        if (!address.isEmpty())
+            DesktopOpener::open(address);
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "LookForListDialog.h"
+
+// "客户查找列表": picks one customer, or several in multi-select mode, by a fragment of its name.
+// Every customer can be found, also one whose keyword references name no row. Each opening starts
+// with an empty list and no pick; the search text stays.
+class TfrmCustomerLookForList : public LookForListDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCustomerLookForList(QWidget* parent = nullptr);
+
+protected:
+    void fillList(const QString& searchText) override;
+    void showEvent(QShowEvent* event) override;
+};

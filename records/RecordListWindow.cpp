@@ -1,0 +1,385 @@
+#include "RecordListWindow.h"
+
+#include "ChildActivation.h"
+#include "Clock.h"
+#include "Common.h"
+#include "Prompt.h"
+#include "SharedDialogs.h"
+#include "WindowRegistry.h"
+#include "dmeDatabase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidget(parent), m_setup(setup)
+{
+    setObjectName(setup.formName);
+    setWindowTitle(setup.caption);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    ToolBar6 = new QToolBar(this);
+    ToolBar6->setObjectName(QStringLiteral("ToolBar6"));
+    lblSelection = new QLabel(QStringLiteral("选择条件 "), this);
+    lblSelection->setObjectName(QStringLiteral("lblSelection"));
+    cbxSelection = new QComboBox(this);
+    cbxSelection->setObjectName(QStringLiteral("cbxSelection"));
+    cbxSelection->setMinimumWidth(160);
+    cbxSelection->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    lblSelection->setBuddy(cbxSelection);
+    ToolBar6->addWidget(lblSelection);
+    ToolBar6->addWidget(cbxSelection);
+
+    m_list = new TListView(this);
+    m_list->setObjectName(setup.listName);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    popupMenu = new QMenu(this);
+    popupMenu->setObjectName(setup.menuName);
+
+    m_summaryHost = new QWidget(this);
+    m_summaryHost->setObjectName(QStringLiteral("pnlSummary"));
+    auto* summaryLayout = new QVBoxLayout(m_summaryHost);
+    summaryLayout->setContentsMargins(4, 0, 0, 0);
+
+    TabControl1 = new QTabBar(this);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setShape(QTabBar::RoundedSouth);
+    TabControl1->setExpanding(false);
+    TabControl1->setDrawBase(true);
+
+    auto* bars = new QHBoxLayout;
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->setSpacing(0);
+    bars->addWidget(ToolBar1);
+    bars->addWidget(ToolBar6);
+    bars->addStretch(1);
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->addWidget(m_list);
+    splitter->addWidget(m_summaryHost);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setCollapsible(0, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addLayout(bars);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(TabControl1);
+
+    // Only the keyword views show the selection combo; the window starts without a view.
+    ToolBar6->setVisible(false);
+
+    connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
+    // The user's choice only: filling the combo from code runs no query.
+    connect(cbxSelection, &QComboBox::activated, this, [this] { RefreshData(); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &RecordListWindow::selectionChanged);
+    connect(m_list, &TListView::itemDoubleClicked, this, [this] {
+        if (m_doubleClick && m_doubleClick->isEnabled())
+            m_doubleClick->trigger();
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, &RecordListWindow::showContextMenu);
+
+    m_activation = new ChildActivation(this, [this] { RefreshData(); });
+    resize(900, 560);
+}
+
+void RecordListWindow::addColumn(const QString& caption, int width, Qt::Alignment alignment)
+{
+    m_list->addColumn(caption, width, alignment);
+}
+
+void RecordListWindow::addFixedView(const QString& tabCaption, int kind, std::function<SqlCondition()> filter)
+{
+    TabControl1->addTab(tabCaption);
+    m_views.append(View{kind, std::move(filter), {}, nullptr, {}});
+}
+
+void RecordListWindow::addKeywordView(const QString& tabCaption, int kind, const QString& column, ComboLoader loader)
+{
+    TabControl1->addTab(tabCaption);
+    m_views.append(View{kind, {}, column, loader, {}});
+}
+
+void RecordListWindow::addSearchView(const QString& tabCaption, const QString& searchForm)
+{
+    TabControl1->addTab(tabCaption);
+    m_views.append(View{SearchViewKind, {}, {}, nullptr, searchForm});
+}
+
+void RecordListWindow::setSummaryPanel(QWidget* panel)
+{
+    m_summaryHost->layout()->addWidget(panel);
+}
+
+const RecordListWindow::View* RecordListWindow::viewOfKind(int kind) const
+{
+    for (const View& v : m_views)
+        if (v.kind == kind)
+            return &v;
+    return nullptr;
+}
+
+// ---- views ----
+
+void RecordListWindow::TabControl1Change()
+{
+    const int tab = TabControl1->currentIndex();
+    if (tab < 0 || tab >= m_views.size())
+        return;
+    const View& view = m_views.at(tab);
+    if (view.kind != SearchViewKind) {
+        SelectView(view.kind);
+        return;
+    }
+    // Cancelling the search keeps the rows of the view before, while the tab shows the search.
+    auto* dialog = qobject_cast<QDialog*>(SharedDialog(view.searchForm));
+    if (dialog && dialog->exec() == QDialog::Accepted)
+        SelectView(SearchViewKind);
+}
+
+void RecordListWindow::SelectView(int kind)
+{
+    ViewKind = kind;
+    const View* view = viewOfKind(kind);
+    const bool byKeyword = kind >= 0 && view && view->loader;
+    ToolBar6->setVisible(byKeyword);
+    if (byKeyword) {
+        cbxSelection->clear();
+        if (dmeDatabase)
+            (dmeDatabase->*(view->loader))(cbxSelection);
+        cbxSelection->addItem(QStringLiteral("所有"), NoneId);
+        cbxSelection->setCurrentIndex(0);
+    }
+    RefreshData();
+}
+
+SqlCondition RecordListWindow::ViewFilter() const
+{
+    const SqlCondition all(QStringLiteral("SELECT ID FROM ") + m_setup.table);
+    const View* view = viewOfKind(ViewKind);
+    if (!view)
+        return all;
+    if (view->kind == SearchViewKind) {
+        QWidget* dialog = SharedDialogs::Exists(view->searchForm) ? SharedDialog(view->searchForm) : nullptr;
+        const QVariant filter = dialog ? dialog->property("SearchFilter") : QVariant();
+        return filter.canConvert<SqlCondition>() ? filter.value<SqlCondition>() : all;
+    }
+    if (view->kind >= 0 && view->loader) {
+        const int key = cbxSelection->currentIndex() >= 0 ? cbxSelection->currentData().toInt() : NoneId;
+        if (key == NoneId)
+            return all;
+        return SqlCondition(QStringLiteral("SELECT ID FROM %1 WHERE %1.%2=%3").arg(m_setup.table, view->column).arg(key));
+    }
+    return view->filter ? view->filter() : all;
+}
+
+void RecordListWindow::RefreshData()
+{
+    const SqlCondition filter = ViewFilter();
+    m_list->clear();
+    clearSummary();
+    LoadListViewBySql(filter, m_list, m_setup.baseQuery, m_setup.kinds, false);
+    UpdateCommandStates(m_list->selectedCount());
+    LastSummaryTime = Clock::now();
+    ShowSelectionStatus();
+    ResortListView(m_list);
+}
+
+// ---- selection ----
+
+void RecordListWindow::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    // Rows leave the selection before others join it, as the user sees a click move it.
+    bool rowDeselected = false;
+    for (const QModelIndex& index : deselected.indexes())
+        rowDeselected = rowDeselected || index.column() == 0;
+    if (rowDeselected)
+        clearSummary();
+    int firstSelected = -1;
+    for (const QModelIndex& index : selected.indexes())
+        if (index.column() == 0 && (firstSelected < 0 || index.row() < firstSelected))
+            firstSelected = index.row();
+    // A burst of changes (a range selected at once, a quick second click) reads the database once.
+    if (firstSelected >= 0 && LastSummaryTime.msecsTo(Clock::now()) > 1000) {
+        readSummary(m_list->itemId(firstSelected));
+        LastSummaryTime = Clock::now();
+    }
+    UpdateCommandStates(m_list->selectedCount());
+    ShowSelectionStatus();
+}
+
+void RecordListWindow::ShowSelectionStatus()
+{
+    ShowStatusText(QStringLiteral("选择了 %1 个%2（共 %3 个%2）")
+                       .arg(m_list->selectedCount())
+                       .arg(m_setup.statusNoun)
+                       .arg(m_list->itemCount()));
+}
+
+int RecordListWindow::singleSelectedId() const
+{
+    const QList<int> ids = m_list->selectedIds();
+    return ids.size() == 1 ? ids.first() : -1;
+}
+
+QStringList RecordListWindow::selectedIdTexts() const
+{
+    QStringList texts;
+    for (int id : m_list->selectedIds())
+        texts << QString::number(id);
+    return texts;
+}
+
+// ---- commands ----
+
+QAction* RecordListWindow::addCommand(const QString& objectName, const QString& caption, Rule rule,
+                                      std::function<void()> run, const QStringList& neededForms)
+{
+    auto* action = new QAction(caption, this);
+    action->setObjectName(objectName);
+    if (run)
+        connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    m_commands.append(Command{action, rule, neededForms});
+    addAction(action);
+    return action;
+}
+
+void RecordListWindow::addToolButton(QAction* action)
+{
+    ToolBar1->addAction(action);
+    if (QWidget* button = ToolBar1->widgetForAction(action))
+        button->setObjectName(QStringLiteral("tbn") + action->objectName().mid(3));
+}
+
+void RecordListWindow::UpdateCommandStates(int selectedCount)
+{
+    for (const Command& c : std::as_const(m_commands)) {
+        bool on = std::all_of(c.forms.cbegin(), c.forms.cend(), [](const QString& f) { return WindowRegistry::isRegistered(f); });
+        switch (c.rule) {
+        case Rule::Always:
+        case Rule::Unmanaged:
+            break;
+        case Rule::One:
+            on = on && selectedCount == 1;
+            break;
+        case Rule::AtLeastOne:
+            on = on && selectedCount >= 1;
+            break;
+        }
+        c.action->setEnabled(on);
+    }
+}
+
+void RecordListWindow::refreshCommandStates()
+{
+    UpdateCommandStates(m_list->selectedCount());
+}
+
+void RecordListWindow::showContextMenu(const QPoint& pos)
+{
+    // Forms registered since the last selection change count at once.
+    refreshCommandStates();
+    popupMenu->popup(m_list->viewport()->mapToGlobal(pos));
+}
+
+// ---- command helpers ----
+
+bool RecordListWindow::CallMethod(QObject* target, const char* method)
+{
+    if (!target || target->metaObject()->indexOfMethod(QByteArray(method) + "()") < 0)
+        return false;
+    return QMetaObject::invokeMethod(target, method, Qt::DirectConnection);
+}
+
+bool RecordListWindow::CallMethod(QObject* target, const char* method, int argument)
+{
+    if (!target || target->metaObject()->indexOfMethod(QByteArray(method) + "(int)") < 0)
+        return false;
+    return QMetaObject::invokeMethod(target, method, Qt::DirectConnection, Q_ARG(int, argument));
+}
+
+QWidget* RecordListWindow::OpenEditor(const QString& editorForm, const char* loadMethod, int id,
+                                      const std::function<void(QWidget*)>& prepare, bool notifySaved)
+{
+    QWidget* editor = WindowRegistry::findOpen(editorForm);
+    if (editor && editor->isHidden())
+        editor = nullptr; // closed, waiting to be freed
+    if (editor) {
+        CallMethod(editor, loadMethod, id);
+        WindowRegistry::openChild(editorForm);
+    } else {
+        editor = WindowRegistry::openChild(editorForm);
+        if (!editor)
+            return nullptr;
+        CallMethod(editor, loadMethod, id);
+    }
+    if (prepare)
+        prepare(editor);
+    if (notifySaved && editor->metaObject()->indexOfMethod("SetOnSaved(QObject*)") >= 0)
+        QMetaObject::invokeMethod(editor, "SetOnSaved", Qt::DirectConnection, Q_ARG(QObject*, this));
+    return editor;
+}
+
+QWidget* RecordListWindow::SharedDialog(const QString& formClass)
+{
+    return SharedDialogs::Get(formClass);
+}
+
+void RecordListWindow::RunDialogOnce(const QString& formClass, const std::function<void(QWidget*)>& prepare)
+{
+    QWidget* w = WindowRegistry::create(formClass, nullptr);
+    auto* dialog = qobject_cast<QDialog*>(w);
+    if (!dialog) {
+        delete w;
+        return;
+    }
+    if (prepare)
+        prepare(dialog);
+    dialog->exec();
+    delete dialog;
+}
+
+bool RecordListWindow::DeleteSelected()
+{
+    const QList<int> ids = m_list->selectedIds();
+    if (ids.isEmpty())
+        return false;
+    const QString& noun = m_setup.recordNoun;
+    const QString question = QStringLiteral("正在删除当前选中的%1条%2信息，如果删除这些数据，它们将永久丢失而无法恢复。\r\n\r\n"
+                                            "确实要删除这些选中的%2数据吗？")
+                                 .arg(ids.size())
+                                 .arg(noun);
+    if (!Prompt::question(question, this, ApplicationTitle()))
+        return false;
+    // The keys come from the list, whole numbers written by the program.
+    QStringList keys;
+    for (int id : ids)
+        keys << QString::number(id);
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID IN(%2)").arg(m_setup.table, keys.join(QStringLiteral(", ")));
+    if (!dmeDatabase || !dmeDatabase->ExecuteSql(sql)) {
+        const QString reason = dmeDatabase ? dmeDatabase->lastError() : QString();
+        ShowInfoMessage(QStringLiteral("删除选中的%1数据时发生错误，数据没有被删除。").arg(noun)
+                        + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
+        return false;
+    }
+    const QList<int> rows = m_list->selectedRows();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        m_list->removeItem(*it);
+    clearSummary();
+    refreshCommandStates();
+    ShowSelectionStatus();
+    return true;
+}

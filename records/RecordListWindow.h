@@ -1,0 +1,183 @@
+#pragma once
+
+#include "ListViewCommon.h"
+#include "SqlCondition.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class ChildActivation;
+class QAction;
+class QComboBox;
+class QItemSelection;
+class QLabel;
+class QMenu;
+class QTabBar;
+class QToolBar;
+class TdmeDatabase;
+
+// The record list window of the customers, contact persons, projects, contracts and actions: one
+// list of records, a summary panel for the selected record, a tab strip of views at the foot and
+// the commands that start all work on the records. An MDI child of the main window.
+//
+// How it works:
+// - A view is a view kind (ViewKind). Each tab of TabControl1 is one view: a fixed view (negative
+//   kind, its own filter), a keyword view (kind >= 0, the selection combo cbxSelection lists the
+//   keyword rows plus "所有", and the view keeps the records whose column holds the chosen key), or
+//   the search view (kind -10, the last SearchFilter of the list's search dialog).
+// - A view's filter is a statement "SELECT ID FROM <table> [WHERE condition]"; the list runs its
+//   base query with the condition grafted on (LoadListViewBySql), values bound, never spliced.
+// - The list is run again when the window is really activated (ChildActivation), on RefreshData
+//   (the main window's 刷新(&R), the editor's OnSaved) and when the view or the selection changes.
+// - A change of selection reads the summary of the newly selected row at most once a second,
+//   empties the summary when a row is deselected, sets the command states for the selected count
+//   and writes "选择了 n 个<noun>（共 m 个<noun>）" to the main window's status bar.
+// - Delete asks with the count, removes the window's own table rows by one "ID IN(...)" statement
+//   and takes the rows out of the list; a failure is reported and the list stays as it was.
+//
+// Extension points for a list window built on it (TfrmCustomer is the worked example):
+// - the constructor's Setup: form name, caption, table, list and menu object names, the nouns of
+//   the status text and the delete question, the base query (must select "<table>.ID AS ID") and
+//   the display kinds of the columns;
+// - addColumn() for each column, then addFixedView / addKeywordView / addSearchView, one per tab in
+//   tab order;
+// - setSummaryPanel() with the window's own summary widgets, and the overrides clearSummary() and
+//   readSummary(id) that empty and fill them;
+// - addCommand() for each command with its rule (how it follows the selected count) and the form
+//   classes it opens (the command stays disabled while one of them is not registered); put the
+//   actions on ToolBar1 (addToolButton) and in popupMenu in the order the window wants, and name
+//   the double-click command (setDoubleClickCommand);
+// - override UpdateCommandStates() to add what the table cannot say (a check mark), calling the
+//   base first;
+// - the command helpers: OpenEditor (single-instance editors through the window registry),
+//   SharedDialog / RunDialogOnce (the shared and the one-shot dialogs), DeleteSelected,
+//   CallMethod (invokables of windows of other subsystems).
+class RecordListWindow : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int ViewKind MEMBER ViewKind)
+public:
+    static constexpr int NoViewKind = -100000000; // before any view was chosen: every record
+    static constexpr int SearchViewKind = -10;
+
+    // How a command follows the number of selected rows.
+    enum class Rule {
+        Always,     // enabled whatever is selected
+        One,        // exactly one row
+        AtLeastOne, // one row or more
+        Unmanaged,  // not touched by the selection (only by the registration of its forms)
+    };
+
+    int ViewKind = NoViewKind;
+    QDateTime LastSummaryTime; // when the list was filled or the summary read
+
+    // The main window's protocol.
+    Q_INVOKABLE void RefreshData();
+    Q_INVOKABLE void TabControl1Change();
+    Q_INVOKABLE void SelectView(int kind);
+
+    TListView* listView() const { return m_list; }
+    // The filter statement of the current view, with its bound values.
+    SqlCondition ViewFilter() const;
+
+    QToolBar* ToolBar1;     // the command buttons
+    QToolBar* ToolBar6;     // the selection combo of the keyword views
+    QLabel* lblSelection;   // "选择条件 "
+    QComboBox* cbxSelection;
+    QTabBar* TabControl1;   // the views, at the foot
+    QMenu* popupMenu;       // the list's context menu
+
+protected:
+    struct Setup {
+        QString formName;      // object name of the window: "frmCustomer"
+        QString caption;       // "客户列表"
+        QString table;         // "Customer": the rows that views filter and Delete removes
+        QString listName;      // "lvwCustomer"
+        QString menuName;      // "pmuCustomer"
+        QString statusNoun;    // "客户对象" in "选择了 1 个客户对象（共 9 个客户对象）"
+        QString recordNoun;    // "客户" in the delete question
+        SqlCondition baseQuery;
+        TDataTypes kinds;
+    };
+    RecordListWindow(const Setup& setup, QWidget* parent);
+
+    // ---- columns and views ----
+    void addColumn(const QString& caption, int width, Qt::Alignment alignment = Qt::AlignLeft);
+    // A view with its own filter statement (kind < 0); the filter is built each time it runs.
+    void addFixedView(const QString& tabCaption, int kind, std::function<SqlCondition()> filter);
+    // A view by keyword (kind >= 0): cbxSelection is filled by loader, "所有" (NoneId) appended, and
+    // the view keeps the records whose column (of the window's table) equals the chosen key.
+    using ComboLoader = bool (TdmeDatabase::*)(QComboBox*);
+    void addKeywordView(const QString& tabCaption, int kind, const QString& column, ComboLoader loader);
+    // The search view (kind -10): the tab shows the search dialog searchForm (a shared dialog with a
+    // SqlCondition property SearchFilter); on OK the view is selected, otherwise nothing changes.
+    void addSearchView(const QString& tabCaption, const QString& searchForm);
+
+    // ---- summary panel ----
+    void setSummaryPanel(QWidget* panel);
+    virtual void clearSummary() {}
+    virtual void readSummary(int id) { Q_UNUSED(id); }
+
+    // ---- commands ----
+    QAction* addCommand(const QString& objectName, const QString& caption, Rule rule, std::function<void()> run,
+                        const QStringList& neededForms = {});
+    void addToolButton(QAction* action);
+    void setDoubleClickCommand(QAction* action) { m_doubleClick = action; }
+    // Every command first disabled, then enabled as its rule and its forms allow.
+    virtual void UpdateCommandStates(int selectedCount);
+    void refreshCommandStates();
+
+    // The key of the one selected row, -1 unless exactly one is selected.
+    int singleSelectedId() const;
+    // The keys of the selected rows as decimal texts, in list order.
+    QStringList selectedIdTexts() const;
+
+    // ---- command helpers ----
+    // Points the single-instance editor editorForm at a record: the open one is re-loaded through
+    // loadMethod(id) (which first offers to save its changes) and brought to the front, else one is
+    // opened and loaded. prepare runs after the load (presets); with notifySaved the editor's
+    // OnSaved is pointed at this window's RefreshData. Answers the editor, nullptr when its form is
+    // not registered.
+    QWidget* OpenEditor(const QString& editorForm, const char* loadMethod, int id,
+                        const std::function<void(QWidget*)>& prepare = {}, bool notifySaved = false);
+    // The shared dialog of that form class (created when missing), nullptr when not registered.
+    static QWidget* SharedDialog(const QString& formClass);
+    // Creates a window of that form, prepares it, shows it modally and frees it.
+    static void RunDialogOnce(const QString& formClass, const std::function<void(QWidget*)>& prepare);
+    // Calls an invokable of another window when it has one; false when it has none.
+    static bool CallMethod(QObject* target, const char* method);
+    static bool CallMethod(QObject* target, const char* method, int argument);
+    // The delete command: question, one statement, rows out of the list. True when rows went.
+    bool DeleteSelected();
+
+    // Writes the status text for the current selection.
+    void ShowSelectionStatus();
+
+private:
+    struct View {
+        int kind;
+        std::function<SqlCondition()> filter; // fixed views
+        QString column;                       // keyword views
+        ComboLoader loader = nullptr;
+        QString searchForm;                   // the search view
+    };
+    struct Command {
+        QAction* action;
+        Rule rule;
+        QStringList forms;
+    };
+    const View* viewOfKind(int kind) const;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void showContextMenu(const QPoint& pos);
+
+    Setup m_setup;
+    TListView* m_list;
+    QWidget* m_summaryHost;
+    QList<View> m_views;
+    QList<Command> m_commands;
+    QAction* m_doubleClick = nullptr;
+    ChildActivation* m_activation;
+};

@@ -1,0 +1,402 @@
+#include "Clock.h"
+#include "Customer.h"
+#include "CustomerProperty.h"
+#include "Main.h"
+#include "Prompt.h"
+#include "RecordsTestKit.h"
+#include "RecordsWindows.h"
+#include "SettingsStore.h"
+#include "SharedDialogs.h"
+#include "TestProgramFolder.h"
+#include "WindowRegistry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QToolButton>
+
+using namespace RecordsTestKit;
+
+namespace {
+const QString LoadQuestion = QStringLiteral("客户“%1”的部分数据已经被修改，如果不保存，则自上次保存以来的修改操作都将丢失，"
+                                            "请确认是否要保存修改。\r\n要保存对客户数据的修改操作吗？");
+const QString CloseQuestion = QStringLiteral("客户 “ %1 ” 的部分数据已经被修改！如果不保存，则自上次执行保存操作以后的所有修改"
+                                             "操作都将丢失，请确认是否要保存修改。\r\n\r\n要保存对客户数据的修改操作吗？");
+const QString EmptyName = QStringLiteral("客户名称不允许为空，请输入客户名称并重试......");
+
+QStringList comboTexts(const QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+} // namespace
+
+// The customer editor driven through its controls; what it writes is read back from the database.
+class TestCustomerProperty : public QObject {
+    Q_OBJECT
+
+    TfrmCustomerProperty* m_editor = nullptr;
+
+    TfrmCustomerProperty* openEditor(int id)
+    {
+        m_editor = new TfrmCustomerProperty;
+        m_editor->setAttribute(Qt::WA_DeleteOnClose);
+        m_editor->LoadCustomer(id);
+        m_editor->resize(1000, 650);
+        m_editor->show();
+        return m_editor;
+    }
+    // Empties the name the way a user does: select all, Delete.
+    void eraseName()
+    {
+        QTest::keyClick(m_editor->edtName, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_editor->edtName, Qt::Key_Delete);
+        QCOMPARE(m_editor->edtName->text(), QString());
+    }
+
+private slots:
+    void initTestCase() { RegisterRecordsWindows(); }
+
+    void init()
+    {
+        m_folder.reset(new TestProgramFolder);
+        QVERIFY(m_folder->isValid());
+        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
+        dmeDatabase = new TdmeDatabase;
+        dmeDatabase->DataModuleCreate();
+        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        // 坏数据 holds a type that is no key and an area row that is gone.
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript(
+            "INSERT INTO City(ID, Name) VALUES(2, '广州'), (3, '深圳');"
+            "INSERT INTO ProvinceCity(Parent, Child) VALUES(20, 2), (20, 3);"
+            "INSERT INTO Customer(ID, Name, Abbreviation, Type, Trade, Area, Status, Telephone, WebURL, Province, City, "
+            "Remark, CreatedTime, UpdatedTime) VALUES"
+            "(1, 'ABC贸易', 'abcmy', 3, 1, 2, '有效', '020-1234', 'www.abc.com', 20, 3, '重要客户', "
+            "'2026-03-01 09:00:00', '2026-03-01 09:00:00'),"
+            "(2, '乙公司', NULL, 2, 1, 4, ' 无效 ', NULL, NULL, 1, 1, NULL, '2026-03-01 09:00:00', '2026-03-01 09:00:00'),"
+            "(3, '丙公司', NULL, 3, 1, 4, '有效', NULL, NULL, 1, 1, NULL, '2026-03-01 09:00:00', '2026-03-01 09:00:00'),"
+            "(4, '坏数据', NULL, 'abc', 1, 99, '有效', NULL, NULL, 1, 1, NULL, '2026-03-01 09:00:00', '2026-03-01 09:00:00');"));
+    }
+    void cleanup()
+    {
+        delete frmMain;
+        SharedDialogs::FreeAll();
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!w->parentWidget())
+                windows << w;
+        for (const QPointer<QWidget>& w : std::as_const(windows))
+            delete w.data();
+        m_editor = nullptr;
+        delete dmeDatabase;
+        dmeDatabase = nullptr;
+        Clock::reset();
+        m_folder.reset();
+    }
+
+    void showsTheStoredRecord()
+    {
+        openEditor(1);
+        QCOMPARE(m_editor->windowTitle(), QStringLiteral("客户  属性"));
+        QCOMPARE(m_editor->recordId(), 1);
+        QCOMPARE(m_editor->edtName->text(), QStringLiteral("ABC贸易"));
+        QCOMPARE(m_editor->mmoNote->toPlainText(), QStringLiteral("重要客户"));
+        QCOMPARE(m_editor->cbxType->currentText(), QStringLiteral("正式客户"));
+        QCOMPARE(m_editor->cbxArea->currentText(), QStringLiteral("华北"));
+        QCOMPARE(m_editor->cbxProvince->currentText(), QStringLiteral("广东"));
+        QCOMPARE(comboTexts(m_editor->cbxCity), (QStringList{"广州", "深圳", " ", "-- 新建 --"}));
+        QCOMPARE(m_editor->cbxCity->currentText(), QStringLiteral("深圳"));
+        QCOMPARE(m_editor->cbxType->itemText(m_editor->cbxType->count() - 1), QStringLiteral("-- 新建 --"));
+        QVERIFY(!m_editor->cbxValid->isChecked());
+        QVERIFY(m_editor->edtName->isEnabled());
+        // Filling from code is no edit; the sub-list pages start on the first.
+        QVERIFY(!m_editor->isModified());
+        QCOMPARE(m_editor->pclRelated->count(), 7);
+        QCOMPARE(m_editor->pclRelated->currentIndex(), 0);
+
+        // An invalid customer (status padded with blanks) is shown read-only, the box itself excepted.
+        m_editor->LoadCustomer(2);
+        QVERIFY(m_editor->cbxValid->isChecked());
+        for (QWidget* w : {static_cast<QWidget*>(m_editor->edtName), static_cast<QWidget*>(m_editor->cbxType),
+                           static_cast<QWidget*>(m_editor->mmoNote), static_cast<QWidget*>(m_editor->edtWebURL)})
+            QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+        QVERIFY(m_editor->cbxValid->isEnabled());
+        // Unticking makes it editable at once and is an edit; saving writes the status.
+        QTest::mouseClick(m_editor->cbxValid, Qt::LeftButton, {}, QPoint(5, m_editor->cbxValid->height() / 2));
+        QVERIFY(m_editor->edtName->isEnabled());
+        QVERIFY(m_editor->isModified());
+        m_editor->SaveData();
+        QCOMPARE(scalar("SELECT Status FROM Customer WHERE ID=2"), QStringLiteral("有效"));
+        QVERIFY(!m_editor->isModified());
+    }
+
+    void newCustomerWithNewKeywords()
+    {
+        openEditor(-1);
+        QCOMPARE(m_editor->windowTitle(), QStringLiteral("新建  客户"));
+        typeText(m_editor->edtName, QStringLiteral("  新客户 "));
+        QVERIFY(m_editor->isModified());
+        // A new trade is created and chosen; an existing type is chosen without a new row;
+        // a cancelled area falls back to the first one.
+        Prompt::queueInput(QStringLiteral(" 软件 "));
+        chooseItem(m_editor->cbxTrade, QStringLiteral("-- 新建 --"));
+        QCOMPARE(m_editor->cbxTrade->currentText(), QStringLiteral("软件"));
+        Prompt::queueInput(QStringLiteral("正式客户"));
+        chooseItem(m_editor->cbxType, QStringLiteral("-- 新建 --"));
+        QCOMPARE(m_editor->cbxType->currentText(), QStringLiteral("正式客户"));
+        chooseItem(m_editor->cbxArea, QStringLiteral("-- 新建 --"));
+        QCOMPARE(m_editor->cbxArea->currentIndex(), 0);
+        // Another province offers its cities from the first; a new city joins that province.
+        chooseItem(m_editor->cbxProvince, QStringLiteral("广东"));
+        QCOMPARE(comboTexts(m_editor->cbxCity), (QStringList{"广州", "深圳", " ", "-- 新建 --"}));
+        QCOMPARE(m_editor->cbxCity->currentIndex(), 0);
+        Prompt::queueInput(QStringLiteral("佛山"));
+        chooseItem(m_editor->cbxCity, QStringLiteral("-- 新建 --"));
+        QCOMPARE(m_editor->cbxCity->currentText(), QStringLiteral("佛山"));
+        QCOMPARE(Prompt::shown().at(0).caption, QStringLiteral("新建"));
+        QCOMPARE(Prompt::shown().at(0).text, QStringLiteral("请输入新的“行业”值，然后单击“确定”..."));
+        QCOMPARE(Prompt::shown().at(3).text, QStringLiteral("请输入新的“城市”值，然后单击“确定”..."));
+
+        m_editor->SaveData();
+        QCOMPARE(Prompt::shown().size(), 4); // the four input boxes, no message
+        QCOMPARE(m_editor->recordId(), 5);
+        QVERIFY(!m_editor->isModified());
+        const QString trade = scalar("SELECT ID FROM Trade WHERE Name='软件'");
+        const QString city = scalar("SELECT City.ID FROM City, ProvinceCity WHERE City.Name='佛山' AND "
+                                    "ProvinceCity.Child=City.ID AND ProvinceCity.Parent=20");
+        QCOMPARE(scalar("SELECT COUNT(*) FROM CustomerType WHERE Name='正式客户'"), QStringLiteral("1"));
+        QCOMPARE(scalar("SELECT Name, Type, Trade, Area, Province, City, Status, Telephone, Remark, CreatedTime FROM Customer "
+                        "WHERE ID=5"),
+                 QStringLiteral("新客户|3|%1|1|20|%2|有效|||2026-03-10 15:00:00").arg(trade, city));
+        // The editor stays on the customer it created.
+        QCOMPARE(m_editor->windowTitle(), QStringLiteral("新建  客户"));
+        QCOMPARE(m_editor->edtName->text(), QStringLiteral("  新客户 "));
+    }
+
+    void nameChecks_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("name"); // null: the name is left as it is
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank name") << -1 << "   " << EmptyName;
+        QTest::newRow("new, name of another in other letters")
+            << -1 << "abc贸易" << "正在新建的客户“abc贸易”的同名客户已经存在，可能存在数据重复，请检查后重试......";
+        QTest::newRow("renamed to another's name")
+            << 3 << " ABC贸易 " << "正在保存的客户“ABC贸易”的同名客户已经存在，可能存在数据重复，请检查后重试......";
+        QTest::newRow("own name kept") << 1 << QString() << QString();
+    }
+    void nameChecks()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        const QStringList before = column("SELECT Name || '/' || IFNULL(Telephone, '') FROM Customer ORDER BY ID");
+        openEditor(id);
+        if (name.isNull()) {
+            typeText(m_editor->edtTelephone, QStringLiteral("9"));
+        } else {
+            m_editor->edtName->clear();
+            typeText(m_editor->edtName, name);
+        }
+        m_editor->SaveData();
+        if (message.isEmpty()) {
+            QCOMPARE(Prompt::shownTexts(), QStringList());
+            QCOMPARE(scalar("SELECT Telephone FROM Customer WHERE ID=1"), QStringLiteral("020-12349"));
+        } else {
+            QCOMPARE(Prompt::shownTexts(), QStringList{message});
+            QCOMPARE(column("SELECT Name || '/' || IFNULL(Telephone, '') FROM Customer ORDER BY ID"), before);
+            QVERIFY(m_editor->isModified());
+        }
+    }
+
+    void databaseRefusesTheSave()
+    {
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript(
+            "CREATE TRIGGER keep BEFORE UPDATE ON Customer BEGIN SELECT RAISE(ABORT, 'kept'); END;"));
+        openEditor(1);
+        typeText(m_editor->edtTelephone, QStringLiteral("9"));
+        m_editor->SaveData();
+        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("保存客户“ABC贸易”的数据时发生错误，请重试......")});
+        QVERIFY(m_editor->isModified());
+        QCOMPARE(scalar("SELECT Telephone FROM Customer WHERE ID=1"), QStringLiteral("020-1234"));
+    }
+
+    void storedValuesThatCannotBeShown()
+    {
+        openEditor(4);
+        // A type that is no key is reported; a key without its row leaves the combo empty.
+        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("客户“坏数据”的“类型”数据“abc”不是有效的编号，无法显示。")});
+        QCOMPARE(m_editor->cbxType->currentIndex(), -1);
+        QCOMPARE(m_editor->cbxArea->currentIndex(), -1);
+        QVERIFY(!m_editor->isModified());
+        Prompt::clearShown();
+        typeText(m_editor->edtTelephone, QStringLiteral("1"));
+        m_editor->SaveData();
+        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("请选择客户的“客户分类”，然后重试......")});
+        QCOMPARE(scalar("SELECT Type, Telephone FROM Customer WHERE ID=4"), QStringLiteral("abc|"));
+
+        // Backspace changes nothing; Delete clears a choice and counts as an edit.
+        m_editor->LoadCustomer(1);
+        QVERIFY(!m_editor->isModified());
+        QTest::keyClick(m_editor->cbxTrade, Qt::Key_Backspace);
+        QCOMPARE(m_editor->cbxTrade->currentIndex(), 0);
+        QVERIFY(!m_editor->isModified());
+        QTest::keyClick(m_editor->cbxTrade, Qt::Key_Delete);
+        QCOMPARE(m_editor->cbxTrade->currentIndex(), -1);
+        QVERIFY(m_editor->isModified());
+    }
+
+    void unsavedChangesOnLoadAndClose()
+    {
+        openEditor(1);
+        eraseName();
+        // Load: Yes with a save that fails keeps the record and its changes.
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        QVERIFY(!m_editor->LoadCustomer(3));
+        QCOMPARE(Prompt::shownTexts(),
+                 (QStringList{LoadQuestion.arg(QString()), EmptyName, QStringLiteral("保存客户“”的数据时发生错误，请重试......")}));
+        QCOMPARE(m_editor->recordId(), 1);
+        QVERIFY(m_editor->isModified());
+        QCOMPARE(m_editor->edtName->text(), QString());
+
+        // Close: the same, and the window stays open.
+        Prompt::clearShown();
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        QVERIFY(!m_editor->close());
+        QCOMPARE(Prompt::shownTexts(),
+                 (QStringList{CloseQuestion.arg(QString()), EmptyName, QStringLiteral("保存客户 “  ” 的数据时发生错误，请重试......")}));
+        QVERIFY(m_editor->isVisible());
+
+        // No drops the changes: the load goes on, and so does a close.
+        typeText(m_editor->edtName, QStringLiteral("改名"));
+        Prompt::clearShown();
+        QVERIFY(m_editor->LoadCustomer(3));
+        QCOMPARE(Prompt::shownTexts(), QStringList{LoadQuestion.arg(QStringLiteral("改名"))});
+        QCOMPARE(m_editor->edtName->text(), QStringLiteral("丙公司"));
+        typeText(m_editor->edtName, QStringLiteral("X"));
+        QPointer<TfrmCustomerProperty> editor = m_editor;
+        QVERIFY(m_editor->close());
+        QTRY_VERIFY(editor.isNull());
+        QCOMPARE(column("SELECT Name FROM Customer ORDER BY ID"), (QStringList{"ABC贸易", "乙公司", "丙公司", "坏数据"}));
+    }
+
+    void activationInTheMainWindow()
+    {
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->resize(1100, 750);
+        main->show();
+        QWidget* list = WindowRegistry::openChild(QStringLiteral("TfrmCustomer"));
+        auto* editor = qobject_cast<TfrmCustomerProperty*>(WindowRegistry::openChild(QStringLiteral("TfrmCustomerProperty")));
+        QVERIFY(list && editor);
+        m_editor = editor;
+        QMdiSubWindow* listSub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+        QMdiSubWindow* editorSub = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
+        QVERIFY(listSub && editorSub);
+        editor->LoadCustomer(1);
+        typeText(editor->edtName, QStringLiteral("新"));
+
+        // Back from another child: one question; No shows the record as stored.
+        main->MDIClient->setActiveSubWindow(listSub);
+        QCOMPARE(Prompt::shownTexts(), QStringList());
+        main->MDIClient->setActiveSubWindow(editorSub);
+        QCOMPARE(Prompt::shownTexts(), QStringList{LoadQuestion.arg(QStringLiteral("ABC贸易新"))});
+        QCOMPARE(editor->edtName->text(), QStringLiteral("ABC贸易"));
+        QVERIFY(!editor->isModified());
+        // The same child reported again (the main window back in front) asks nothing.
+        typeText(editor->edtName, QStringLiteral("新"));
+        main->MDIClient->setActiveSubWindow(editorSub);
+        emit main->MDIClient->subWindowActivated(editorSub);
+        QCOMPARE(Prompt::shownTexts().size(), 1);
+
+        // A customer never saved: Yes stores it and the editor then shows the stored customer.
+        Prompt::queueAnswer(Prompt::Answer::No);
+        editor->LoadCustomer(-1);
+        typeText(editor->edtName, QStringLiteral("己公司"));
+        main->MDIClient->setActiveSubWindow(listSub);
+        Prompt::clearShown();
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        main->MDIClient->setActiveSubWindow(editorSub);
+        QCOMPARE(Prompt::shownTexts(), QStringList{LoadQuestion.arg(QStringLiteral("己公司"))});
+        QCOMPARE(scalar("SELECT ID FROM Customer WHERE Name='己公司'"), QStringLiteral("5"));
+        QCOMPARE(editor->recordId(), 5);
+        QCOMPARE(editor->edtName->text(), QStringLiteral("己公司"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("客户  属性"));
+
+        // Closing the main window asks the editor; No lets both go.
+        typeText(editor->edtName, QStringLiteral("!"));
+        Prompt::clearShown();
+        QVERIFY(main->close());
+        QCOMPARE(Prompt::shownTexts(), QStringList{CloseQuestion.arg(QStringLiteral("己公司!"))});
+    }
+
+    void previousAndNext()
+    {
+        auto* list = new TfrmCustomer;
+        list->show();
+        clickTab(list->TabControl1, 4);
+        QCOMPARE(columnTexts(list->listView()), (QStringList{"ABC贸易", "乙公司", "丙公司"}));
+        openEditor(1);
+        QCOMPARE(list->listView()->selectedIds(), QList<int>{1});
+        QVERIFY(!m_editor->SpeedButton1->isEnabled());
+        QVERIFY(m_editor->SpeedButton2->isEnabled());
+        QTest::mouseClick(m_editor->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(m_editor->recordId(), 2);
+        QVERIFY(m_editor->SpeedButton1->isEnabled() && m_editor->SpeedButton2->isEnabled());
+        // Unsaved changes are asked about before stepping.
+        m_editor->cbxValid->click();
+        QTest::mouseClick(m_editor->SpeedButton2, Qt::LeftButton);
+        QCOMPARE(Prompt::shownTexts(), QStringList{LoadQuestion.arg(QStringLiteral("乙公司"))});
+        QCOMPARE(m_editor->recordId(), 3);
+        QVERIFY(m_editor->SpeedButton1->isEnabled());
+        QVERIFY(!m_editor->SpeedButton2->isEnabled());
+        QTest::mouseClick(m_editor->SpeedButton1, Qt::LeftButton);
+        QCOMPARE(m_editor->recordId(), 2);
+
+        // Not a row of the list, or no list: no stepping.
+        m_editor->LoadCustomer(4);
+        QVERIFY(!m_editor->SpeedButton1->isEnabled() && !m_editor->SpeedButton2->isEnabled());
+        QVERIFY(list->close());
+        delete list;
+        m_editor->LoadCustomer(2);
+        QVERIFY(!m_editor->SpeedButton1->isEnabled() && !m_editor->SpeedButton2->isEnabled());
+    }
+
+    void webAddressDoubleClick_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<bool>("modified");
+        QTest::newRow("without scheme") << "www.abc.com" << "http://www.abc.com" << true;
+        QTest::newRow("secure, capitals") << "HTTPS://abc.com" << "HTTPS://abc.com" << false;
+    }
+    void webAddressDoubleClick()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, opened);
+        QFETCH(bool, modified);
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Programs/Opener"), installOpenerRecorder(m_folder->path())));
+        DbQuery q(&dmeDatabase->ADOConnection1);
+        q.setSql(QStringLiteral("UPDATE Customer SET WebURL=:url WHERE ID=1"));
+        q.bindPlainText(QStringLiteral("url"), stored);
+        QVERIFY(q.exec());
+        openEditor(1);
+        QTest::mouseDClick(m_editor->edtWebURL, Qt::LeftButton);
+        QCOMPARE(m_editor->edtWebURL->text(), opened);
+        QCOMPARE(m_editor->isModified(), modified);
+        QTRY_COMPARE(openedTargets(m_folder->path()), QStringList{"[" + opened + "]"});
+    }
+
+private:
+    QScopedPointer<TestProgramFolder> m_folder;
+};
+
+QTEST_MAIN(TestCustomerProperty)
+#include "tst_CustomerProperty.moc"
