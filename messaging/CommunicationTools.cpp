@@ -101,6 +101,7 @@ TfrmCommunicationTools::TfrmCommunicationTools(QWidget* parent)
     auto makeAction = [this](const QString& text, const char* name) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
+        a->setIconText(text); // buttons show the text whole, "..." included
         return a;
     };
     acnAdd = makeAction(QStringLiteral("增加联系人"), "acnAdd");
