@@ -292,6 +292,9 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     if (!implicitTls)
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    const QByteArray caFile = QFile::encodeName(m_caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     const QByteArray user = account.user.toUtf8();
     const QByteArray password = account.password.toUtf8();
     if (!user.isEmpty()) {

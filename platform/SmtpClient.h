@@ -54,6 +54,8 @@ public:
     // How long the server may stay silent (or the upload stall) before the message fails.
     void setResponseTimeout(int milliseconds) { m_responseTimeoutMs = milliseconds; }
     void setStopFlag(const std::atomic_bool* stop) { m_stop = stop; }
+    // The certificates that server certificates are checked against; the system's by default.
+    void setCaFile(const QString& path) { m_caFile = path; }
     // Called on the sending thread, only when the event or the percentage changes.
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
@@ -74,5 +76,6 @@ private:
     int m_connectTimeoutMs = DefaultConnectTimeoutMs;
     int m_responseTimeoutMs = DefaultResponseTimeoutMs;
     const std::atomic_bool* m_stop = nullptr;
+    QString m_caFile;
     Progress m_progress;
 };

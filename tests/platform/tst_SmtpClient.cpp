@@ -135,6 +135,7 @@ private slots:
         const QJsonObject mail = stored(folder, 1);
         QCOMPARE(mail.value("mechanism").toString(), QStringLiteral("LOGIN"));
         QCOMPARE(mail.value("login").toString(), QStringLiteral("sender@example.com"));
+        QCOMPARE(mail.value("tls").toBool(), false); // this server offers no STARTTLS
         QCOMPARE(mail.value("mail_from").toString(), QStringLiteral("sender@example.com"));
         QCOMPARE(mail.value("rcpt_tos").toArray(), QJsonArray{QStringLiteral("zhangwei@example.com")});
         QCOMPARE(mail.value("subject").toString(), m.subject);
@@ -161,6 +162,53 @@ private slots:
         QVERIFY(events.contains(SmtpClient::Event::TransferEnded));
         QVERIFY(events.contains(SmtpClient::Event::Disconnecting));
         QCOMPARE(events.last(), SmtpClient::Event::Disconnected);
+    }
+
+    // STARTTLS is used when the server offers it, TLS from the first byte on port 465; a server
+    // certificate that does not check out fails the message instead of falling back to plain text.
+    void tlsWhenOffered_data()
+    {
+        QTest::addColumn<QString>("tls");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("STARTTLS offered") << "starttls" << 0 << true;
+        QTest::newRow("TLS from the start on port 465") << "implicit" << 465 << true;
+        QTest::newRow("untrusted certificate") << "starttls" << 0 << false;
+    }
+    void tlsWhenOffered()
+    {
+        QFETCH(QString, tls);
+        QFETCH(int, port);
+        QFETCH(bool, trusted);
+        const QString folder = mailFolder(QStringLiteral("tls-") + QString::fromLatin1(QTest::currentDataTag()));
+        QStringList options = mailboxOptions(folder) << QStringLiteral("--tls") << tls;
+        if (port)
+            options << QStringLiteral("--port") << QString::number(port);
+        SmtpPeer peer(QStringLiteral("mailbox"), options);
+        if (!peer.isRunning() && port)
+            QSKIP(qPrintable(QStringLiteral("port %1 cannot be opened here: %2").arg(port).arg(peer.error())));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        SmtpClient client;
+        client.setConnectTimeout(5000);
+        client.setResponseTimeout(5000);
+        if (trusted)
+            client.setCaFile(QDir(folder).filePath(QStringLiteral("peer-cert.pem")));
+        SmtpClient::Message m;
+        m.senderAddress = QStringLiteral("sender@example.com");
+        m.recipient = QStringLiteral("li@example.com");
+        m.body = QStringLiteral("secret content");
+        const SmtpClient::Result r = client.send(account(peer.port()), m);
+        QCOMPARE(peer.seen().contains(QStringLiteral("STARTTLS")), tls == QLatin1String("starttls"));
+        if (!trusted) {
+            QVERIFY(!r.ok);
+            QVERIFY2(r.error.startsWith(QStringLiteral("无法与邮件服务器建立加密连接。")), qPrintable(r.error));
+            QCOMPARE(storedCount(folder), 0);
+            QVERIFY(!peer.seen().join(QLatin1Char(' ')).contains(QStringLiteral("AUTH")));
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(stored(folder, 1).value("tls").toBool(), true);
+        QCOMPARE(stored(folder, 1).value("mechanism").toString(), QStringLiteral("LOGIN"));
     }
 
     // Line breaks in the subject and the sender name cannot open a header line of their own.

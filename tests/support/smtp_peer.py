@@ -7,7 +7,10 @@ Usage: smtp_peer.py MODE [options]
               accepts into the folder given by --folder: NNN.eml (the message as received) and
               NNN.json (envelope, login, raw header lines and the decoded parts, see store())
               options: --user, --password (the only login accepted; any other gets 535),
-                       --delay SECONDS (wait that long before answering the end of each message)
+                       --delay SECONDS (wait that long before answering the end of each message),
+                       --tls starttls|implicit (offer STARTTLS, or speak TLS from the first byte)
+                       with a self-signed certificate for 127.0.0.1 made into the folder as
+                       peer-cert.pem, --port N (listen there instead of on a free port)
   no-ehlo     a real aiosmtpd server that refuses EHLO (the client must fall back to HELO)
   greeting554 greets with 554 and closes
   silent      accepts connections and never says a word
@@ -25,6 +28,8 @@ import hashlib
 import json
 import os
 import socket
+import ssl
+import subprocess
 import sys
 
 
@@ -49,6 +54,7 @@ class Mailbox:
         self.count = 0
 
     async def handle_DATA(self, server, session, envelope):
+        session.kelvray_tls = server.transport.get_extra_info("ssl_object") is not None
         self.count += 1
         store(self.folder, self.count, session, envelope)
         say("STORED %d" % self.count)
@@ -90,6 +96,7 @@ def store(folder, number, session, envelope):
         "x_priority": parsed["X-Priority"],
         "receipt_to": str(parsed["Disposition-Notification-To"]) if parsed["Disposition-Notification-To"] else None,
         "content_type": parsed.get_content_type(),
+        "tls": session.kelvray_tls,
         "body": body,
         "attachments": attachments,
     }
@@ -112,7 +119,20 @@ def login_authenticator(user, password):
     return authenticate
 
 
-async def run_aiosmtpd(refuse_ehlo, handler=None, authenticator=None):
+def tls_context(folder):
+    """A server context with a fresh self-signed certificate for 127.0.0.1."""
+    cert = os.path.join(folder, "peer-cert.pem")
+    key = os.path.join(folder, "peer-key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                    "-keyout", key, "-out", cert],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+async def run_aiosmtpd(refuse_ehlo, handler=None, authenticator=None, tls=None, context=None, port=0):
     from aiosmtpd.handlers import Sink
     from aiosmtpd.smtp import SMTP
 
@@ -136,6 +156,10 @@ async def run_aiosmtpd(refuse_ehlo, handler=None, authenticator=None):
             say("AUTH " + (arg or ""))
             await super().smtp_AUTH(arg)
 
+        async def smtp_STARTTLS(self, arg):
+            say("STARTTLS")
+            await super().smtp_STARTTLS(arg)
+
         async def smtp_QUIT(self, arg):
             say("QUIT")
             await super().smtp_QUIT(arg)
@@ -144,7 +168,10 @@ async def run_aiosmtpd(refuse_ehlo, handler=None, authenticator=None):
     options = {"hostname": "peer.test"}
     if authenticator:
         options.update(authenticator=authenticator, auth_require_tls=False)
-    server = await loop.create_server(lambda: RecordingSMTP(handler or Sink(), **options), "127.0.0.1", 0)
+    if tls == "starttls":
+        options.update(tls_context=context)
+    server = await loop.create_server(lambda: RecordingSMTP(handler or Sink(), **options), "127.0.0.1", port,
+                                      ssl=context if tls == "implicit" else None)
     say("PORT %d" % server.sockets[0].getsockname()[1])
     await asyncio.Event().wait()
 
@@ -171,11 +198,14 @@ def main():
     parser.add_argument("--user", default="")
     parser.add_argument("--password", default="")
     parser.add_argument("--delay", type=float, default=0)
+    parser.add_argument("--tls", choices=["starttls", "implicit"])
+    parser.add_argument("--port", type=int, default=0)
     args = parser.parse_args()
     mode = args.mode
     if mode == "mailbox":
+        context = tls_context(args.folder) if args.tls else None
         asyncio.run(run_aiosmtpd(False, Mailbox(args.folder, args.delay),
-                                 login_authenticator(args.user, args.password)))
+                                 login_authenticator(args.user, args.password), args.tls, context, args.port))
     elif mode == "closed":
         say("PORT %d" % free_port())
         sys.stdin.read()
