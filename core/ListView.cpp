@@ -151,6 +151,14 @@ public:
     void columnsChanged(int first, int last) { emit headerDataChanged(Qt::Horizontal, first, last); }
     void beginAddColumn(int column) { beginInsertColumns({}, column, column); }
     void endAddColumn() { endInsertColumns(); }
+    void removeAllColumns()
+    {
+        beginResetModel();
+        items.clear();
+        pending.clear();
+        columns.clear();
+        endResetModel();
+    }
 
 private:
     TListView* m_owner;
@@ -201,6 +209,11 @@ int TListView::addColumn(const QString& caption, int width, Qt::Alignment alignm
     m_model->endAddColumn();
     header()->resizeSection(column, width);
     return column;
+}
+
+void TListView::clearColumns()
+{
+    m_model->removeAllColumns();
 }
 
 int TListView::columnCount() const

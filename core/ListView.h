@@ -52,6 +52,8 @@ public:
 
     // ---- columns ----
     int addColumn(const QString& caption, int width = 100, Qt::Alignment alignment = Qt::AlignLeft);
+    // Removes every column and every item (a list that shows other records by turns).
+    void clearColumns();
     int columnCount() const;
     QString columnCaption(int column) const;
     void setColumnCaption(int column, const QString& caption);

@@ -8,6 +8,7 @@
 #include "Splash.h"
 #include "SystemLogin.h"
 #include "UpgradePrompt.h"
+#include "DataModuleResourceData.h"
 #include "dmeDatabase.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,8 @@ ProgramStartup::~ProgramStartup()
     delete frmMain;
     delete frmSplash;
     delete frmSystemLogin;
+    delete DataModuleResourceData;
+    DataModuleResourceData = nullptr;
     delete dmeDatabase;
     dmeDatabase = nullptr;
 }
@@ -55,6 +58,9 @@ bool ProgramStartup::Login()
     // leads out. Opening never creates the file.
     if (!dmeDatabase->openError().isEmpty())
         Prompt::information(dmeDatabase->openError());
+    // The reference connections only learn their files here; each opens on first use.
+    DataModuleResourceData = new TDataModuleResourceData;
+    DataModuleResourceData->DataModuleCreate();
 
     SetApplicationTitle(AppInfo::composedTitle());
 

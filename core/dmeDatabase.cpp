@@ -356,50 +356,8 @@ bool TdmeDatabase::SaveContractProduct(QStringList& values)
     return true;
 }
 
-int TdmeDatabase::FindOrCreateKeyword(const QString& table, const QString& name)
-{
-    tmpQuery.close();
-    if (!ADOConnection1.hasTable(table)) {
-        m_lastError = ADOConnection1.isOpen() ? QStringLiteral("数据表 %1 不存在。").arg(table) : ADOConnection1.lastError();
-        return -1;
-    }
-    DbTransaction transaction(&ADOConnection1);
-    if (!transaction.isActive()) {
-        m_lastError = ADOConnection1.lastError();
-        return -1;
-    }
-    if (name.isEmpty()) {
-        tmpQuery.setSql(QStringLiteral("SELECT ID FROM %1 WHERE Name = '' OR Name IS NULL ORDER BY ID").arg(table));
-    } else {
-        tmpQuery.setSql(QStringLiteral("SELECT ID FROM %1 WHERE Name = :Name ORDER BY ID").arg(table));
-        tmpQuery.bindPlainText(QStringLiteral("Name"), name);
-    }
-    if (!tmpQuery.open()) {
-        m_lastError = tmpQuery.lastError();
-        return -1;
-    }
-    if (!tmpQuery.eof()) {
-        bool ok = false;
-        const qint64 id = tmpQuery.integer(0, &ok);
-        tmpQuery.close();
-        transaction.commit();
-        return ok ? int(id) : -1;
-    }
-    tmpQuery.close();
-    const int key = NextKeyOf(table);
-    if (key < 0)
-        return -1;
-    tmpQuery.setSql(QStringLiteral("INSERT INTO %1(ID, Name) VALUES(%2, :Name)").arg(table).arg(key));
-    tmpQuery.bindPlainText(QStringLiteral("Name"), name);
-    if (!tmpQuery.exec() || !transaction.commit()) {
-        m_lastError = tmpQuery.lastError().isEmpty() ? ADOConnection1.lastError() : tmpQuery.lastError();
-        return -1;
-    }
-    tmpQuery.close();
-    return key;
-}
-
-int TdmeDatabase::FindOrCreateCity(const QString& name, int province)
+int TdmeDatabase::findOrCreateRow(const QString& selectSql, const QString& name, const QString& keyTable,
+                                  const std::function<bool(int key)>& insert)
 {
     tmpQuery.close();
     DbTransaction transaction(&ADOConnection1);
@@ -407,11 +365,7 @@ int TdmeDatabase::FindOrCreateCity(const QString& name, int province)
         m_lastError = ADOConnection1.lastError();
         return -1;
     }
-    const QString nameCondition = name.isEmpty() ? QStringLiteral("(Name = '' OR Name IS NULL)") : QStringLiteral("Name = :Name");
-    tmpQuery.setSql(QStringLiteral("SELECT ID FROM City WHERE %1 AND ID IN (SELECT Child FROM ProvinceCity WHERE Parent=%2) "
-                                   "ORDER BY ID")
-                        .arg(nameCondition)
-                        .arg(province));
+    tmpQuery.setSql(selectSql);
     if (!name.isEmpty())
         tmpQuery.bindPlainText(QStringLiteral("Name"), name);
     if (!tmpQuery.open()) {
@@ -426,20 +380,47 @@ int TdmeDatabase::FindOrCreateCity(const QString& name, int province)
         return ok ? int(id) : -1;
     }
     tmpQuery.close();
-    const int key = NextKeyOf(QStringLiteral("City"));
+    const int key = NextKeyOf(keyTable);
     if (key < 0)
         return -1;
-    tmpQuery.setSql(QStringLiteral("INSERT INTO City(ID, Name) VALUES(%1, :Name)").arg(key));
-    tmpQuery.bindPlainText(QStringLiteral("Name"), name);
-    if (!tmpQuery.exec()) {
-        m_lastError = tmpQuery.lastError();
-        return -1;
-    }
-    tmpQuery.setSql(QStringLiteral("INSERT INTO ProvinceCity(Parent, Child) VALUES(%1, %2)").arg(province).arg(key));
-    if (!tmpQuery.exec() || !transaction.commit()) {
+    if (!insert(key) || !transaction.commit()) {
         m_lastError = tmpQuery.lastError().isEmpty() ? ADOConnection1.lastError() : tmpQuery.lastError();
         return -1;
     }
     tmpQuery.close();
     return key;
+}
+
+int TdmeDatabase::FindOrCreateKeyword(const QString& table, const QString& name)
+{
+    tmpQuery.close();
+    if (!ADOConnection1.hasTable(table)) {
+        m_lastError = ADOConnection1.isOpen() ? QStringLiteral("数据表 %1 不存在。").arg(table) : ADOConnection1.lastError();
+        return -1;
+    }
+    // The not-set row has an empty name; a NULL name counts as empty too.
+    const QString nameCondition = name.isEmpty() ? QStringLiteral("(Name = '' OR Name IS NULL)") : QStringLiteral("Name = :Name");
+    return findOrCreateRow(QStringLiteral("SELECT ID FROM %1 WHERE %2 ORDER BY ID").arg(table, nameCondition), name, table,
+                           [&](int key) {
+                               tmpQuery.setSql(QStringLiteral("INSERT INTO %1(ID, Name) VALUES(%2, :Name)").arg(table).arg(key));
+                               tmpQuery.bindPlainText(QStringLiteral("Name"), name);
+                               return tmpQuery.exec();
+                           });
+}
+
+int TdmeDatabase::FindOrCreateCity(const QString& name, int province)
+{
+    const QString nameCondition = name.isEmpty() ? QStringLiteral("(Name = '' OR Name IS NULL)") : QStringLiteral("Name = :Name");
+    const QString select =
+        QStringLiteral("SELECT ID FROM City WHERE %1 AND ID IN (SELECT Child FROM ProvinceCity WHERE Parent=%2) ORDER BY ID")
+            .arg(nameCondition)
+            .arg(province);
+    return findOrCreateRow(select, name, QStringLiteral("City"), [&](int key) {
+        tmpQuery.setSql(QStringLiteral("INSERT INTO City(ID, Name) VALUES(%1, :Name)").arg(key));
+        tmpQuery.bindPlainText(QStringLiteral("Name"), name);
+        if (!tmpQuery.exec())
+            return false;
+        tmpQuery.setSql(QStringLiteral("INSERT INTO ProvinceCity(Parent, Child) VALUES(%1, %2)").arg(province).arg(key));
+        return tmpQuery.exec();
+    });
 }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 #include "DbConnection.h"
 #include "DbQuery.h"
 #include "SqlCondition.h"
@@ -158,6 +160,9 @@ private:
         bool remarkNullIsBlank = false;
     };
     bool save(const SaveRules& rules, int& key, QStringList& values);
+    // The key of the first row the select finds, else a new key handed to insert; one transaction.
+    int findOrCreateRow(const QString& selectSql, const QString& name, const QString& keyTable,
+                        const std::function<bool(int key)>& insert);
     bool fail(const QString& error);
     // readers' helpers
     bool openQuery(const SqlCondition& sql);

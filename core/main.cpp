@@ -1,3 +1,4 @@
+#include "ChineseLocale.h"
 #include "CoreWindows.h"
 #include "InfoLibWindows.h"
 #include "MessagingWindows.h"
@@ -5,13 +6,11 @@
 #include "RecordsWindows.h"
 
 #include <QApplication>
-#include <QLocale>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    // Money, dates and numbers are shown the way a Chinese desktop shows them, whatever LANG says.
-    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    InstallChineseLocale(&app);
     RegisterCoreWindows();
     RegisterRecordsWindows();
     RegisterMessagingWindows();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 
 namespace SettingsStore {
@@ -60,6 +61,12 @@ bool setValue(const QString& key, const QString& val)
     splitKey(key, &section, &name);
     const QString path = filePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    // Both programs write this file: read, change and write it under a lock, so that neither ever
+    // drops a key the other has just written.
+    QLockFile lock(path + QStringLiteral(".write-lock"));
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(5000))
         return false;
     IniFile ini = loadStore();
     ini.setValue(section, name, val);

@@ -1,9 +1,9 @@
 #include "ActionLookForList.h"
 
-#include "ActionInterim.h"
+#include "Common.h"
+#include "ListViewCommon.h"
 
 #include <QToolButton>
-#include <QTreeWidget>
 
 TfrmActionLookForList::TfrmActionLookForList(QWidget* parent)
     : LookForListDialog(QStringLiteral("活动查找列表"), QStringLiteral("活动主题包含"), QStringLiteral("lvwAction"), parent)
@@ -21,14 +21,15 @@ TfrmActionLookForList::TfrmActionLookForList(QWidget* parent)
 
 void TfrmActionLookForList::fillList(const QString& searchText)
 {
-    using K = ActionInterim::DisplayKind;
-    ActionInterim::fillListView(
-        list,
+    // An empty text restricts nothing.
+    SqlCondition filter(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
+    filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Action_1.Subject")));
+    LoadListViewBySql(
+        filter, list,
         QStringLiteral("SELECT  Action_1.ID AS ID, Action_1.Subject, Action_1.DoDate, CorrMan.Name AS CorrMan, "
                        "Customer.Name AS Customer, ActionImportance.Name, Action_1.Content FROM Customer RIGHT JOIN "
                        "(CorrMan RIGHT JOIN (Action_1 LEFT JOIN ActionImportance ON Action_1.Importance=ActionImportance.ID) "
                        "ON CorrMan.ID = Action_1.CorrMan) ON Customer.ID = Action_1.Customer WHERE (Action_1.RedoMode=0)"),
-        QStringLiteral("Action_1.Subject"), QLatin1Char('%') + searchText + QLatin1Char('%'),
-        {K::String, K::Date, K::String, K::String, K::String, K::String});
+        {dtString, dtDate, dtString, dtString, dtString, dtString}, false);
     tbnOk->setEnabled(false);
 }

@@ -1,10 +1,10 @@
 #include "ActionProperty.h"
 
-#include "ActionInterim.h"
 #include "ActionMethod.h"
 #include "ActionRecurrence.h"
 #include "ActionTemplateLookForList.h"
 #include "Clock.h"
+#include "Common.h"
 #include "DbConversions.h"
 #include "DbQuery.h"
 #include "Prompt.h"
@@ -68,6 +68,18 @@ qint64 typedNumber(const QLineEdit* edit)
     bool ok = false;
     const qint64 n = text.toLongLong(&ok);
     return ok ? n : text.isEmpty() ? 0 : LLONG_MAX;
+}
+
+// The key an entry carries (NoneId when it carries none).
+int objectIdAt(const QComboBox* combo)
+{
+    const QVariant data = combo->currentData();
+    return data.isValid() ? data.toInt() : NoneId;
+}
+
+QString recordName(QString (TdmeDatabase::*reader)(int), int key)
+{
+    return dmeDatabase ? (dmeDatabase->*reader)(key) : QString();
 }
 
 QString yesNo(bool on)
@@ -377,11 +389,13 @@ void TfrmActionProperty::buildRedoPage(QWidget* page)
 void TfrmActionProperty::fillKeywordCombos()
 {
     cbxImportance->clear();
-    ActionInterim::loadKeywordCombo(cbxImportance, QStringLiteral("ActionImportance"));
+    if (dmeDatabase)
+        dmeDatabase->LoadActionImportanceCombo(cbxImportance);
     cbxImportance->addItem(NewEntry, NoneId);
     cbxImportance->setCurrentIndex(0);
     cbxActionMethod->clear();
-    ActionInterim::loadKeywordCombo(cbxActionMethod, QStringLiteral("ActionMethod"));
+    if (dmeDatabase)
+        dmeDatabase->LoadActionMethodCombo(cbxActionMethod);
     cbxActionMethod->addItem(NewEntry, NoneId);
     cbxActionMethod->setCurrentIndex(0);
 }
@@ -430,7 +444,7 @@ void TfrmActionProperty::resetToNew()
 
 bool TfrmActionProperty::loadRow(int key, QStringList* values)
 {
-    if (!ActionInterim::loadRecordValues(values, QStringLiteral("SELECT * FROM Action_1 WHERE Action_1.ID=:ID"), key)
+    if (!dmeDatabase || !dmeDatabase->LoadRecordValues(*values, QStringLiteral("SELECT * FROM Action_1 WHERE Action_1.ID=:ID"), key)
         || values->isEmpty()) {
         Prompt::information(QStringLiteral("无法读取这个活动的数据，它可能已经被删除。"), this);
         return false;
@@ -479,7 +493,7 @@ int TfrmActionProperty::exec()
 void TfrmActionProperty::selectStoredKey(QComboBox* combo, const QString& stored)
 {
     const int key = wholeNumber(stored, NoneId);
-    int at = ActionInterim::indexOfObjectId(combo, key);
+    int at = IndexOfObjectId(key, combo);
     if (at < 0 && key != NoneId) {
         // A key whose row has gone (or was never in the table) is kept, so a save writes it back
         // unchanged instead of failing.
@@ -511,7 +525,7 @@ void TfrmActionProperty::showRow(const QStringList& values)
 
     TemplateId = wholeNumber(value(values, "Template"), -1);
     cbxUseTemplate->setChecked(TemplateId >= 0);
-    const QString templateName = ActionInterim::actionTemplateName(TemplateId);
+    const QString templateName = recordName(&TdmeDatabase::GetActionTemplateName, TemplateId);
     lblTemplateName->setText(templateName.isEmpty() ? NoTemplate : templateName);
     btnSetTemplate->setEnabled(cbxUseTemplate->isChecked() && cbxUseTemplate->isEnabled());
     lblTemplateName->setEnabled(cbxUseTemplate->isChecked());
@@ -521,10 +535,10 @@ void TfrmActionProperty::showRow(const QStringList& values)
     const int corrMan = wholeNumber(value(values, "CorrMan"), NoneId);
     const int project = wholeNumber(value(values, "Project"), NoneId);
     const int contract = wholeNumber(value(values, "Contract"), NoneId);
-    setRelated(cbxCustomer, customer, ActionInterim::customerName(customer), true);
-    setRelated(cbxCorrMan, corrMan, ActionInterim::corrManName(corrMan), true);
-    setRelated(cbxProject, project, ActionInterim::projectSubject(project), true);
-    setRelated(cbxContract, contract, ActionInterim::contractSubject(contract), true);
+    setRelated(cbxCustomer, customer, recordName(&TdmeDatabase::GetCustomerName, customer), true);
+    setRelated(cbxCorrMan, corrMan, recordName(&TdmeDatabase::GetCorrManName, corrMan), true);
+    setRelated(cbxProject, project, recordName(&TdmeDatabase::GetProjectSubject, project), true);
+    setRelated(cbxContract, contract, recordName(&TdmeDatabase::GetContractSubject, contract), true);
 
     const QDateTime now = Clock::now();
     dtpDoDate->setDateTime(dateTimeOr(value(values, "DoDate"), now));
@@ -584,36 +598,36 @@ void TfrmActionProperty::SetDoDate(const QDate& date)
 void TfrmActionProperty::PresetCustomer(int key)
 {
     const bool linked = key >= 0 && key != NoneId;
-    setRelated(cbxCustomer, linked ? key : NoneId, linked ? ActionInterim::customerName(key) : QString(), false);
+    setRelated(cbxCustomer, linked ? key : NoneId, linked ? recordName(&TdmeDatabase::GetCustomerName, key) : QString(), false);
     if (linked)
-        ActionInterim::fillRelatedCombos(key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract, -1);
+        FillRelatedCombos(key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract, -1);
 }
 
 void TfrmActionProperty::PresetCorrMan(int key)
 {
     const bool linked = key >= 0 && key != NoneId;
-    setRelated(cbxCorrMan, linked ? key : NoneId, linked ? ActionInterim::corrManName(key) : QString(), false);
+    setRelated(cbxCorrMan, linked ? key : NoneId, linked ? recordName(&TdmeDatabase::GetCorrManName, key) : QString(), false);
     relatedComboSelect(cbxCorrMan);
     if (linked)
-        ActionInterim::fillRelatedCombosFrom(QStringLiteral("CorrMan"), key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract);
+        FillRelatedCombosFromCorrMan(key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract);
 }
 
 void TfrmActionProperty::PresetProject(int key)
 {
     const bool linked = key >= 0 && key != NoneId;
-    setRelated(cbxProject, linked ? key : NoneId, linked ? ActionInterim::projectSubject(key) : QString(), false);
+    setRelated(cbxProject, linked ? key : NoneId, linked ? recordName(&TdmeDatabase::GetProjectSubject, key) : QString(), false);
     relatedComboSelect(cbxProject);
     if (linked)
-        ActionInterim::fillRelatedCombosFrom(QStringLiteral("Project"), key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract);
+        FillRelatedCombosFromProject(key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract);
 }
 
 void TfrmActionProperty::PresetContract(int key)
 {
     const bool linked = key >= 0 && key != NoneId;
-    setRelated(cbxContract, linked ? key : NoneId, linked ? ActionInterim::contractSubject(key) : QString(), false);
+    setRelated(cbxContract, linked ? key : NoneId, linked ? recordName(&TdmeDatabase::GetContractSubject, key) : QString(), false);
     relatedComboSelect(cbxContract);
     if (linked)
-        ActionInterim::fillRelatedCombosFrom(QStringLiteral("Contract"), key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract);
+        FillRelatedCombosFromContract(key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract);
 }
 
 // ---- handlers ----
@@ -654,7 +668,7 @@ void TfrmActionProperty::cbxActionMethodSelect(bool userChoice)
     if (dmeDatabase) {
         DbQuery q(&dmeDatabase->ADOConnection1);
         q.setSql(QStringLiteral("SELECT CanUseTemplate, CanAutoexecute FROM ActionMethod WHERE ID=:ID"));
-        q.bindInteger(QStringLiteral("ID"), ActionInterim::objectIdAt(cbxActionMethod, cbxActionMethod->currentIndex()));
+        q.bindInteger(QStringLiteral("ID"), objectIdAt(cbxActionMethod));
         if (q.open() && !q.eof()) {
             canUseTemplate = q.text(0).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
             canAutoexecute = q.text(1).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
@@ -679,10 +693,10 @@ void TfrmActionProperty::cbxImportanceSelect()
     const int newAt = cbxImportance->count() - 1;
     if (cbxImportance->currentIndex() != newAt)
         return;
-    QString name;
-    Prompt::inputText(QStringLiteral("新建"), QStringLiteral("请输入新的“") + QStringLiteral("活动优先级") + QStringLiteral("”值，然后单击“确定”..."),
-                      &name, false, this);
-    name = name.trimmed();
+    const QString name =
+        ShowInputBox(QStringLiteral("新建"), QStringLiteral("请输入新的“") + QStringLiteral("活动优先级") + QStringLiteral("”值，然后单击“确定”..."),
+                     QString())
+            .trimmed();
     if (name.isEmpty()) {
         cbxImportance->setCurrentIndex(0);
         return;
@@ -721,7 +735,7 @@ void TfrmActionProperty::btnSetTemplateClick()
 
 void TfrmActionProperty::relatedComboSelect(QComboBox* combo)
 {
-    if (ActionInterim::objectIdAt(combo, combo->currentIndex()) != NoneId)
+    if (objectIdAt(combo) != NoneId)
         return;
     const QString form = combo == cbxCustomer ? QStringLiteral("TfrmCustomerLookForList")
                        : combo == cbxCorrMan  ? QStringLiteral("TfrmRelatedManLookForList")
@@ -745,12 +759,13 @@ void TfrmActionProperty::relatedComboSelect(QComboBox* combo)
     combo->addItem(NoneEntry, NoneId);
     combo->setCurrentIndex(0);
     if (combo == cbxCustomer)
-        ActionInterim::fillRelatedCombos(key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract, -1);
+        FillRelatedCombos(key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract, -1);
+    else if (combo == cbxCorrMan)
+        FillRelatedCombosFromCorrMan(key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract);
+    else if (combo == cbxProject)
+        FillRelatedCombosFromProject(key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract);
     else
-        ActionInterim::fillRelatedCombosFrom(combo == cbxCorrMan  ? QStringLiteral("CorrMan")
-                                             : combo == cbxProject ? QStringLiteral("Project")
-                                                                   : QStringLiteral("Contract"),
-                                             key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract);
+        FillRelatedCombosFromContract(key, cbxCustomer, cbxCorrMan, cbxProject, cbxContract);
 }
 
 int TfrmActionProperty::redoMode() const
@@ -800,8 +815,8 @@ bool TfrmActionProperty::ValidateActionInput()
         return refuse(QStringLiteral("必须为活动指定“优先级”，请重试..."));
     if (cbxActionMethod->currentIndex() == cbxActionMethod->count() - 1)
         return refuse(QStringLiteral("必须为活动指定“活动方式”，请重试..."));
-    if (ActionInterim::objectIdAt(cbxCustomer, cbxCustomer->currentIndex()) == NoneId
-        && ActionInterim::objectIdAt(cbxCorrMan, cbxCorrMan->currentIndex()) == NoneId
+    if (objectIdAt(cbxCustomer) == NoneId
+        && objectIdAt(cbxCorrMan) == NoneId
         && !Prompt::question(QStringLiteral("活动可以不指定“客户”和“联系人”，但是这样将导致活动与系统中任何“客户”和“联系人”都没有关系，"
                                             "请确认是否这样做。\r\n\r\n确实要不为活动指定“客户”和“联系人”吗?"),
                              this))
@@ -842,7 +857,7 @@ bool TfrmActionProperty::ValidateActionInput()
 QStringList TfrmActionProperty::actionValues() const
 {
     auto line = [](const char* name, const QString& v) { return QString::fromLatin1(name) + QLatin1Char('=') + v; };
-    auto key = [](const QComboBox* c) { return QString::number(ActionInterim::objectIdAt(c, c->currentIndex())); };
+    auto key = [](const QComboBox* c) { return QString::number(objectIdAt(c)); };
     auto orNull = [](const QString& v) { return v.isEmpty() ? RecordValues::NullValue : v; };
 
     const QDateTime doTime = cbxDoTime->isChecked() ? QDateTime(dtpDoDate->date(), dtpDoTime->time()) : DbConversions::zeroDateTime();
@@ -884,12 +899,16 @@ bool TfrmActionProperty::ValidateAndSaveAction()
 {
     if (!ValidateActionInput())
         return false;
-    ActionInterim::PleaseWait wait(this);
-    wait.showText(QStringLiteral("请稍候....."), QStringLiteral("正在保存活动数据及循环活动，可能需要几秒钟，请稍候......"));
+    TfrmPrompt* wait = frmPrompt();
+    wait->setWindowTitle(QStringLiteral("请稍候....."));
+    wait->lblCaption->setText(QStringLiteral("正在保存活动数据及循环活动，可能需要几秒钟，请稍候......"));
+    wait->lblSubCaption->clear();
+    wait->show();
+    wait->repaint();
     QStringList values = actionValues();
     int key = ActionId;
     const bool saved = dmeDatabase && dmeDatabase->SaveAction(key, values);
-    wait.hide();
+    wait->hide();
     if (!saved)
         return false;
     ActionId = key;

@@ -1,9 +1,9 @@
 #include "ActionTemplateLookForList.h"
 
-#include "ActionInterim.h"
+#include "Common.h"
+#include "ListViewCommon.h"
 
 #include <QToolButton>
-#include <QTreeWidget>
 
 TfrmActionTemplateLookForList::TfrmActionTemplateLookForList(QWidget* parent)
     : LookForListDialog(QStringLiteral("模板查找列表"), QStringLiteral("模板名称包含"), QStringLiteral("lvwAll"), parent)
@@ -14,12 +14,13 @@ TfrmActionTemplateLookForList::TfrmActionTemplateLookForList(QWidget* parent)
 
 void TfrmActionTemplateLookForList::fillList(const QString& searchText)
 {
-    ActionInterim::fillListView(list,
-                                QStringLiteral("SELECT ActionTemplate.ID AS ID, ActionTemplate.Name, ActionTemplate.Remark, "
-                                               "ActionTemplate.Path FROM ActionTemplate"),
-                                QStringLiteral("ActionTemplate.Name"), QLatin1Char('%') + searchText + QLatin1Char('%'),
-                                {ActionInterim::DisplayKind::String, ActionInterim::DisplayKind::String,
-                                 ActionInterim::DisplayKind::String});
+    // An empty text restricts nothing.
+    SqlCondition filter(QStringLiteral("SELECT ID FROM ActionTemplate WHERE "));
+    filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("ActionTemplate.Name")));
+    LoadListViewBySql(filter, list,
+                      QStringLiteral("SELECT ActionTemplate.ID AS ID, ActionTemplate.Name, ActionTemplate.Remark, "
+                                     "ActionTemplate.Path FROM ActionTemplate"),
+                      {dtString, dtString, dtString}, false);
 }
 
 void TfrmActionTemplateLookForList::showEvent(QShowEvent* event)

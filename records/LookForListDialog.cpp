@@ -1,16 +1,14 @@
 #include "LookForListDialog.h"
 
-#include "ActionInterim.h"
+#include "ListView.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 LookForListDialog::LookForListDialog(const QString& caption, const QString& bandText, const QString& listName, QWidget* parent)
@@ -33,15 +31,10 @@ LookForListDialog::LookForListDialog(const QString& caption, const QString& band
     tbnOk = makeButton("tbnOk", QStringLiteral(" 确定 "));
     ToolButton1 = makeButton("ToolButton1", QStringLiteral("取消"));
 
-    list = new QTreeWidget(this);
+    // A header click sorts through the shared sort state; TListView does that by itself.
+    list = new TListView(this);
     list->setObjectName(listName);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->header()->setSectionsClickable(true);
-    list->header()->setSortIndicatorShown(false);
 
     sbrAll = new QStatusBar(this);
     sbrAll->setObjectName(QStringLiteral("sbrAll"));
@@ -71,12 +64,11 @@ LookForListDialog::LookForListDialog(const QString& caption, const QString& band
         SelectedName.clear();
         reject();
     });
-    connect(list, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(list, &TListView::itemDoubleClicked, this, [this] {
         if (tbnOk->isEnabled())
             pick();
     });
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LookForListDialog::selectionChanged);
-    connect(list->header(), &QHeaderView::sectionClicked, this, [this](int column) { ActionInterim::sortByColumnClick(list, column); });
     resize(720, 420);
 }
 
@@ -88,25 +80,14 @@ void LookForListDialog::SetMultiSelect(bool on)
 
 void LookForListDialog::setColumns(const QList<QPair<QString, int>>& columns, const QList<int>& centred)
 {
-    QStringList captions;
-    for (const auto& c : columns)
-        captions << c.first;
-    list->setHeaderLabels(captions);
-    for (int i = 0; i < columns.size(); ++i) {
-        list->setColumnWidth(i, columns.at(i).second);
-        if (centred.contains(i))
-            list->headerItem()->setTextAlignment(i, Qt::AlignCenter);
-    }
-    m_centred = centred;
+    for (int i = 0; i < columns.size(); ++i)
+        list->addColumn(columns.at(i).first, columns.at(i).second, centred.contains(i) ? Qt::AlignHCenter : Qt::AlignLeft);
 }
 
 void LookForListDialog::find()
 {
     list->clear();
     fillList(cbxSearchList->currentText().trimmed());
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        for (int column : std::as_const(m_centred))
-            list->topLevelItem(i)->setTextAlignment(column, Qt::AlignCenter);
     SelectedId = -1;
     SelectedName.clear();
 }
@@ -117,11 +98,8 @@ void LookForListDialog::pick()
         return;
     SelectedIds.clear();
     if (AllowMultiSelect) {
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = list->topLevelItem(i);
-            if (item->isSelected())
-                SelectedIds << QString::number(item->data(0, Qt::UserRole).toInt());
-        }
+        for (int id : list->selectedIds())
+            SelectedIds << QString::number(id);
     }
     accept();
 }
@@ -130,10 +108,8 @@ void LookForListDialog::selectionChanged(const QItemSelection& selected, const Q
 {
     Q_UNUSED(deselected);
     // The row that just became selected is the pick; a change that only deselects leaves none.
-    QTreeWidgetItem* item = nullptr;
-    if (!selected.indexes().isEmpty())
-        item = list->itemFromIndex(selected.indexes().last().siblingAtColumn(0));
-    tbnOk->setEnabled(item != nullptr);
-    SelectedId = item ? item->data(0, Qt::UserRole).toInt() : -1;
-    SelectedName = item ? item->text(0) : QString();
+    const int row = selected.indexes().isEmpty() ? -1 : selected.indexes().last().row();
+    tbnOk->setEnabled(row >= 0);
+    SelectedId = row >= 0 ? list->itemId(row) : -1;
+    SelectedName = row >= 0 ? list->itemText(row, 0) : QString();
 }

@@ -5,10 +5,9 @@
 
 class QComboBox;
 class QItemSelection;
-class QLabel;
 class QStatusBar;
 class QToolButton;
-class QTreeWidget;
+class TListView;
 
 // The common shape of the record pickers: a search band (a text combo and the buttons "查找",
 // " 确定 " and "取消"), the result list and a status bar. The caller shows the picker modally
@@ -31,11 +30,13 @@ protected:
     // bandText labels the search combo; listName is the list's object name.
     LookForListDialog(const QString& caption, const QString& bandText, const QString& listName, QWidget* parent);
 
-    // Fills the list for the trimmed search text; called after the list was emptied.
+    // Fills the list for the trimmed search text; called after the list was emptied. Pickers fill
+    // it with LoadListViewBySql (ListViewCommon.h), the search text bound as a value.
     virtual void fillList(const QString& searchText) = 0;
     // Whether OK needs a picked row to close.
     virtual bool okNeedsSelection() const { return true; }
 
+    // The list's columns (caption, width); the columns listed in centred show their texts centred.
     void setColumns(const QList<QPair<QString, int>>& columns, const QList<int>& centred = {});
     void find();
     void pick();
@@ -44,10 +45,9 @@ protected:
     QToolButton* tbnFind;
     QToolButton* tbnOk;
     QToolButton* ToolButton1;
-    QTreeWidget* list;
+    TListView* list;
     QStatusBar* sbrAll;
 
 private:
-    QList<int> m_centred;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
 };

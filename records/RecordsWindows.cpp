@@ -1,9 +1,17 @@
 #include "RecordsWindows.h"
 
+#include "Action.h"
 #include "ActionLookForList.h"
 #include "ActionMethod.h"
 #include "ActionProperty.h"
+#include "ActionResult.h"
+#include "ActionSearch.h"
+#include "ActionSetTimeRange.h"
 #include "ActionTemplateLookForList.h"
+#include "AttachmentProperty.h"
+#include "Print.h"
+#include "RelationDef.h"
+#include "MyCalendar.h"
 #include "WindowRegistry.h"
 
 void RegisterRecordsWindows()
@@ -15,4 +23,14 @@ void RegisterRecordsWindows()
                                  [](QWidget* p) { return new TfrmActionTemplateLookForList(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmActionLookForList"), K::Dialog,
                                  [](QWidget* p) { return new TfrmActionLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRelationDef"), K::Dialog, [](QWidget* p) { return new TfrmRelationDef(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmAttachmentProperty"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmAttachmentProperty(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmPrint"), K::Dialog, [](QWidget* p) { return new TfrmPrint(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmMyCalendar"), K::Child, [](QWidget* p) { return new TfrmMyCalendar(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmAction"), K::Child, [](QWidget* p) { return new TfrmAction(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmActionSearch"), K::Dialog, [](QWidget* p) { return new TfrmActionSearch(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmActionSetTimeRange"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmActionSetTimeRange(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmActionResult"), K::Dialog, [](QWidget* p) { return new TfrmActionResult(p); });
 }

@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "ChineseLocale.h"
 #include "NudgelMain.h"
 #include "SingleInstance.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
         return 0;
 
     QApplication app(argc, argv);
+    InstallChineseLocale(&app);
     SetApplicationTitle(QStringLiteral("Kelvray  2003 - 提醒"));
     // Closing the last reminder window must not end the program; only "退出" does.
     app.setQuitOnLastWindowClosed(false);

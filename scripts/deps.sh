@@ -4,7 +4,7 @@
 
 KELVRAY_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libqt6sql6-sqlite libgl-dev
+  qt6-base-dev libqt6sql6-sqlite libgl-dev qt6-translations-l10n
   sqlite3 libsqlite3-dev
   libcurl4-openssl-dev libicu-dev libsodium-dev
   fonts-wqy-microhei

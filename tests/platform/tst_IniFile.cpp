@@ -4,6 +4,7 @@
 #include "TextFiles.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QtTest>
 
 class TestIniFile : public QObject {
@@ -65,7 +66,48 @@ private slots:
         QCOMPARE(QFile::permissions(SettingsStore::filePath()) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
     }
+
+    void settingsWritersNeverDropEachOthersKeys()
+    {
+        TestProgramFolder folder;
+        // Two processes write their own keys into the one store at the same time.
+        QList<QProcess*> writers;
+        for (int w = 0; w < 2; ++w) {
+            auto* p = new QProcess(this);
+            p->setProgram(QCoreApplication::applicationFilePath());
+            p->setArguments({QStringLiteral("--write-settings"), QString::number(w)});
+            writers << p;
+        }
+        for (QProcess* p : writers)
+            p->start();
+        for (QProcess* p : writers) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        for (int w = 0; w < 2; ++w)
+            for (int i = 0; i < 20; ++i)
+                QCOMPARE(SettingsStore::value(QStringLiteral("W%1/K%2").arg(w).arg(i)), QString::number(i));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestIniFile)
+// Run as a child process by the test above: writes 20 keys of its own into the shared store.
+static int writeSettings(int writer)
+{
+    for (int i = 0; i < 20; ++i)
+        if (!SettingsStore::setValue(QStringLiteral("W%1/K%2").arg(writer).arg(i), QString::number(i)))
+            return 1;
+    return 0;
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && qstrcmp(argv[1], "--write-settings") == 0) {
+        QCoreApplication app(argc, argv);
+        return writeSettings(QByteArray(argv[2]).toInt());
+    }
+    QCoreApplication app(argc, argv);
+    TestIniFile t;
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "tst_IniFile.moc"

@@ -3,6 +3,7 @@
 #include "ActionTemplateLookForList.h"
 #include "Clock.h"
 #include "DbQuery.h"
+#include "ListView.h"
 #include "Prompt.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 // The action-method dialog and the template and action pickers against a real database.
@@ -41,20 +41,24 @@ class TestActionPickers : public QObject {
         typeText(combo->lineEdit(), text);
         QTest::keyClick(combo->lineEdit(), Qt::Key_Return); // Enter finds
     }
-    static QStringList captions(QTreeWidget* list)
+    static QStringList captions(TListView* list)
     {
         QStringList rows;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        for (int i = 0; i < list->itemCount(); ++i) {
             QStringList cells;
             for (int c = 0; c < list->columnCount(); ++c)
-                cells << list->topLevelItem(i)->text(c);
+                cells << list->itemText(i, c);
             rows << cells.join(QLatin1Char('|'));
         }
         return rows;
     }
-    static void click(QTreeWidget* list, int row, Qt::KeyboardModifiers modifiers = {})
+    static QPoint rowCentre(TListView* list, int row)
     {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->topLevelItem(row)).center());
+        return list->visualRect(list->model()->index(row, 0)).center();
+    }
+    static void click(TListView* list, int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rowCentre(list, row));
     }
 
 private slots:
@@ -115,14 +119,14 @@ private slots:
         TfrmActionTemplateLookForList picker;
         picker.show();
         QCOMPARE(picker.windowTitle(), QStringLiteral("模板查找列表"));
-        auto* list = picker.findChild<QTreeWidget*>("lvwAll");
+        auto* list = picker.findChild<TListView*>("lvwAll");
         find(&picker, QString());
         QCOMPARE(captions(list), (QStringList{"报价函|给新客户|quote.txt", "催款函||dun.txt", "O'Brien 信||ob.txt"}));
         // Text with a quote is matched as typed.
         find(&picker, QStringLiteral("o'b"));
         QCOMPARE(captions(list), QStringList{"O'Brien 信||ob.txt"});
         find(&picker, QStringLiteral("函"));
-        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->itemCount(), 2);
 
         // OK closes even without a pick: no template.
         auto* ok = picker.findChild<QToolButton*>("tbnOk");
@@ -133,7 +137,7 @@ private slots:
 
         // Each opening starts without a pick and with an empty list.
         picker.show();
-        QCOMPARE(list->topLevelItemCount(), 0);
+        QCOMPARE(list->itemCount(), 0);
         find(&picker, QStringLiteral("催款"));
         click(list, 0);
         QCOMPARE(picker.SelectedId, 2);
@@ -150,7 +154,7 @@ private slots:
         TfrmActionLookForList picker;
         picker.show();
         QCOMPARE(picker.windowTitle(), QStringLiteral("活动查找列表"));
-        auto* list = picker.findChild<QTreeWidget*>("lvwAction");
+        auto* list = picker.findChild<TListView*>("lvwAction");
         auto* ok = picker.findChild<QToolButton*>("tbnOk");
         QVERIFY(!ok->isEnabled());
         find(&picker, QString());
@@ -162,7 +166,7 @@ private slots:
         QTest::mouseClick(ok, Qt::LeftButton);
         QVERIFY(picker.isVisible());
         click(list, 2); // a double-click begins with a click
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(2)).center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 2));
         QVERIFY(!picker.isVisible());
         QCOMPARE(picker.result(), int(QDialog::Accepted));
         QCOMPARE(picker.SelectedId, 4);
@@ -173,7 +177,7 @@ private slots:
         picker.SetMultiSelect(true);
         QVERIFY(picker.AllowMultiSelect);
         picker.show();
-        QCOMPARE(list->topLevelItemCount(), 3); // the last search stays
+        QCOMPARE(list->itemCount(), 3); // the last search stays
         click(list, 2);
         click(list, 0, Qt::ControlModifier);
         click(list, 1, Qt::ControlModifier);
@@ -193,9 +197,9 @@ private slots:
         // The search text restricts by subject; a typed "%" acts as a wildcard.
         picker.show();
         find(&picker, QStringLiteral("样"));
-        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->itemCount(), 1);
         find(&picker, QStringLiteral("周%"));
-        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->itemCount(), 2);
     }
 
 private:

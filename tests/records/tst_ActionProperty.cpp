@@ -1,6 +1,7 @@
 #include "ActionProperty.h"
 #include "Clock.h"
 #include "DbQuery.h"
+#include "ListView.h"
 #include "Prompt.h"
 #include "RecordsWindows.h"
 #include "TestProgramFolder.h"
@@ -21,7 +22,6 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -451,9 +451,9 @@ private slots:
                 QVERIFY(picker);
                 QCOMPARE(picker->windowTitle(), QStringLiteral("模板查找列表"));
                 QTest::mouseClick(picker->findChild<QToolButton*>("tbnFind"), Qt::LeftButton);
-                auto* list = picker->findChild<QTreeWidget*>("lvwAll");
-                QCOMPARE(list->topLevelItemCount(), 1);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+                auto* list = picker->findChild<TListView*>("lvwAll");
+                QCOMPARE(list->itemCount(), 1);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
                 QTest::mouseClick(picker->findChild<QToolButton*>("tbnOk"), Qt::LeftButton);
             });
             QTest::mouseClick(child<QPushButton>("btnSetTemplate"), Qt::LeftButton);

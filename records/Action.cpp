@@ -1,0 +1,554 @@
+#include "Action.h"
+
+#include "ActionStateImages.h"
+#include "Clock.h"
+#include "Common.h"
+#include "DbConversions.h"
+#include "Prompt.h"
+#include "RecordValues.h"
+#include "SharedDialogs.h"
+#include "WindowRegistry.h"
+#include "dmeDatabase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString BaseStatement = QStringLiteral(
+    "SELECT Action_1.ID AS ID, Action_1.Subject, Action_1.DoDate, CorrMan.Name AS CorrMan, Customer.Name AS Customer, "
+    "ActionImportance.Name, Action_1.Content , Action_1.Finished AS Finished_10, Action_1.DoDate AS DoDate_10, "
+    "Action_1.DoTime AS DoTime_10, Action_1.WarningSpace AS WarningSpace_10 FROM Customer RIGHT JOIN (CorrMan RIGHT "
+    "JOIN (Action_1 LEFT JOIN ActionImportance ON Action_1.Importance=ActionImportance.ID) ON CorrMan.ID = "
+    "Action_1.CorrMan) ON Customer.ID = Action_1.Customer WHERE (RedoMode=0)");
+
+const QString EditorForm = QStringLiteral("TfrmActionProperty");
+const QString PrintForm = QStringLiteral("TfrmPrint");
+const QString ExportForm = QStringLiteral("TfrmExport");
+constexpr int ActionSummaryKind = 4;
+constexpr int ActionExportKind = 4;
+
+QString monthDay(const QDate& d)
+{
+    return d.toString(QStringLiteral("MM月dd日"));
+}
+
+QDate sundayOf(const QDate& d)
+{
+    return d.addDays(-(d.dayOfWeek() % 7));
+}
+
+// "SELECT ID FROM Action_1 WHERE (date(DoDate) >= from) AND (date(DoDate) <= to)": the day of
+// DoDate from `from` to `to`, both whole days.
+SqlCondition dayRangeFilter(const QDate& from, const QDate& to)
+{
+    SqlCondition f(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
+    const QString fromParameter = f.addDate(from);
+    const QString toParameter = f.addDate(to);
+    f.append(QStringLiteral("(date(DoDate) >= %1) AND (date(DoDate) <= %2)").arg(fromParameter, toParameter));
+    return f;
+}
+
+QDialog* sharedDialog(const QString& form)
+{
+    return qobject_cast<QDialog*>(SharedDialogs::Get(form));
+}
+
+QLabel* valueLabel(const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+TfrmAction::TfrmAction(QWidget* parent) : QWidget(parent), m_summaryTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("frmAction"));
+    setWindowTitle(QStringLiteral("活动列表"));
+
+    tbrAction = new QToolBar(this);
+    tbrAction->setObjectName(QStringLiteral("tbrAction"));
+    tbrAction->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto makeAction = [this](const char* name, const QString& text) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    acnNew = makeAction("acnNew", QStringLiteral("新建"));
+    acnDelete = makeAction("acnDelete", QStringLiteral("删除"));
+    acnEdit = makeAction("acnEdit", QStringLiteral("编辑"));
+    acnPrint = makeAction("acnPrint", QStringLiteral("打印"));
+    acnFinish = makeAction("acnFinish", QStringLiteral("完成"));
+    acnFinish->setCheckable(true);
+    acnExport = makeAction("acnExport", QStringLiteral("导出(&E)"));
+    tbrAction->addAction(acnNew);
+    tbrAction->addAction(acnDelete);
+    tbrAction->addAction(acnEdit);
+    tbrAction->addAction(acnPrint);
+    tbrAction->addSeparator();
+    lblSelection = new QLabel(QStringLiteral("选择条件 "), tbrAction);
+    lblSelection->setObjectName(QStringLiteral("lblSelection"));
+    cbxSelection = new QComboBox(tbrAction);
+    cbxSelection->setObjectName(QStringLiteral("cbxSelection"));
+    cbxSelection->setMinimumWidth(220);
+    cbxSelection->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    lblSelectionAction = tbrAction->addWidget(lblSelection);
+    cbxSelectionAction = tbrAction->addWidget(cbxSelection);
+
+    lvwAction = new TListView(this);
+    lvwAction->setObjectName(QStringLiteral("lvwAction"));
+    lvwAction->addColumn(QStringLiteral("主题"), 200);
+    lvwAction->addColumn(QStringLiteral("日期"), 100, Qt::AlignHCenter);
+    lvwAction->addColumn(QStringLiteral("联系人"), 80);
+    lvwAction->addColumn(QStringLiteral("客户"), 200);
+    lvwAction->addColumn(QStringLiteral("优先级"), 60, Qt::AlignHCenter);
+    lvwAction->addColumn(QStringLiteral("描述"), 250);
+    lvwAction->setStateImages(ActionStateImages());
+    lvwAction->setIconSize(QSize(5, 16));
+    lvwAction->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    gbxSummary = new QGroupBox(QStringLiteral("摘要"), this);
+    gbxSummary->setObjectName(QStringLiteral("gbxSummary"));
+    lblCorrMan = valueLabel("lblCorrMan", gbxSummary);
+    lblRank = valueLabel("lblRank", gbxSummary);
+    lblMethod = valueLabel("lblMethod", gbxSummary);
+    lblTelephone = valueLabel("lblTelephone", gbxSummary);
+    lblCustomer = valueLabel("lblCustomer", gbxSummary);
+    mmoRemark = new QPlainTextEdit(gbxSummary);
+    mmoRemark->setObjectName(QStringLiteral("mmoRemark"));
+    mmoRemark->setReadOnly(true);
+    auto* facts = new QGridLayout;
+    const QList<QPair<QString, QLabel*>> rows{{QStringLiteral("联系人："), lblCorrMan}, {QStringLiteral("职务："), lblRank},
+                                              {QStringLiteral("方式："), lblMethod},    {QStringLiteral("电话："), lblTelephone},
+                                              {QStringLiteral("客户："), lblCustomer}};
+    for (int i = 0; i < rows.size(); ++i) {
+        facts->addWidget(new QLabel(rows.at(i).first, gbxSummary), i, 0, Qt::AlignRight);
+        facts->addWidget(rows.at(i).second, i, 1);
+    }
+    facts->setColumnStretch(1, 1);
+    auto* summaryLayout = new QHBoxLayout(gbxSummary);
+    summaryLayout->addLayout(facts, 1);
+    summaryLayout->addWidget(new QLabel(QStringLiteral("描述："), gbxSummary), 0, Qt::AlignTop);
+    summaryLayout->addWidget(mmoRemark, 2);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(lvwAction);
+    splitter->addWidget(gbxSummary);
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 1);
+
+    TabControl1 = new QTabBar(this);
+    TabControl1->setObjectName(QStringLiteral("TabControl1"));
+    TabControl1->setShape(QTabBar::RoundedSouth);
+    for (const char* tab : {"今天活动", "过期活动", "按照时间查看", "按照方式查看", "按照类型查看", "所有活动", "特殊查找..."})
+        TabControl1->addTab(QString::fromUtf8(tab));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbrAction);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(TabControl1);
+
+    pmuAction = new QMenu(this);
+    pmuAction->setObjectName(QStringLiteral("pmuAction"));
+    pmuAction->addAction(acnNew);
+    pmuAction->addAction(acnDelete);
+    pmuAction->addAction(acnEdit);
+    pmuAction->addSeparator();
+    pmuAction->addAction(acnFinish);
+    pmuAction->addSeparator();
+    pmuAction->addAction(acnExport);
+    pmuAction->addSeparator();
+    pmuAction->addAction(acnPrint);
+
+    m_summaryTimer->setSingleShot(true);
+    connect(m_summaryTimer, &QTimer::timeout, this, &TfrmAction::fillSummary);
+    connect(acnNew, &QAction::triggered, this, &TfrmAction::acnNewExecute);
+    connect(acnEdit, &QAction::triggered, this, &TfrmAction::acnEditExecute);
+    connect(acnDelete, &QAction::triggered, this, &TfrmAction::acnDeleteExecute);
+    connect(acnFinish, &QAction::triggered, this, &TfrmAction::acnFinishExecute);
+    connect(acnPrint, &QAction::triggered, this, &TfrmAction::acnPrintExecute);
+    connect(acnExport, &QAction::triggered, this, &TfrmAction::acnExportExecute);
+    connect(lvwAction, &TListView::itemSelectionChanged, this, &TfrmAction::lvwActionSelectItem);
+    connect(lvwAction, &TListView::itemDoubleClicked, this, &TfrmAction::acnEditExecute);
+    connect(lvwAction, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmuAction->popup(lvwAction->viewport()->mapToGlobal(pos)); });
+    connect(TabControl1, &QTabBar::currentChanged, this, &TfrmAction::TabControl1Change);
+    connect(cbxSelection, &QComboBox::activated, this, &TfrmAction::cbxSelectionActivated);
+
+    lblSelectionAction->setVisible(false);
+    cbxSelectionAction->setVisible(false);
+    UpdateCommandStates();
+}
+
+// ---- views ----
+
+void TfrmAction::TabControl1Change()
+{
+    static const int kinds[] = {ViewToday, ViewOverdue, ViewPeriod, ViewMethod, ViewPersonal, ViewAll};
+    const int tab = TabControl1->currentIndex();
+    if (tab >= 0 && tab < 6) {
+        SelectView(kinds[tab]);
+    } else if (tab == 6) {
+        // Cancel keeps the list as it was.
+        QDialog* search = sharedDialog(QStringLiteral("TfrmActionSearch"));
+        if (search && search->exec() == QDialog::Accepted)
+            SelectView(ViewSearch);
+    }
+    show();
+}
+
+void TfrmAction::SelectView(int kind)
+{
+    ViewKind = kind;
+    const bool selection = kind >= 0;
+    lblSelectionAction->setVisible(selection);
+    cbxSelectionAction->setVisible(selection);
+    if (selection)
+        cbxSelection->clear();
+    if (kind == ViewPeriod) {
+        const QDate today = Clock::today();
+        const QDate sunday = sundayOf(today);
+        const QDate first(today.year(), today.month(), 1);
+        cbxSelection->addItem(QStringLiteral("今天（") + monthDay(today) + QStringLiteral("）"));
+        cbxSelection->addItem(QStringLiteral("明天（") + monthDay(today.addDays(1)) + QStringLiteral("）"));
+        cbxSelection->addItem(QStringLiteral("本周（") + monthDay(sunday) + QStringLiteral(" -  ") + monthDay(sunday.addDays(6))
+                              + QStringLiteral("）"));
+        cbxSelection->addItem(QStringLiteral("本月（") + monthDay(first) + QStringLiteral(" -  ")
+                              + monthDay(first.addMonths(1).addDays(-1)) + QStringLiteral("）"));
+        cbxSelection->addItem(QStringLiteral("-- 自定义时间段 --"));
+        cbxSelection->addItem(QStringLiteral("所有活动"));
+    } else if (kind == ViewMethod) {
+        if (dmeDatabase)
+            dmeDatabase->LoadActionMethodCombo(cbxSelection);
+        cbxSelection->addItem(QStringLiteral("所有"), NoneId);
+    } else if (kind == ViewPersonal) {
+        cbxSelection->addItems({QStringLiteral("个人"), QStringLiteral("公司"), QStringLiteral("所有")});
+    }
+    if (selection)
+        cbxSelection->setCurrentIndex(0);
+    m_lastSelection = 0;
+    RefreshActionList();
+}
+
+void TfrmAction::cbxSelectionActivated(int index)
+{
+    // The custom period asks for its range when it is chosen; Cancel goes back to the period
+    // shown before and leaves the list as it was.
+    if (ViewKind == ViewPeriod && index == PeriodCustom && !askCustomRange()) {
+        cbxSelection->setCurrentIndex(m_lastSelection);
+        return;
+    }
+    m_lastSelection = index;
+    RefreshActionList();
+}
+
+bool TfrmAction::askCustomRange()
+{
+    QDialog* dialog = sharedDialog(QStringLiteral("TfrmActionSetTimeRange"));
+    if (!dialog || dialog->exec() != QDialog::Accepted)
+        return false;
+    m_rangeBegin = dialog->property("RangeBegin").toDateTime().date();
+    m_rangeEnd = dialog->property("RangeEnd").toDateTime().date();
+    return m_rangeBegin.isValid() && m_rangeEnd.isValid();
+}
+
+bool TfrmAction::viewFilter(SqlCondition* filter) const
+{
+    const QDate today = Clock::today();
+    switch (ViewKind) {
+    case ViewToday: {
+        SqlCondition f(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
+        f.append(QStringLiteral("date(DoDate) = ") + f.addDate(today));
+        *filter = f;
+        return true;
+    }
+    case ViewOverdue: {
+        SqlCondition f(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
+        f.append(QStringLiteral("(date(DoDate) < ") + f.addDate(today) + QStringLiteral(") AND (Finished = 0)"));
+        *filter = f;
+        return true;
+    }
+    case ViewAll:
+        *filter = QStringLiteral("SELECT ID FROM Action_1");
+        return true;
+    case ViewSearch: {
+        QWidget* search = SharedDialogs::Get(QStringLiteral("TfrmActionSearch"));
+        *filter = search ? search->property("SearchSql").value<SqlCondition>() : SqlCondition(QStringLiteral("SELECT ID FROM Action_1"));
+        return true;
+    }
+    case ViewMethod: {
+        const int key = cbxSelection->currentIndex() >= 0 ? cbxSelection->currentData().toInt() : NoneId;
+        if (key == NoneId) {
+            *filter = QStringLiteral("SELECT ID FROM Action_1");
+            return true;
+        }
+        SqlCondition f(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
+        f.append(QStringLiteral("Method=") + f.addInteger(key));
+        *filter = f;
+        return true;
+    }
+    case ViewPersonal:
+        switch (cbxSelection->currentIndex()) {
+        case 0:
+            *filter = QStringLiteral("SELECT ID FROM Action_1 WHERE CorrMan IN (SELECT ID FROM CorrMan WHERE Personal <> 0)");
+            break;
+        case 1:
+            *filter = QStringLiteral("SELECT ID FROM Action_1 WHERE CorrMan IN (SELECT ID FROM CorrMan WHERE Personal = 0)");
+            break;
+        default:
+            *filter = QStringLiteral("SELECT ID FROM Action_1");
+            break;
+        }
+        return true;
+    case ViewPeriod:
+        switch (cbxSelection->currentIndex()) {
+        case PeriodToday:
+            *filter = dayRangeFilter(today, today);
+            return true;
+        case PeriodTomorrow:
+            *filter = dayRangeFilter(today.addDays(1), today.addDays(1));
+            return true;
+        case PeriodThisWeek:
+            *filter = dayRangeFilter(sundayOf(today), sundayOf(today).addDays(6));
+            return true;
+        case PeriodThisMonth: {
+            const QDate first(today.year(), today.month(), 1);
+            *filter = dayRangeFilter(first, first.addMonths(1).addDays(-1));
+            return true;
+        }
+        case PeriodCustom:
+            if (!m_rangeBegin.isValid() || !m_rangeEnd.isValid())
+                return false;
+            *filter = dayRangeFilter(m_rangeBegin, m_rangeEnd);
+            return true;
+        default:
+            *filter = dayRangeFilter(DbConversions::zeroDateTime().date(), today.addDays(730000));
+            return true;
+        }
+    default:
+        *filter = QString();
+        return true;
+    }
+}
+
+bool TfrmAction::RefreshActionList()
+{
+    SqlCondition filter;
+    if (!viewFilter(&filter))
+        return false;
+    m_summaryTimer->stop();
+    lvwAction->clear();
+    clearSummary();
+    LoadListViewBySql(filter, lvwAction, BaseStatement, {dtString, dtDate, dtString, dtString, dtString, dtString}, true);
+    UpdateCommandStates();
+    m_sinceSummary.start();
+    showStatus();
+    ResortListView(lvwAction);
+    return true;
+}
+
+void TfrmAction::RefreshData()
+{
+    RefreshActionList();
+}
+
+bool TfrmAction::event(QEvent* event)
+{
+    // Each activation inside the main window reloads the view, so changes made in other windows
+    // show up when the user comes back. The window learns its frame when it is put into one.
+    if (event->type() == QEvent::ParentChange) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, &TfrmAction::RefreshData, Qt::UniqueConnection);
+    }
+    return QWidget::event(event);
+}
+
+// ---- selection and summary ----
+
+void TfrmAction::showStatus()
+{
+    ShowStatusText(QStringLiteral("选择了 ") + QString::number(lvwAction->selectedCount()) + QStringLiteral(" 个活动对象（共 ")
+                   + QString::number(lvwAction->itemCount()) + QStringLiteral(" 个活动对象）"));
+}
+
+void TfrmAction::UpdateCommandStates()
+{
+    const int n = lvwAction->selectedCount();
+    const bool editor = WindowRegistry::isRegistered(EditorForm);
+    acnNew->setEnabled(editor);
+    acnDelete->setEnabled(n >= 1);
+    acnExport->setEnabled(n >= 1 && WindowRegistry::isRegistered(ExportForm));
+    acnPrint->setEnabled(n >= 1 && WindowRegistry::isRegistered(PrintForm));
+    acnEdit->setEnabled(n == 1 && editor);
+    acnFinish->setEnabled(n == 1);
+    acnFinish->setChecked(n == 1 && dmeDatabase && dmeDatabase->IsActionFinished(lvwAction->itemId(lvwAction->selectedRow())));
+}
+
+void TfrmAction::lvwActionSelectItem()
+{
+    if (lvwAction->selectedRow() >= 0) {
+        const qint64 age = m_sinceSummary.isValid() ? m_sinceSummary.elapsed() : 1000;
+        if (age >= 1000)
+            fillSummary();
+        else if (!m_summaryTimer->isActive())
+            m_summaryTimer->start(int(1000 - age));
+    } else {
+        m_summaryTimer->stop();
+        clearSummary();
+    }
+    UpdateCommandStates();
+    showStatus();
+}
+
+void TfrmAction::fillSummary()
+{
+    m_summaryTimer->stop();
+    const int row = lvwAction->selectedRow();
+    if (row < 0 || !dmeDatabase) {
+        clearSummary();
+        return;
+    }
+    const int id = lvwAction->itemId(row);
+    QStringList values;
+    dmeDatabase->LoadRecordValues(values,
+                                  QStringLiteral("SELECT Action_1.Content AS Content, ActionMethod.Name AS Name FROM Action_1, "
+                                                 "ActionMethod WHERE (Action_1.ID=:ID) AND (Action_1.Method=ActionMethod.ID)"),
+                                  id);
+    lblMethod->setText(RecordValues::value(values, QStringLiteral("Name")).trimmed());
+    mmoRemark->setPlainText(RecordValues::value(values, QStringLiteral("Content")).trimmed());
+    dmeDatabase->LoadRecordValues(
+        values,
+        QStringLiteral("SELECT CorrMan.Name AS Name, Rank.Name AS Rank, CorrMan.Telephone AS Telephone, Customer.Name AS Customer "
+                       "FROM CorrMan, Rank, Customer WHERE (CorrMan.Customer=Customer.ID) AND (CorrMan.Rank=Rank.ID) AND "
+                       "(CorrMan.ID IN (SELECT CorrMan FROM Action_1 WHERE ID=:ID))"),
+        id);
+    lblCorrMan->setText(RecordValues::value(values, QStringLiteral("Name")).trimmed());
+    lblRank->setText(RecordValues::value(values, QStringLiteral("Rank")).trimmed());
+    lblTelephone->setText(RecordValues::value(values, QStringLiteral("Telephone")).trimmed());
+    lblCustomer->setText(RecordValues::value(values, QStringLiteral("Customer")).trimmed());
+    m_sinceSummary.start();
+}
+
+void TfrmAction::clearSummary()
+{
+    for (QLabel* label : {lblCorrMan, lblRank, lblMethod, lblTelephone, lblCustomer})
+        label->clear();
+    mmoRemark->clear();
+}
+
+// ---- commands ----
+
+void TfrmAction::runEditor(int key)
+{
+    QDialog* editor = sharedDialog(EditorForm);
+    if (!editor)
+        return;
+    QMetaObject::invokeMethod(editor, "LoadAction", Qt::DirectConnection, Q_ARG(int, key));
+    const QMetaObject::Connection saved = connect(editor, SIGNAL(OnSaved()), this, SLOT(RefreshData()));
+    editor->exec();
+    disconnect(saved);
+}
+
+void TfrmAction::acnNewExecute()
+{
+    runEditor(-1);
+}
+
+void TfrmAction::acnEditExecute()
+{
+    if (lvwAction->selectedCount() == 1 && WindowRegistry::isRegistered(EditorForm))
+        runEditor(lvwAction->itemId(lvwAction->selectedRow()));
+}
+
+void TfrmAction::acnDeleteExecute()
+{
+    const QList<int> ids = lvwAction->selectedIds();
+    if (ids.isEmpty() || !dmeDatabase)
+        return;
+    if (!Prompt::question(QStringLiteral("正在删除当前选中的") + QString::number(ids.size())
+                              + QStringLiteral("条活动信息，如果删除这些数据，它们将永久丢失而无法恢复。\r\n\r\n确实要删除这些选中的活动数据吗？"),
+                          this))
+        return;
+    // One IN list, however many are selected; only the listed rows go.
+    QStringList keys;
+    for (int id : ids)
+        keys << QString::number(id);
+    if (!dmeDatabase->ExecuteSql(QStringLiteral("DELETE FROM Action_1 WHERE ID IN(") + keys.join(QStringLiteral(", "))
+                                 + QLatin1Char(')')))
+        return;
+    const QList<int> rows = lvwAction->selectedRows();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        lvwAction->removeItem(*it);
+    UpdateCommandStates();
+    showStatus();
+}
+
+void TfrmAction::acnFinishExecute()
+{
+    if (lvwAction->selectedCount() != 1 || !dmeDatabase) {
+        UpdateCommandStates();
+        return;
+    }
+    const int id = lvwAction->itemId(lvwAction->selectedRow());
+    SqlCondition statement;
+    if (!dmeDatabase->IsActionFinished(id)) {
+        QDialog* result = sharedDialog(QStringLiteral("TfrmActionResult"));
+        if (result && result->exec() == QDialog::Accepted) {
+            statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
+            statement.append(statement.addText(result->property("ResultText").toString()));
+        } else {
+            // Cancel: the action stays open with no result.
+            statement = QStringLiteral("UPDATE Action_1 SET FinishedResult=' '");
+        }
+    } else {
+        statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
+    }
+    statement.append(QStringLiteral(" WHERE ID=") + statement.addInteger(id));
+    dmeDatabase->ExecuteSql(statement);
+    RefreshActionList();
+}
+
+void TfrmAction::acnPrintExecute()
+{
+    if (lvwAction->selectedCount() != 1)
+        return;
+    QWidget* print = SharedDialogs::Get(PrintForm);
+    if (!print)
+        return;
+    print->setProperty("RecordId", lvwAction->itemId(lvwAction->selectedRow()));
+    print->setProperty("SummaryKind", ActionSummaryKind);
+    print->show();
+    print->raise();
+}
+
+void TfrmAction::acnExportExecute()
+{
+    const QList<int> ids = lvwAction->selectedIds();
+    QDialog* wizard = sharedDialog(ExportForm);
+    if (ids.isEmpty() || !wizard)
+        return;
+    QStringList keys;
+    for (int id : ids)
+        keys << QString::number(id);
+    wizard->setProperty("ExportKind", ActionExportKind);
+    wizard->setProperty("SourceIds", keys);
+    wizard->exec();
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "SqlCondition.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QTabBar;
+class QTimer;
+class QToolBar;
+class TListView;
+
+// The action list: an MDI child that lists the actions (never a recurrence master) by view, with
+// the summary of the selected action, and creates, edits, deletes, finishes, re-opens, prints and
+// exports them.
+//
+// The main window sets TabControl1's index with its signals blocked and calls TabControl1Change();
+// File > Refresh and the action editor's OnSaved call RefreshData().
+class TfrmAction : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int ViewKind READ viewKind)
+public:
+    // View kinds.
+    enum : int {
+        ViewToday = -1,
+        ViewOverdue = -2,
+        ViewAll = -3,
+        ViewSearch = -10,
+        ViewPeriod = 0,
+        ViewMethod = 1,
+        ViewPersonal = 2,
+        ViewNone = -100000000, // after creation, before a view was chosen: every action
+    };
+    // Items of the period selection.
+    enum Period { PeriodToday, PeriodTomorrow, PeriodThisWeek, PeriodThisMonth, PeriodCustom, PeriodAll };
+
+    explicit TfrmAction(QWidget* parent = nullptr);
+
+    int viewKind() const { return ViewKind; }
+
+    // Sets the view, rebuilds the selection combo for it and reloads.
+    Q_INVOKABLE void SelectView(int kind);
+    Q_INVOKABLE void TabControl1Change();
+
+public slots:
+    void RefreshData();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    bool RefreshActionList();
+    bool viewFilter(SqlCondition* filter) const;
+    void UpdateCommandStates();
+    void showStatus();
+    void lvwActionSelectItem();
+    void fillSummary();
+    void clearSummary();
+    void cbxSelectionActivated(int index);
+    bool askCustomRange();
+
+    void acnNewExecute();
+    void acnEditExecute();
+    void acnDeleteExecute();
+    void acnFinishExecute();
+    void acnPrintExecute();
+    void acnExportExecute();
+    void runEditor(int key);
+
+    int ViewKind = ViewNone;
+    // The custom period, kept from the time it was chosen until another is chosen.
+    QDate m_rangeBegin;
+    QDate m_rangeEnd;
+    int m_lastSelection = 0;
+    // The summary is read at most once a second; a selection inside that second is summarised when
+    // the second is over.
+    QElapsedTimer m_sinceSummary;
+    QTimer* m_summaryTimer;
+
+    QToolBar* tbrAction;
+    QAction* acnNew;
+    QAction* acnDelete;
+    QAction* acnEdit;
+    QAction* acnPrint;
+    QAction* acnFinish;
+    QAction* acnExport;
+    QLabel* lblSelection;
+    QComboBox* cbxSelection;
+    QAction* lblSelectionAction;
+    QAction* cbxSelectionAction;
+    TListView* lvwAction;
+    QTabBar* TabControl1;
+    QMenu* pmuAction;
+    QGroupBox* gbxSummary;
+    QLabel* lblCorrMan;
+    QLabel* lblRank;
+    QLabel* lblMethod;
+    QLabel* lblTelephone;
+    QLabel* lblCustomer;
+    QPlainTextEdit* mmoRemark;
+};

@@ -1,0 +1,853 @@
+#include "MyCalendar.h"
+
+#include "ActionStateImages.h"
+#include "Clock.h"
+#include "Common.h"
+#include "DbConversions.h"
+#include "LunarCalendar.h"
+#include "Prompt.h"
+#include "RecordValues.h"
+#include "SharedDialogs.h"
+#include "WindowRegistry.h"
+#include "dmeDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString MonthDayStatement = QStringLiteral(
+    "SELECT Action_1.ID AS ID, Action_1.DoTime, Action_1.Subject, CorrMan.Name AS CorrMan, Customer.Name AS Customer, "
+    "ActionImportance.Name, Action_1.Content, ActionMethod.Name, Action_1.DoDate , Action_1.Finished AS Finished_10, "
+    "Action_1.DoDate AS DoDate_10, Action_1.DoTime AS DoTime_10, Action_1.WarningSpace AS WarningSpace_10 FROM "
+    "ActionMethod RIGHT JOIN (Customer RIGHT JOIN (CorrMan RIGHT JOIN (Action_1 LEFT JOIN ActionImportance ON "
+    "Action_1.Importance=ActionImportance.ID) ON CorrMan.ID = Action_1.CorrMan) ON Customer.ID = Action_1.Customer) ON "
+    "ActionMethod.ID = Action_1.Method WHERE (RedoMode=0)");
+const TDataTypes MonthDayKinds{dtTime, dtString, dtString, dtString, dtString, dtString, dtString, dtDate};
+
+// Columns of every action list of the window, and the column that holds the date.
+const char* const ColumnCaptions[] = {"时间", "活动主题", "相关联系人", "相关客户", "重要性", "活动内容", "活动方式", "日期"};
+constexpr int DateColumn = 7;
+constexpr int MaxCellItems = 3;
+
+const char* const WeekdayCaptions[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+const QString DragFormat = QStringLiteral("application/x-kelvray-action-ids");
+const QString EditorForm = QStringLiteral("TfrmActionProperty");
+const QString PrintForm = QStringLiteral("TfrmPrint");
+const QString ExportForm = QStringLiteral("TfrmExport");
+
+constexpr int TopHeight = 30;
+constexpr int StripHeight = 16;
+constexpr int DayListHeight = 70;
+// The time column of a cell: wide enough for the state mark and "00:00" in the list's font.
+int cellTimeWidth(const QWidget* list)
+{
+    return list->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 24;
+}
+
+// The day cell colour of the shown month (the desktop's gradient caption colour), the colour of the
+// neighbouring months' days (money green), and today's red.
+const QColor PanelColour(185, 209, 234);
+const QColor UnpanelColour(192, 220, 192);
+const QColor TodayColour(Qt::red);
+
+// Weekend columns take their colour value plus 0x8000, counted on the colour as the desktop stores
+// it (blue in the high byte, red in the low one).
+QColor plus8000(const QColor& c)
+{
+    const quint32 stored = quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
+    const quint32 sum = (stored + 0x8000) & 0xFFFFFF;
+    return QColor(int(sum & 0xFF), int(sum >> 8 & 0xFF), int(sum >> 16 & 0xFF));
+}
+
+void paint(QWidget* w, const QColor& background, const QColor& text = QColor())
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, background);
+    if (text.isValid())
+        p.setColor(QPalette::WindowText, text);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QDialog* sharedDialog(const QString& form)
+{
+    return qobject_cast<QDialog*>(SharedDialogs::Get(form));
+}
+
+QString idList(const QList<int>& ids)
+{
+    QStringList keys;
+    for (int id : ids)
+        keys << QString::number(id);
+    return keys.join(QStringLiteral(", "));
+}
+
+SqlCondition dayRange(const QDate& from, const QDate& to)
+{
+    SqlCondition f(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
+    const QString a = f.addDate(from);
+    const QString b = f.addDate(to);
+    f.append(QStringLiteral("(date(DoDate) >= %1) AND (date(DoDate) <= %2)").arg(a, b));
+    return f;
+}
+
+} // namespace
+
+// ---- dates and texts ----
+
+QDate TfrmMyCalendar::GridCellDate(int n, const QDate& date)
+{
+    const QDate first(date.year(), date.month(), 1);
+    const int weekday = first.dayOfWeek() % 7 + 1; // 1 = Sunday ... 7 = Saturday
+    return first.addDays(n - weekday);
+}
+
+QString TfrmMyCalendar::LunarDayText(int month, int day)
+{
+    static const char* const months[] = {"正", "二", "三", "四", "五", "六", "七", "八", "九", "十", "冬", "腊"};
+    static const char* const days[] = {"初一", "初二", "初三", "初四", "初五", "初六", "初七", "初八", "初九", "一十",
+                                       "十一", "十二", "十三", "十四", "十五", "十六", "十七", "十八", "十九", "廿",
+                                       "廿一", "廿二", "廿三", "廿四", "廿五", "廿六", "廿七", "廿八", "廿九", "卅"};
+    if (month < 1 || month > 12 || day < 1 || day > 30)
+        return {};
+    if (day == 1)
+        return QString::fromUtf8(months[month - 1]) + QStringLiteral("月");
+    return QString::fromUtf8(days[day - 1]);
+}
+
+QString TfrmMyCalendar::LunarTextOf(const QDate& date)
+{
+    LunarDate lunar;
+    return LunarDateOf(date, &lunar) ? LunarDayText(lunar.month, lunar.day) : QString();
+}
+
+QString TfrmMyCalendar::InfoTipOf(const TListView* list, int row)
+{
+    if (!list || row < 0 || row >= list->itemCount())
+        return {};
+    static const int order[] = {7, 0, 4, 6, 2, 3, 1, 5}; // 日期, 时间, 重要性, 活动方式, 相关联系人, 相关客户, 活动主题, 活动内容
+    QStringList lines;
+    for (int column : order)
+        lines << QString::fromUtf8(ColumnCaptions[column]) + QStringLiteral("：") + list->itemText(row, column);
+    const QString stars(60, QLatin1Char('*'));
+    return stars + QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n") + stars;
+}
+
+// ---- building ----
+
+TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmMyCalendar"));
+    setWindowTitle(QStringLiteral("我的日历"));
+
+    pnlAll = new QWidget(this);
+    pnlAll->setObjectName(QStringLiteral("pnlAll"));
+    pnlAll->setMinimumSize(7 * 60, TopHeight + HeaderHeight + 6 * 50);
+
+    pnlTop = new QFrame(pnlAll);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    pnlTop->setFrameShape(QFrame::StyledPanel);
+    auto makeButton = [this](const char* name, const QString& text, const QString& hint) {
+        auto* b = new QToolButton(pnlTop);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        return b;
+    };
+    tbnPreYear = makeButton("tbnPreYear", QStringLiteral("<<"), QStringLiteral("前一年"));
+    tbnPreMonth = makeButton("tbnPreMonth", QStringLiteral("<"), QStringLiteral("前一月"));
+    tbnNextMonth = makeButton("tbnNextMonth", QStringLiteral(">"), QStringLiteral("后一月"));
+    tbnNextYear = makeButton("tbnNextYear", QStringLiteral(">>"), QStringLiteral("后一年"));
+    pnlCurrentMonth = new QLabel(pnlTop);
+    pnlCurrentMonth->setObjectName(QStringLiteral("pnlCurrentMonth"));
+    pnlCurrentMonth->setAlignment(Qt::AlignCenter);
+    QFont monthFont = pnlCurrentMonth->font();
+    monthFont.setBold(true);
+    pnlCurrentMonth->setFont(monthFont);
+    auto* top = new QHBoxLayout(pnlTop);
+    top->setContentsMargins(4, 0, 4, 0);
+    top->addWidget(tbnPreYear);
+    top->addWidget(tbnPreMonth);
+    top->addWidget(pnlCurrentMonth, 1);
+    top->addWidget(tbnNextMonth);
+    top->addWidget(tbnNextYear);
+
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    StaticText1 = new QLabel(QStringLiteral(">> "), pnlBottom);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    QFont stripFont = StaticText1->font();
+    stripFont.setBold(true);
+    StaticText1->setFont(stripFont);
+    StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    StaticText1->setCursor(Qt::PointingHandCursor);
+    StaticText1->setFixedHeight(StripHeight + 2);
+    StaticText1->installEventFilter(this);
+    lvwDay = makeActionList(pnlBottom, false);
+    lvwDay->setObjectName(QStringLiteral("lvwDay"));
+    auto* bottom = new QVBoxLayout(pnlBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    bottom->addWidget(StaticText1);
+    bottom->addWidget(lvwDay, 1);
+    pnlBottom->setMinimumHeight(StaticText1->height());
+
+    splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->addWidget(pnlAll);
+    splitter->addWidget(pnlBottom);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setChildrenCollapsible(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    m_staging = new TListView(this);
+    m_staging->hide();
+    for (const char* caption : ColumnCaptions)
+        m_staging->addColumn(QString::fromUtf8(caption));
+
+    pmuAction = new QMenu(this);
+    pmuAction->setObjectName(QStringLiteral("pmuAction"));
+    auto makeAction = [this](const char* name, const QString& text) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    acnNew = makeAction("acnNew", QStringLiteral("新建"));
+    acnDelete = makeAction("acnDelete", QStringLiteral("删除"));
+    acnFinish = makeAction("acnFinish", QStringLiteral("完成"));
+    acnFinish->setCheckable(true);
+    acnPrint = makeAction("acnPrint", QStringLiteral("打印"));
+    acnEdit = makeAction("acnEdit", QStringLiteral("编辑"));
+    acnExport = makeAction("acnExport", QStringLiteral("导出"));
+    pmuAction->addAction(acnNew);
+    pmuAction->addAction(acnDelete);
+    pmuAction->addSeparator();
+    pmuAction->addAction(acnFinish);
+    pmuAction->addSeparator();
+    pmuAction->addAction(acnPrint);
+    pmuAction->addSeparator();
+    pmuAction->addAction(acnEdit);
+    pmuAction->addSeparator();
+    pmuAction->addAction(acnExport);
+
+    BuildDayGrid();
+
+    connect(tbnPreYear, &QToolButton::clicked, this, [this] { navigate(-12); });
+    connect(tbnPreMonth, &QToolButton::clicked, this, [this] { navigate(-1); });
+    connect(tbnNextMonth, &QToolButton::clicked, this, [this] { navigate(1); });
+    connect(tbnNextYear, &QToolButton::clicked, this, [this] { navigate(12); });
+    connect(acnNew, &QAction::triggered, this, &TfrmMyCalendar::acnNewExecute);
+    connect(acnEdit, &QAction::triggered, this, &TfrmMyCalendar::acnEditExecute);
+    connect(acnDelete, &QAction::triggered, this, &TfrmMyCalendar::acnDeleteExecute);
+    connect(acnFinish, &QAction::triggered, this, &TfrmMyCalendar::acnFinishExecute);
+    connect(acnPrint, &QAction::triggered, this, &TfrmMyCalendar::acnPrintExecute);
+    connect(acnExport, &QAction::triggered, this, &TfrmMyCalendar::acnExportExecute);
+    connect(splitter, &QSplitter::splitterMoved, this, [this] {
+        // A day list the user pulls open or shut by hand counts as opened or closed.
+        m_bottomHeight = splitter->sizes().value(1);
+        const bool open = m_bottomHeight > StaticText1->height();
+        lvwDay->setVisible(open);
+        StaticText1->setText(open ? QStringLiteral("<< ") : QStringLiteral(">> "));
+    });
+
+    resize(900, 680);
+    SelectedDate = Clock::today();
+    ShowMonth(SelectedDate);
+    UpdateCommands();
+}
+
+TListView* TfrmMyCalendar::makeActionList(QWidget* parent, bool cell)
+{
+    static const int widths[] = {60, 150, 80, 100, 100, 150, 80, 100};
+    auto* list = new TListView(parent);
+    for (int c = 0; c < 8; ++c)
+        list->addColumn(QString::fromUtf8(ColumnCaptions[c]), cell ? 0 : widths[c]);
+    list->setStateImages(ActionStateImages());
+    list->setIconSize(QSize(5, 16));
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    list->setMouseTracking(true);
+    if (cell) {
+        // A cell shows only the time and the subject, without headers.
+        list->header()->hide();
+        list->header()->resizeSection(0, cellTimeWidth(list));
+        for (int c = 2; c < 8; ++c)
+            list->setColumnHidden(c, true);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setSortOnHeaderClick(false);
+        list->viewport()->setAcceptDrops(true);
+        list->installEventFilter(this);
+    }
+    list->viewport()->installEventFilter(this);
+    connect(list, &TListView::itemSelectionChanged, this, [this, list] { listSelectionChanged(list); });
+    connect(list, &TListView::itemDoubleClicked, this, [this, list] {
+        ActiveList = list;
+        acnEditExecute();
+    });
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
+        ActiveList = list;
+        UpdateCommands();
+        pmuAction->popup(list->viewport()->mapToGlobal(pos));
+    });
+    return list;
+}
+
+void TfrmMyCalendar::BuildDayGrid()
+{
+    for (int c = 0; c < Columns; ++c) {
+        auto* header = new QLabel(QString::fromUtf8(WeekdayCaptions[c]), pnlAll);
+        header->setObjectName(QStringLiteral("pnlWeekday%1").arg(c));
+        header->setAlignment(Qt::AlignCenter);
+        header->setFrameShape(QFrame::Panel);
+        header->setFrameShadow(QFrame::Raised);
+        const QColor face = palette().color(QPalette::Button);
+        paint(header, c == 0 || c == 6 ? plus8000(face) : face);
+        m_headers[c] = header;
+    }
+    QFont captionFont = font();
+    captionFont.setPixelSize(12);
+    for (int n = 1; n <= Columns * DayRows; ++n) {
+        DayCell cell;
+        cell.panel = new QFrame(pnlAll);
+        cell.panel->setObjectName(QStringLiteral("pnlDay%1").arg(n));
+        cell.panel->setFrameShape(QFrame::Box);
+        cell.panel->setLineWidth(1);
+        cell.caption = new QLabel(cell.panel);
+        cell.caption->setObjectName(QStringLiteral("pnlCaption%1").arg(n));
+        cell.caption->setFont(captionFont);
+        cell.caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        cell.caption->setIndent(3);
+        cell.caption->installEventFilter(this);
+        cell.list = makeActionList(cell.panel, true);
+        cell.list->setObjectName(QStringLiteral("lvwContent%1").arg(n));
+        cell.more = new QLabel(QStringLiteral(">>"), cell.panel);
+        cell.more->setObjectName(QStringLiteral("sttMore%1").arg(n));
+        cell.more->setToolTip(QStringLiteral("更多..."));
+        cell.more->setCursor(Qt::PointingHandCursor);
+        cell.more->setAlignment(Qt::AlignCenter);
+        cell.more->setFixedSize(22, 14);
+        cell.more->hide();
+        cell.more->installEventFilter(this);
+        m_cells.append(cell);
+    }
+    pnlAll->installEventFilter(this);
+    LayoutDayGrid();
+}
+
+void TfrmMyCalendar::LayoutDayGrid()
+{
+    const int width = pnlAll->width() / Columns;
+    const int height = (pnlAll->height() - TopHeight - HeaderHeight) / DayRows;
+    pnlTop->setGeometry(0, 0, pnlAll->width(), TopHeight);
+    for (int c = 0; c < Columns; ++c)
+        m_headers[c]->setGeometry(c * width, TopHeight, width, HeaderHeight);
+    for (int i = 0; i < m_cells.size(); ++i) {
+        const DayCell& cell = m_cells.at(i);
+        const int c = i % Columns;
+        const int r = i / Columns + 1;
+        cell.panel->setGeometry(c * width, TopHeight + HeaderHeight + (r - 1) * height, width, height);
+        cell.caption->setGeometry(1, 1, width - 2, StripHeight);
+        cell.list->setGeometry(1, 1 + StripHeight, width - 2, std::max(0, height - 2 - StripHeight));
+        cell.list->header()->resizeSection(1, std::max(0, cell.list->width() - cellTimeWidth(cell.list) - 2));
+        cell.more->move(width - cell.more->width() - 2, height - cell.more->height() - 2);
+        cell.more->raise();
+    }
+}
+
+// ---- showing a month ----
+
+void TfrmMyCalendar::ShowMonth(const QDate& date)
+{
+    if (!date.isValid())
+        return;
+    CurrentDate = date;
+    // The chosen day follows the month shown.
+    if (!SelectedDate.isValid() || SelectedDate < GridCellDate(1, date) || SelectedDate > GridCellDate(42, date))
+        setSelectedDate(date);
+    const QDate today = Clock::today();
+    pnlCurrentMonth->setText(QString::number(date.year()) + QStringLiteral(" 年 ") + QString::number(date.month())
+                             + QStringLiteral(" 月(今天：") + QString::number(today.year()) + QStringLiteral("年")
+                             + QString::number(today.month()) + QStringLiteral("月") + QString::number(today.day())
+                             + QStringLiteral("日)"));
+    PaintDayCells();
+    LoadMonthActions();
+    // The day list closes.
+    lvwDay->clear();
+    setBottomHeight(StaticText1->height());
+    UpdateCommands();
+}
+
+void TfrmMyCalendar::PaintDayCells()
+{
+    const QDate today = Clock::today();
+    for (int i = 0; i < m_cells.size(); ++i) {
+        const DayCell& cell = m_cells.at(i);
+        const QDate d = GridCellDate(i + 1, CurrentDate);
+        const int column = i % Columns;
+        QColor colour = UnpanelColour;
+        if (d.month() == CurrentDate.month() && d.year() == CurrentDate.year())
+            colour = column == 0 || column == 6 ? plus8000(PanelColour) : PanelColour;
+        QFont f = cell.caption->font();
+        const bool isToday = d == today;
+        f.setBold(isToday);
+        f.setUnderline(isToday);
+        cell.caption->setFont(f);
+        cell.caption->setText(QString::number(d.day()) + QStringLiteral("     ") + LunarTextOf(d));
+        if (isToday)
+            colour = TodayColour;
+        paint(cell.panel, colour);
+        paint(cell.caption, colour, isToday ? QColor(Qt::white) : palette().color(QPalette::WindowText));
+        paint(cell.more, colour);
+    }
+}
+
+void TfrmMyCalendar::LoadMonthActions()
+{
+    for (const DayCell& cell : std::as_const(m_cells)) {
+        cell.more->hide();
+        cell.list->clear();
+    }
+    m_staging->clear();
+    const QDate first(CurrentDate.year(), CurrentDate.month(), 1);
+    // A database error leaves every cell empty.
+    if (!LoadListViewBySql(dayRange(first, first.addMonths(1).addDays(-1)), m_staging, MonthDayStatement, MonthDayKinds, true))
+        m_staging->clear();
+    // From the last row to the first, each onto the top of its cell: a cell keeps three rows in the
+    // statement's order, and shows ">>" when its day has more.
+    const QDate start = GridCellDate(1, CurrentDate);
+    for (int row = m_staging->itemCount() - 1; row >= 0; --row) {
+        const QDate d = QDate::fromString(m_staging->itemText(row, DateColumn), QStringLiteral("yyyy-MM-dd"));
+        const qint64 index = d.isValid() ? start.daysTo(d) : -1;
+        if (index < 0 || index >= m_cells.size())
+            continue;
+        const DayCell& cell = m_cells.at(int(index));
+        if (cell.list->itemCount() >= MaxCellItems)
+            cell.more->show();
+        else
+            MoveListItemTo(m_staging, cell.list, row);
+    }
+    m_staging->clear();
+}
+
+void TfrmMyCalendar::LoadDayActions()
+{
+    lvwDay->clear();
+    if (!LoadListViewBySql(dayRange(SelectedDate, SelectedDate), lvwDay, MonthDayStatement, MonthDayKinds, true))
+        lvwDay->clear();
+    ResortListView(lvwDay);
+}
+
+void TfrmMyCalendar::RefreshData()
+{
+    ShowMonth(CurrentDate);
+}
+
+void TfrmMyCalendar::navigate(int months)
+{
+    const bool selectedShown = SelectedDate.year() == CurrentDate.year() && SelectedDate.month() == CurrentDate.month();
+    const QDate target = (selectedShown ? SelectedDate : CurrentDate).addMonths(months);
+    setSelectedDate(target);
+    ShowMonth(target);
+}
+
+// ---- cells and the day list ----
+
+QFrame* TfrmMyCalendar::DayPanelOfDate(const QDate& date) const
+{
+    const qint64 index = GridCellDate(1, CurrentDate).daysTo(date);
+    return date.isValid() && index >= 0 && index < m_cells.size() ? m_cells.at(int(index)).panel : nullptr;
+}
+
+TListView* TfrmMyCalendar::DayListOfDate(const QDate& date) const
+{
+    const qint64 index = GridCellDate(1, CurrentDate).daysTo(date);
+    return date.isValid() && index >= 0 && index < m_cells.size() ? m_cells.at(int(index)).list : nullptr;
+}
+
+QDate TfrmMyCalendar::DateOfDayPanel(const QFrame* panel) const
+{
+    for (int i = 0; i < m_cells.size(); ++i)
+        if (m_cells.at(i).panel == panel)
+            return GridCellDate(i + 1, CurrentDate);
+    return {};
+}
+
+int TfrmMyCalendar::cellIndexOf(const QObject* object) const
+{
+    for (int i = 0; i < m_cells.size(); ++i) {
+        const DayCell& cell = m_cells.at(i);
+        if (object == cell.panel || object == cell.caption || object == cell.list || object == cell.more
+            || object == cell.list->viewport())
+            return i;
+    }
+    return -1;
+}
+
+void TfrmMyCalendar::setSelectedDate(const QDate& date)
+{
+    SelectedDate = date;
+    if (m_captionShowsDate)
+        setWindowTitle(QStringLiteral("我的日历[") + date.toString(QStringLiteral("yyyy年MM月dd日")) + QLatin1Char(']'));
+}
+
+void TfrmMyCalendar::chooseCell(int index)
+{
+    if (index < 0 || index >= m_cells.size())
+        return;
+    // The cell's own date, also in the cells of the neighbouring months.
+    m_captionShowsDate = true;
+    setSelectedDate(GridCellDate(index + 1, CurrentDate));
+    if (dayListOpen())
+        LoadDayActions();
+    ActiveList = m_cells.at(index).list;
+    UpdateCommands();
+}
+
+bool TfrmMyCalendar::dayListOpen() const
+{
+    return m_bottomHeight > StaticText1->height();
+}
+
+void TfrmMyCalendar::toggleDayList()
+{
+    const int strip = StaticText1->height();
+    setBottomHeight(m_bottomHeight < strip + DayListHeight ? strip + DayListHeight : strip);
+}
+
+void TfrmMyCalendar::setBottomHeight(int height)
+{
+    // Closed, the bottom panel is its strip alone and the day list is hidden.
+    const bool open = height > StaticText1->height();
+    m_bottomHeight = height;
+    lvwDay->setVisible(open);
+    StaticText1->setText(open ? QStringLiteral("<< ") : QStringLiteral(">> "));
+    const int total = std::max(splitter->height(), height + 1);
+    splitter->setSizes({total - height, height});
+}
+
+// ---- selection and commands ----
+
+void TfrmMyCalendar::listSelectionChanged(TListView* list)
+{
+    ActiveList = list;
+    UpdateCommands();
+    ShowStatusText(QStringLiteral("选择了 ") + QString::number(list->selectedCount()) + QStringLiteral(" 个活动对象（共 ")
+                   + QString::number(list->itemCount()) + QStringLiteral(" 个活动对象）"));
+}
+
+void TfrmMyCalendar::UpdateCommands()
+{
+    const int n = ActiveList ? ActiveList->selectedCount() : 0;
+    acnNew->setEnabled(WindowRegistry::isRegistered(EditorForm));
+    acnDelete->setEnabled(n >= 1);
+    acnPrint->setEnabled(n >= 1 && WindowRegistry::isRegistered(PrintForm));
+    acnExport->setEnabled(n >= 1 && WindowRegistry::isRegistered(ExportForm));
+    acnEdit->setEnabled(n == 1 && WindowRegistry::isRegistered(EditorForm));
+    acnFinish->setEnabled(n == 1);
+    acnFinish->setChecked(n == 1 && dmeDatabase && dmeDatabase->IsActionFinished(ActiveList->itemId(ActiveList->selectedRow())));
+}
+
+void TfrmMyCalendar::runEditor(int key, bool newAction)
+{
+    QDialog* editor = sharedDialog(EditorForm);
+    if (!editor)
+        return;
+    QMetaObject::invokeMethod(editor, "LoadAction", Qt::DirectConnection, Q_ARG(int, key));
+    if (newAction)
+        QMetaObject::invokeMethod(editor, "SetDoDate", Qt::DirectConnection, Q_ARG(QDate, SelectedDate));
+    const QMetaObject::Connection saved = connect(editor, SIGNAL(OnSaved()), this, SLOT(RefreshData()));
+    editor->exec();
+    disconnect(saved);
+}
+
+void TfrmMyCalendar::acnNewExecute()
+{
+    runEditor(-1, true);
+}
+
+void TfrmMyCalendar::acnEditExecute()
+{
+    if (ActiveList && ActiveList->selectedCount() == 1 && WindowRegistry::isRegistered(EditorForm))
+        runEditor(ActiveList->itemId(ActiveList->selectedRow()), false);
+}
+
+void TfrmMyCalendar::acnDeleteExecute()
+{
+    TListView* list = ActiveList;
+    const QList<int> ids = list ? list->selectedIds() : QList<int>();
+    if (ids.isEmpty() || !dmeDatabase)
+        return;
+    if (!Prompt::question(QStringLiteral("正在删除当前选中的") + QString::number(ids.size())
+                              + QStringLiteral("条活动信息，如果删除这些数据，它们将永久丢失而无法恢复。\r\n\r\n确实要删除这些选中的活动数据吗？"),
+                          this))
+        return;
+    if (!dmeDatabase->ExecuteSql(QStringLiteral("DELETE FROM Action_1 WHERE ID IN(") + idList(ids) + QLatin1Char(')')))
+        return;
+    if (list == lvwDay) {
+        if (TListView* cell = DayListOfDate(SelectedDate)) {
+            for (int row = cell->itemCount() - 1; row >= 0; --row)
+                if (ids.contains(cell->itemId(row)))
+                    cell->removeItem(row);
+        }
+    }
+    const QList<int> rows = list->selectedRows();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        list->removeItem(*it);
+    if (dayListOpen())
+        LoadDayActions();
+    UpdateCommands();
+}
+
+int TfrmMyCalendar::stateImageOf(int id) const
+{
+    QStringList values;
+    if (!dmeDatabase || !dmeDatabase->LoadRecordValues(values, QStringLiteral("SELECT DoDate, DoTime, Finished, WarningSpace FROM Action_1 WHERE ID=:ID"), id)
+        || values.isEmpty())
+        return -1;
+    QDateTime date, time;
+    DbConversions::parseDateTime(RecordValues::value(values, QStringLiteral("DoDate")).trimmed(), &date);
+    DbConversions::parseDateTime(RecordValues::value(values, QStringLiteral("DoTime")).trimmed(), &time);
+    qint64 warning = 0;
+    DbConversions::parseWholeNumber(RecordValues::value(values, QStringLiteral("WarningSpace")).trimmed(), &warning);
+    const bool finished = RecordValues::value(values, QStringLiteral("Finished")).toLower().contains(QLatin1String("true"));
+    return ActionStateImage(finished, int(warning), date, time);
+}
+
+void TfrmMyCalendar::acnFinishExecute()
+{
+    TListView* list = ActiveList;
+    if (!list || list->selectedCount() != 1 || !dmeDatabase) {
+        UpdateCommands();
+        return;
+    }
+    const int row = list->selectedRow();
+    const int id = list->itemId(row);
+    SqlCondition statement;
+    if (!dmeDatabase->IsActionFinished(id)) {
+        QDialog* result = sharedDialog(QStringLiteral("TfrmActionResult"));
+        if (!result || result->exec() != QDialog::Accepted) {
+            UpdateCommands();
+            return;
+        }
+        statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
+        statement.append(statement.addText(result->property("ResultText").toString()));
+    } else {
+        statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
+    }
+    statement.append(QStringLiteral(" WHERE ID=") + statement.addInteger(id));
+    dmeDatabase->ExecuteSql(statement);
+    list->setItemStateIndex(row, stateImageOf(id));
+    UpdateCommands();
+}
+
+void TfrmMyCalendar::acnPrintExecute()
+{
+    if (!ActiveList || ActiveList->selectedCount() != 1)
+        return;
+    QWidget* print = SharedDialogs::Get(PrintForm);
+    if (!print)
+        return;
+    print->setProperty("RecordId", ActiveList->itemId(ActiveList->selectedRow()));
+    print->setProperty("SummaryKind", 4);
+    print->show();
+    print->raise();
+}
+
+void TfrmMyCalendar::acnExportExecute()
+{
+    const QList<int> ids = ActiveList ? ActiveList->selectedIds() : QList<int>();
+    QDialog* wizard = sharedDialog(ExportForm);
+    if (ids.isEmpty() || !wizard)
+        return;
+    QStringList keys;
+    for (int id : ids)
+        keys << QString::number(id);
+    wizard->setProperty("ExportKind", 4);
+    wizard->setProperty("SourceIds", keys);
+    wizard->exec();
+}
+
+// ---- drag and drop ----
+
+void TfrmMyCalendar::startDrag(TListView* source)
+{
+    DraggedIds = source->selectedIds();
+    DragCount = int(DraggedIds.size());
+    m_dragSource = source;
+    if (DragCount == 0)
+        return;
+    auto* mime = new QMimeData;
+    mime->setData(DragFormat, idList(DraggedIds).toLatin1());
+    auto* drag = new QDrag(source);
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+}
+
+bool TfrmMyCalendar::canDropOn(const TListView* target) const
+{
+    if (DragCount <= 0 || !target || target == m_dragSource || cellIndexOf(target) < 0)
+        return false;
+    return !(m_dragSource == lvwDay && target == DayListOfDate(SelectedDate));
+}
+
+void TfrmMyCalendar::dropOn(TListView* target)
+{
+    const int index = cellIndexOf(target);
+    if (index < 0 || DraggedIds.isEmpty() || !dmeDatabase)
+        return;
+    const QDate day = GridCellDate(index + 1, CurrentDate);
+    // Only DoDate changes: the time of day, the reminder and its state stay.
+    dmeDatabase->MoveActionsToDate(QStringLiteral("ID IN (") + idList(DraggedIds) + QLatin1Char(')'), QDateTime(day, QTime(0, 0)));
+    DraggedIds.clear();
+    DragCount = 0;
+    // The cells are drawn again from the database, so every moved action is in its new cell only
+    // and a cell that had more than three shows the next one.
+    LoadMonthActions();
+    if (dayListOpen())
+        LoadDayActions();
+    UpdateCommands();
+}
+
+// ---- events ----
+
+bool TfrmMyCalendar::event(QEvent* event)
+{
+    // Each activation inside the main window shows the month again from the database.
+    if (event->type() == QEvent::ParentChange) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, &TfrmMyCalendar::FormActivate, Qt::UniqueConnection);
+    }
+    return QWidget::event(event);
+}
+
+void TfrmMyCalendar::FormActivate()
+{
+    ActiveList = nullptr;
+    ShowMonth(CurrentDate);
+}
+
+void TfrmMyCalendar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormActivate();
+}
+
+bool TfrmMyCalendar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == pnlAll && event->type() == QEvent::Resize) {
+        LayoutDayGrid();
+        return false;
+    }
+    if (watched == StaticText1 && event->type() == QEvent::MouseButtonRelease) {
+        toggleDayList();
+        return true;
+    }
+    const int cellIndex = cellIndexOf(watched);
+    if (cellIndex >= 0) {
+        const DayCell& cell = m_cells.at(cellIndex);
+        if (watched == cell.more && event->type() == QEvent::MouseButtonRelease) {
+            toggleDayList();
+            chooseCell(cellIndex);
+            return true;
+        }
+        if (watched == cell.caption && event->type() == QEvent::MouseButtonPress) {
+            // A click on the day strip enters the cell as a click into its list does.
+            cell.list->setFocus(Qt::MouseFocusReason);
+            chooseCell(cellIndex);
+            return true;
+        }
+        // Entering a cell chooses its day: by the mouse (below, also when the list has the focus
+        // already) or by the keyboard.
+        if (watched == cell.list && event->type() == QEvent::FocusIn
+            && (static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason
+                || static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason)) {
+            chooseCell(cellIndex);
+            return false;
+        }
+    }
+    // The viewports of the action lists: drag start, drops on cells, info tips.
+    auto* list = watched->parent() ? qobject_cast<TListView*>(watched->parent()) : nullptr;
+    if (!list || watched != list->viewport())
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() == Qt::LeftButton) {
+            m_pressPos = e->position().toPoint();
+            m_pressList = list;
+        }
+        const int pressedCell = cellIndexOf(list);
+        if (pressedCell >= 0)
+            chooseCell(pressedCell);
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if ((e->buttons() & Qt::LeftButton) && m_pressList == list && list->selectedCount() > 0
+            && (e->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressList = nullptr;
+            startDrag(list);
+            return true;
+        }
+        return false;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* e = static_cast<QDragMoveEvent*>(event);
+        if (e->mimeData()->hasFormat(DragFormat) && canDropOn(list))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (e->mimeData()->hasFormat(DragFormat) && canDropOn(list)) {
+            e->acceptProposedAction();
+            dropOn(list);
+        } else {
+            e->ignore();
+        }
+        return true;
+    }
+    case QEvent::ToolTip: {
+        auto* e = static_cast<QHelpEvent*>(event);
+        const int row = list->indexAt(e->pos()).row();
+        if (row >= 0)
+            QToolTip::showText(e->globalPos(), InfoTipOf(list, row).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                               list->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolButton;
+class TListView;
+
+// The calendar: an MDI child showing one month as 6 weeks by 7 days (Sunday first), each day
+// with its number, its Chinese lunar day and up to three of its actions, and below the grid the
+// list of one day's actions. Actions are created, edited, finished, deleted, printed and exported
+// from any of the lists, and moved to another day by dragging them onto its cell.
+class TfrmMyCalendar : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QDate CurrentDate MEMBER CurrentDate)
+    Q_PROPERTY(QDate SelectedDate MEMBER SelectedDate)
+public:
+    static constexpr int Columns = 7;
+    static constexpr int DayRows = 6;
+    static constexpr int HeaderHeight = 20;
+
+    explicit TfrmMyCalendar(QWidget* parent = nullptr);
+
+    // Shows the month of the date (and reads its actions from the database).
+    Q_INVOKABLE void ShowMonth(const QDate& date);
+
+    // The date of cell n (1 to 42, row by row from the top left) of the date's month: the grid
+    // starts on the Sunday on or before the first.
+    static QDate GridCellDate(int n, const QDate& date);
+    // "正月", "腊月" on the first of a lunar month, else the day: "初一" ... "一十", "廿", "卅".
+    static QString LunarDayText(int month, int day);
+    // The lunar text of a civil date ("" when it has none).
+    static QString LunarTextOf(const QDate& date);
+
+    // The day cell of a date of the shown grid; nullptr outside it.
+    QFrame* DayPanelOfDate(const QDate& date) const;
+    QDate DateOfDayPanel(const QFrame* panel) const;
+    // The action list of the cell of a date of the shown grid; nullptr outside it.
+    TListView* DayListOfDate(const QDate& date) const;
+    // The info tip of a list item: the action's fields between two lines of stars.
+    static QString InfoTipOf(const TListView* list, int row);
+
+    QDate CurrentDate;  // a day of the month shown
+    QDate SelectedDate; // the day New creates on and the day list shows; today at the start
+    QPointer<TListView> ActiveList;
+    int DragCount = 0;
+    QList<int> DraggedIds;
+
+public slots:
+    void RefreshData();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct DayCell {
+        QFrame* panel = nullptr;
+        QLabel* caption = nullptr; // pnlCaption's copy: day number and lunar day
+        TListView* list = nullptr;
+        QLabel* more = nullptr; // ">>"
+    };
+
+    // Shown or activated: no list is active, and the month is read again.
+    void FormActivate();
+    void BuildDayGrid();
+    void LayoutDayGrid();
+    void PaintDayCells();
+    void LoadMonthActions();
+    void LoadDayActions();
+    TListView* makeActionList(QWidget* parent, bool cell);
+    int cellIndexOf(const QObject* object) const;
+    void chooseCell(int index);
+    void setSelectedDate(const QDate& date);
+    void toggleDayList();
+    void setBottomHeight(int height);
+    bool dayListOpen() const;
+    void navigate(int months);
+    void listSelectionChanged(TListView* list);
+    void UpdateCommands();
+    void startDrag(TListView* source);
+    bool canDropOn(const TListView* target) const;
+    void dropOn(TListView* target);
+    int stateImageOf(int id) const;
+
+    void acnNewExecute();
+    void acnEditExecute();
+    void acnDeleteExecute();
+    void acnFinishExecute();
+    void acnPrintExecute();
+    void acnExportExecute();
+    void runEditor(int key, bool newAction);
+
+    QList<DayCell> m_cells; // 42, row by row
+    QLabel* m_headers[Columns];
+    TListView* m_staging; // the month's actions before they go to their cells
+    bool m_captionShowsDate = false;
+    int m_bottomHeight = 0; // of pnlBottom: its strip alone while the day list is closed
+    QPointer<TListView> m_dragSource;
+    QPoint m_pressPos;
+    QPointer<TListView> m_pressList;
+
+    QFrame* pnlTop;
+    QToolButton* tbnPreYear;
+    QToolButton* tbnPreMonth;
+    QToolButton* tbnNextMonth;
+    QToolButton* tbnNextYear;
+    QLabel* pnlCurrentMonth;
+    QWidget* pnlAll;
+    QSplitter* splitter;
+    QWidget* pnlBottom;
+    QLabel* StaticText1;
+    TListView* lvwDay;
+    QMenu* pmuAction;
+    QAction* acnNew;
+    QAction* acnDelete;
+    QAction* acnFinish;
+    QAction* acnPrint;
+    QAction* acnEdit;
+    QAction* acnExport;
+};

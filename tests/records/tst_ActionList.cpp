@@ -1,0 +1,455 @@
+#include "Action.h"
+#include "Clock.h"
+#include "Main.h"
+#include "NavBar.h"
+#include "DbQuery.h"
+#include "ListViewCommon.h"
+#include "Prompt.h"
+#include "RecordsWindows.h"
+#include "SharedDialogs.h"
+#include "StatusText.h"
+#include "TestProgramFolder.h"
+#include "WindowRegistry.h"
+#include "dmeDatabase.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+// Stands in for the record summary window and the export wizard of other subsystems.
+class StubHandOff : public QDialog {
+    Q_OBJECT
+    Q_PROPERTY(int RecordId MEMBER RecordId)
+    Q_PROPERTY(int SummaryKind MEMBER SummaryKind)
+    Q_PROPERTY(int ExportKind MEMBER ExportKind)
+    Q_PROPERTY(QStringList SourceIds MEMBER SourceIds)
+public:
+    using QDialog::QDialog;
+    int RecordId = -1;
+    int SummaryKind = -1;
+    int ExportKind = -1;
+    QStringList SourceIds;
+    int exec() override { return Accepted; }
+};
+} // namespace
+
+// The action list window against a real database, with the clock fixed on Wednesday 4 March 2026
+// at 10:00 (its week runs from Sunday 1 to Saturday 7 March).
+class TestActionList : public QObject {
+    Q_OBJECT
+
+    QString scalar(const QString& sql)
+    {
+        DbQuery q(&dmeDatabase->ADOConnection1);
+        q.setSql(sql);
+        if (!q.open() || q.eof())
+            return QStringLiteral("<none>");
+        QStringList fields;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            fields << q.text(i);
+        return fields.join(QLatin1Char('|'));
+    }
+    void exec(const QString& sql) { QVERIFY2(dmeDatabase->ADOConnection1.executeScript(sql), qPrintable(sql)); }
+    int addAction(const QString& subject, const QString& day, bool finished = false, int corrMan = 11, int method = 3,
+                  int redoMode = 0, int father = -1)
+    {
+        const int key = scalar("SELECT COALESCE(MAX(ID), 0) + 1 FROM Action_1").toInt();
+        exec(QStringLiteral("INSERT INTO Action_1(ID, Subject, Content, DoDate, DoTime, WarningSpace, Importance, Method, Customer, "
+                            "CorrMan, Project, Contract, Template, Finished, CycFinished, RedoMode, FatherID) VALUES(%1, '%2', "
+                            "'描述%1', '%3', '1899-12-30 00:00:00', 0, 2, %4, 1, %5, 100000000, 100000000, -1, %6, 1, %7, %8)")
+                 .arg(key)
+                 .arg(subject, day)
+                 .arg(method)
+                 .arg(corrMan)
+                 .arg(finished ? 1 : 0)
+                 .arg(redoMode)
+                 .arg(father));
+        m_keys.insert(subject, key);
+        return key;
+    }
+    template <typename T>
+    T* child(const char* name)
+    {
+        T* w = m_form->findChild<T*>(QLatin1String(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    TListView* list() { return child<TListView>("lvwAction"); }
+    QStringList listed()
+    {
+        QStringList out;
+        for (int row = 0; row < list()->itemCount(); ++row)
+            out << list()->itemText(row, 0);
+        out.sort();
+        return out;
+    }
+    // What the main window does: the tab set quietly, then the window's own handler.
+    void showTab(int tab)
+    {
+        auto* tabs = child<QTabBar>("TabControl1");
+        {
+            const QSignalBlocker block(tabs);
+            tabs->setCurrentIndex(tab);
+        }
+        m_form->TabControl1Change();
+    }
+    void choose(int index)
+    {
+        auto* combo = child<QComboBox>("cbxSelection");
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    void selectRow(int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, modifiers, list()->visualRect(list()->model()->index(row, 0)).center());
+    }
+    void selectSubject(const QString& subject, Qt::KeyboardModifiers modifiers = {})
+    {
+        const int row = IndexOfItemId(m_keys.value(subject), list());
+        QVERIFY2(row >= 0, qPrintable(subject));
+        selectRow(row, modifiers);
+    }
+    // Answers the next modal dialog: prepare it, then press the named button.
+    void answerDialog(const std::function<void(QDialog*)>& prepare, const char* button)
+    {
+        QTimer::singleShot(0, this, [prepare, button] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            if (prepare)
+                prepare(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+        });
+    }
+    void trigger(const char* action) { child<QAction>(action)->trigger(); }
+
+private slots:
+    void initTestCase() { RegisterRecordsWindows(); }
+    void init()
+    {
+        m_folder.reset(new TestProgramFolder);
+        QVERIFY(m_folder->isValid());
+        dmeDatabase = new TdmeDatabase;
+        dmeDatabase->DataModuleCreate();
+        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        exec("INSERT INTO Customer(ID, Name) VALUES(1, '甲公司');"
+             "INSERT INTO CorrMan(ID, Name, Customer, Rank, Telephone, Personal) VALUES(11, '张三', 1, 3, '010-1234', 0),"
+             "(12, '李四', 1, 4, '021-5678', 1);");
+        Clock::setFixed(QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
+        m_keys.clear();
+        addAction("昨天未完", "2026-03-03");
+        addAction("昨天已完", "2026-03-03", true);
+        addAction("今天未完", "2026-03-04 08:00:00");
+        addAction("今天已完", "2026-03-04", true);
+        const int master = addAction("主记录", "2026-03-04", false, 11, 3, 2);
+        addAction("今天循环", "2026-03-04", false, 11, 3, 0, master);
+        addAction("明天", "2026-03-05", false, 12, 2);
+        addAction("周日", "2026-03-01");
+        addAction("周六", "2026-03-07");
+        addAction("上周六", "2026-02-28");
+        addAction("下周日", "2026-03-08");
+        addAction("月末", "2026-03-31");
+        addAction("下月", "2026-04-01");
+        m_status.clear();
+        SetStatusTextSink([this](const QString& text) { m_status = text; });
+        m_form = new TfrmAction;
+        m_form->resize(900, 600);
+        m_form->show();
+    }
+    void cleanup()
+    {
+        delete m_form;
+        SharedDialogs::FreeAll();
+        WindowRegistry::unregisterForm(QStringLiteral("TfrmPrint"));
+        WindowRegistry::unregisterForm(QStringLiteral("TfrmExport"));
+        SetStatusTextSink({});
+        Clock::reset();
+        delete dmeDatabase;
+        m_folder.reset();
+    }
+
+    void views_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<int>("selection");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList today{"今天已完", "今天循环", "今天未完"};
+        const QStringList week = QStringList{"周六", "周日", "明天", "昨天已完", "昨天未完"} + today;
+        const QStringList month = week + QStringList{"下周日", "月末"};
+        const QStringList all = month + QStringList{"上周六", "下月"};
+        auto sorted = [](QStringList l) {
+            l.sort();
+            return l;
+        };
+        QTest::newRow("today: finished or not, never a master") << 0 << -1 << sorted(today);
+        QTest::newRow("overdue: unfinished of earlier days") << 1 << -1 << sorted(QStringList{"上周六", "周日", "昨天未完"});
+        QTest::newRow("period today") << 2 << 0 << sorted(today);
+        QTest::newRow("period tomorrow") << 2 << 1 << QStringList{"明天"};
+        QTest::newRow("period this week, Sunday to Saturday") << 2 << 2 << sorted(week);
+        QTest::newRow("period this month") << 2 << 3 << sorted(month);
+        QTest::newRow("period all") << 2 << 5 << sorted(all);
+        QTest::newRow("all") << 5 << -1 << sorted(all);
+        QTest::newRow("method 电话") << 3 << 1 << QStringList{"明天"}; // after method 1, the empty name
+        QTest::newRow("personal") << 4 << 0 << QStringList{"明天"};
+        QStringList company = all;
+        company.removeAll(QStringLiteral("明天"));
+        QTest::newRow("company") << 4 << 1 << sorted(company);
+    }
+    void views()
+    {
+        QFETCH(int, tab);
+        QFETCH(int, selection);
+        showTab(tab);
+        if (selection >= 0)
+            choose(selection);
+        QTEST(listed(), "expected");
+        QCOMPARE(m_status, QStringLiteral("选择了 0 个活动对象（共 %1 个活动对象）").arg(list()->itemCount()));
+    }
+
+    void periodTexts()
+    {
+        showTab(2);
+        auto* combo = child<QComboBox>("cbxSelection");
+        QTRY_VERIFY(combo->isVisible()); // the tool bar lays its widgets out when it gets to it
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i)
+            items << combo->itemText(i);
+        QCOMPARE(items, (QStringList{"今天（03月04日）", "明天（03月05日）", "本周（03月01日 -  03月07日）", "本月（03月01日 -  03月31日）",
+                                     "-- 自定义时间段 --", "所有活动"}));
+        showTab(0);
+        QTRY_VERIFY(!combo->isVisible());
+    }
+
+    // The custom period asks for its range when chosen (either order of the dates), keeps it on
+    // Refresh and activation, and Cancel goes back to the period shown before.
+    void customPeriod()
+    {
+        auto* mdi = new QMdiArea;
+        QScopedPointer<QMdiArea> area(mdi);
+        QMdiSubWindow* sub = mdi->addSubWindow(m_form);
+        QMdiSubWindow* other = mdi->addSubWindow(new QLabel(QStringLiteral("别的窗口")));
+        mdi->resize(900, 600);
+        mdi->show();
+        sub->show();
+        other->show();
+        mdi->setActiveSubWindow(sub);
+
+        showTab(2);
+        answerDialog(
+            [](QDialog* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("设置时间范围"));
+                d->findChild<QDateTimeEdit*>("dtpRangeFrom")->setDate(QDate(2026, 3, 7));
+                d->findChild<QDateTimeEdit*>("dtpRangeTo")->setDate(QDate(2026, 3, 5));
+            },
+            "bbnOk");
+        choose(4);
+        const QStringList range{"周六", "明天"};
+        QCOMPARE(listed(), range);
+
+        // Neither Refresh nor coming back to the window asks again.
+        bool asked = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&asked] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                asked = true;
+                d->reject();
+            }
+        });
+        watch.start(10);
+        exec(QStringLiteral("UPDATE Action_1 SET DoDate='2026-03-06' WHERE ID=%1").arg(m_keys.value("下月")));
+        m_form->RefreshData();
+        QCOMPARE(listed(), (QStringList{"下月", "周六", "明天"}));
+        exec(QStringLiteral("UPDATE Action_1 SET DoDate='2026-04-01' WHERE ID=%1").arg(m_keys.value("下月")));
+        mdi->setActiveSubWindow(other);
+        mdi->setActiveSubWindow(sub);
+        QCOMPARE(listed(), range);
+        QVERIFY(!asked);
+        watch.stop();
+
+        choose(1);
+        QCOMPARE(listed(), QStringList{"明天"});
+        answerDialog({}, "bbnCancel");
+        choose(4);
+        QCOMPARE(child<QComboBox>("cbxSelection")->currentIndex(), 1);
+        QCOMPARE(listed(), QStringList{"明天"});
+        m_form->RefreshData();
+        QCOMPARE(listed(), QStringList{"明天"});
+    }
+
+    // Finish with a result; Cancel leaves the action open; Finish on a finished action re-opens it.
+    // Only Finished and FinishedResult change.
+    void finishAndReopen()
+    {
+        showTab(5);
+        auto row = [this](const char* subject) {
+            return scalar(QStringLiteral("SELECT Finished, FinishedResult, CycFinished, DoDate FROM Action_1 WHERE ID=%1")
+                              .arg(m_keys.value(QString::fromUtf8(subject))));
+        };
+        selectSubject("今天未完");
+        QVERIFY(!child<QAction>("acnFinish")->isChecked());
+        answerDialog([](QDialog* d) { d->findChild<QPlainTextEdit*>("Memo1")->setPlainText(QStringLiteral("客户'同意'")); }, "bbnOk");
+        trigger("acnFinish");
+        QCOMPARE(row("今天未完"), QStringLiteral("True|客户'同意'|True|2026-03-04 08:00:00"));
+
+        selectSubject("明天");
+        answerDialog([](QDialog* d) {
+            // The memo starts empty at every showing.
+            QCOMPARE(d->findChild<QPlainTextEdit*>("Memo1")->toPlainText(), QString());
+            d->findChild<QPlainTextEdit*>("Memo1")->setPlainText(QStringLiteral("不会保存"));
+        }, "bbnCancel");
+        trigger("acnFinish");
+        QCOMPARE(row("明天"), QStringLiteral("False| |True|2026-03-05"));
+
+        selectSubject("今天已完");
+        QVERIFY(child<QAction>("acnFinish")->isChecked());
+        trigger("acnFinish");
+        QCOMPARE(row("今天已完"), QStringLiteral("False| |True|2026-03-04"));
+        QCOMPARE(list()->itemStateIndex(IndexOfItemId(m_keys.value("今天已完"), list())), 1); // overdue since midnight
+        QCOMPARE(list()->itemStateIndex(IndexOfItemId(m_keys.value("今天未完"), list())), 0);
+    }
+
+    // Delete asks with the count, removes the selected rows only (a master stays), and No keeps all.
+    void deleteSelected()
+    {
+        showTab(0);
+        selectSubject("今天循环");
+        selectSubject("今天已完", Qt::ControlModifier);
+        QCOMPARE(m_status, QStringLiteral("选择了 2 个活动对象（共 3 个活动对象）"));
+        trigger("acnDelete");
+        QCOMPARE(Prompt::lastText(), QStringLiteral("正在删除当前选中的2条活动信息，如果删除这些数据，它们将永久丢失而无法恢复。\r\n\r\n"
+                                                    "确实要删除这些选中的活动数据吗？"));
+        QCOMPARE(list()->itemCount(), 3);
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        trigger("acnDelete");
+        QCOMPARE(listed(), QStringList{"今天未完"});
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Action_1"), QStringLiteral("11"));
+        QCOMPARE(scalar(QStringLiteral("SELECT Subject, RedoMode FROM Action_1 WHERE ID=%1").arg(m_keys.value("主记录"))),
+                 QStringLiteral("主记录|2"));
+    }
+
+    // The summary is read at most once a second, and the last selection is shown when the second
+    // is over.
+    void summaryThrottle()
+    {
+        showTab(5);
+        auto* corrMan = child<QLabel>("lblCorrMan");
+        selectSubject("今天未完");
+        selectSubject("明天");
+        QVERIFY(corrMan->text() != QStringLiteral("李四")); // not read within the second after the load
+        QTRY_COMPARE(corrMan->text(), QStringLiteral("李四"));
+        QCOMPARE(child<QLabel>("lblRank")->text(), QStringLiteral("经理"));
+        QCOMPARE(child<QLabel>("lblTelephone")->text(), QStringLiteral("021-5678"));
+        QCOMPARE(child<QLabel>("lblCustomer")->text(), QStringLiteral("甲公司"));
+        QCOMPARE(child<QLabel>("lblMethod")->text(), QStringLiteral("电话"));
+        QCOMPARE(child<QPlainTextEdit>("mmoRemark")->toPlainText(), QStringLiteral("描述%1").arg(m_keys.value("明天")));
+
+        list()->clearItemSelection();
+        QCOMPARE(corrMan->text(), QString());
+        QCOMPARE(child<QPlainTextEdit>("mmoRemark")->toPlainText(), QString());
+    }
+
+    // "特殊查找...": the typed texts are bound; Cancel keeps the list.
+    void search()
+    {
+        showTab(0);
+        answerDialog(
+            [](QDialog* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("查找活动"));
+                d->findChild<QLineEdit*>("edtSubject")->setText(QStringLiteral("天"));
+                d->findChild<QLineEdit*>("edtCorrMan")->setText(QStringLiteral("李'四"));
+            },
+            "btnSearchAdavanced");
+        showTab(6);
+        QCOMPARE(m_form->viewKind(), int(TfrmAction::ViewSearch));
+        QCOMPARE(listed(), QStringList());
+
+        answerDialog([](QDialog* d) { d->findChild<QLineEdit*>("edtSubject")->setText(QStringLiteral("天")); }, "btnSearchAdavanced");
+        showTab(6);
+        QCOMPARE(listed(), (QStringList{"今天已完", "今天循环", "今天未完", "明天", "昨天已完", "昨天未完"}));
+
+        answerDialog([](QDialog* d) { d->findChild<QLineEdit*>("edtSubject")->setText(QStringLiteral("月")); }, "Button6");
+        showTab(6);
+        QCOMPARE(list()->itemCount(), 6);
+    }
+
+    // New and Edit go to the action editor, whose save reloads the list; print and export are
+    // handed to their windows when those are part of the build.
+    void handOffs()
+    {
+        showTab(0);
+        QVERIFY(!child<QAction>("acnPrint")->isEnabled());
+        QTimer::singleShot(0, this, [] {
+            auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(editor);
+            editor->findChild<QLineEdit*>("edtSubject")->setText(QStringLiteral("新的"));
+            Prompt::queueAnswer(Prompt::Answer::Yes); // no customer, no contact: that is meant
+            QTest::mouseClick(editor->findChild<QPushButton*>("bbnOk"), Qt::LeftButton);
+        });
+        trigger("acnNew");
+        QVERIFY(listed().contains(QStringLiteral("新的")));
+
+        WindowRegistry::registerForm(QStringLiteral("TfrmPrint"), WindowRegistry::Kind::Dialog, [](QWidget* p) { return new StubHandOff(p); });
+        WindowRegistry::registerForm(QStringLiteral("TfrmExport"), WindowRegistry::Kind::Dialog, [](QWidget* p) { return new StubHandOff(p); });
+        selectSubject("今天未完");
+        selectSubject("今天循环", Qt::ControlModifier);
+        QVERIFY(child<QAction>("acnExport")->isEnabled());
+        trigger("acnExport");
+        auto* wizard = qobject_cast<StubHandOff*>(SharedDialogs::Get(QStringLiteral("TfrmExport")));
+        QCOMPARE(wizard->ExportKind, 4);
+        QStringList inListOrder;
+        for (int id : list()->selectedIds())
+            inListOrder << QString::number(id);
+        QCOMPARE(wizard->SourceIds, inListOrder);
+
+        selectSubject("今天未完");
+        trigger("acnPrint");
+        auto* print = qobject_cast<StubHandOff*>(SharedDialogs::Get(QStringLiteral("TfrmPrint")));
+        QCOMPARE(print->RecordId, m_keys.value("今天未完"));
+        QCOMPARE(print->SummaryKind, 4);
+        QVERIFY(print->isVisible());
+    }
+
+    // At start-up the main window opens the calendar on the current month with its actions; the
+    // navigation bar's "活动" opens the list on today's actions.
+    void inTheMainWindow()
+    {
+        delete m_form;
+        QScopedPointer<TfrmMain> main(new TfrmMain);
+        main->resize(1100, 760);
+        main->show();
+        QWidget* calendar = main->ActiveChild();
+        QVERIFY(calendar);
+        QCOMPARE(calendar->objectName(), QStringLiteral("frmMyCalendar"));
+        QCOMPARE(calendar->findChild<QLabel*>("pnlCurrentMonth")->text(), QStringLiteral("2026 年 3 月(今天：2026年3月4日)"));
+        QCOMPARE(calendar->findChild<TListView*>("lvwContent4")->itemCount(), 3);
+
+        QTest::mouseClick(main->fcOutlookBar1->item(QStringLiteral("itmAction")), Qt::LeftButton);
+        m_form = qobject_cast<TfrmAction*>(main->ActiveChild());
+        QVERIFY(m_form);
+        QCOMPARE(m_form->viewKind(), int(TfrmAction::ViewToday));
+        QCOMPARE(listed(), (QStringList{"今天已完", "今天循环", "今天未完"}));
+        // File > Refresh reloads the view.
+        addAction("刚加的", "2026-03-04");
+        main->findChild<QAction*>(QStringLiteral("mnuRefresh"))->trigger();
+        QVERIFY(listed().contains(QStringLiteral("刚加的")));
+    }
+
+private:
+    QScopedPointer<TestProgramFolder> m_folder;
+    QPointer<TfrmAction> m_form;
+    QHash<QString, int> m_keys;
+    QString m_status;
+};
+
+QTEST_MAIN(TestActionList)
+#include "tst_ActionList.moc"
