@@ -6,9 +6,6 @@
 
 namespace SmtpProbe {
 
-namespace {
-
-// The name we greet with: this host's name, reduced to what an SMTP domain may hold.
 QByteArray heloName()
 {
     QByteArray name = QHostInfo::localHostName().toLatin1();
@@ -18,6 +15,8 @@ QByteArray heloName()
             clean += c;
     return clean.isEmpty() ? QByteArrayLiteral("localhost") : clean;
 }
+
+namespace {
 
 class Session {
 public:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Checks that a mail server answers as one: connect, read the greeting (220), introduce ourselves
@@ -18,5 +19,8 @@ struct Result {
 constexpr int DefaultTimeoutMs = 20000;
 
 Result probe(const QString& host, quint16 port, int timeoutMs = DefaultTimeoutMs);
+
+// The name we greet a mail server with: this host's name, reduced to what an SMTP domain may hold.
+QByteArray heloName();
 
 } // namespace SmtpProbe

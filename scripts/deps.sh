@@ -8,7 +8,7 @@ KELVRAY_PACKAGES=(
   sqlite3 libsqlite3-dev
   libcurl4-openssl-dev libicu-dev libsodium-dev
   fonts-wqy-microhei
-  python3 python3-aiosmtpd poppler-utils xvfb xauth alsa-utils
+  python3 python3-aiosmtpd openssl poppler-utils xvfb xauth alsa-utils
 )
 
 kelvray_missing_packages() {

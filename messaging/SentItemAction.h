@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class DbConnection;
+
+// The action row that records a message sent to a customer or contact person: a finished single
+// action dated now, so it shows in the action history of its customer and contact person and is
+// never reminded. The e-mail, short-message and fax senders write it after each success.
+struct TSentItemAction {
+    quint8 RecipientKind = 2; // 0 customer, 1 contact person, 2 imported address (no row)
+    int RecipientId = -1;
+    int Method = 0;           // 5 e-mail, 6 short message, 4 fax
+    QString Subject;
+    QString Content;
+    QString FinishedResult;   // "成功发送电子邮件", "成功发送手机短消息", "成功发送传真"
+};
+
+// Inserts the row into Action_1 (nothing for an imported address). The key is the table's largest
+// key ever plus one, read in the transaction that inserts the row. False on a database error
+// (the senders ignore it: the message was sent all the same). connection defaults to the business
+// database.
+bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection = nullptr);

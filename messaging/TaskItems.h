@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Task items: one message to one recipient. The composition window makes them, one per accepted
+// recipient in list order, and hands them to the sending window of their channel, which keeps them
+// for its batch. Texts keep their merge fields ("<%...%>"): the sending side merges them for each
+// recipient just before the message leaves. The senders write only Sent and ResultText.
+//
+// Recipient kinds: 0 customer, 1 contact person, 2 imported address (RecipientId -1).
+//
+// A sending window takes a batch through its invokable QueueItems(const QList<TEmailItem>&) (resp.
+// QList<TShortMessageItem>, QList<TFaxItem>; see SendingWindows.h): it shows itself and sends them
+// after the tasks it still has.
+
+struct TEmailItem {
+    int RecipientId = -1;
+    quint8 RecipientKind = 2;
+    QString Address;          // normalized
+    QString Subject;          // trimmed
+    QString Body;             // the whole text, untrimmed
+    QStringList Attachments;  // full paths, in list order
+    bool Sent = false;
+    QString ResultText;
+};
+
+struct TShortMessageItem {
+    int RecipientId = -1;
+    quint8 RecipientKind = 2;
+    QString MobileNumber;     // digits only
+    QString Content;          // trimmed
+    QString Signature;        // the short-message signature when it is used, else empty
+    bool Sent = false;
+    QString ResultText;
+};
+
+struct TFaxItem {
+    int RecipientId = -1;
+    quint8 RecipientKind = 2;
+    QString CoverFile;        // full path of "FaxCover.txt" in the program folder
+    QString HeaderTitle;      // empty
+    QString HeaderLine;       // 14 blanks and the fax subject as typed
+    QString RecipientName;
+    QString SenderName;       // the fax signature when it is used, else empty
+    QString FaxNumber;        // digits only
+    QStringList Attachments;  // full paths, in list order
+    bool Sent = false;
+    QString ResultText;
+};

@@ -1,0 +1,385 @@
+#include "SmtpClient.h"
+
+#include "Clock.h"
+#include "SmtpProbe.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// libcurl's global set-up is done once, before the first handle, whichever thread gets there first.
+void initialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool isPrintableAscii(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    return true;
+}
+
+// Encoded words of at most 75 characters: 45 bytes of UTF-8 give 60 characters of Base64, and a
+// character is never cut between two words.
+QByteArray encodedWords(const QString& text, const QByteArray& separator)
+{
+    QList<QByteArray> words;
+    QByteArray chunk;
+    const QList<uint> codePoints = text.toUcs4();
+    for (const uint cp : codePoints) {
+        const char32_t one = cp;
+        const QByteArray bytes = QString::fromUcs4(&one, 1).toUtf8();
+        if (chunk.size() + bytes.size() > 45) {
+            words << chunk;
+            chunk.clear();
+        }
+        chunk += bytes;
+    }
+    if (!chunk.isEmpty())
+        words << chunk;
+    QByteArray out;
+    for (const QByteArray& w : std::as_const(words)) {
+        if (!out.isEmpty())
+            out += separator;
+        out += "=?UTF-8?B?" + w.toBase64() + "?=";
+    }
+    return out;
+}
+
+// A host name, an IPv4 address or an IPv6 address (bare or in brackets) as the URL carries it;
+// empty when the text is none of these, so that nothing but a host can reach the URL.
+QByteArray urlHost(const QString& host)
+{
+    QString h = host;
+    if (h.startsWith(QLatin1Char('[')) && h.endsWith(QLatin1Char(']')))
+        h = h.mid(1, h.size() - 2);
+    if (h.isEmpty())
+        return {};
+    if (h.contains(QLatin1Char(':'))) {
+        for (QChar c : h)
+            if (!(c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
+                  || c == QLatin1Char(':') || c == QLatin1Char('.')))
+                return {};
+        return "[" + h.toLatin1() + "]";
+    }
+    for (QChar c : h)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('_')))
+            return {};
+    return h.toUtf8();
+}
+
+QByteArray rfc2822Date()
+{
+    const QDateTime now = Clock::now();
+    const int offset = now.offsetFromUtc() / 60;
+    const QString zone = QString::asprintf("%c%02d%02d", offset < 0 ? '-' : '+', qAbs(offset) / 60, qAbs(offset) % 60);
+    return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() + zone.toLatin1();
+}
+
+struct CurlFree {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+    void operator()(curl_slist* s) const { curl_slist_free_all(s); }
+};
+
+// What the callbacks of one transfer share.
+struct Transfer {
+    const std::atomic_bool* stop = nullptr;
+    SmtpClient::Progress progress;
+    bool connected = false;
+    bool started = false;
+    bool ended = false;
+    int percent = -1;
+    QByteArray partialLine;
+    QString lastReply; // the server's last reply line, never anything we sent
+
+    void report(SmtpClient::Event event, int value)
+    {
+        if (progress)
+            progress(event, value);
+    }
+};
+
+int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    // Of our own lines only QUIT is recognised; the others carry the login and are not looked at.
+    if (type == CURLINFO_HEADER_OUT && size >= 4 && qstrncmp(data, "QUIT", 4) == 0)
+        t->report(SmtpClient::Event::Disconnecting, 40);
+    if (type != CURLINFO_HEADER_IN)
+        return 0;
+    if (!t->connected) {
+        t->connected = true;
+        t->report(SmtpClient::Event::Connected, 100);
+    }
+    t->partialLine += QByteArray(data, qsizetype(size));
+    qsizetype eol;
+    while ((eol = t->partialLine.indexOf('\n')) >= 0) {
+        const QByteArray line = t->partialLine.left(eol).trimmed();
+        t->partialLine.remove(0, eol + 1);
+        if (!line.isEmpty())
+            t->lastReply = QString::fromUtf8(line).left(300);
+    }
+    return 0;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
+{
+    auto* t = static_cast<Transfer*>(user);
+    if (t->stop && t->stop->load())
+        return 1;
+    if (ultotal <= 0 || ulnow <= 0)
+        return 0;
+    if (!t->started) {
+        t->started = true;
+        t->report(SmtpClient::Event::TransferStarted, 0);
+    }
+    const int percent = int(qBound(curl_off_t(0), ulnow * 100 / ultotal, curl_off_t(100)));
+    if (percent != t->percent && !t->ended) {
+        t->percent = percent;
+        t->report(SmtpClient::Event::Transferring, percent);
+    }
+    if (ulnow >= ultotal && !t->ended) {
+        t->ended = true;
+        t->report(SmtpClient::Event::TransferEnded, 0);
+    }
+    return 0;
+}
+
+bool isRefusal(const QString& reply)
+{
+    return reply.size() >= 3 && (reply.at(0) == QLatin1Char('4') || reply.at(0) == QLatin1Char('5')) && reply.at(1).isDigit()
+        && reply.at(2).isDigit();
+}
+
+QString describeFailure(CURLcode code, const QString& host, int port, const Transfer& t, const char* errorBuffer)
+{
+    QString text;
+    switch (code) {
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("发送已取消。");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        text = QStringLiteral("找不到邮件服务器“%1”。").arg(host);
+        break;
+    case CURLE_COULDNT_CONNECT:
+        text = QStringLiteral("无法连接到邮件服务器 %1:%2。").arg(host).arg(port);
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        text = QStringLiteral("邮件服务器没有及时响应，发送超时。");
+        break;
+    case CURLE_LOGIN_DENIED:
+        text = QStringLiteral("邮件服务器拒绝登录，请检查邮件账号和密码。");
+        break;
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+        text = QStringLiteral("无法与邮件服务器建立加密连接。");
+        break;
+    case CURLE_READ_ERROR:
+        text = QStringLiteral("无法读取邮件的附件。");
+        break;
+    default:
+        if (isRefusal(t.lastReply))
+            text = QStringLiteral("邮件服务器拒绝了这封邮件。");
+        else if (code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING)
+            text = QStringLiteral("与邮件服务器的连接中断。");
+        else
+            text = QStringLiteral("发送电子邮件失败。");
+        break;
+    }
+    if (isRefusal(t.lastReply))
+        return text + QStringLiteral("（服务器应答：") + t.lastReply + QStringLiteral("）");
+    const QString detail = QString::fromUtf8(errorBuffer).trimmed();
+    return text + QStringLiteral("（") + (detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail)
+         + QStringLiteral("）");
+}
+
+} // namespace
+
+QString SmtpClient::singleLine(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return out;
+}
+
+QByteArray SmtpClient::encodeHeaderText(const QString& text)
+{
+    const QString line = singleLine(text);
+    if (isPrintableAscii(line))
+        return line.toLatin1();
+    return encodedWords(line, "\r\n ");
+}
+
+QByteArray SmtpClient::mailbox(const QString& name, const QString& address)
+{
+    const QString line = singleLine(name);
+    QByteArray display;
+    if (isPrintableAscii(line)) {
+        QByteArray quoted = line.toLatin1();
+        quoted.replace("\\", "\\\\").replace("\"", "\\\"");
+        display = "\"" + quoted + "\"";
+    } else {
+        display = encodedWords(line, "\r\n ");
+    }
+    return display + " <" + singleLine(address).toUtf8() + ">";
+}
+
+bool SmtpClient::isSafeAddress(const QString& address)
+{
+    static const QString forbidden = QStringLiteral("<>,;\"()\\");
+    for (QChar c : address)
+        if (c.isSpace() || c.category() == QChar::Other_Control || forbidden.contains(c))
+            return false;
+    const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+    return at > 0 && at < address.size() - 1;
+}
+
+SmtpClient::Result SmtpClient::send(const Account& account, const Message& message)
+{
+    Result result;
+    if (m_stop && m_stop->load()) {
+        result.error = QStringLiteral("发送已取消。");
+        return result;
+    }
+    const QByteArray host = urlHost(account.host.trimmed());
+    if (host.isEmpty()) {
+        result.error = QStringLiteral("邮件服务器地址“%1”无效。").arg(singleLine(account.host));
+        return result;
+    }
+    if (account.port < 1 || account.port > 65535) {
+        result.error = QStringLiteral("邮件服务器端口 %1 无效。").arg(account.port);
+        return result;
+    }
+    for (const QString& address : {message.senderAddress, message.recipient}) {
+        if (!isSafeAddress(address)) {
+            result.error = QStringLiteral("电子邮件地址“%1”无效。").arg(singleLine(address));
+            return result;
+        }
+    }
+    for (const QString& path : message.attachments) {
+        const QFileInfo info(path);
+        if (!info.isFile() || !info.isReadable()) {
+            result.error = QStringLiteral("无法读取附件“%1”。").arg(singleLine(path));
+            return result;
+        }
+    }
+
+    initialiseCurl();
+    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    if (!curl) {
+        result.error = QStringLiteral("发送电子邮件失败。（libcurl）");
+        return result;
+    }
+    CURL* c = curl.get();
+    const bool implicitTls = account.port == 465;
+    const QByteArray url = (implicitTls ? "smtps://" : "smtp://") + host + ":" + QByteArray::number(account.port) + "/"
+                         + SmtpProbe::heloName();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    if (!implicitTls)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    const QByteArray caFile = QFile::encodeName(m_caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+    const QByteArray user = account.user.toUtf8();
+    const QByteArray password = account.password.toUtf8();
+    if (!user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    }
+
+    const QByteArray from = "<" + message.senderAddress.toUtf8() + ">";
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    std::unique_ptr<curl_slist, CurlFree> recipients(
+        curl_slist_append(nullptr, QByteArray("<" + message.recipient.toUtf8() + ">").constData()));
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+
+    // The mail's own header lines; libcurl adds the MIME version and the multipart type.
+    QList<QByteArray> headerLines{
+        "Date: " + rfc2822Date(),
+        "From: " + mailbox(message.senderName, message.senderAddress),
+        "To: " + message.recipient.toUtf8(),
+        "Subject: " + encodeHeaderText(message.subject),
+    };
+    if (message.highestPriority) {
+        headerLines << "X-Priority: 1" << "Importance: high";
+    }
+    if (message.readReceipt)
+        headerLines << "Disposition-Notification-To: " + mailbox(message.senderName, message.senderAddress);
+    curl_slist* headers = nullptr;
+    for (const QByteArray& line : std::as_const(headerLines))
+        headers = curl_slist_append(headers, line.constData());
+    std::unique_ptr<curl_slist, CurlFree> headerList(headers);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+
+    std::unique_ptr<curl_mime, CurlFree> mime(curl_mime_init(c));
+    QString body = message.body;
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const QByteArray bodyBytes = body.toUtf8();
+    curl_mimepart* text = curl_mime_addpart(mime.get());
+    curl_mime_data(text, bodyBytes.constData(), size_t(bodyBytes.size()));
+    curl_mime_type(text, "text/plain; charset=UTF-8");
+    curl_mime_encoder(text, "base64");
+    for (const QString& path : message.attachments) {
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        if (curl_mime_filedata(part, QFile::encodeName(path).constData()) != CURLE_OK) {
+            result.error = QStringLiteral("无法读取附件“%1”。").arg(singleLine(path));
+            return result;
+        }
+        const QString name = singleLine(QFileInfo(path).fileName());
+        const QByteArray shown = isPrintableAscii(name) ? name.toLatin1() : encodedWords(name, " ");
+        curl_mime_filename(part, shown.constData());
+        curl_mime_encoder(part, "base64");
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+
+    const long responseSeconds = qMax(1, (m_responseTimeoutMs + 999) / 1000);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, m_connectTimeoutMs)));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, responseSeconds);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, responseSeconds);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // The connection is closed (QUIT) inside the transfer, where the stop flag still reaches it; a
+    // connection left for later would be closed by a handle that no stop flag can interrupt.
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+
+    Transfer transfer;
+    transfer.stop = m_stop;
+    transfer.progress = m_progress;
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+    // The debug hook is how the server's replies are seen; it keeps them and writes nothing.
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &transfer);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+
+    const CURLcode code = curl_easy_perform(c);
+    curl.reset();
+    if (transfer.connected)
+        transfer.report(Event::Disconnected, 100);
+    if (code == CURLE_OK) {
+        result.ok = true;
+        return result;
+    }
+    result.error = describeFailure(code, account.host.trimmed(), account.port, transfer, errorBuffer);
+    return result;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+// Sends one e-mail over SMTP with libcurl: a plain-text UTF-8 body and file attachments as a MIME
+// message, LOGIN authentication, STARTTLS when the server offers it (TLS from the first byte on port
+// 465), a read receipt and the highest priority when asked.
+//
+// Blocking: run it on a worker thread. Connecting and every wait for the server are bounded by the
+// time-outs; the stop flag, checked at least once a second while the transfer runs, aborts it.
+//
+// Nothing the caller gives can add a header line: line breaks in names and the subject become
+// blanks, texts outside ASCII travel as RFC 2047 encoded words, and an address that could carry
+// more than one address (blanks, control characters, <>,;"()\) is refused before anything is sent.
+// The password goes to the server only; it never appears in an error text.
+class SmtpClient {
+public:
+    struct Account {
+        QString host;
+        int port = 25;
+        QString user;     // empty: no login
+        QString password;
+    };
+
+    struct Message {
+        QString senderName;
+        QString senderAddress;
+        QString recipient;
+        QString subject;
+        QString body;
+        QStringList attachments; // full paths, sent in this order
+        bool readReceipt = false;
+        bool highestPriority = false;
+    };
+
+    // What the transfer has reached; percent is meaningful for Transferring.
+    enum class Event { Connected, TransferStarted, Transferring, TransferEnded, Disconnecting, Disconnected };
+    using Progress = std::function<void(Event event, int percent)>;
+
+    struct Result {
+        bool ok = false;
+        QString error; // the system's own words, with the server's reply or the transport's detail
+    };
+
+    static constexpr int DefaultConnectTimeoutMs = 30000;
+    static constexpr int DefaultResponseTimeoutMs = 60000;
+
+    void setConnectTimeout(int milliseconds) { m_connectTimeoutMs = milliseconds; }
+    // How long the server may stay silent (or the upload stall) before the message fails.
+    void setResponseTimeout(int milliseconds) { m_responseTimeoutMs = milliseconds; }
+    void setStopFlag(const std::atomic_bool* stop) { m_stop = stop; }
+    // The certificates that server certificates are checked against; the system's by default.
+    void setCaFile(const QString& path) { m_caFile = path; }
+    // Called on the sending thread, only when the event or the percentage changes.
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+
+    Result send(const Account& account, const Message& message);
+
+    // ---- header texts (public for the tests) ----
+    // CR and LF become blanks.
+    static QString singleLine(const QString& text);
+    // Printable ASCII as it stands; anything else as UTF-8 "B" encoded words of at most 75
+    // characters each, folded onto continuation lines.
+    static QByteArray encodeHeaderText(const QString& text);
+    // "name" <address>, the name quoted or encoded.
+    static QByteArray mailbox(const QString& name, const QString& address);
+    // One address that a header and the SMTP envelope can carry as it stands.
+    static bool isSafeAddress(const QString& address);
+
+private:
+    int m_connectTimeoutMs = DefaultConnectTimeoutMs;
+    int m_responseTimeoutMs = DefaultResponseTimeoutMs;
+    const std::atomic_bool* m_stop = nullptr;
+    QString m_caFile;
+    Progress m_progress;
+};

@@ -1,0 +1,413 @@
+#include "Clock.h"
+#include "CommunicationTools.h"
+#include "DbQuery.h"
+#include "ListView.h"
+#include "MessagingWindows.h"
+#include "Prompt.h"
+#include "RasSendEmail.h"
+#include "SecretBox.h"
+#include "SendingWindows.h"
+#include "SmtpPeer.h"
+#include "TestProgramFolder.h"
+#include "TextFiles.h"
+#include "WindowRegistry.h"
+#include "dmeDatabase.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+// Sending e-mail end to end: the composition window queues the tasks, the sending window's worker
+// sends them to a real aiosmtpd mailbox on loopback (LOGIN, stored messages), and the sent items
+// land in the action history.
+class TestSendEmail : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TdmeDatabase> m_db;
+
+    void exec(const QString& sql)
+    {
+        QVERIFY2(m_db->ADOConnection1.executeScript(sql), qPrintable(m_db->ADOConnection1.lastError()));
+    }
+    QStringList rows(const QString& sql)
+    {
+        DbQuery q(&m_db->ADOConnection1);
+        q.setSql(sql);
+        QStringList out;
+        if (!q.open())
+            return {QStringLiteral("error: ") + q.lastError()};
+        for (; !q.eof(); q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                cells << q.text(i);
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    void setAccount(const QString& host, quint16 port, const QString& user, const QString& password)
+    {
+        DbQuery q(&m_db->ADOConnection1);
+        q.setSql(QStringLiteral("UPDATE EmailAddress SET SMTPServerName=:SMTPServerName, SMTPServerUser=:SMTPServerUser, "
+                                "SMTPServerPassword=:SMTPServerPassword, UserName=:UserName, UserEmail=:UserEmail, Port=:Port"));
+        q.bindText(QStringLiteral("SMTPServerName"), host);
+        q.bindText(QStringLiteral("SMTPServerUser"), user);
+        q.bindText(QStringLiteral("SMTPServerPassword"), SecretBox::seal(password));
+        q.bindText(QStringLiteral("UserName"), QStringLiteral("华星贸易 销售部"));
+        q.bindText(QStringLiteral("UserEmail"), QStringLiteral("sales@huaxing.example"));
+        q.bindInteger(QStringLiteral("Port"), port);
+        QVERIFY2(q.exec(), qPrintable(q.lastError()));
+    }
+    QString mailFolder()
+    {
+        const QString path = m_folder->filePath(QStringLiteral("mailbox"));
+        QDir().mkpath(path);
+        return path;
+    }
+    static QStringList mailboxOptions(const QString& folder, double delay = 0)
+    {
+        return {QStringLiteral("--folder"), folder, QStringLiteral("--user"), QStringLiteral("sales"),
+                QStringLiteral("--password"), QStringLiteral("口令-42"), QStringLiteral("--delay"), QString::number(delay)};
+    }
+    static QJsonObject stored(const QString& folder, int number)
+    {
+        QFile f(QDir(folder).filePath(QStringLiteral("%1.json").arg(number, 3, 10, QLatin1Char('0'))));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(f.readAll()).object();
+    }
+    static int storedCount(const QString& folder)
+    {
+        return int(QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files).size());
+    }
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = m_folder->filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(bytes);
+        return path;
+    }
+    static QString sha256(const QByteArray& bytes)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    }
+    // Types as the user does: Latin-1 from the keyboard, Chinese from the input method.
+    static void typeText(QWidget* w, const QString& text)
+    {
+        w->setFocus();
+        for (QChar c : text) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(w, QString(c));
+            } else {
+                QInputMethodEvent commit;
+                commit.setCommitString(QString(c));
+                QApplication::sendEvent(w, &commit);
+            }
+        }
+    }
+    // Clicks the button that shows the action, as the user would.
+    static bool click(QAction* action)
+    {
+        for (QObject* o : action->associatedObjects())
+            if (auto* b = qobject_cast<QAbstractButton*>(o); b && b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return true;
+            }
+        return false;
+    }
+    static TEmailItem task(const QString& address, const QString& subject, int id = -1, quint8 kind = 2)
+    {
+        TEmailItem item;
+        item.RecipientId = id;
+        item.RecipientKind = kind;
+        item.Address = address;
+        item.Subject = subject;
+        item.Body = QStringLiteral("正文");
+        return item;
+    }
+    // The e-mail window as the composition window makes it, with short time-outs.
+    TfrmRasSendEmail* emailWindow()
+    {
+        auto* w = qobject_cast<TfrmRasSendEmail*>(SendingWindows::Obtain(SendingWindows::Email));
+        if (w)
+            w->setTimeouts(3000, 3000);
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterMessagingWindows();
+    }
+
+    void init()
+    {
+        m_folder.reset(new TestProgramFolder);
+        QVERIFY(m_folder->isValid());
+        m_db.reset(new TdmeDatabase);
+        m_db->DataModuleCreate();
+        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        dmeDatabase = m_db.get();
+        Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7)));
+        exec(QStringLiteral(
+            "INSERT INTO Customer (ID, Name) VALUES (5, '华星贸易有限公司'), (6, '远东科技');"
+            "INSERT INTO CorrMan (ID, Name, Customer, Email) VALUES "
+            "(7, '张伟', 5, '  zhangwei@example.com '), (8, '李娜', 6, 'lina@example.com'), (9, '王芳', 5, 'wangfang at example.com');"));
+    }
+    void cleanup()
+    {
+        for (int channel = 0; channel < 3; ++channel) {
+            QWidget* w = SendingWindows::Current(channel);
+            SendingWindows::Release(w);
+            delete w;
+        }
+        dmeDatabase = nullptr;
+        m_db.reset();
+        m_folder.reset();
+    }
+
+    // Two contact persons and an imported address get exactly their own merged message with both
+    // attachments; the two contact persons' messages are recorded as finished actions, the
+    // imported address's is not; the contact person with a bad address is skipped.
+    void sendsMergedMessagesToEveryRecipient()
+    {
+        const QString folder = mailFolder();
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
+
+        QByteArray binary;
+        for (int i = 0; i < 5000; ++i)
+            binary.append(char((i * 7) % 256));
+        const QString first = writeFile(QStringLiteral("价格表.xls"), binary);
+        const QByteArray second = QByteArrayLiteral("plain\r\n.\r\nlast line without end");
+        const QString secondPath = writeFile(QStringLiteral("notes.txt"), second);
+        const QString imported = m_folder->filePath(QStringLiteral("addresses.txt"));
+        QVERIFY(TextFiles::writeText(imported, QStringLiteral("\n  free@example.org  \n\n")));
+
+        std::unique_ptr<QWidget> window(WindowRegistry::create(QStringLiteral("TfrmCommunicationTools")));
+        auto* compose = qobject_cast<TfrmCommunicationTools*>(window.get());
+        QVERIFY(compose);
+        compose->setProperty("ContactIds", QStringList{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")});
+        QVERIFY(QMetaObject::invokeMethod(compose, "SetChannel", Q_ARG(int, 0)));
+        compose->show();
+        QVERIFY(QTest::qWaitForWindowExposed(compose));
+
+        Prompt::queueFileName(imported);
+        QTest::mouseClick(compose->findChild<QAbstractButton*>(QStringLiteral("tbnImport")), Qt::LeftButton,
+                          Qt::NoModifier, QPoint(5, 5));
+        QCOMPARE(compose->ListView1->itemCount(), 4);
+
+        const QString subject = QStringLiteral("<%客户名称%>报价（<%联系人姓名%>）");
+        typeText(compose->edtEmailSubject, QStringLiteral("  ") + subject + QStringLiteral(" "));
+        const QString body = QStringLiteral("\n\n尊敬的<%联系人姓名%>：\n附件是<%客户名称%>的报价。\n\n");
+        compose->retEmailContent->setPlainText(body);
+        Prompt::queueFileName(first);
+        QTest::mouseClick(compose->findChild<QPushButton*>(QStringLiteral("btnAddEmailAttachment")), Qt::LeftButton);
+        Prompt::queueFileName(secondPath);
+        QTest::mouseClick(compose->findChild<QPushButton*>(QStringLiteral("btnAddEmailAttachment")), Qt::LeftButton);
+
+        QVERIFY(click(compose->acnSendEmail));
+        auto* sender = qobject_cast<TfrmRasSendEmail*>(SendingWindows::Current(SendingWindows::Email));
+        QVERIFY(sender);
+        QVERIFY(sender->isVisible());
+        QCOMPARE(compose->ListView1->itemText(0, 1), QStringLiteral("zhangwei@example.com"));
+        QTRY_COMPARE_WITH_TIMEOUT(sender->BitBtn1->text(), QStringLiteral("关闭(&C)"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 10000);
+
+        const QStringList addresses{QStringLiteral("zhangwei@example.com"), QStringLiteral("lina@example.com"),
+                                    QStringLiteral("free@example.org")};
+        QCOMPARE(sender->lvwStatus->itemCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(sender->lvwStatus->itemText(row, 0),
+                     QStringLiteral("发送邮件给 ") + addresses[row] + QStringLiteral("（主题：") + subject + QStringLiteral("）"));
+            QCOMPARE(sender->lvwStatus->itemText(row, 1), QStringLiteral("成功"));
+            QVERIFY(sender->QueuedItems().at(row).Sent);
+        }
+
+        const QStringList subjects{QStringLiteral("华星贸易有限公司报价（张伟）"), QStringLiteral("远东科技报价（李娜）"),
+                                   QStringLiteral("报价（）")};
+        const QStringList bodies{QStringLiteral("尊敬的张伟：\r\n附件是华星贸易有限公司的报价。"),
+                                 QStringLiteral("尊敬的李娜：\r\n附件是远东科技的报价。"),
+                                 QStringLiteral("尊敬的：\r\n附件是的报价。")};
+        QCOMPARE(storedCount(folder), 3);
+        for (int i = 0; i < 3; ++i) {
+            const QJsonObject mail = stored(folder, i + 1);
+            QCOMPARE(mail.value("rcpt_tos").toArray(), QJsonArray{addresses[i]});
+            QCOMPARE(mail.value("mechanism").toString(), QStringLiteral("LOGIN"));
+            QCOMPARE(mail.value("login").toString(), QStringLiteral("sales"));
+            QCOMPARE(mail.value("subject").toString(), subjects[i]);
+            QCOMPARE(mail.value("body").toString(), bodies[i]);
+            QCOMPARE(mail.value("from_name").toString(), QStringLiteral("华星贸易 销售部"));
+            QCOMPARE(mail.value("from_address").toString(), QStringLiteral("sales@huaxing.example"));
+            QCOMPARE(mail.value("mail_from").toString(), QStringLiteral("sales@huaxing.example"));
+            QCOMPARE(mail.value("x_priority").toString(), QStringLiteral("1"));
+            QVERIFY(mail.value("receipt_to").toString().endsWith(QStringLiteral("<sales@huaxing.example>")));
+            const QJsonArray files = mail.value("attachments").toArray();
+            QCOMPARE(files.size(), 2);
+            QCOMPARE(files.at(0).toObject().value("filename").toString(), QStringLiteral("价格表.xls"));
+            QCOMPARE(files.at(0).toObject().value("sha256").toString(), sha256(binary));
+            QCOMPARE(files.at(1).toObject().value("filename").toString(), QStringLiteral("notes.txt"));
+            QCOMPARE(files.at(1).toObject().value("sha256").toString(), sha256(second));
+        }
+
+        // The subject as composed (trimmed), the text as composed (untrimmed), both unmerged.
+        const QString common = QStringLiteral("True|%1|%2|5|").arg(subject, body);
+        const QString tail = QStringLiteral("|100000000|100000000|2026-03-01 09:05:07|2026-03-01 09:05:07|0|1|-1|0|"
+                                            "2026-03-01 09:05:07|2026-03-01 09:05:07|成功发送电子邮件|False|False");
+        QCOMPARE(rows(QStringLiteral("SELECT Finished, Subject, Content, Method, Customer, CorrMan, Project, Contract, DoDate, "
+                                     "DoTime, WarningSpace, Importance, Template, RedoMode, RedoBeginDate, RedoEndDate, "
+                                     "FinishedResult, Autoexecute, CycFinished FROM Action_1 ORDER BY ID")),
+                 (QStringList{common + QStringLiteral("5|7") + tail, common + QStringLiteral("6|8") + tail}));
+    }
+
+    // A batch handed over while the first is being sent joins it; nothing is lost or sent twice.
+    void batchWhileSendingIsAppended()
+    {
+        const QString folder = mailFolder();
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder, 1.5));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
+
+        TfrmRasSendEmail* sender = emailWindow();
+        QVERIFY(sender);
+        sender->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("第一批"), 7, 1)});
+        QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
+        QVERIFY(sender->IsSending());
+        QCOMPARE(SendingWindows::Obtain(SendingWindows::Email), sender);
+        sender->QueueItems({task(QStringLiteral("b@example.com"), QStringLiteral("第二批")),
+                            task(QStringLiteral("c@example.com"), QStringLiteral("第二批"))});
+        QCOMPARE(sender->lvwStatus->itemCount(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 30000);
+
+        QCOMPARE(sender->BitBtn1->text(), QStringLiteral("关闭(&C)"));
+        QCOMPARE(storedCount(folder), 3);
+        const QStringList expected{QStringLiteral("a@example.com"), QStringLiteral("b@example.com"), QStringLiteral("c@example.com")};
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(stored(folder, i + 1).value("rcpt_tos").toArray(), QJsonArray{expected[i]});
+            QCOMPARE(sender->lvwStatus->itemText(i, 1), QStringLiteral("成功"));
+        }
+        QCOMPARE(rows(QStringLiteral("SELECT CorrMan, Customer, Subject FROM Action_1")),
+                 QStringList{QStringLiteral("7|5|第一批")});
+    }
+
+    // Every task fails with the reason and the window ends with 关闭(&C): nothing hangs.
+    void failedTasks_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no mail server") << "mailbox" << "" << "sales" << "口令-42" << "没有设置发送邮件服务器，请在“系统选项”的邮件设置中填写。";
+        QTest::newRow("no account") << "mailbox" << "127.0.0.1" << "" << "" << "没有设置发送邮件的账号，请在“系统选项”的邮件设置中填写。";
+        QTest::newRow("closed port") << "closed" << "127.0.0.1" << "sales" << "口令-42" << "无法连接到邮件服务器 127.0.0.1:";
+        QTest::newRow("535") << "mailbox" << "127.0.0.1" << "sales" << "wrong"
+                             << "邮件服务器拒绝登录，请检查邮件账号和密码。（服务器应答：535 5.7.8 Authentication credentials invalid）";
+    }
+    void failedTasks()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, host);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        const QString folder = mailFolder();
+        SmtpPeer peer(mode, mode == QLatin1String("mailbox") ? mailboxOptions(folder) : QStringList());
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(host, peer.port(), user, password);
+
+        TfrmRasSendEmail* sender = emailWindow();
+        QVERIFY(sender);
+        sender->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("一"), 7, 1),
+                            task(QStringLiteral("b@example.com"), QStringLiteral("二"), 8, 1)});
+        QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 30000);
+        QCOMPARE(sender->BitBtn1->text(), QStringLiteral("关闭(&C)"));
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(sender->lvwStatus->itemText(row, 1), QStringLiteral("失败"));
+            QVERIFY2(sender->lvwStatus->itemText(row, 2).startsWith(expected), qPrintable(sender->lvwStatus->itemText(row, 2)));
+            QCOMPARE(sender->QueuedItems().at(row).ResultText, sender->lvwStatus->itemText(row, 2));
+            QVERIFY(!sender->QueuedItems().at(row).Sent);
+            QVERIFY(!sender->lvwStatus->itemText(row, 2).contains(QStringLiteral("口令-42")));
+        }
+        QCOMPARE(storedCount(folder), 0);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+    }
+
+    // Cancel (or freeing the window) while the server delays its reply: the worker ends within
+    // seconds, the window goes away once it has, and no further message reaches the server.
+    void cancelDuringDelayedReply_data()
+    {
+        QTest::addColumn<bool>("byButton");
+        QTest::newRow("Cancel button") << true;
+        QTest::newRow("window freed") << false;
+    }
+    void cancelDuringDelayedReply()
+    {
+        QFETCH(bool, byButton);
+        const QString folder = mailFolder();
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder, 30));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
+
+        QPointer<TfrmRasSendEmail> sender = emailWindow();
+        QVERIFY(sender);
+        sender->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("一"), 7, 1),
+                            task(QStringLiteral("b@example.com"), QStringLiteral("二"), 8, 1),
+                            task(QStringLiteral("c@example.com"), QStringLiteral("三"))});
+        QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
+        QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("正在执行"));
+
+        QElapsedTimer timer;
+        timer.start();
+        if (byButton) {
+            QTest::mouseClick(sender->BitBtn1, Qt::LeftButton);
+            QVERIFY(!SendingWindows::Current(SendingWindows::Email));
+            QVERIFY(!sender.isNull() && !sender->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(sender.isNull(), 5000);
+        } else {
+            delete sender.data();
+        }
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+
+        QTest::qWait(1500);
+        QCOMPARE(storedCount(folder), 1);
+        QCOMPARE(peer.seen().count(QStringLiteral("CONNECT")), 1);
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+    }
+
+    // The title bar only hides the window: it stays the e-mail window for the next send command.
+    void closeBoxOnlyHides()
+    {
+        TfrmRasSendEmail* sender = emailWindow();
+        QVERIFY(sender);
+        setAccount(QString(), 25, QString(), QString());
+        sender->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("一"))});
+        QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 10000);
+        sender->close();
+        QVERIFY(!sender->isVisible());
+        QCOMPARE(SendingWindows::Current(SendingWindows::Email), sender);
+        QTest::mouseClick(sender->BitBtn2, Qt::LeftButton);
+        QCOMPARE(sender->BitBtn2->text(), QStringLiteral(">&>"));
+        QTest::mouseClick(sender->BitBtn2, Qt::LeftButton);
+        QCOMPARE(sender->BitBtn2->text(), QStringLiteral("<&<"));
+    }
+};
+
+QTEST_MAIN(TestSendEmail)
+#include "tst_SendEmail.moc"
