@@ -1,6 +1,7 @@
 #include "Common.h"
 #include "DbQuery.h"
 #include "Prompt.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -32,11 +33,8 @@ class TestCommon : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_db.reset(new TdmeDatabase);
-        m_db->DataModuleCreate();
-        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         dmeDatabase = m_db.get();
         run(QStringLiteral(
             "INSERT INTO Customer(ID, Name, Area) VALUES(1, '张江电子', 2), (2, '张江', 4), (3, 'O''Brien', 2), (4, '100%纯', 2);"

@@ -1,5 +1,6 @@
 #include "DBGrid.h"
 #include "DataModuleResourceData.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 
 #include <QHeaderView>
@@ -34,10 +35,7 @@ class TestDBGrid : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_module.reset(new TDataModuleResourceData);
-        m_module->DataModuleCreate();
+        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
     }
     void cleanup()
     {

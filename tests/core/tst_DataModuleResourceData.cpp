@@ -1,7 +1,7 @@
 #include "DataModuleResourceData.h"
-#include "DbQuery.h"
 #include "EditCategoryTable.h"
 #include "Prompt.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 
@@ -37,11 +37,7 @@ class TestDataModuleResourceData : public QObject {
     {
         if (!connection.Connect())
             return QStringLiteral("<closed>");
-        DbQuery q(&connection);
-        q.setSql(sql);
-        if (!q.open() || q.eof())
-            return QStringLiteral("<none>");
-        return q.text(0);
+        return TestDb::scalar(&connection, sql);
     }
     static QStringList comboItems(const QComboBox& combo, bool values = false)
     {
@@ -54,10 +50,7 @@ class TestDataModuleResourceData : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_module.reset(new TDataModuleResourceData);
-        m_module->DataModuleCreate();
+        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
     }
     void cleanup()
     {

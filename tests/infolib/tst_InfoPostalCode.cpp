@@ -4,6 +4,7 @@
 #include "InfoPostalCode.h"
 #include "Prompt.h"
 #include "StatusText.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 
@@ -40,10 +41,8 @@ class TestInfoPostalCode : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        DataModuleResourceData = new TDataModuleResourceData;
-        DataModuleResourceData->DataModuleCreate();
+        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
+        DataModuleResourceData = m_module.get();
         m_status.clear();
         SetStatusTextSink([this](const QString& text) { m_status << text; });
         RegisterInfoLibWindows();
@@ -56,7 +55,7 @@ private slots:
     {
         delete m_window;
         SetStatusTextSink({});
-        delete DataModuleResourceData;
+        m_module.reset(); // its destructor clears DataModuleResourceData
         m_folder.reset();
     }
 
@@ -165,6 +164,7 @@ private slots:
 
 private:
     std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TDataModuleResourceData> m_module;
     TfrmInfoPostalCode* m_window = nullptr;
     QStringList m_status;
 };
