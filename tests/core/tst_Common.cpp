@@ -3,6 +3,7 @@
 #include "Prompt.h"
 #include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "dmeDatabase.h"
 
 #include <QComboBox>
@@ -308,25 +309,19 @@ private slots:
             c->addItem(QStringLiteral("-- 新建 --"), NoneId);
 
         FillRelatedCombos(1, &customer, &corrMan, &project, &contract, -1);
-        auto texts = [](const QComboBox& c) {
-            QStringList out;
-            for (int i = 0; i < c.count(); ++i)
-                out << c.itemText(i);
-            return out;
-        };
-        QCOMPARE(texts(customer), (QStringList{"张江电子", "-- 选择 --"}));
+        QCOMPARE(TestWidgets::comboItems(customer), (QStringList{"张江电子", "-- 选择 --"}));
         QCOMPARE(customer.currentIndex(), 0);
-        QCOMPARE(texts(corrMan), (QStringList{"李四", "张三", "-- 新建 --"}));
+        QCOMPARE(TestWidgets::comboItems(corrMan), (QStringList{"李四", "张三", "-- 新建 --"}));
         QCOMPARE(corrMan.currentData().toInt(), 2);
-        QCOMPARE(texts(project), (QStringList{"网络改造", "-- 新建 --"}));
-        QCOMPARE(texts(contract), (QStringList{"合同二", "合同一", "-- 新建 --"}));
+        QCOMPARE(TestWidgets::comboItems(project), (QStringList{"网络改造", "-- 新建 --"}));
+        QCOMPARE(TestWidgets::comboItems(contract), (QStringList{"合同二", "合同一", "-- 新建 --"}));
 
         // Again: nothing doubles; another customer's records go on top of the earlier ones.
         FillRelatedCombos(1, &customer, &corrMan, &project, &contract, -1);
         QCOMPARE(corrMan.count(), 3);
         FillRelatedCombos(2, &customer, nullptr, nullptr, &contract, -1);
-        QCOMPARE(texts(customer), (QStringList{"张江", "张江电子", "-- 选择 --"}));
-        QCOMPARE(texts(contract), (QStringList{"别家合同", "合同二", "合同一", "-- 新建 --"}));
+        QCOMPARE(TestWidgets::comboItems(customer), (QStringList{"张江", "张江电子", "-- 选择 --"}));
+        QCOMPARE(TestWidgets::comboItems(contract), (QStringList{"别家合同", "合同二", "合同一", "-- 新建 --"}));
 
         // From a contact person: that person's customer, the person selected.
         FillRelatedCombosFromCorrMan(1, &customer, &corrMan, &project, &contract);

@@ -3,6 +3,7 @@
 #include "Prompt.h"
 #include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
@@ -38,13 +39,6 @@ class TestDataModuleResourceData : public QObject {
         if (!connection.Connect())
             return QStringLiteral("<closed>");
         return TestDb::scalar(&connection, sql);
-    }
-    static QStringList comboItems(const QComboBox& combo, bool values = false)
-    {
-        QStringList out;
-        for (int i = 0; i < combo.count(); ++i)
-            out << (values ? combo.itemData(i).toString() : combo.itemText(i));
-        return out;
     }
 
 private slots:
@@ -188,8 +182,8 @@ private slots:
         QVERIFY(m_module->ComboBoxLoadData(&combo, pc, {}, QStringLiteral("PostalCode"), QStringLiteral("Province"), true,
                                            QStringLiteral("AreaCode"), false, QStringLiteral(" where Province = :Province"),
                                            {{QStringLiteral("Province"), QStringLiteral("江苏省")}}));
-        QCOMPARE(comboItems(combo), (QStringList{"江苏省", "江苏省", "江苏省"}));
-        QCOMPARE(comboItems(combo, true), (QStringList{"025", "0512", "0510"}));
+        QCOMPARE(TestWidgets::comboItems(combo), (QStringList{"江苏省", "江苏省", "江苏省"}));
+        QCOMPARE(TestWidgets::comboItems(combo, true), (QStringList{"025", "0512", "0510"}));
         QCOMPARE(combo.currentIndex(), -1);
 
         // Name only: distinct names, each with an empty value.
@@ -203,8 +197,8 @@ private slots:
         QVERIFY(m_module->ComboBoxLoadData(&combo, nullptr, m_folder->databasePath(QStringLiteral("AeroTime.mdb")),
                                            QStringLiteral("Airways"), {}, false, QStringLiteral("AirwaysID"), false,
                                            QStringLiteral(" order by AirwaysID")));
-        QCOMPARE(comboItems(combo, true), (QStringList{"1", "2", "3", "4"}));
-        QCOMPARE(comboItems(combo), (QStringList{"", "", "", ""}));
+        QCOMPARE(TestWidgets::comboItems(combo, true), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(TestWidgets::comboItems(combo), (QStringList{"", "", "", ""}));
 
         // A statement the database refuses leaves the combo as it was and names the reason.
         QVERIFY(!m_module->ComboBoxLoadData(&combo, pc, {}, QStringLiteral("NoSuchTable"), QStringLiteral("Name"), false,

@@ -6,6 +6,7 @@
 #include "StatusText.h"
 #include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
@@ -58,11 +59,8 @@ private slots:
         QCOMPARE(combo(2)->count(), 8);
         QCOMPARE(combo(3)->count(), 4);
         auto* grid = m_window->findChild<TDBGrid*>(QStringLiteral("DBGrid_Aero"));
-        QStringList titles;
-        for (int c = 0; c < grid->gridColumnCount(); ++c)
-            titles << grid->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"班机号", "起点站", "到达站", "经停站", "登机时间", "到达时间", "班期", "等级", "机型",
-                                      "航空公司", "备注"}));
+        QCOMPARE(TestWidgets::gridTitles(*grid), (QStringList{"班机号", "起点站", "到达站", "经停站", "登机时间", "到达时间",
+                                                              "班期", "等级", "机型", "航空公司", "备注"}));
         QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("北京首都"));
         QCOMPARE(grid->model()->index(0, 9).data().toString(), QStringLiteral("中国国际航空"));
     }
