@@ -4,13 +4,12 @@
 //
 //   build/bench/bench_listview [customers]      (runs offscreen unless QT_QPA_PLATFORM is set)
 
+#include "BenchDatabase.h"
 #include "ListViewCommon.h"
 #include "dmeDatabase.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -41,83 +40,66 @@ QString randomChinese(QRandomGenerator& rng, int length)
     return s;
 }
 
-bool exec(sqlite3* db, const char* sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", err ? err : "sqlite error");
-        sqlite3_free(err);
-        return false;
-    }
-    return true;
-}
-
 bool populate(const QString& file, int customers)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return false;
-    QRandomGenerator rng(20040309);
-    bool ok = exec(db, "BEGIN");
-    const struct {
-        const char* table;
-        int rows;
-    } keywords[] = {{"Trade", 40}, {"CustomerType", 12}, {"Area", 30}};
-    for (const auto& k : keywords) {
-        for (int i = 2; ok && i <= k.rows; ++i) {
-            const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1(ID, Name) VALUES(%2, '%3')")
-                                    .arg(QLatin1String(k.table))
-                                    .arg(i)
-                                    .arg(randomChinese(rng, 2 + rng.bounded(3)));
-            ok = exec(db, sql.toUtf8().constData());
+    return BenchDatabase::fillInOneTransaction(file, [customers](sqlite3* db) {
+        QRandomGenerator rng(20040309);
+        const struct {
+            const char* table;
+            int rows;
+        } keywords[] = {{"Trade", 40}, {"CustomerType", 12}, {"Area", 30}};
+        for (const auto& k : keywords) {
+            for (int i = 2; i <= k.rows; ++i) {
+                const QString sql = QStringLiteral("INSERT OR REPLACE INTO %1(ID, Name) VALUES(%2, '%3')")
+                                        .arg(QLatin1String(k.table))
+                                        .arg(i)
+                                        .arg(randomChinese(rng, 2 + rng.bounded(3)));
+                if (!BenchDatabase::exec(db, sql.toUtf8().constData()))
+                    return false;
+            }
         }
-    }
-    sqlite3_stmt* st = nullptr;
-    ok = ok
-      && sqlite3_prepare_v2(db,
-                            "INSERT INTO Customer(Name, Abbreviation, Type, Trade, Area, Status, Telephone, Fax, WebURL, "
-                            "Province, City, Address, PostalCode, Remark, CreatedTime, UpdatedTime) "
-                            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, ?, ?)",
-                            -1, &st, nullptr)
-             == SQLITE_OK;
-    const QStringList statuses{QStringLiteral("潜在"), QStringLiteral("正式"), QStringLiteral("重要"), QStringLiteral("流失")};
-    for (int i = 0; ok && i < customers; ++i) {
-        const QByteArray name = (randomChinese(rng, 4 + rng.bounded(6)) + (i % 7 == 0 ? QStringLiteral("Ltd") : QString())).toUtf8();
-        const QByteArray abbr = QStringLiteral("KH%1").arg(i).toUtf8();
-        const QByteArray status = statuses.at(rng.bounded(4)).toUtf8();
-        const QByteArray tel = QStringLiteral("010-%1").arg(60000000 + rng.bounded(30000000)).toUtf8();
-        const QByteArray fax = QStringLiteral("010-%1").arg(60000000 + rng.bounded(30000000)).toUtf8();
-        const QByteArray url = QStringLiteral("http://www.example%1.com.cn").arg(i).toUtf8();
-        const QByteArray address = (randomChinese(rng, 3) + QStringLiteral("路%1号").arg(1 + rng.bounded(999))).toUtf8();
-        const QByteArray postal = QByteArray::number(100000 + rng.bounded(800000));
-        const QByteArray remark = randomChinese(rng, 12).toUtf8();
-        const QDateTime created = QDateTime(QDate(2003, 1, 1), QTime(8, 0)).addSecs(qint64(rng.bounded(40000000)));
-        const QByteArray createdText = created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        const QByteArray updatedText =
-            created.addSecs(rng.bounded(5000000)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-        int p = 1;
-        auto text = [&](const QByteArray& b) { sqlite3_bind_text(st, p++, b.constData(), int(b.size()), SQLITE_TRANSIENT); };
-        text(name);
-        text(abbr);
-        sqlite3_bind_int(st, p++, 1 + rng.bounded(12));
-        sqlite3_bind_int(st, p++, 1 + rng.bounded(40));
-        sqlite3_bind_int(st, p++, 1 + rng.bounded(30));
-        text(status);
-        text(tel);
-        text(fax);
-        text(url);
-        text(address);
-        text(postal);
-        text(remark);
-        text(createdText);
-        text(updatedText);
-        ok = sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    ok = ok && exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
+        const QStringList statuses{QStringLiteral("潜在"), QStringLiteral("正式"), QStringLiteral("重要"), QStringLiteral("流失")};
+        return BenchDatabase::insertRows(
+            db,
+            "INSERT INTO Customer(Name, Abbreviation, Type, Trade, Area, Status, Telephone, Fax, WebURL, "
+            "Province, City, Address, PostalCode, Remark, CreatedTime, UpdatedTime) "
+            "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, ?, ?, ?, ?, ?)",
+            customers, [&](sqlite3_stmt* st, int i) {
+                const QByteArray name =
+                    (randomChinese(rng, 4 + rng.bounded(6)) + (i % 7 == 0 ? QStringLiteral("Ltd") : QString())).toUtf8();
+                const QByteArray abbr = QStringLiteral("KH%1").arg(i).toUtf8();
+                const QByteArray status = statuses.at(rng.bounded(4)).toUtf8();
+                const QByteArray tel = QStringLiteral("010-%1").arg(60000000 + rng.bounded(30000000)).toUtf8();
+                const QByteArray fax = QStringLiteral("010-%1").arg(60000000 + rng.bounded(30000000)).toUtf8();
+                const QByteArray url = QStringLiteral("http://www.example%1.com.cn").arg(i).toUtf8();
+                const QByteArray address =
+                    (randomChinese(rng, 3) + QStringLiteral("路%1号").arg(1 + rng.bounded(999))).toUtf8();
+                const QByteArray postal = QByteArray::number(100000 + rng.bounded(800000));
+                const QByteArray remark = randomChinese(rng, 12).toUtf8();
+                const QDateTime created = QDateTime(QDate(2003, 1, 1), QTime(8, 0)).addSecs(qint64(rng.bounded(40000000)));
+                const QByteArray createdText = created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                const QByteArray updatedText =
+                    created.addSecs(rng.bounded(5000000)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+                int p = 1;
+                auto text = [&](const QByteArray& b) {
+                    sqlite3_bind_text(st, p++, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                };
+                text(name);
+                text(abbr);
+                sqlite3_bind_int(st, p++, 1 + rng.bounded(12));
+                sqlite3_bind_int(st, p++, 1 + rng.bounded(40));
+                sqlite3_bind_int(st, p++, 1 + rng.bounded(30));
+                text(status);
+                text(tel);
+                text(fax);
+                text(url);
+                text(address);
+                text(postal);
+                text(remark);
+                text(createdText);
+                text(updatedText);
+            });
+    });
 }
 
 double cliSeconds(const QString& file)
@@ -150,12 +132,9 @@ int main(int argc, char* argv[])
     const int customers = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
 
     QTemporaryDir dir;
-    QDir().mkpath(dir.filePath(QStringLiteral("Database")));
-    const QString file = dir.filePath(QStringLiteral("Database/VARQ.mdb"));
-    if (!QFile::copy(QStringLiteral(KELVRAY_BIN_DIR "/Database/VARQ.mdb"), file)) {
-        std::fprintf(stderr, "cannot copy the shipped database\n");
+    const QString file = BenchDatabase::copyShippedDatabase(dir.path());
+    if (file.isEmpty())
         return 1;
-    }
     qputenv("VARQ_HOME", dir.path().toUtf8());
     QElapsedTimer t;
     t.start();

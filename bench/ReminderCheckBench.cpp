@@ -4,6 +4,7 @@
 //
 //   ReminderCheckBench [--actions N] [--watched K] [--iterations I] [--idle-seconds S] [--keep]
 
+#include "BenchDatabase.h"
 #include "Clock.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
@@ -56,65 +57,47 @@ Options parse(const QStringList& args)
     return o;
 }
 
-bool exec(sqlite3* db, const char* sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        std::fprintf(stderr, "%s: %s\n", sql, err ? err : "?");
-        sqlite3_free(err);
-        return false;
-    }
-    return true;
-}
-
 // Years of use: almost every action finished or reminded, some recurrence masters, and a handful
 // still watched, due far in the future so that the check never reminds them.
 bool fill(const QString& file, const Options& o)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        return false;
-    bool ok = exec(db, "PRAGMA journal_mode=DELETE; BEGIN");
-    for (int c = 1; ok && c <= 2000; ++c) {
-        const QByteArray sql = QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (%1, '客户%1');"
-                                              "INSERT INTO CorrMan (ID, Name, Customer) VALUES (%1, '联系人%1', %1)")
-                                   .arg(c)
-                                   .toUtf8();
-        ok = exec(db, sql.constData());
-    }
-    sqlite3_stmt* st = nullptr;
-    ok = ok && sqlite3_prepare_v2(db,
-                                  "INSERT INTO Action_1 (Subject, Content, DoDate, DoTime, WarningSpace, Importance, Method,"
-                                  " Customer, CorrMan, Project, Contract, Template, Autoexecute, Finished, FinishedResult,"
-                                  " FatherID, CycFinished, RedoMode, CreatedTime, UpdatedTime)"
-                                  " VALUES (?1, '电话回访，确认报价和交货日期。', ?2, ?3, ?4, 1, ?5, ?6, ?6, 100000000,"
-                                  " 100000000, -1, 0, ?7, ' ', ?8, ?9, ?10, ?2, ?2)",
-                                  -1, &st, nullptr) == SQLITE_OK;
-    const int watchedEvery = o.watched > 0 ? std::max(1, o.actions / o.watched) : 0;
-    for (int i = 0; ok && i < o.actions; ++i) {
-        const bool watched = watchedEvery > 0 && i % watchedEvery == watchedEvery / 2;
-        const bool master = !watched && i % 97 == 0;
-        const QDate day = watched ? QDate(2099, 1, 1) : QDate(2004, 1, 1).addDays(i % 8000);
-        const QByteArray subject = QStringLiteral("行动%1").arg(i).toUtf8();
-        const QByteArray date = day.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
-        const QByteArray time = QStringLiteral("1899-12-30 %1:30:00").arg(8 + i % 10, 2, 10, QLatin1Char('0')).toUtf8();
-        sqlite3_bind_text(st, 1, subject.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, date.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, time.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(st, 4, !watched && i % 3 == 0 ? 0 : 30);
-        sqlite3_bind_int(st, 5, 2 + i % 5);
-        sqlite3_bind_int(st, 6, 1 + i % 2000);
-        sqlite3_bind_int(st, 7, watched || master ? 0 : (i % 4 != 0));      // Finished
-        sqlite3_bind_int(st, 8, -1);                                         // FatherID
-        sqlite3_bind_int(st, 9, watched || master ? 0 : (i % 4 == 0));      // CycFinished
-        sqlite3_bind_int(st, 10, master ? 2 : 0);                            // RedoMode
-        ok = sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    ok = ok && exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
+    return BenchDatabase::fillInOneTransaction(file, [&o](sqlite3* db) {
+        for (int c = 1; c <= 2000; ++c) {
+            const QByteArray sql = QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (%1, '客户%1');"
+                                                  "INSERT INTO CorrMan (ID, Name, Customer) VALUES (%1, '联系人%1', %1)")
+                                       .arg(c)
+                                       .toUtf8();
+            if (!BenchDatabase::exec(db, sql.constData()))
+                return false;
+        }
+        const int watchedEvery = o.watched > 0 ? std::max(1, o.actions / o.watched) : 0;
+        return BenchDatabase::insertRows(
+            db,
+            "INSERT INTO Action_1 (Subject, Content, DoDate, DoTime, WarningSpace, Importance, Method,"
+            " Customer, CorrMan, Project, Contract, Template, Autoexecute, Finished, FinishedResult,"
+            " FatherID, CycFinished, RedoMode, CreatedTime, UpdatedTime)"
+            " VALUES (?1, '电话回访，确认报价和交货日期。', ?2, ?3, ?4, 1, ?5, ?6, ?6, 100000000,"
+            " 100000000, -1, 0, ?7, ' ', ?8, ?9, ?10, ?2, ?2)",
+            o.actions, [&](sqlite3_stmt* st, int i) {
+                const bool watched = watchedEvery > 0 && i % watchedEvery == watchedEvery / 2;
+                const bool master = !watched && i % 97 == 0;
+                const QDate day = watched ? QDate(2099, 1, 1) : QDate(2004, 1, 1).addDays(i % 8000);
+                const QByteArray subject = QStringLiteral("行动%1").arg(i).toUtf8();
+                const QByteArray date = day.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8();
+                const QByteArray time =
+                    QStringLiteral("1899-12-30 %1:30:00").arg(8 + i % 10, 2, 10, QLatin1Char('0')).toUtf8();
+                sqlite3_bind_text(st, 1, subject.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, date.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 3, time.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int(st, 4, !watched && i % 3 == 0 ? 0 : 30);
+                sqlite3_bind_int(st, 5, 2 + i % 5);
+                sqlite3_bind_int(st, 6, 1 + i % 2000);
+                sqlite3_bind_int(st, 7, watched || master ? 0 : (i % 4 != 0)); // Finished
+                sqlite3_bind_int(st, 8, -1);                                    // FatherID
+                sqlite3_bind_int(st, 9, watched || master ? 0 : (i % 4 == 0)); // CycFinished
+                sqlite3_bind_int(st, 10, master ? 2 : 0);                       // RedoMode
+            });
+    });
 }
 
 struct Stats {
@@ -178,14 +161,10 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     home.setAutoRemove(!o.keep);
     const QString binDir = QStringLiteral(KELVRAY_BIN_DIR);
-    QDir().mkpath(home.filePath(QStringLiteral("Database")));
     QDir().mkpath(home.filePath(QStringLiteral("Template")));
-    const QString file = home.filePath(QStringLiteral("Database/VARQ.mdb"));
-    if (!QFile::copy(binDir + QStringLiteral("/Database/VARQ.mdb"), file)) {
-        std::fprintf(stderr, "cannot copy the shipped database from %s\n", qPrintable(binDir));
+    const QString file = BenchDatabase::copyShippedDatabase(home.path());
+    if (file.isEmpty())
         return 1;
-    }
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 
     QElapsedTimer t;
     t.start();

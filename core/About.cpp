@@ -32,16 +32,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmAbout"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    lblProduct = new QLabel(this);
-    lblProduct->setObjectName(QStringLiteral("lblProduct"));
-    lblProduct->setAlignment(Qt::AlignCenter);
-    QFont productFont = lblProduct->font();
-    productFont.setPixelSize(21);
-    productFont.setBold(true);
-    lblProduct->setFont(productFont);
-    lblVersion = new QLabel(this);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblVersion->setAlignment(Qt::AlignCenter);
+    MakeProductLabels(this, &lblProduct, &lblVersion);
 
     const QString telephone = supportTelephone();
     lblTelephone = new QLabel(QStringLiteral("技术支持电话：") + telephone, this);
@@ -81,10 +72,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     buttons->addWidget(btnClose);
     text->addLayout(buttons);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PictureStrip(this));
-    layout->addLayout(text, 1);
+    LayOutBesidePictureStrip(this, text);
     resize(460, 230);
 }
 

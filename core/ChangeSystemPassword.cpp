@@ -7,23 +7,10 @@
 #include "dmeDatabase.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
-
-namespace {
-QLineEdit* makePasswordEdit(const QString& objectName, QWidget* parent)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    return edit;
-}
-} // namespace
 
 TfrmChangeSystemPassword::TfrmChangeSystemPassword(QWidget* parent) : QDialog(parent)
 {
@@ -31,12 +18,11 @@ TfrmChangeSystemPassword::TfrmChangeSystemPassword(QWidget* parent) : QDialog(pa
     setWindowTitle(QStringLiteral("修改系统登录口令"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    LabeledEdit1 = makePasswordEdit(QStringLiteral("LabeledEdit1"), this);
-    LabeledEdit2 = makePasswordEdit(QStringLiteral("LabeledEdit2"), this);
-    LabeledEdit3 = makePasswordEdit(QStringLiteral("LabeledEdit3"), this);
+    LabeledEdit1 = MakeLoginPasswordEdit(QStringLiteral("LabeledEdit1"), this);
+    LabeledEdit2 = MakeLoginPasswordEdit(QStringLiteral("LabeledEdit2"), this);
+    LabeledEdit3 = MakeLoginPasswordEdit(QStringLiteral("LabeledEdit3"), this);
 
     auto* grid = new QGridLayout;
-    grid->setContentsMargins(16, 12, 16, 4);
     const struct {
         const char* caption;
         QLineEdit* edit;
@@ -50,26 +36,9 @@ TfrmChangeSystemPassword::TfrmChangeSystemPassword(QWidget* parent) : QDialog(pa
         ++row;
     }
 
-    BitBtn1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 4, 16, 12);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(MakeLoginTopBand(this));
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    layout->addWidget(MakeLoginBottomBand(this));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(380);
+    BitBtn1 = MakeLoginButton(QStringLiteral("确定(&O)"), QStringLiteral("BitBtn1"), true, this);
+    BitBtn2 = MakeLoginButton(QStringLiteral("取消(&C)"), QStringLiteral("BitBtn2"), false, this);
+    LayOutLoginDialog(this, grid, {}, {BitBtn1, BitBtn2}, 380);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmChangeSystemPassword::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -96,18 +65,10 @@ void TfrmChangeSystemPassword::BitBtn1Click()
         LabeledEdit2->setFocus();
         return;
     }
+    if (!CheckTypedSystemPassword(LabeledEdit1->text(), this))
+        return;
     DbConnection* connection = dmeDatabase ? &dmeDatabase->ADOConnection1 : nullptr;
     QString error;
-    switch (SystemPassword::CheckSystemPassword(connection, LabeledEdit1->text(), &error)) {
-    case SystemPassword::Check::Match:
-        break;
-    case SystemPassword::Check::Mismatch:
-        Prompt::information(WrongSystemPasswordText, this);
-        return;
-    case SystemPassword::Check::Error:
-        Prompt::information(error, this);
-        return;
-    }
     // A change that did not reach the database is reported and the dialog stays: closing it as if
     // it had worked would leave the user believing in a password that is not in force.
     if (!SystemPassword::StoreSystemPassword(connection, LabeledEdit2->text(), &error)) {

@@ -53,10 +53,14 @@ public:
             m_connection = m_own.get();
         }
     }
-    bool isGiven() const { return m_connection != nullptr; }
-    // Opens it when needed; false with the reason in *error.
-    bool connect(QString* error)
+    // Opens it when needed. A routine called with neither a connection nor a database file shows
+    // `incompleteCall` and answers false with *error left empty; a refusal leaves the reason in *error.
+    bool open(const QString& incompleteCall, QString* error)
     {
+        if (!m_connection) {
+            Prompt::information(incompleteCall);
+            return false;
+        }
         if (m_connection->Connect())
             return true;
         *error = m_connection->lastError();
@@ -68,6 +72,25 @@ private:
     std::unique_ptr<TLazyConnection> m_own;
     TLazyConnection* m_connection = nullptr;
 };
+
+enum class Rows { Read, None };
+
+// Opens the routine's connection and runs the statement with its named parameters on `query`,
+// reading its rows or not; false as RoutineConnection::open() tells, or with the database's reason
+// in *error. The query must not outlive the routine's connection.
+bool runRoutine(RoutineConnection& routine, const QString& incompleteCall, DbQuery& query, const QString& statement,
+                const QVariantMap& parameters, Rows rows, QString* error)
+{
+    if (!routine.open(incompleteCall, error))
+        return false;
+    query.setConnection(routine.get());
+    query.setSql(statement);
+    bindAll(query, parameters);
+    if (rows == Rows::Read ? query.open() : query.exec())
+        return true;
+    *error = query.lastError();
+    return false;
+}
 } // namespace
 
 TDataModuleResourceData::TDataModuleResourceData(QObject* parent) : QObject(parent)
@@ -270,19 +293,10 @@ bool TDataModuleResourceData::ComboBoxLoadData(QComboBox* combo, TLazyConnection
         return false;
     }
     RoutineConnection routine(connection, connectionString);
-    if (!routine.isGiven()) {
-        Prompt::information(QStringLiteral("ComboBoxLoadData函数参数填写不完整！"));
+    DbQuery query;
+    if (!runRoutine(routine, QStringLiteral("ComboBoxLoadData函数参数填写不完整！"), query, statement, parameters,
+                    Rows::Read, &m_lastError))
         return false;
-    }
-    if (!routine.connect(&m_lastError))
-        return false;
-    DbQuery query(routine.get());
-    query.setSql(statement);
-    bindAll(query, parameters);
-    if (!query.open()) {
-        m_lastError = query.lastError();
-        return false;
-    }
     const QSignalBlocker blocker(combo); // filling from code is not the user's choice
     combo->clear();
     for (; !query.eof(); query.next()) {
@@ -300,19 +314,10 @@ bool TDataModuleResourceData::ListViewLoadData(QTreeWidget* listView, TLazyConne
 {
     m_lastError.clear();
     RoutineConnection routine(connection, connectionString);
-    if (!routine.isGiven()) {
-        Prompt::information(QStringLiteral("ListViewLoadData函数的数据查询设置参数填写不完整！"));
+    DbQuery query;
+    if (!runRoutine(routine, QStringLiteral("ListViewLoadData函数的数据查询设置参数填写不完整！"), query, statement,
+                    parameters, Rows::Read, &m_lastError))
         return false;
-    }
-    if (!routine.connect(&m_lastError))
-        return false;
-    DbQuery query(routine.get());
-    query.setSql(statement);
-    bindAll(query, parameters);
-    if (!query.open()) {
-        m_lastError = query.lastError();
-        return false;
-    }
     if (k < 0 || k >= query.fieldCount()) {
         m_lastError = QStringLiteral("列表的标题字段序号 %1 超出了查询的字段数。").arg(k);
         return false;
@@ -339,20 +344,9 @@ bool TDataModuleResourceData::UpdateData(TLazyConnection* connection, const QStr
 {
     m_lastError.clear();
     RoutineConnection routine(connection, connectionString);
-    if (!routine.isGiven()) {
-        Prompt::information(QStringLiteral("UpdateData函数的数据查询设置参数填写不完整！"));
-        return false;
-    }
-    if (!routine.connect(&m_lastError))
-        return false;
-    DbQuery query(routine.get());
-    query.setSql(statement);
-    bindAll(query, parameters);
-    if (!query.exec()) {
-        m_lastError = query.lastError();
-        return false;
-    }
-    return true;
+    DbQuery query;
+    return runRoutine(routine, QStringLiteral("UpdateData函数的数据查询设置参数填写不完整！"), query, statement, parameters,
+                      Rows::None, &m_lastError);
 }
 
 bool TDataModuleResourceData::ExecuteSqlOn(TLazyConnection* connection, const QString& statement,
@@ -386,11 +380,7 @@ bool TDataModuleResourceData::AddUniqueNameRow(TLazyConnection* connection, cons
 {
     m_lastError.clear();
     RoutineConnection routine(connection, connectionString);
-    if (!routine.isGiven()) {
-        Prompt::information(QStringLiteral("程序遇到功能调用错误，建议重新启动本程序后重试！"));
-        return false;
-    }
-    if (!routine.connect(&m_lastError))
+    if (!routine.open(QStringLiteral("程序遇到功能调用错误，建议重新启动本程序后重试！"), &m_lastError))
         return false;
     DbConnection* db = routine.get();
     DbTransaction transaction(db);

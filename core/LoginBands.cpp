@@ -2,7 +2,12 @@
 
 #include "AppInfo.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 const char* const BandStyle =
@@ -27,4 +32,46 @@ QWidget* MakeLoginBottomBand(QWidget* parent)
     band->setStyleSheet(QLatin1String(BandStyle));
     band->setFixedHeight(12);
     return band;
+}
+
+QLineEdit* MakeLoginPasswordEdit(const QString& objectName, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    return edit;
+}
+
+QPushButton* MakeLoginButton(const QString& caption, const QString& objectName, bool isDefault, QWidget* parent)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    if (isDefault)
+        button->setDefault(true);
+    else
+        button->setAutoDefault(false);
+    return button;
+}
+
+void LayOutLoginDialog(QDialog* dialog, QLayout* fields, const QList<QWidget*>& leftButtons,
+                       const QList<QWidget*>& rightButtons, int minimumWidth)
+{
+    fields->setContentsMargins(16, 12, 16, 4);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(16, 4, 16, 12);
+    for (QWidget* button : leftButtons)
+        buttons->addWidget(button);
+    buttons->addStretch(1);
+    for (QWidget* button : rightButtons)
+        buttons->addWidget(button);
+
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(MakeLoginTopBand(dialog));
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->addWidget(MakeLoginBottomBand(dialog));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    dialog->setMinimumWidth(minimumWidth);
 }

@@ -1,5 +1,7 @@
 #include "PictureStrip.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -24,4 +26,29 @@ void PictureStrip::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(QColor(255, 255, 255, 220));
     p.drawText(rect(), Qt::AlignCenter, QStringLiteral("K"));
+}
+
+void MakeProductLabels(QWidget* parent, QLabel** product, QLabel** version, const std::optional<QFont>& productFont)
+{
+    auto* productLabel = new QLabel(parent);
+    productLabel->setObjectName(QStringLiteral("lblProduct"));
+    productLabel->setAlignment(Qt::AlignCenter);
+    QFont font = productFont.value_or(productLabel->font());
+    font.setPixelSize(21);
+    font.setBold(true);
+    productLabel->setFont(font);
+    *product = productLabel;
+
+    auto* versionLabel = new QLabel(parent);
+    versionLabel->setObjectName(QStringLiteral("lblVersion"));
+    versionLabel->setAlignment(Qt::AlignCenter);
+    *version = versionLabel;
+}
+
+void LayOutBesidePictureStrip(QWidget* window, QLayout* text)
+{
+    auto* layout = new QHBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PictureStrip(window));
+    layout->addLayout(text, 1);
 }

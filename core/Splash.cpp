@@ -2,7 +2,6 @@
 
 #include "PictureStrip.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -17,19 +16,10 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
     pal.setColor(QPalette::Window, QColor(0xBE, 0xE0, 0xE7)); // pale blue
     setPalette(pal);
 
-    lblProduct = new QLabel(this);
-    lblProduct->setObjectName(QStringLiteral("lblProduct"));
-    lblProduct->setAlignment(Qt::AlignCenter);
     QFont productFont(QStringLiteral("KaiTi"));
     productFont.setFamilies({QStringLiteral("KaiTi"), QStringLiteral("KaiTi_GB2312"), QStringLiteral("AR PL UKai CN"),
                              QStringLiteral("WenQuanYi Micro Hei")});
-    productFont.setPixelSize(21);
-    productFont.setBold(true);
-    lblProduct->setFont(productFont);
-
-    lblVersion = new QLabel(this);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    lblVersion->setAlignment(Qt::AlignCenter);
+    MakeProductLabels(this, &lblProduct, &lblVersion, productFont);
 
     pbrLoading = new QProgressBar(this);
     pbrLoading->setObjectName(QStringLiteral("pbrLoading"));
@@ -44,10 +34,7 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
     text->addStretch(1);
     text->addWidget(pbrLoading);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new PictureStrip(this));
-    layout->addLayout(text, 1);
+    LayOutBesidePictureStrip(this, text);
     resize(440, 220);
 }
 

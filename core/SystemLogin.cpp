@@ -7,7 +7,6 @@
 #include "dmeDatabase.h"
 
 #include <QShowEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,16 +19,21 @@ const QString WrongSystemPasswordText = QStringLiteral(
     "已经输入的系统登录口令不正确。由于口令区分大小写，按下 Caps Lock 键可能会导致登录口令输入错误，请检查是否按下 Caps "
     "Lock 键后重试......");
 
-namespace {
-QLineEdit* makePasswordEdit(const QString& objectName, QWidget* parent)
+bool CheckTypedSystemPassword(const QString& typed, QWidget* parent)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    return edit;
+    QString error;
+    switch (SystemPassword::CheckSystemPassword(dmeDatabase ? &dmeDatabase->ADOConnection1 : nullptr, typed, &error)) {
+    case SystemPassword::Check::Match:
+        return true;
+    case SystemPassword::Check::Mismatch:
+        Prompt::information(WrongSystemPasswordText, parent);
+        return false;
+    case SystemPassword::Check::Error:
+        Prompt::information(error, parent);
+        return false;
+    }
+    return false;
 }
-} // namespace
 
 TfrmSystemLogin::TfrmSystemLogin(QWidget* parent) : QDialog(parent)
 {
@@ -37,39 +41,18 @@ TfrmSystemLogin::TfrmSystemLogin(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("登录系统......"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    LabeledEdit1 = makePasswordEdit(QStringLiteral("LabeledEdit1"), this);
+    LabeledEdit1 = MakeLoginPasswordEdit(QStringLiteral("LabeledEdit1"), this);
     auto* label = new QLabel(QStringLiteral("登录口令(&P)："), this);
     label->setBuddy(LabeledEdit1);
 
-    BitBtn1 = new QPushButton(QStringLiteral("登录(&L)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), this);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setAutoDefault(false);
-    BitBtn3 = new QPushButton(QStringLiteral("修改口令(&M)"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
-    BitBtn3->setAutoDefault(false);
+    BitBtn1 = MakeLoginButton(QStringLiteral("登录(&L)"), QStringLiteral("BitBtn1"), true, this);
+    BitBtn2 = MakeLoginButton(QStringLiteral("取消(&C)"), QStringLiteral("BitBtn2"), false, this);
+    BitBtn3 = MakeLoginButton(QStringLiteral("修改口令(&M)"), QStringLiteral("BitBtn3"), false, this);
 
     auto* fields = new QVBoxLayout;
-    fields->setContentsMargins(16, 12, 16, 4);
     fields->addWidget(label);
     fields->addWidget(LabeledEdit1);
-    auto* buttons = new QHBoxLayout;
-    buttons->setContentsMargins(16, 4, 16, 12);
-    buttons->addWidget(BitBtn3);
-    buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(MakeLoginTopBand(this));
-    layout->addLayout(fields);
-    layout->addLayout(buttons);
-    layout->addWidget(MakeLoginBottomBand(this));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(360);
+    LayOutLoginDialog(this, fields, {BitBtn3}, {BitBtn1, BitBtn2}, 360);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmSystemLogin::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
@@ -98,19 +81,9 @@ void TfrmSystemLogin::showEvent(QShowEvent* event)
 
 void TfrmSystemLogin::BitBtn1Click()
 {
-    QString error;
-    const auto result = SystemPassword::CheckSystemPassword(dmeDatabase ? &dmeDatabase->ADOConnection1 : nullptr,
-                                                           LabeledEdit1->text(), &error);
-    switch (result) {
-    case SystemPassword::Check::Match:
+    if (CheckTypedSystemPassword(LabeledEdit1->text(), this)) {
         accept();
         return;
-    case SystemPassword::Check::Mismatch:
-        Prompt::information(WrongSystemPasswordText, this);
-        break;
-    case SystemPassword::Check::Error:
-        Prompt::information(error, this);
-        break;
     }
     LabeledEdit1->setFocus();
 }

@@ -1,13 +1,11 @@
 #include "FlyProperty.h"
 
 #include "DataSetModel.h"
+#include "InfoLibProperty.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 TfrmFlyProperty::TfrmFlyProperty(QWidget* parent) : QDialog(parent)
 {
@@ -17,11 +15,8 @@ TfrmFlyProperty::TfrmFlyProperty(QWidget* parent) : QDialog(parent)
     int row = 0;
     int column = 0;
     auto field = [&](const char* label, const char* objectName, bool wholeRow = false) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(objectName));
-        edit->setReadOnly(true);
-        auto* caption = new QLabel(QString::fromUtf8(label), this);
-        caption->setBuddy(edit);
+        const auto [caption, edit] =
+            InfoLibProperty::newReadOnlyField(QString::fromUtf8(label), QLatin1String(objectName), this);
         if (wholeRow && column != 0) {
             ++row;
             column = 0;
@@ -47,17 +42,7 @@ TfrmFlyProperty::TfrmFlyProperty(QWidget* parent) : QDialog(parent)
     edtPlaneType = field("机型：", "edtPlaneType");
     edtRemark = field("备注：", "edtRemark", true);
 
-    auto* close = new QPushButton(QStringLiteral("关闭"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    close->setDefault(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    setMinimumWidth(460);
+    InfoLibProperty::layOutPropertyDialog(this, grid, 460);
 }
 
 void TfrmFlyProperty::setRecord(const TDataSetModel& flights, int record)

@@ -8,18 +8,9 @@
 #include "Prompt.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-namespace {
-void showDatabaseError(QWidget* parent, const QString& error)
-{
-    if (!error.isEmpty())
-        Prompt::information(error, parent);
-}
-} // namespace
+using InfoLibSearch::showDatabaseError;
 
 TfrmInfoFly::TfrmInfoFly(QWidget* parent) : QWidget(parent)
 {
@@ -30,30 +21,12 @@ TfrmInfoFly::TfrmInfoFly(QWidget* parent) : QWidget(parent)
     ComboBox1 = InfoLibSearch::newSearchCombo(QStringLiteral("ComboBox1"), this);
     ComboBox2 = InfoLibSearch::newSearchCombo(QStringLiteral("ComboBox2"), this);
     ComboBox3 = InfoLibSearch::newSearchCombo(QStringLiteral("ComboBox3"), this);
-    btnFind = new QPushButton(QStringLiteral("查找"), this);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnFind = InfoLibSearch::newFindButton(this);
     DBGrid_Aero = new TDBGrid(this);
     DBGrid_Aero->setObjectName(QStringLiteral("DBGrid_Aero"));
 
-    auto* band = new QGridLayout;
-    const std::pair<const char*, QComboBox*> fields[] = {
-        {"起点：", ComboBox1},
-        {"终点：", ComboBox2},
-        {"航空公司：", ComboBox3},
-    };
-    int column = 0;
-    for (const auto& [text, combo] : fields) {
-        auto* label = new QLabel(QString::fromUtf8(text), this);
-        label->setBuddy(combo);
-        band->addWidget(label, 0, column);
-        band->addWidget(combo, 1, column);
-        ++column;
-    }
-    band->addWidget(btnFind, 1, column);
-    band->setColumnStretch(column + 1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(band);
-    layout->addWidget(DBGrid_Aero, 1);
+    InfoLibSearch::layOutSearchWindow(this, {{"起点：", ComboBox1}, {"终点：", ComboBox2}, {"航空公司：", ComboBox3}},
+                                      btnFind, DBGrid_Aero);
 
     for (QComboBox* combo : {ComboBox1, ComboBox2, ComboBox3})
         TPinyinComboSearch::attach(combo);

@@ -4,6 +4,10 @@
 #include "StatusText.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace InfoLibSearch {
 
@@ -27,12 +31,44 @@ QComboBox* newSearchCombo(const QString& objectName, QWidget* parent)
     return combo;
 }
 
+QPushButton* newFindButton(QWidget* parent)
+{
+    auto* button = new QPushButton(QStringLiteral("查找"), parent);
+    button->setObjectName(QStringLiteral("btnFind"));
+    return button;
+}
+
+void layOutSearchWindow(QWidget* window, std::initializer_list<std::pair<const char*, QComboBox*>> fields,
+                        QPushButton* findButton, QWidget* grid)
+{
+    auto* band = new QGridLayout;
+    int column = 0;
+    for (const auto& [text, combo] : fields) {
+        auto* label = new QLabel(QString::fromUtf8(text), window);
+        label->setBuddy(combo);
+        band->addWidget(label, 0, column);
+        band->addWidget(combo, 1, column);
+        ++column;
+    }
+    band->addWidget(findButton, 1, column);
+    band->setColumnStretch(column + 1, 1);
+    auto* layout = new QVBoxLayout(window);
+    layout->addLayout(band);
+    layout->addWidget(grid, 1);
+}
+
 void reportFound(int count, const QString& notFoundMessage, QWidget* parent)
 {
     if (count > 0)
         ShowStatusText(QStringLiteral("找到") + QString::number(count) + QStringLiteral("条符合条件的数据"));
     else
         Prompt::information(notFoundMessage, parent);
+}
+
+void showDatabaseError(QWidget* parent, const QString& error)
+{
+    if (!error.isEmpty())
+        Prompt::information(error, parent);
 }
 
 } // namespace InfoLibSearch

@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 class QComboBox;
+class QPushButton;
 class QWidget;
 
 namespace InfoLibSearch {
@@ -14,8 +18,20 @@ QString containsPattern(const QString& text);
 // The combo boxes of the search bands: the user types or picks; typing never adds an item.
 QComboBox* newSearchCombo(const QString& objectName, QWidget* parent);
 
+// The find button of a search band.
+QPushButton* newFindButton(QWidget* parent);
+
+// Lays out a search window: the band of captioned combos (each caption above its combo) with the
+// find button after them, and below it the grid, which takes the rest of the height.
+void layOutSearchWindow(QWidget* window, std::initializer_list<std::pair<const char*, QComboBox*>> fields,
+                        QPushButton* findButton, QWidget* grid);
+
 // How a search band reports its outcome: "找到N条符合条件的数据" in the status bar, or the window's
 // own message when nothing was found.
 void reportFound(int count, const QString& notFoundMessage, QWidget* parent);
+
+// Shows why the database refused; an empty reason means the routine that failed has already
+// shown its own message.
+void showDatabaseError(QWidget* parent, const QString& error);
 
 } // namespace InfoLibSearch

@@ -8,18 +8,9 @@
 #include "Prompt.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-namespace {
-void showDatabaseError(QWidget* parent, const QString& error)
-{
-    if (!error.isEmpty())
-        Prompt::information(error, parent);
-}
-} // namespace
+using InfoLibSearch::showDatabaseError;
 
 TfrmInfoPostalCode::TfrmInfoPostalCode(QWidget* parent) : QWidget(parent)
 {
@@ -31,31 +22,16 @@ TfrmInfoPostalCode::TfrmInfoPostalCode(QWidget* parent) : QWidget(parent)
     ComboBox2 = InfoLibSearch::newSearchCombo(QStringLiteral("ComboBox2"), this);
     ComboBox3 = InfoLibSearch::newSearchCombo(QStringLiteral("ComboBox3"), this);
     ComboBox4 = InfoLibSearch::newSearchCombo(QStringLiteral("ComboBox4"), this);
-    btnFind = new QPushButton(QStringLiteral("查找"), this);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnFind = InfoLibSearch::newFindButton(this);
     DBGrid_PostalCode = new TDBGrid(this);
     DBGrid_PostalCode->setObjectName(QStringLiteral("DBGrid_PostalCode"));
 
-    auto* band = new QGridLayout;
-    const std::pair<const char*, QComboBox*> fields[] = {
-        {"填写或选择省份：", ComboBox1},
-        {"填写或选择市/县：", ComboBox2},
-        {"填写或选择电话区号：", ComboBox3},
-        {"填写或选择邮政编码：", ComboBox4},
-    };
-    int column = 0;
-    for (const auto& [text, combo] : fields) {
-        auto* label = new QLabel(QString::fromUtf8(text), this);
-        label->setBuddy(combo);
-        band->addWidget(label, 0, column);
-        band->addWidget(combo, 1, column);
-        ++column;
-    }
-    band->addWidget(btnFind, 1, column);
-    band->setColumnStretch(column + 1, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(band);
-    layout->addWidget(DBGrid_PostalCode, 1);
+    InfoLibSearch::layOutSearchWindow(this,
+                                      {{"填写或选择省份：", ComboBox1},
+                                       {"填写或选择市/县：", ComboBox2},
+                                       {"填写或选择电话区号：", ComboBox3},
+                                       {"填写或选择邮政编码：", ComboBox4}},
+                                      btnFind, DBGrid_PostalCode);
 
     for (QComboBox* combo : {ComboBox1, ComboBox2, ComboBox3})
         TPinyinComboSearch::attach(combo);

@@ -3,10 +3,32 @@
 #include "DbConnection.h"
 #include "DbQuery.h"
 
+#include <iterator>
+
 namespace {
 
 // The action method whose reminders are handed to the mail sender.
 const QString EmailMethod = QStringLiteral("5");
+
+// The columns of the check's query read as text, and where each goes in a row.
+struct TextColumn {
+    const char* name;
+    QString ReminderRow::*field;
+};
+constexpr TextColumn TextColumns[] = {
+    {"Subject", &ReminderRow::subject},
+    {"Content", &ReminderRow::content},
+    {"DoDate", &ReminderRow::doDate},
+    {"DoTime", &ReminderRow::doTime},
+    {"WarningSpace", &ReminderRow::warningSpace},
+    {"Method", &ReminderRow::method},
+    {"MethodName", &ReminderRow::methodName},
+    {"ImportanceName", &ReminderRow::importanceName},
+    {"CustomerName", &ReminderRow::customerName},
+    {"CorrManName", &ReminderRow::corrManName},
+    {"ProjectName", &ReminderRow::projectName},
+    {"ContractName", &ReminderRow::contractName},
+};
 
 } // namespace
 
@@ -34,33 +56,14 @@ WatchResult ReadWatchedActions(DbQuery* query, QList<ReminderRow>* rows, QString
         return query->lastErrorIsBusy() ? WatchResult::Busy : WatchResult::Failed;
     }
     const int id = query->fieldIndex(QStringLiteral("ID"));
-    const int subject = query->fieldIndex(QStringLiteral("Subject"));
-    const int content = query->fieldIndex(QStringLiteral("Content"));
-    const int doDate = query->fieldIndex(QStringLiteral("DoDate"));
-    const int doTime = query->fieldIndex(QStringLiteral("DoTime"));
-    const int warning = query->fieldIndex(QStringLiteral("WarningSpace"));
-    const int method = query->fieldIndex(QStringLiteral("Method"));
-    const int methodName = query->fieldIndex(QStringLiteral("MethodName"));
-    const int importanceName = query->fieldIndex(QStringLiteral("ImportanceName"));
-    const int customerName = query->fieldIndex(QStringLiteral("CustomerName"));
-    const int corrManName = query->fieldIndex(QStringLiteral("CorrManName"));
-    const int projectName = query->fieldIndex(QStringLiteral("ProjectName"));
-    const int contractName = query->fieldIndex(QStringLiteral("ContractName"));
+    int columns[std::size(TextColumns)];
+    for (size_t c = 0; c < std::size(TextColumns); ++c)
+        columns[c] = query->fieldIndex(QLatin1String(TextColumns[c].name));
     for (query->first(); !query->eof(); query->next()) {
         ReminderRow r;
         r.id = query->integer(id);
-        r.subject = query->text(subject);
-        r.content = query->text(content);
-        r.doDate = query->text(doDate);
-        r.doTime = query->text(doTime);
-        r.warningSpace = query->text(warning);
-        r.method = query->text(method);
-        r.methodName = query->text(methodName);
-        r.importanceName = query->text(importanceName);
-        r.customerName = query->text(customerName);
-        r.corrManName = query->text(corrManName);
-        r.projectName = query->text(projectName);
-        r.contractName = query->text(contractName);
+        for (size_t c = 0; c < std::size(TextColumns); ++c)
+            r.*TextColumns[c].field = query->text(columns[c]);
         rows->append(r);
     }
     query->close();

@@ -1,7 +1,9 @@
 #include "Common.h"
 #include "DbQuery.h"
 #include "Prompt.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "dmeDatabase.h"
 
 #include <QComboBox>
@@ -32,11 +34,8 @@ class TestCommon : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_db.reset(new TdmeDatabase);
-        m_db->DataModuleCreate();
-        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         dmeDatabase = m_db.get();
         run(QStringLiteral(
             "INSERT INTO Customer(ID, Name, Area) VALUES(1, '张江电子', 2), (2, '张江', 4), (3, 'O''Brien', 2), (4, '100%纯', 2);"
@@ -310,25 +309,19 @@ private slots:
             c->addItem(QStringLiteral("-- 新建 --"), NoneId);
 
         FillRelatedCombos(1, &customer, &corrMan, &project, &contract, -1);
-        auto texts = [](const QComboBox& c) {
-            QStringList out;
-            for (int i = 0; i < c.count(); ++i)
-                out << c.itemText(i);
-            return out;
-        };
-        QCOMPARE(texts(customer), (QStringList{"张江电子", "-- 选择 --"}));
+        QCOMPARE(TestWidgets::comboItems(customer), (QStringList{"张江电子", "-- 选择 --"}));
         QCOMPARE(customer.currentIndex(), 0);
-        QCOMPARE(texts(corrMan), (QStringList{"李四", "张三", "-- 新建 --"}));
+        QCOMPARE(TestWidgets::comboItems(corrMan), (QStringList{"李四", "张三", "-- 新建 --"}));
         QCOMPARE(corrMan.currentData().toInt(), 2);
-        QCOMPARE(texts(project), (QStringList{"网络改造", "-- 新建 --"}));
-        QCOMPARE(texts(contract), (QStringList{"合同二", "合同一", "-- 新建 --"}));
+        QCOMPARE(TestWidgets::comboItems(project), (QStringList{"网络改造", "-- 新建 --"}));
+        QCOMPARE(TestWidgets::comboItems(contract), (QStringList{"合同二", "合同一", "-- 新建 --"}));
 
         // Again: nothing doubles; another customer's records go on top of the earlier ones.
         FillRelatedCombos(1, &customer, &corrMan, &project, &contract, -1);
         QCOMPARE(corrMan.count(), 3);
         FillRelatedCombos(2, &customer, nullptr, nullptr, &contract, -1);
-        QCOMPARE(texts(customer), (QStringList{"张江", "张江电子", "-- 选择 --"}));
-        QCOMPARE(texts(contract), (QStringList{"别家合同", "合同二", "合同一", "-- 新建 --"}));
+        QCOMPARE(TestWidgets::comboItems(customer), (QStringList{"张江", "张江电子", "-- 选择 --"}));
+        QCOMPARE(TestWidgets::comboItems(contract), (QStringList{"别家合同", "合同二", "合同一", "-- 新建 --"}));
 
         // From a contact person: that person's customer, the person selected.
         FillRelatedCombosFromCorrMan(1, &customer, &corrMan, &project, &contract);

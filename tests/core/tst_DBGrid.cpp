@@ -1,6 +1,8 @@
 #include "DBGrid.h"
 #include "DataModuleResourceData.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -16,13 +18,6 @@ class TestDBGrid : public QObject {
         const QPoint p(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, p);
     }
-    QStringList titles(const TDBGrid& grid)
-    {
-        QStringList out;
-        for (int c = 0; c < grid.gridColumnCount(); ++c)
-            out << grid.model()->headerData(c, Qt::Horizontal).toString();
-        return out;
-    }
     QStringList column(const TDBGrid& grid, int c)
     {
         QStringList out;
@@ -34,10 +29,7 @@ class TestDBGrid : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_module.reset(new TDataModuleResourceData);
-        m_module->DataModuleCreate();
+        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
     }
     void cleanup()
     {
@@ -51,7 +43,7 @@ private slots:
         TDataSetModel& codes = m_module->ADOQuery_PostalCode;
         grid.setDataSet(&codes);
         grid.setColumns({"Province", "City", "PostalCode", "AreaCode"});
-        QCOMPARE(titles(grid), (QStringList{"省份", "城市", "邮编/时差", "区号"}));
+        QCOMPARE(TestWidgets::gridTitles(grid), (QStringList{"省份", "城市", "邮编/时差", "区号"}));
         // Closed: 24 empty lines that cannot be chosen.
         QCOMPARE(grid.lineCount(), 24);
         QCOMPARE(grid.model()->flags(grid.model()->index(0, 0)), Qt::NoItemFlags);
@@ -85,32 +77,32 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
 
         clickTitle(grid, 0); // closed: nothing happens
-        QCOMPARE(titles(grid), (QStringList{"班机号", "起点站", "班期"}));
+        QCOMPARE(TestWidgets::gridTitles(grid), (QStringList{"班机号", "起点站", "班期"}));
 
         QVERIFY(flights.open());
         clickTitle(grid, 0);
-        QCOMPARE(titles(grid), (QStringList{"班机号 ▼", "起点站", "班期"}));
+        QCOMPARE(TestWidgets::gridTitles(grid), (QStringList{"班机号 ▼", "起点站", "班期"}));
         QCOMPARE(flights.sort(), QStringLiteral("PlaneNumber DESC"));
         QCOMPARE(column(grid, 0).first(), QStringLiteral("MU5101"));
         clickTitle(grid, 0);
-        QCOMPARE(titles(grid), (QStringList{"班机号 ▲", "起点站", "班期"}));
+        QCOMPARE(TestWidgets::gridTitles(grid), (QStringList{"班机号 ▲", "起点站", "班期"}));
         QCOMPARE(column(grid, 0).first(), QStringLiteral("CA1315"));
 
         // The direction follows the last sort, whichever column it was on; a look-up column sorts by
         // its key (station 1 北京首都 first), not by the name it shows.
         clickTitle(grid, 1);
-        QCOMPARE(titles(grid), (QStringList{"班机号", "起点站 ▼", "班期"}));
+        QCOMPARE(TestWidgets::gridTitles(grid), (QStringList{"班机号", "起点站 ▼", "班期"}));
         QCOMPARE(flights.sort(), QStringLiteral("BeginStation DESC"));
         QCOMPARE(column(grid, 1).first(), QStringLiteral("杭州萧山"));
         clickTitle(grid, 1);
-        QCOMPARE(titles(grid), (QStringList{"班机号", "起点站 ▲", "班期"}));
+        QCOMPARE(TestWidgets::gridTitles(grid), (QStringList{"班机号", "起点站 ▲", "班期"}));
         QCOMPARE(column(grid, 1).first(), QStringLiteral("北京首都"));
         QCOMPARE(column(grid, 1).last(), QStringLiteral("杭州萧山"));
 
         // A new statement starts unsorted and the marks go.
         flights.setSql(QStringLiteral("select * from AeroTime"));
         QVERIFY(flights.open());
-        QCOMPARE(titles(grid), (QStringList{"班机号", "起点站", "班期"}));
+        QCOMPARE(TestWidgets::gridTitles(grid), (QStringList{"班机号", "起点站", "班期"}));
     }
 
     void doubleClickReportsRecords()

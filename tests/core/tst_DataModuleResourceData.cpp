@@ -1,8 +1,9 @@
 #include "DataModuleResourceData.h"
-#include "DbQuery.h"
 #include "EditCategoryTable.h"
 #include "Prompt.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
@@ -37,27 +38,13 @@ class TestDataModuleResourceData : public QObject {
     {
         if (!connection.Connect())
             return QStringLiteral("<closed>");
-        DbQuery q(&connection);
-        q.setSql(sql);
-        if (!q.open() || q.eof())
-            return QStringLiteral("<none>");
-        return q.text(0);
-    }
-    static QStringList comboItems(const QComboBox& combo, bool values = false)
-    {
-        QStringList out;
-        for (int i = 0; i < combo.count(); ++i)
-            out << (values ? combo.itemData(i).toString() : combo.itemText(i));
-        return out;
+        return TestDb::scalar(&connection, sql);
     }
 
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_module.reset(new TDataModuleResourceData);
-        m_module->DataModuleCreate();
+        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
     }
     void cleanup()
     {
@@ -195,8 +182,8 @@ private slots:
         QVERIFY(m_module->ComboBoxLoadData(&combo, pc, {}, QStringLiteral("PostalCode"), QStringLiteral("Province"), true,
                                            QStringLiteral("AreaCode"), false, QStringLiteral(" where Province = :Province"),
                                            {{QStringLiteral("Province"), QStringLiteral("江苏省")}}));
-        QCOMPARE(comboItems(combo), (QStringList{"江苏省", "江苏省", "江苏省"}));
-        QCOMPARE(comboItems(combo, true), (QStringList{"025", "0512", "0510"}));
+        QCOMPARE(TestWidgets::comboItems(combo), (QStringList{"江苏省", "江苏省", "江苏省"}));
+        QCOMPARE(TestWidgets::comboItems(combo, true), (QStringList{"025", "0512", "0510"}));
         QCOMPARE(combo.currentIndex(), -1);
 
         // Name only: distinct names, each with an empty value.
@@ -210,8 +197,8 @@ private slots:
         QVERIFY(m_module->ComboBoxLoadData(&combo, nullptr, m_folder->databasePath(QStringLiteral("AeroTime.mdb")),
                                            QStringLiteral("Airways"), {}, false, QStringLiteral("AirwaysID"), false,
                                            QStringLiteral(" order by AirwaysID")));
-        QCOMPARE(comboItems(combo, true), (QStringList{"1", "2", "3", "4"}));
-        QCOMPARE(comboItems(combo), (QStringList{"", "", "", ""}));
+        QCOMPARE(TestWidgets::comboItems(combo, true), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(TestWidgets::comboItems(combo), (QStringList{"", "", "", ""}));
 
         // A statement the database refuses leaves the combo as it was and names the reason.
         QVERIFY(!m_module->ComboBoxLoadData(&combo, pc, {}, QStringLiteral("NoSuchTable"), QStringLiteral("Name"), false,

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "ListViewCommon.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -67,11 +68,8 @@ private slots:
 
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_db.reset(new TdmeDatabase);
-        m_db->DataModuleCreate();
-        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         dmeDatabase = m_db.get();
         ResetListViewSortState();
         run(QStringLiteral(

@@ -1,4 +1,5 @@
 #include "PinyinSearch.h"
+#include "TestWidgets.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -8,14 +9,6 @@
 // Pinyin initials, the item filter, and the combo search keystroke by keystroke.
 class TestPinyinSearch : public QObject {
     Q_OBJECT
-
-    static QStringList items(const QComboBox& combo)
-    {
-        QStringList out;
-        for (int i = 0; i < combo.count(); ++i)
-            out << combo.itemText(i);
-        return out;
-    }
 
 private slots:
     void initialOfCharacter_data()
@@ -118,7 +111,7 @@ private slots:
         combo.setFocus();
 
         QTest::keyClick(&combo, Qt::Key_S, Qt::NoModifier);
-        QCOMPARE(items(combo), (QStringList{"上海", "石嘴山", "沈阳", "苏州", "深圳", "北京"}));
+        QCOMPARE(TestWidgets::comboItems(combo), (QStringList{"上海", "石嘴山", "沈阳", "苏州", "深圳", "北京"}));
         QCOMPARE(combo.currentIndex(), 0);
         QCOMPARE(combo.lineEdit()->text(), QStringLiteral("上海"));
         QCOMPARE(search->searchText(), QStringLiteral("s"));
@@ -129,7 +122,7 @@ private slots:
         // Later keys reach the list while it is down; the search carries on there.
         QTest::keyClick(combo.view(), Qt::Key_Z, Qt::NoModifier);
         // 圳 is a second-level character without an initial, so 深圳 no longer matches.
-        QCOMPARE(items(combo), (QStringList{"石嘴山", "苏州", "上海", "沈阳", "深圳", "北京"}));
+        QCOMPARE(TestWidgets::comboItems(combo), (QStringList{"石嘴山", "苏州", "上海", "沈阳", "深圳", "北京"}));
         QCOMPARE(combo.currentText(), QStringLiteral("石嘴山"));
         QCOMPARE(combo.lineEdit()->text(), QStringLiteral("石嘴山"));
         QCOMPARE(search->searchText(), QStringLiteral("sz"));
@@ -166,7 +159,7 @@ private slots:
         key = QLatin1Char('y');
         QVERIFY(ComboPinyinKeyPress(&combo, searchText, key));
         QVERIFY(key.isNull());
-        QCOMPARE(items(combo), (QStringList{"沈阳", "辽阳", "北京", "上海"}));
+        QCOMPARE(TestWidgets::comboItems(combo), (QStringList{"沈阳", "辽阳", "北京", "上海"}));
         QCOMPARE(combo.currentText(), QStringLiteral("沈阳"));
         QCOMPARE(searchText, QStringLiteral("?y"));
     }

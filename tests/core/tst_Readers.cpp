@@ -1,5 +1,6 @@
 #include "DbConversions.h"
 #include "RecordValues.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -15,11 +16,8 @@ class TestReaders : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_db.reset(new TdmeDatabase);
-        m_db->DataModuleCreate();
-        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         run(QStringLiteral(
             "INSERT INTO Customer(ID, Name, Status, Telephone, CreatedTime) VALUES(1, '  华为技术  ', ' 正式 ', '', '2004-03-09 00:00:00');"
             "INSERT INTO Customer(ID, Name, Status) VALUES(2, '', NULL);"

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "DbQuery.h"
 #include "RecordValues.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -10,29 +11,11 @@
 class TestSaveAction : public QObject {
     Q_OBJECT
 
-    QString scalar(const QString& sql)
-    {
-        DbQuery q(&m_db->ADOConnection1);
-        q.setSql(sql);
-        if (!q.open() || q.eof())
-            return QStringLiteral("<none>");
-        return q.text(0);
-    }
+    QString scalar(const QString& sql) { return TestDb::scalar(&m_db->ADOConnection1, sql); }
     // Every row of Action_1 as one text per row, in key order: what a failed save must leave alone.
     QStringList dump()
     {
-        DbQuery q(&m_db->ADOConnection1);
-        q.setSql(QStringLiteral("SELECT * FROM Action_1 ORDER BY ID"));
-        if (!q.open())
-            return {QStringLiteral("<error>")};
-        QStringList rows;
-        for (; !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << q.text(i);
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows;
+        return TestDb::rows(&m_db->ADOConnection1, QStringLiteral("SELECT * FROM Action_1 ORDER BY ID"));
     }
     // "DoDate DoTime" of the occurrences of a master, in key order.
     QStringList occurrences(int master, const QString& where = QStringLiteral("1=1"))
@@ -84,11 +67,8 @@ class TestSaveAction : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_db.reset(new TdmeDatabase);
-        m_db->DataModuleCreate();
-        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15)));
     }
     void cleanup()
@@ -260,8 +240,8 @@ private slots:
     }
 
 private:
-    QScopedPointer<TestProgramFolder> m_folder;
-    QScopedPointer<TdmeDatabase> m_db;
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TdmeDatabase> m_db;
 };
 
 QTEST_GUILESS_MAIN(TestSaveAction)

@@ -1,6 +1,6 @@
 #include "Clock.h"
-#include "DbQuery.h"
 #include "RecordValues.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -11,27 +11,17 @@
 class TestSaveRecord : public QObject {
     Q_OBJECT
 
-    QString scalar(const QString& sql)
-    {
-        DbQuery q(&m_db->ADOConnection1);
-        q.setSql(sql);
-        if (!q.open() || q.eof())
-            return QStringLiteral("<none>");
-        return q.text(0);
-    }
+    QString scalar(const QString& sql) { return TestDb::scalar(&m_db->ADOConnection1, sql); }
     int count(const QString& table, const QString& where = QStringLiteral("1=1"))
     {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
+        return TestDb::count(&m_db->ADOConnection1, table, where);
     }
 
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_db.reset(new TdmeDatabase);
-        m_db->DataModuleCreate();
-        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(9, 30, 15)));
     }
     void cleanup()

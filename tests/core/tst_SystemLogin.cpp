@@ -3,6 +3,7 @@
 #include "PasswordHash.h"
 #include "Prompt.h"
 #include "SystemLogin.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -27,11 +28,7 @@ class TestSystemLogin : public QObject {
     // The stored value of the password row, or "<none>" when the row is missing.
     QString stored()
     {
-        DbQuery q(&m_db->ADOConnection1);
-        q.setSql(QStringLiteral("SELECT Password_1 FROM SystemPassword WHERE ID=1"));
-        if (!q.open() || q.eof())
-            return QStringLiteral("<none>");
-        return q.text(0);
+        return TestDb::scalar(&m_db->ADOConnection1, QStringLiteral("SELECT Password_1 FROM SystemPassword WHERE ID=1"));
     }
     void setStored(const QString& value)
     {
@@ -58,11 +55,8 @@ class TestSystemLogin : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_db.reset(new TdmeDatabase);
-        m_db->DataModuleCreate();
-        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         dmeDatabase = m_db.get();
     }
     void cleanup()

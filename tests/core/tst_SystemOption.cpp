@@ -1,10 +1,10 @@
 #include "CoreWindows.h"
-#include "DbQuery.h"
 #include "InternetConnection.h"
 #include "Prompt.h"
 #include "SecretBox.h"
 #include "SmtpPeer.h"
 #include "SystemOption.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -28,29 +28,15 @@ class TestSystemOption : public QObject {
     {
         QVERIFY2(m_db->ADOConnection1.executeScript(sql), qPrintable(m_db->ADOConnection1.lastError()));
     }
-    QString scalar(const QString& sql)
-    {
-        DbQuery q(&m_db->ADOConnection1);
-        q.setSql(sql);
-        if (!q.open() || q.eof())
-            return QStringLiteral("<none>");
-        return q.text(0);
-    }
+    QString scalar(const QString& sql) { return TestDb::scalar(&m_db->ADOConnection1, sql); }
     // Every settings row as text, to see that nothing changed.
     QStringList settingsRows()
     {
         QStringList rows;
         for (const char* table : {"EmailAddress", "ShortMessageSettings", "FaxSettings"}) {
-            DbQuery q(&m_db->ADOConnection1);
-            q.setSql(QStringLiteral("SELECT * FROM ") + QLatin1String(table));
-            if (!q.open())
-                return {QStringLiteral("error")};
-            for (; !q.eof(); q.next()) {
-                QStringList cells;
-                for (int i = 0; i < q.fieldCount(); ++i)
-                    cells << q.text(i);
-                rows << QLatin1String(table) + QLatin1Char(':') + cells.join(QLatin1Char('|'));
-            }
+            const QString name = QLatin1String(table);
+            for (const QString& row : TestDb::rows(&m_db->ADOConnection1, QStringLiteral("SELECT * FROM ") + name))
+                rows << name + QLatin1Char(':') + row;
         }
         return rows;
     }
@@ -111,11 +97,8 @@ private slots:
     }
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_db.reset(new TdmeDatabase);
-        m_db->DataModuleCreate();
-        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         dmeDatabase = m_db.get();
         InternetConnection::setTestState(InternetConnection::TestState::Connected);
     }

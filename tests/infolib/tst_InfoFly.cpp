@@ -4,7 +4,9 @@
 #include "InfoLibWindows.h"
 #include "Prompt.h"
 #include "StatusText.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
@@ -32,10 +34,8 @@ class TestInfoFly : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        DataModuleResourceData = new TDataModuleResourceData;
-        DataModuleResourceData->DataModuleCreate();
+        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
+        DataModuleResourceData = m_module.get();
         m_status.clear();
         SetStatusTextSink([this](const QString& text) { m_status << text; });
         RegisterInfoLibWindows();
@@ -47,7 +47,7 @@ private slots:
     {
         delete m_window;
         SetStatusTextSink({});
-        delete DataModuleResourceData;
+        m_module.reset(); // its destructor clears DataModuleResourceData
         m_folder.reset();
     }
 
@@ -59,11 +59,8 @@ private slots:
         QCOMPARE(combo(2)->count(), 8);
         QCOMPARE(combo(3)->count(), 4);
         auto* grid = m_window->findChild<TDBGrid*>(QStringLiteral("DBGrid_Aero"));
-        QStringList titles;
-        for (int c = 0; c < grid->gridColumnCount(); ++c)
-            titles << grid->model()->headerData(c, Qt::Horizontal).toString();
-        QCOMPARE(titles, (QStringList{"班机号", "起点站", "到达站", "经停站", "登机时间", "到达时间", "班期", "等级", "机型",
-                                      "航空公司", "备注"}));
+        QCOMPARE(TestWidgets::gridTitles(*grid), (QStringList{"班机号", "起点站", "到达站", "经停站", "登机时间", "到达时间",
+                                                              "班期", "等级", "机型", "航空公司", "备注"}));
         QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("北京首都"));
         QCOMPARE(grid->model()->index(0, 9).data().toString(), QStringLiteral("中国国际航空"));
     }
@@ -153,6 +150,7 @@ private slots:
 
 private:
     std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TDataModuleResourceData> m_module;
     TfrmInfoFly* m_window = nullptr;
     QStringList m_status;
 };

@@ -4,7 +4,9 @@
 #include "InfoPostalCode.h"
 #include "Prompt.h"
 #include "StatusText.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
@@ -19,13 +21,6 @@ class TestInfoPostalCode : public QObject {
     Q_OBJECT
 
     QComboBox* combo(int n) { return m_window->findChild<QComboBox*>(QStringLiteral("ComboBox%1").arg(n)); }
-    static QStringList items(const QComboBox* c)
-    {
-        QStringList out;
-        for (int i = 0; i < c->count(); ++i)
-            out << c->itemText(i);
-        return out;
-    }
     QStringList foundCities()
     {
         QStringList out;
@@ -40,10 +35,8 @@ class TestInfoPostalCode : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        DataModuleResourceData = new TDataModuleResourceData;
-        DataModuleResourceData->DataModuleCreate();
+        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
+        DataModuleResourceData = m_module.get();
         m_status.clear();
         SetStatusTextSink([this](const QString& text) { m_status << text; });
         RegisterInfoLibWindows();
@@ -56,7 +49,7 @@ private slots:
     {
         delete m_window;
         SetStatusTextSink({});
-        delete DataModuleResourceData;
+        m_module.reset(); // its destructor clears DataModuleResourceData
         m_folder.reset();
     }
 
@@ -76,14 +69,14 @@ private slots:
     void provinceNarrowsCities()
     {
         combo(1)->setEditText(QStringLiteral("江苏省"));
-        QCOMPARE(items(combo(2)), (QStringList{"南京", "苏州", "苏州工业园区", "昆山", "无锡"}));
+        QCOMPARE(TestWidgets::comboItems(*combo(2)), (QStringList{"南京", "苏州", "苏州工业园区", "昆山", "无锡"}));
         combo(1)->setEditText(QStringLiteral("  "));
         QCOMPARE(combo(2)->count(), 21);
         // A province found by its pinyin initials narrows the cities as well.
         combo(1)->setFocus();
         QTest::keyClicks(combo(1), QStringLiteral("ln"));
         QCOMPARE(combo(1)->currentText(), QStringLiteral("辽宁省"));
-        QCOMPARE(items(combo(2)), (QStringList{"沈阳", "朝阳"}));
+        QCOMPARE(TestWidgets::comboItems(*combo(2)), (QStringList{"沈阳", "朝阳"}));
         combo(1)->setEditText(QString());
         QCOMPARE(combo(2)->count(), 21);
     }
@@ -165,6 +158,7 @@ private slots:
 
 private:
     std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TDataModuleResourceData> m_module;
     TfrmInfoPostalCode* m_window = nullptr;
     QStringList m_status;
 };

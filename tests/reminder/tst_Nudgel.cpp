@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "Reminding.h"
 #include "SettingsStore.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "WatchedActions.h"
 #include "dmeDatabase.h"
@@ -53,14 +54,7 @@ class TestNudgel : public QObject {
         return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    QString scalar(const QString& sql)
-    {
-        DbQuery q(m_db.get());
-        q.setSql(sql);
-        if (!q.open() || q.eof())
-            return QStringLiteral("<none>");
-        return q.text(0);
-    }
+    QString scalar(const QString& sql) { return TestDb::scalar(m_db.get(), sql); }
     QStringList column(const QString& sql)
     {
         DbQuery q(m_db.get());

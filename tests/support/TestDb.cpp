@@ -1,0 +1,65 @@
+#include "TestDb.h"
+
+#include "DataModuleResourceData.h"
+#include "DbQuery.h"
+#include "TestProgramFolder.h"
+#include "dmeDatabase.h"
+
+namespace TestDb {
+
+bool openBusinessDatabase(std::unique_ptr<TestProgramFolder>& folder, std::unique_ptr<TdmeDatabase>& db,
+                          QString* why)
+{
+    folder = std::make_unique<TestProgramFolder>();
+    if (!folder->isValid()) {
+        *why = QStringLiteral("the temporary program folder could not be made");
+        return false;
+    }
+    db = std::make_unique<TdmeDatabase>();
+    db->DataModuleCreate();
+    *why = db->openError();
+    return why->isEmpty();
+}
+
+bool makeReferenceDataModule(std::unique_ptr<TestProgramFolder>& folder,
+                             std::unique_ptr<TDataModuleResourceData>& module)
+{
+    folder = std::make_unique<TestProgramFolder>();
+    if (!folder->isValid())
+        return false;
+    module = std::make_unique<TDataModuleResourceData>();
+    module->DataModuleCreate();
+    return true;
+}
+
+QString scalar(DbConnection* connection, const QString& sql)
+{
+    DbQuery q(connection);
+    q.setSql(sql);
+    if (!q.open() || q.eof())
+        return QStringLiteral("<none>");
+    return q.text(0);
+}
+
+int count(DbConnection* connection, const QString& table, const QString& where)
+{
+    return scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
+}
+
+QStringList rows(DbConnection* connection, const QString& sql)
+{
+    DbQuery q(connection);
+    q.setSql(sql);
+    if (!q.open())
+        return {QStringLiteral("<error>")};
+    QStringList rows;
+    for (; !q.eof(); q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            cells << q.text(i);
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace TestDb
