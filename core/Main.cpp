@@ -713,6 +713,11 @@ QWidget* TfrmMain::OpenChildWindow(const QString& formClass, const std::function
         sub->show();
     }
     MDIClient->setActiveSubWindow(sub);
+    // The keyboard focus moves into the child too: when the main window is activated again it
+    // hands the focus back to the widget that had it, and that widget's sub-window would become
+    // the active one again.
+    QWidget* focus = sub->widget()->focusWidget();
+    (focus ? focus : sub->widget())->setFocus(Qt::OtherFocusReason);
     return sub->widget();
 }
 

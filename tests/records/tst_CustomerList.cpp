@@ -451,6 +451,22 @@ private slots:
         QCOMPARE(list()->itemCount(), 5);
     }
 
+    void openedFromTheNavigationBarInFront()
+    {
+        // With the calendar open, the navigation item "客户" puts the customer list in front.
+        delete m_window;
+        m_window = nullptr;
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->show();
+        main->OpenChildWindow(QStringLiteral("TfrmMyCalendar"));
+        QTest::mouseClick(main->findChild<QToolButton*>(QStringLiteral("itmCustomer")), Qt::LeftButton);
+        QApplication::processEvents();
+        m_window = qobject_cast<TfrmCustomer*>(main->ActiveChild());
+        QVERIFY2(m_window, main->ActiveChild() ? main->ActiveChild()->metaObject()->className() : "none");
+        QVERIFY(m_window->isVisible());
+    }
+
 private:
     QScopedPointer<TestProgramFolder> m_folder;
 };
