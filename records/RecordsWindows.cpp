@@ -14,6 +14,7 @@
 #include "CustomerProperty.h"
 #include "CustomerSearch.h"
 #include "Print.h"
+#include "RelatedMan.h"
 #include "RelatedManLookForList.h"
 #include "RelatedManSearch.h"
 #include "RelationDef.h"
@@ -50,4 +51,5 @@ void RegisterRecordsWindows()
     WindowRegistry::registerForm(QStringLiteral("TfrmActionSetTimeRange"), K::Dialog,
                                  [](QWidget* p) { return new TfrmActionSetTimeRange(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmActionResult"), K::Dialog, [](QWidget* p) { return new TfrmActionResult(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedMan"), K::Child, [](QWidget* p) { return new TfrmRelatedMan(p); });
 }
