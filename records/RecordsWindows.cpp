@@ -16,6 +16,7 @@
 #include "Print.h"
 #include "RelatedMan.h"
 #include "RelatedManLookForList.h"
+#include "RelatedManProperty.h"
 #include "RelatedManSearch.h"
 #include "RelationDef.h"
 #include "MyCalendar.h"
@@ -52,4 +53,6 @@ void RegisterRecordsWindows()
                                  [](QWidget* p) { return new TfrmActionSetTimeRange(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmActionResult"), K::Dialog, [](QWidget* p) { return new TfrmActionResult(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmRelatedMan"), K::Child, [](QWidget* p) { return new TfrmRelatedMan(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManProperty"), K::Child,
+                                 [](QWidget* p) { return new TfrmRelatedManProperty(p); });
 }

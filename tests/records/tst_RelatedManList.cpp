@@ -162,11 +162,11 @@ private slots:
         QVERIFY(m_window->acnValid->isChecked());
         QVERIFY(m_window->acnMain->isChecked());
         QVERIFY(!m_window->acnPersonal->isChecked());
-        for (QAction* a : {m_window->acnDelete, m_window->acnPrint, m_window->acnNewAction,
+        for (QAction* a : {m_window->acnNew, m_window->acnDelete, m_window->acnEdit, m_window->acnPrint, m_window->acnNewAction,
                            m_window->acnNewRelation, m_window->acnValid, m_window->acnMain, m_window->acnPersonal})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         // Windows not registered keep their commands off.
-        for (QAction* a : {m_window->acnNew, m_window->acnEdit, m_window->acnPrintLetter, m_window->acnSendMail, m_window->acnSendFax,
+        for (QAction* a : {m_window->acnPrintLetter, m_window->acnSendMail, m_window->acnSendFax,
                            m_window->acnSendShortMessage, m_window->acnNewProject, m_window->acnImport, m_window->acnExport})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
 
