@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "Main.h"
 #include "Prompt.h"
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
@@ -85,6 +86,7 @@ private slots:
     }
     void cleanup()
     {
+        delete frmMain;
         SetStatusTextSink({});
         SharedDialogs::FreeAll();
         for (const char* form : {"TfrmPrintLetter", "TfrmCommunicationTools"})
@@ -315,6 +317,48 @@ private slots:
                  qPrintable(Prompt::lastText()));
         QCOMPARE(list()->itemCount(), 3);
         QCOMPARE(scalar("SELECT COUNT(*) FROM CorrMan"), QStringLiteral("3"));
+    }
+
+    void deleteManyRowsAtOnce()
+    {
+        // Far more rows than an OR chain of conditions could take.
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript(
+            "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1599) "
+            "INSERT INTO CorrMan(ID, Name, Customer) SELECT i, 'C' || i, 2 FROM n;"));
+        showAll();
+        QCOMPARE(list()->itemCount(), 1505);
+        list()->selectAll();
+        QCOMPARE(list()->selectedCount(), 1505);
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        m_window->acnDelete->trigger();
+        QCOMPARE(Prompt::shownTexts().size(), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM CorrMan"), QStringLiteral("0"));
+        QCOMPARE(list()->itemCount(), 0);
+    }
+
+    void openedThroughFindAndRefreshedByTheMainWindow()
+    {
+        // 查找 > 联系人: the window opens on every contact person, then asks; Cancel keeps them.
+        delete m_window;
+        m_window = nullptr;
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->show();
+        QTimer::singleShot(0, this, [] {
+            auto* search = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(search);
+            QCOMPARE(search->windowTitle(), QStringLiteral("查找联系人"));
+            search->reject();
+        });
+        main->findChild<QAction*>(QStringLiteral("mnuFindRelatedMan"))->trigger();
+        m_window = qobject_cast<TfrmRelatedMan*>(main->ActiveChild());
+        QVERIFY(m_window);
+        QCOMPARE(m_window->objectName(), QStringLiteral("frmRelatedMan"));
+        QCOMPARE(m_window->TabControl1->currentIndex(), 4);
+        QCOMPARE(list()->itemCount(), 5);
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript("INSERT INTO CorrMan(ID, Name) VALUES(6, '孙八');"));
+        main->RefreshClick();
+        QCOMPARE(list()->itemCount(), 6);
     }
 
     // For a look at the window: KELVRAY_SHOTS names a folder for the picture.

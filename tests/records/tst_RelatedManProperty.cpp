@@ -250,6 +250,37 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT Customer FROM CorrMan WHERE ID=%1").arg(id)), QStringLiteral("100000000"));
     }
 
+    void questionsAndNewKeyword()
+    {
+        openEditor(1);
+        // "-- 新建 --" in 称谓 asks for the new title and creates it.
+        Prompt::queueInput(QStringLiteral("博士"));
+        chooseItem(m_editor->cbxTitle, QStringLiteral("-- 新建 --"));
+        QCOMPARE(m_editor->cbxTitle->currentText(), QStringLiteral("博士"));
+        QVERIFY(Prompt::lastText().contains(QStringLiteral("请输入新的“联系人称谓”值")));
+        QVERIFY(m_editor->isModified());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Title WHERE Name='博士'"), QStringLiteral("1"));
+
+        // Another load asks about the changes; No drops them.
+        Prompt::clearShown();
+        m_editor->LoadContact(3);
+        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral(
+            "联系人“张三”的部分数据已经被修改，如果不保存，则自上次保存以来的修改操作都将丢失，请确认是否要保存修改。\r\n"
+            "要保存对联系人数据的修改操作吗？")});
+        QCOMPARE(m_editor->edtName->text(), QStringLiteral("王五"));
+        QCOMPARE(scalar("SELECT Title FROM CorrMan WHERE ID=1"), QStringLiteral("2"));
+
+        // Closing with changes asks too; Yes saves them.
+        QTest::mouseClick(m_editor->cbxMain, Qt::LeftButton, {}, QPoint(5, m_editor->cbxMain->height() / 2));
+        Prompt::clearShown();
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        QVERIFY(m_editor->close());
+        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral(
+            "联系人 “ 王五 ” 的部分数据已经被修改！如果不保存，则自上次执行保存操作以后的所有修改操作都将丢失，请确认是否要保存修改。"
+            "\r\n\r\n要保存对联系人数据的修改操作吗？")});
+        QCOMPARE(scalar("SELECT Main FROM CorrMan WHERE ID=3"), QStringLiteral("True"));
+    }
+
     void openedAndRefreshedByTheList()
     {
         auto* list = new TfrmRelatedMan;
