@@ -109,7 +109,7 @@ protected:
     virtual QString autoSaveFailedText() const { return closeSaveFailedText(); }
 
     // ---- helpers ----
-    void setModified() { m_modified = true; }
+    void setModified(bool modified = true) { m_modified = modified; }
     bool isLoading() const { return m_loading; }
     void watchEdit(QLineEdit* edit);
     void watchMemo(QPlainTextEdit* memo);

@@ -104,19 +104,26 @@ void RecordListWindow::addColumn(const QString& caption, int width, Qt::Alignmen
 void RecordListWindow::addFixedView(const QString& tabCaption, int kind, std::function<SqlCondition()> filter)
 {
     TabControl1->addTab(tabCaption);
-    m_views.append(View{kind, std::move(filter), {}, nullptr, {}});
+    m_views.append(View{kind, std::move(filter), {}, nullptr, {}, {}, {}});
 }
 
 void RecordListWindow::addKeywordView(const QString& tabCaption, int kind, const QString& column, ComboLoader loader)
 {
     TabControl1->addTab(tabCaption);
-    m_views.append(View{kind, {}, column, loader, {}});
+    m_views.append(View{kind, {}, column, loader, {}, QStringLiteral("所有"), {}});
+}
+
+void RecordListWindow::addKeywordView(const QString& tabCaption, int kind, const QString& column, ComboLoader loader,
+                                      const QString& allCaption, const QString& restriction)
+{
+    TabControl1->addTab(tabCaption);
+    m_views.append(View{kind, {}, column, loader, {}, allCaption, restriction});
 }
 
 void RecordListWindow::addSearchView(const QString& tabCaption, const QString& searchForm)
 {
     TabControl1->addTab(tabCaption);
-    m_views.append(View{SearchViewKind, {}, {}, nullptr, searchForm});
+    m_views.append(View{SearchViewKind, {}, {}, nullptr, searchForm, {}, {}});
 }
 
 void RecordListWindow::setSummaryPanel(QWidget* panel)
@@ -160,7 +167,7 @@ void RecordListWindow::SelectView(int kind)
         cbxSelection->clear();
         if (dmeDatabase)
             (dmeDatabase->*(view->loader))(cbxSelection);
-        cbxSelection->addItem(QStringLiteral("所有"), NoneId);
+        cbxSelection->addItem(view->allCaption, NoneId);
         cbxSelection->setCurrentIndex(0);
     }
     RefreshData();
@@ -179,9 +186,14 @@ SqlCondition RecordListWindow::ViewFilter() const
     }
     if (view->kind >= 0 && view->loader) {
         const int key = cbxSelection->currentIndex() >= 0 ? cbxSelection->currentData().toInt() : NoneId;
-        if (key == NoneId)
+        QStringList conditions;
+        if (!view->restriction.isEmpty())
+            conditions << QStringLiteral("(%1)").arg(view->restriction);
+        if (key != NoneId)
+            conditions << QStringLiteral("(%1.%2=%3)").arg(m_setup.table, view->column).arg(key);
+        if (conditions.isEmpty())
             return all;
-        return SqlCondition(QStringLiteral("SELECT ID FROM %1 WHERE %1.%2=%3").arg(m_setup.table, view->column).arg(key));
+        return SqlCondition(all.text() + QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")));
     }
     return view->filter ? view->filter() : all;
 }

@@ -112,6 +112,10 @@ protected:
     // the view keeps the records whose column (of the window's table) equals the chosen key.
     using ComboLoader = bool (TdmeDatabase::*)(QComboBox*);
     void addKeywordView(const QString& tabCaption, int kind, const QString& column, ComboLoader loader);
+    // The same with its own caption of the last entry, and a condition on the window's table that
+    // every row of the view meets, under that last entry too.
+    void addKeywordView(const QString& tabCaption, int kind, const QString& column, ComboLoader loader,
+                        const QString& allCaption, const QString& restriction);
     // The search view (kind -10): the tab shows the search dialog searchForm (a shared dialog with a
     // SqlCondition property SearchFilter); on OK the view is selected, otherwise nothing changes.
     void addSearchView(const QString& tabCaption, const QString& searchForm);
@@ -163,6 +167,8 @@ private:
         QString column;                       // keyword views
         ComboLoader loader = nullptr;
         QString searchForm;                   // the search view
+        QString allCaption;                   // keyword views: the last entry, "所有" unless given
+        QString restriction;                  // keyword views: what every row meets
     };
     struct Command {
         QAction* action;

@@ -14,7 +14,9 @@
 #include "CustomerProperty.h"
 #include "CustomerSearch.h"
 #include "Print.h"
+#include "RelatedMan.h"
 #include "RelatedManLookForList.h"
+#include "RelatedManProperty.h"
 #include "RelatedManSearch.h"
 #include "RelationDef.h"
 #include "MyCalendar.h"
@@ -50,4 +52,7 @@ void RegisterRecordsWindows()
     WindowRegistry::registerForm(QStringLiteral("TfrmActionSetTimeRange"), K::Dialog,
                                  [](QWidget* p) { return new TfrmActionSetTimeRange(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmActionResult"), K::Dialog, [](QWidget* p) { return new TfrmActionResult(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedMan"), K::Child, [](QWidget* p) { return new TfrmRelatedMan(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManProperty"), K::Child,
+                                 [](QWidget* p) { return new TfrmRelatedManProperty(p); });
 }

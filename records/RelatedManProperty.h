@@ -1,0 +1,75 @@
+#pragma once
+
+#include "RecordEditor.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+
+// "联系人属性": the editor of one contact person. Its own fields fill the upper half; the page
+// control pclRelated below holds the contact's action plans and history, projects, relations and
+// attachments. The five pages (tshActionPlan ... tshAttachment) are laid out and empty.
+//
+// The customer is chosen through the customer picker: cbxCustomer holds at most the chosen
+// customer and "-- 选择 --", and choosing the latter opens the picker. Delete leaves the contact
+// without a customer. PresetCustomer (the openers that start a contact of a known customer) also
+// copies the customer's telephone and fax.
+class TfrmRelatedManProperty : public RecordEditor {
+    Q_OBJECT
+    Q_PROPERTY(int ContactId READ recordId)
+public:
+    explicit TfrmRelatedManProperty(QWidget* parent = nullptr);
+
+    // Shows that contact person (-1: a new one), after offering to save the changes of the one shown.
+    Q_INVOKABLE bool LoadContact(int id);
+    Q_INVOKABLE bool ValidateAndSaveContact() { return ValidateAndSave(); }
+    Q_INVOKABLE void PresetCustomer(int customerId);
+
+    QGroupBox* gbxGeneral;
+    QGroupBox* gbxBasic;
+    QLineEdit* edtName;
+    QLineEdit* edtAbbreviation;
+    QComboBox* cbxCustomer;
+    QDateEdit* dtpBirthday;
+    QPlainTextEdit* mmoRemark;
+    QComboBox* cbxTitle;
+    QComboBox* cbxSex;
+    QLineEdit* edtAppreciation;
+    QCheckBox* cbxPersonal;
+    QCheckBox* cbxMain;
+    QCheckBox* cbxDisabled;
+    QComboBox* cbxDepartment;
+    QComboBox* cbxRank;
+    QLineEdit* edtDuty;
+    QLineEdit* edtTelephone;
+    QLineEdit* edtFax;
+    QLineEdit* edtMobileTelephone;
+    QLineEdit* edtEmail;
+    QLineEdit* edtAssistant;
+    QLineEdit* edtAssistantTelephone;
+    QLineEdit* edtHomeTelephone;
+    QLineEdit* edtHomeAddress;
+    QTabWidget* pclRelated;
+
+protected:
+    QString nameAsTyped() const override;
+    void clearFields() override;
+    void showRecord(int id) override;
+    void afterLoad() override;
+    bool validateRecord() override;
+    QStringList recordValues() const override;
+    bool saveRecord(int& key, QStringList& values) override;
+    bool isRecordInvalid() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // cbxCustomer holds the customer (when key > 0 and not NoneId) and "-- 选择 --"; item 0 chosen.
+    void setCustomerEntry(int key, const QString& name);
+    void cbxCustomerSelect(int index);
+    void checkBoxClick();
+};
