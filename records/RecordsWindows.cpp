@@ -9,6 +9,7 @@
 #include "ActionSetTimeRange.h"
 #include "ActionTemplateLookForList.h"
 #include "AttachmentProperty.h"
+#include "ContractNewPaying.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
 #include "CustomerProperty.h"
@@ -50,4 +51,6 @@ void RegisterRecordsWindows()
     WindowRegistry::registerForm(QStringLiteral("TfrmActionSetTimeRange"), K::Dialog,
                                  [](QWidget* p) { return new TfrmActionSetTimeRange(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmActionResult"), K::Dialog, [](QWidget* p) { return new TfrmActionResult(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmContractNewPaying"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmContractNewPaying(p); });
 }
