@@ -5,13 +5,17 @@
 #include "RecordsWindows.h"
 #include "Relations.h"
 #include "SharedDialogs.h"
+#include "SettingsStore.h"
 #include "SubListPage.h"
+#include "Attachments.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -23,6 +27,69 @@
 #include <functional>
 
 using namespace RecordsTestKit;
+
+namespace {
+// Stands in for an editor another subsystem builds: it logs what its opener asks of it and saves
+// on request the way a real one does (OnSaved, or the opener's RefreshData through SetOnSaved).
+QStringList stubLog;
+
+class StubChildEditor : public QWidget {
+    Q_OBJECT
+public:
+    explicit StubChildEditor(QWidget* parent) : QWidget(parent) {}
+    QPointer<QObject> onSaved;
+    Q_INVOKABLE bool LoadProject(int id) { return log("LoadProject", id); }
+    Q_INVOKABLE void PresetCustomer(int id) { log("PresetCustomer", id); }
+    Q_INVOKABLE void SetOnSaved(QObject* receiver) { onSaved = receiver; }
+    void save() { QMetaObject::invokeMethod(onSaved, "RefreshData"); }
+
+private:
+    bool log(const char* what, int id)
+    {
+        stubLog << QStringLiteral("%1(%2)").arg(QLatin1String(what)).arg(id);
+        return true;
+    }
+};
+
+// The action editor's stand-in: shown modally, it writes an action of the preset customer,
+// announces the save and closes.
+class StubActionEditor : public QDialog {
+    Q_OBJECT
+public:
+    explicit StubActionEditor(QWidget* parent) : QDialog(parent) {}
+    Q_INVOKABLE bool LoadAction(int id)
+    {
+        stubLog << QStringLiteral("LoadAction(%1)").arg(id);
+        m_customer = -1;
+        return true;
+    }
+    Q_INVOKABLE void PresetCustomer(int id)
+    {
+        stubLog << QStringLiteral("PresetCustomer(%1)").arg(id);
+        m_customer = id;
+    }
+signals:
+    void OnSaved();
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            if (m_customer >= 0)
+                dmeDatabase->ADOConnection1.executeScript(
+                    QStringLiteral("INSERT INTO Action_1(ID, Subject, DoDate, DoTime, WarningSpace, Importance, Customer, "
+                                   "Finished, RedoMode) VALUES(60, '新活动', '2026-03-20', '1899-12-30 09:00:00', 0, 2, %1, 0, 0);")
+                        .arg(m_customer));
+            emit OnSaved();
+            accept();
+        });
+    }
+
+private:
+    int m_customer = -1;
+};
+} // namespace
 
 // The customer editor's sub-list pages driven through their real buttons; what they write is read
 // back from the database.
@@ -77,6 +144,7 @@ private slots:
 
     void init()
     {
+        stubLog.clear();
         m_folder.reset(new TestProgramFolder);
         QVERIFY(m_folder->isValid());
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
@@ -112,6 +180,8 @@ private slots:
     void cleanup()
     {
         SharedDialogs::FreeAll();
+        WindowRegistry::unregisterForm(QStringLiteral("TfrmProjectProperty"));
+        RegisterRecordsWindows();
         QList<QPointer<QWidget>> windows;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (!w->parentWidget())
@@ -258,6 +328,106 @@ private slots:
         QCOMPARE(m_editor->pclRelated->currentWidget()->objectName(), QStringLiteral("tshContract"));
         TListView* contracts = list("lvwContract");
         QCOMPARE(contracts->itemText(IndexOfItemId(contract, contracts), 3), FormatCellValue(payed, dtMoney));
+    }
+
+    void addingSavesTheCustomerFirst()
+    {
+        WindowRegistry::registerForm(QStringLiteral("TfrmProjectProperty"), WindowRegistry::Kind::Child,
+                                     [](QWidget* p) { return new StubChildEditor(p); }); // deleted by cleanup
+        // A customer never saved has nothing to add to; nothing opens and nothing is said.
+        openEditor(-1);
+        showPage("tshProject");
+        QTest::mouseClick(button("tbnNewProject"), Qt::LeftButton);
+        QVERIFY(stubLog.isEmpty());
+        QVERIFY(Prompt::shownTexts().isEmpty());
+
+        // A name typed but not saved: the customer is saved silently, then the editor opens for it.
+        typeText(m_editor->edtName, QStringLiteral("新客户"));
+        QTest::mouseClick(button("tbnNewProject"), Qt::LeftButton);
+        const QString key = scalar("SELECT ID FROM Customer WHERE Name='新客户'");
+        QCOMPARE(key, QStringLiteral("4"));
+        QCOMPARE(stubLog, (QStringList{"LoadProject(-1)", "PresetCustomer(4)"}));
+        QVERIFY(!m_editor->isModified());
+
+        // Its saves reload this editor, on the page shown.
+        auto* stub = qobject_cast<StubChildEditor*>(WindowRegistry::findOpen(QStringLiteral("StubChildEditor")));
+        QVERIFY(stub);
+        QCOMPARE(stub->onSaved.data(), m_editor);
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript("INSERT INTO Project(ID, Subject, Process, Probability, Customer) "
+                                                          "VALUES(33, '新项目', 1, 1, 4);"));
+        stub->save();
+        QCOMPARE(ids(list("lvwProject")), QList<int>{33});
+        QCOMPARE(m_editor->pclRelated->currentWidget()->objectName(), QStringLiteral("tshProject"));
+
+        // 编辑 and a double-click open the selected project.
+        stubLog.clear();
+        selectId(list("lvwProject"), 33);
+        QTest::mouseClick(button("tbnEditProject"), Qt::LeftButton);
+        doubleClickRow(list("lvwProject"), 0);
+        QCOMPARE(stubLog, (QStringList{"LoadProject(33)", "LoadProject(33)"}));
+    }
+
+    void aFailedSilentSaveAddsNothing()
+    {
+        WindowRegistry::registerForm(QStringLiteral("TfrmProjectProperty"), WindowRegistry::Kind::Child,
+                                     [](QWidget* p) { return new StubChildEditor(p); });
+        openEditor(-1);
+        typeText(m_editor->edtName, QStringLiteral("乙公司")); // a name already taken
+        showPage("tshProject");
+        QTest::mouseClick(button("tbnNewProject"), Qt::LeftButton);
+        QCOMPARE(Prompt::shownTexts().last(), QStringLiteral("保存客户 “ 乙公司 ” 的数据时发生错误，请重试......"));
+        QVERIFY(stubLog.isEmpty());
+        QCOMPARE(column("SELECT COUNT(*) FROM Customer"), QStringList{"3"});
+    }
+
+    void newActionPlanReloadsWhileTheEditorSaves()
+    {
+        WindowRegistry::registerForm(QStringLiteral("TfrmActionProperty"), WindowRegistry::Kind::Dialog,
+                                     [](QWidget* p) { return new StubActionEditor(p); });
+        SharedDialogs::FreeAll();
+        openEditor(1);
+        QTest::mouseClick(button("tbnNewActionPlan"), Qt::LeftButton);
+        QCOMPARE(stubLog, (QStringList{"LoadAction(-1)", "PresetCustomer(1)"}));
+        QCOMPARE(ids(list("lvwActionPlan")), (QList<int>{10, 12, 13, 14, 60}));
+
+        // A double-click in the history opens the action.
+        stubLog.clear();
+        showPage("tshActionHistory");
+        doubleClickRow(list("lvwActionHistory"), 0);
+        QCOMPARE(stubLog, QStringList{"LoadAction(15)"});
+    }
+
+    void relationAndAttachmentDialogs()
+    {
+        openEditor(1);
+        showPage("tshRelation");
+        // 编辑 presets the relation dialog with the stored pair, whichever way it points.
+        clickRow(list("lvwRelation"), 1); // 丙公司 -> 甲公司
+        answerDialog([](QDialog* d) {
+            QCOMPARE(d->property("Object1Id").toInt(), 3);
+            QCOMPARE(d->property("Object2Ids").toStringList(), QStringList{"1"});
+            QCOMPARE(d->property("RelationId").toInt(), 4);
+            QCOMPARE(d->property("RemarkText").toString(), QStringLiteral("渠道"));
+        }, "Button6");
+        QTest::mouseClick(button("tbnEditRelation"), Qt::LeftButton);
+        QWidget* relation = SharedDialogs::Get(QStringLiteral("TfrmRelationDef"));
+        QCOMPARE(relation->property("Object1Id").toInt(), -1);
+        QCOMPARE(relation->property("RelationId").toInt(), -1);
+
+        // A double-click opens the attachment's file with the desktop's program.
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Programs/Opener"), installOpenerRecorder(m_folder->path())));
+        const QString file = AttachmentFolder() + QStringLiteral("/20260302100000.doc");
+        QVERIFY(QDir().mkpath(AttachmentFolder()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        DbQuery q(&dmeDatabase->ADOConnection1);
+        q.setSql(QStringLiteral("UPDATE Attachment SET Path=:path WHERE ID=50"));
+        q.bindPlainText(QStringLiteral("path"), file);
+        QVERIFY(q.exec());
+        showPage("tshAttachment");
+        doubleClickRow(list("lvwAttachment"), 0);
+        QTRY_COMPARE(openedTargets(m_folder->path()), QStringList{"[" + file + "]"});
     }
 
     void deletingRows()
