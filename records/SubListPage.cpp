@@ -20,10 +20,10 @@ SubListPage::SubListPage(QWidget* page, const QString& listName, bool multiSelec
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(2);
-    bar->addStretch(1);
-    layout->addLayout(bar);
+    m_bar = new QHBoxLayout;
+    m_bar->setSpacing(2);
+    m_bar->addStretch(1);
+    layout->addLayout(m_bar);
     list = new TListView(page);
     list->setObjectName(listName);
     list->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
@@ -42,8 +42,7 @@ QToolButton* SubListPage::addButton(const QString& objectName, const QString& ca
     button->setObjectName(objectName);
     button->setText(caption);
     button->setAutoRaise(true);
-    auto* bar = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(list->parentWidget()->layout())->itemAt(0)->layout());
-    bar->insertWidget(bar->count() - 1, button);
+    m_bar->insertWidget(m_bar->count() - 1, button); // before the stretch
     connect(button, &QToolButton::clicked, this, [this, button, run = std::move(run)] {
         // A click that arrives after the state changed (keyboard, a test) obeys the state too.
         if (button->isEnabled())

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QToolButton;
 class QWidget;
 
@@ -86,6 +87,7 @@ private:
         Rule rule;
         QStringList neededForms;
     };
+    QHBoxLayout* m_bar;
     QList<Button> m_buttons;
     std::function<bool(TListView*)> m_fill;
     std::function<void(int)> m_doubleClick;

@@ -426,6 +426,14 @@ private slots:
         q.bindPlainText(QStringLiteral("path"), file);
         QVERIFY(q.exec());
         showPage("tshAttachment");
+        // 编辑 names this customer as the owner of the attachment it opens.
+        clickRow(list("lvwAttachment"), 0);
+        answerDialog([](QDialog* d) {
+            QCOMPARE(d->property("Related").toInt(), 1);
+            QCOMPARE(d->property("RelatedId").toInt(), 1);
+            QCOMPARE(d->property("AttachmentId").toInt(), 50);
+        }, "bbnCancel");
+        QTest::mouseClick(button("tbnEditAttachment"), Qt::LeftButton);
         doubleClickRow(list("lvwAttachment"), 0);
         QTRY_COMPARE(openedTargets(m_folder->path()), QStringList{"[" + file + "]"});
     }
