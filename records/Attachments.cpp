@@ -98,10 +98,11 @@ bool DeleteAttachments(const QList<int>& ids)
 {
     if (!dmeDatabase || ids.isEmpty())
         return false;
-    QStringList conditions;
+    // An IN list: a chain of ORs past a thousand terms is too deep for the database.
+    QStringList keys;
     for (const int id : ids)
-        conditions << QStringLiteral("(ID=%1)").arg(id);
-    return dmeDatabase->ExecuteSql(QStringLiteral("DELETE FROM Attachment WHERE ") + conditions.join(QStringLiteral(" OR ")));
+        keys << QString::number(id);
+    return dmeDatabase->ExecuteSql(QStringLiteral("DELETE FROM Attachment WHERE ID IN(%1)").arg(keys.join(QStringLiteral(", "))));
 }
 
 bool OpenAttachmentFile(int attachmentId)

@@ -1,12 +1,20 @@
 #include "CustomerProperty.h"
 
+#include "Attachments.h"
 #include "Common.h"
+#include "ContractNewPaying.h"
+#include "Relations.h"
+#include "SharedDialogs.h"
+#include "SubListPage.h"
+#include "ActionStateImages.h"
+#include "WindowRegistry.h"
 #include "DbConversions.h"
 #include "DesktopOpener.h"
 #include "RecordValues.h"
 #include "dmeDatabase.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -121,6 +129,7 @@ TfrmCustomerProperty::TfrmCustomerProperty(QWidget* parent)
         pclRelated->addTab(w, QString::fromUtf8(page[1]));
     }
     setRelatedPages(pclRelated);
+    buildSubLists();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -219,7 +228,22 @@ void TfrmCustomerProperty::showRecord(int id)
 
 void TfrmCustomerProperty::afterLoad()
 {
+    for (SubListPage* page : subLists()) {
+        if (recordId() >= 0)
+            page->reload();
+        else
+            page->clear();
+    }
     pclRelated->setCurrentIndex(0);
+}
+
+void TfrmCustomerProperty::EnableEditing(bool enabled)
+{
+    RecordEditor::EnableEditing(enabled);
+    for (SubListPage* page : subLists()) {
+        page->list->clearItemSelection();
+        page->setEditingEnabled(enabled);
+    }
 }
 
 bool TfrmCustomerProperty::isRecordInvalid() const
@@ -303,4 +327,278 @@ bool TfrmCustomerProperty::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return RecordEditor::eventFilter(watched, event);
+}
+
+// ---- the sub-lists ----
+
+namespace {
+const QString ActionEditorForm = QStringLiteral("TfrmActionProperty");
+const QString ContactEditorForm = QStringLiteral("TfrmRelatedManProperty");
+const QString ProjectEditorForm = QStringLiteral("TfrmProjectProperty");
+const QString ContractEditorForm = QStringLiteral("TfrmContractProperty");
+const QString RelationForm = QStringLiteral("TfrmRelationDef");
+const QString AttachmentForm = QStringLiteral("TfrmAttachmentProperty");
+
+// The customer's rows of a table: the key is bound.
+SqlCondition idsOfCustomer(const QString& head, int customerId, const QString& tail = {})
+{
+    SqlCondition query(head);
+    query.append(query.addInteger(customerId) + tail);
+    return query;
+}
+
+// Keyword tables are joined outer: a row whose keyword is gone stays visible and deletable.
+const QString ActionDetail = QStringLiteral(
+    "SELECT Action_1.DoDate, Action_1.Subject, Action_1.Customer AS Customer, Action_1.CorrMan AS CorrMan, "
+    "ActionImportance.Name, %1, Action_1.Finished AS Finished_10, Action_1.DoDate AS DoDate_10, "
+    "Action_1.DoTime AS DoTime_10, Action_1.WarningSpace AS WarningSpace_10 FROM Action_1 LEFT JOIN ActionImportance "
+    "ON ActionImportance.ID=Action_1.Importance WHERE Action_1.ID=:ID");
+} // namespace
+
+QList<SubListPage*> TfrmCustomerProperty::subLists() const
+{
+    return {ActionPlanPage, ActionHistoryPage, CorrManPage, ProjectPage, ContractPage, RelationPage, AttachmentPage};
+}
+
+void TfrmCustomerProperty::buildSubLists()
+{
+    auto page = [this](const char* name) { return pclRelated->findChild<QWidget*>(QLatin1String(name)); };
+    using P = SubListPage;
+    const TDataTypes actionKinds{dtDate, dtString, dtString, dtString, dtString, dtString};
+    const QList<QIcon> stateImages = ActionStateImages();
+
+    // 活动计划
+    ActionPlanPage = new P(page("tshActionPlan"), QStringLiteral("lvwActionPlan"), true);
+    for (const auto& [caption, width] : {std::pair{"日期", 100}, {"主题", 180}, {"客户", 150}, {"联系人", 80}, {"优先级", 60},
+                                         {"备注", 250}})
+        ActionPlanPage->list->addColumn(QString::fromUtf8(caption), width);
+    ActionPlanPage->list->setStateImages(stateImages);
+    ActionPlanPage->setFill([this, actionKinds](TListView* list) {
+        return P::fillByIds(list,
+                            idsOfCustomer(QStringLiteral("SELECT ID FROM Action_1 WHERE (Customer="), recordId(),
+                                          QStringLiteral(") AND (Finished = 0) AND (RedoMode=0)")),
+                            ActionDetail.arg(QStringLiteral("Content")), actionKinds, true);
+    });
+    ActionPlanPage->addButton(QStringLiteral("tbnNewActionPlan"), QStringLiteral("新建"), P::Always, [this] {
+        if (SaveBeforeAdding())
+            openAction(-1, true);
+    }, {ActionEditorForm});
+    ActionPlanPage->addButton(QStringLiteral("tbnDeleteActionPlan"), QStringLiteral("删除"), P::AtLeastOne, [this] {
+        ActionPlanPage->deleteSelected(QStringLiteral("活动"), [](const QList<int>& ids) { return P::deleteRows(QStringLiteral("Action_1"), ids); });
+    });
+    ActionPlanPage->addButton(QStringLiteral("tbnEditActionPlan"), QStringLiteral("编辑"), P::One, [this] {
+        if (const int id = ActionPlanPage->singleSelectedId(); id >= 0)
+            openAction(id, true);
+    }, {ActionEditorForm});
+    tbnFinishActionPlan = ActionPlanPage->addButton(QStringLiteral("tbnFinishActionPlan"), QStringLiteral("设为完成"), P::One,
+                                                    [this] { tbnFinishActionPlanClick(); }, {QStringLiteral("TfrmActionResult")});
+    tbnFinishActionPlan->setCheckable(true);
+    ActionPlanPage->setAfterUpdate([this] {
+        const int id = ActionPlanPage->singleSelectedId();
+        tbnFinishActionPlan->setChecked(id >= 0 && dmeDatabase && dmeDatabase->IsActionFinished(id));
+    });
+    ActionPlanPage->setDoubleClick([this](int id) {
+        if (WindowRegistry::isRegistered(ActionEditorForm))
+            openAction(id, true);
+    });
+
+    // 活动历史
+    ActionHistoryPage = new P(page("tshActionHistory"), QStringLiteral("lvwActionHistory"), false);
+    for (const auto& [caption, width] : {std::pair{"日期", 100}, {"主题", 180}, {"客户", 150}, {"联系人", 80}, {"优先级", 60},
+                                         {"结果", 250}})
+        ActionHistoryPage->list->addColumn(QString::fromUtf8(caption), width);
+    ActionHistoryPage->list->setStateImages(stateImages);
+    ActionHistoryPage->setFill([this, actionKinds](TListView* list) {
+        return P::fillByIds(list,
+                            idsOfCustomer(QStringLiteral("SELECT ID FROM Action_1 WHERE (Customer="), recordId(),
+                                          QStringLiteral(") AND (Finished <> 0) AND (RedoMode=0)")),
+                            ActionDetail.arg(QStringLiteral("FinishedResult")), actionKinds, true);
+    });
+    ActionHistoryPage->setDoubleClick([this](int id) { openAction(id, false); });
+
+    // 联系人
+    CorrManPage = new P(page("tshCorrMan"), QStringLiteral("lvwCorrMan"), true);
+    for (const auto& [caption, width] : {std::pair{"姓名", 80}, {"部门", 80}, {"职务", 80}, {"工作电话", 100}, {"移动电话", 100},
+                                         {"电子邮件", 150}, {"生日", 80}, {"描述", 200}})
+        CorrManPage->list->addColumn(QString::fromUtf8(caption), width);
+    CorrManPage->setFill([this](TListView* list) {
+        return P::fillByIds(
+            list, idsOfCustomer(QStringLiteral("SELECT ID FROM CorrMan WHERE (Customer="), recordId(), QStringLiteral(")")),
+            QStringLiteral("SELECT CorrMan.Name, Department.Name, Rank.Name, CorrMan.Telephone, CorrMan.MobileTelephone, "
+                           "CorrMan.Email, CorrMan.Birthday, CorrMan.Remark FROM (CorrMan LEFT JOIN Department ON "
+                           "Department.ID=CorrMan.Department) LEFT JOIN Rank ON Rank.ID=CorrMan.Rank WHERE CorrMan.ID=:ID"),
+            {dtString, dtString, dtString, dtString, dtString, dtString, dtDate, dtString}, false);
+    });
+    auto presetCustomer = [this](QWidget* editor) { P::callMethod(editor, "PresetCustomer", recordId()); };
+    auto addChildPage = [this, presetCustomer](SubListPage* sub, const QString& form, const char* load, const QString& noun,
+                                               const QString& table, const QString& what) {
+        sub->addButton(QStringLiteral("tbnNew") + what, QStringLiteral("新建"), P::Always, [this, form, load, presetCustomer] {
+            if (SaveBeforeAdding())
+                P::openChildEditor(form, load, -1, this, presetCustomer);
+        }, {form});
+        sub->addButton(QStringLiteral("tbnDelete") + what, QStringLiteral("删除"), P::AtLeastOne, [sub, noun, table] {
+            sub->deleteSelected(noun, [table](const QList<int>& ids) { return P::deleteRows(table, ids); });
+        });
+        auto edit = [this, form, load](int id) {
+            if (id >= 0 && WindowRegistry::isRegistered(form))
+                P::openChildEditor(form, load, id, this);
+        };
+        sub->addButton(QStringLiteral("tbnEdit") + what, QStringLiteral("编辑"), P::One, [sub, edit] { edit(sub->singleSelectedId()); },
+                       {form});
+        sub->setDoubleClick(edit);
+    };
+    addChildPage(CorrManPage, ContactEditorForm, "LoadContact", QStringLiteral("联系人"), QStringLiteral("CorrMan"),
+                 QStringLiteral("CorrMan"));
+
+    // 项目
+    ProjectPage = new P(page("tshProject"), QStringLiteral("lvwProject"), true);
+    for (const auto& [caption, width] : {std::pair{"主题", 180}, {"状态", 70}, {"可能性", 70}, {"预计金额", 90}, {"持续时间", 80},
+                                         {"描述", 250}})
+        ProjectPage->list->addColumn(QString::fromUtf8(caption), width);
+    ProjectPage->setFill([this](TListView* list) {
+        return P::fillByIds(
+            list, idsOfCustomer(QStringLiteral("SELECT ID FROM Project WHERE (Customer="), recordId(), QStringLiteral(")")),
+            QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
+                           "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
+                           "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID"),
+            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
+    });
+    addChildPage(ProjectPage, ProjectEditorForm, "LoadProject", QStringLiteral("项目"), QStringLiteral("Project"),
+                 QStringLiteral("Project"));
+
+    // 合同
+    ContractPage = new P(page("tshContract"), QStringLiteral("lvwContract"), false);
+    for (const auto& [caption, width] : {std::pair{"编号", 80}, {"主题", 180}, {"总金额", 90}, {"已收款", 90}, {"未收款", 90},
+                                         {"签单日期", 80}, {"描述", 200}}) {
+        const bool money = width == 90;
+        ContractPage->list->addColumn(QString::fromUtf8(caption), width, money ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    ContractPage->setFill([this](TListView* list) {
+        // A contract whose Payed was never filled has received nothing.
+        return P::fillByIds(
+            list, idsOfCustomer(QStringLiteral("SELECT ID FROM Contract WHERE (Customer="), recordId(), QStringLiteral(")")),
+            QStringLiteral("SELECT Code, Subject, TotalMoney, IFNULL(Payed, 0) AS Payed, "
+                           "(IFNULL(TotalMoney, 0) - IFNULL(Payed, 0)) AS Unpayed, SignDate, Remark FROM Contract WHERE ID=:ID"),
+            {dtString, dtString, dtMoney, dtMoney, dtMoney, dtDate, dtString}, false);
+    });
+    addChildPage(ContractPage, ContractEditorForm, "LoadContract", QStringLiteral("合同"), QStringLiteral("Contract"),
+                 QStringLiteral("Contract"));
+    ContractPage->addButton(QStringLiteral("tbnNewGathering"), QStringLiteral("新收款"), P::One, [this] {
+        const int id = ContractPage->singleSelectedId();
+        if (id >= 0 && RecordContractPayment(id))
+            RefreshData();
+    }, {QStringLiteral("TfrmContractNewPaying")});
+
+    // 关系
+    RelationPage = new P(page("tshRelation"), QStringLiteral("lvwRelation"), true);
+    for (const auto& [caption, width] : {std::pair{"客户", 200}, {"关系", 100}, {"描述", 250}})
+        RelationPage->list->addColumn(QString::fromUtf8(caption), width);
+    RelationPage->setFill([this](TListView* list) { return LoadCustomerRelations(list, recordId()); });
+    RelationPage->addButton(QStringLiteral("tbnNewRelationWithFather"), QStringLiteral("关联"), P::Always, [this] {
+        QWidget* dialog = SaveBeforeAdding() ? SharedDialogs::Get(RelationForm) : nullptr;
+        if (!dialog)
+            return;
+        dialog->setProperty("RelationKind", int(CustomerRelations));
+        dialog->setProperty("Object1Id", recordId());
+        dialog->setProperty("Object2Ids", QStringList());
+        P::execWithOnSaved(dialog, this);
+        dialog->setProperty("Object1Id", -1);
+    }, {RelationForm});
+    RelationPage->addButton(QStringLiteral("tbnDeleteRelation"), QStringLiteral("取消"), P::AtLeastOne, [this] {
+        RelationPage->deleteSelected(QStringLiteral("关联"), [this](const QList<int>& others) {
+            return DeleteRelations(CustomerRelations, recordId(), others);
+        });
+    });
+    RelationPage->addButton(QStringLiteral("tbnEditRelation"), QStringLiteral("编辑"), P::One, [this] {
+        if (const QList<int> others = RelationPage->list->selectedIds(); !others.isEmpty())
+            openRelation(others.first());
+    }, {RelationForm});
+    RelationPage->setDoubleClick([this](int) {
+        if (const QList<int> others = RelationPage->list->selectedIds(); !others.isEmpty() && WindowRegistry::isRegistered(RelationForm))
+            openRelation(others.first());
+    });
+
+    // 资料
+    AttachmentPage = new P(page("tshAttachment"), QStringLiteral("lvwAttachment"), true);
+    for (const auto& [caption, width] : {std::pair{"主题", 180}, {"类型", 80}, {"日期", 130}, {"大小", 90}, {"描述", 250}})
+        AttachmentPage->list->addColumn(QString::fromUtf8(caption), width);
+    AttachmentPage->setFill([this](TListView* list) { return LoadAttachmentList(list, AttachedToCustomer, recordId()); });
+    AttachmentPage->addButton(QStringLiteral("tbnNewAttachment"), QStringLiteral("新建"), P::Always, [this] {
+        if (SaveBeforeAdding())
+            openAttachment(-1);
+    }, {AttachmentForm});
+    AttachmentPage->addButton(QStringLiteral("tbnDeleteAttachment"), QStringLiteral("删除"), P::AtLeastOne, [this] {
+        AttachmentPage->deleteSelected(QStringLiteral("附件"), [](const QList<int>& ids) { return DeleteAttachments(ids); });
+    });
+    AttachmentPage->addButton(QStringLiteral("tbnEditAttachment"), QStringLiteral("编辑"), P::One, [this] {
+        if (const int id = AttachmentPage->singleSelectedId(); id >= 0)
+            openAttachment(id);
+    }, {AttachmentForm});
+    AttachmentPage->setDoubleClick([](int id) { OpenAttachmentFile(id); });
+}
+
+void TfrmCustomerProperty::openAction(int id, bool refreshAfterSave)
+{
+    QWidget* editor = SharedDialogs::Get(ActionEditorForm);
+    if (!editor)
+        return;
+    SubListPage::callMethod(editor, "LoadAction", id);
+    if (id < 0)
+        SubListPage::callMethod(editor, "PresetCustomer", recordId());
+    SubListPage::execWithOnSaved(editor, refreshAfterSave ? this : nullptr);
+}
+
+void TfrmCustomerProperty::tbnFinishActionPlanClick()
+{
+    const int id = ActionPlanPage->singleSelectedId();
+    if (id < 0 || !dmeDatabase)
+        return;
+    // The stored state decides, not the button's (the click has toggled it already).
+    SqlCondition statement;
+    if (!dmeDatabase->IsActionFinished(id)) {
+        auto* result = qobject_cast<QDialog*>(SharedDialogs::Get(QStringLiteral("TfrmActionResult")));
+        if (result && result->exec() == QDialog::Accepted) {
+            statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
+            statement.append(statement.addText(result->property("ResultText").toString()));
+        } else {
+            statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
+        }
+    } else {
+        statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
+    }
+    statement.append(QStringLiteral(" WHERE ID=") + statement.addInteger(id));
+    if (!dmeDatabase->ExecuteSql(statement)) {
+        const QString reason = dmeDatabase->lastError();
+        ShowInfoMessage(QStringLiteral("修改活动的完成状态时发生错误，活动的状态没有被修改。")
+                        + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
+    }
+    RefreshData();
+}
+
+void TfrmCustomerProperty::openRelation(int otherId)
+{
+    QWidget* dialog = SharedDialogs::Get(RelationForm);
+    RelationRow row;
+    if (!dialog || !ReadRelation(CustomerRelations, recordId(), otherId, &row))
+        return;
+    dialog->setProperty("RelationKind", int(CustomerRelations));
+    dialog->setProperty("Object1Id", row.id1);
+    dialog->setProperty("Object2Ids", QStringList{QString::number(row.id2)});
+    dialog->setProperty("RemarkText", row.remark);
+    dialog->setProperty("RelationId", row.relation);
+    SubListPage::execWithOnSaved(dialog, this);
+    dialog->setProperty("RelationId", -1);
+    dialog->setProperty("Object1Id", -1);
+    dialog->setProperty("RemarkText", QString());
+}
+
+void TfrmCustomerProperty::openAttachment(int id)
+{
+    QWidget* dialog = SharedDialogs::Get(AttachmentForm);
+    if (!dialog)
+        return;
+    dialog->setProperty("Related", int(AttachedToCustomer));
+    dialog->setProperty("RelatedId", recordId());
+    SubListPage::callMethod(dialog, "LoadAttachment", id);
+    SubListPage::execWithOnSaved(dialog, this);
 }

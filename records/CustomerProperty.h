@@ -8,13 +8,15 @@ class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
+class QToolButton;
+class SubListPage;
 
 // "客户属性": the editor of one customer. Its own fields fill the upper half; the page control
 // pclRelated below holds the customer's action plans and history, contact persons, projects,
 // contracts, relations and attachments. The seven pages (tshActionPlan ... tshAttachment) are laid
-// out and empty: their lists and buttons are filled in clearFields/afterLoad (empty, refill, page
-// 0, buttons as for no selection), switched in an EnableEditing override, reset in cbxValidClick,
-// and their add commands start with SaveBeforeAdding().
+// SubListPage each: every load refills them (a new customer's stay empty) and shows page 0;
+// EnableEditing switches them with the fields; every add command first saves the customer silently
+// (SaveBeforeAdding); what the opened editors and dialogs save reloads this editor (RefreshData).
 class TfrmCustomerProperty : public RecordEditor {
     Q_OBJECT
     Q_PROPERTY(int CustomerId READ recordId)
@@ -45,6 +47,14 @@ public:
     QLineEdit* edtTaxation;
     QLineEdit* edtWebURL;
     QTabWidget* pclRelated;
+    SubListPage* ActionPlanPage;
+    SubListPage* ActionHistoryPage;
+    SubListPage* CorrManPage;
+    SubListPage* ProjectPage;
+    SubListPage* ContractPage;
+    SubListPage* RelationPage;
+    SubListPage* AttachmentPage;
+    QToolButton* tbnFinishActionPlan;
 
 protected:
     QString nameAsTyped() const override;
@@ -56,8 +66,15 @@ protected:
     bool saveRecord(int& key, QStringList& values) override;
     bool isRecordInvalid() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void EnableEditing(bool enabled) override;
 
 private:
+    void buildSubLists();
+    QList<SubListPage*> subLists() const;
+    void openAction(int id, bool refreshAfterSave);
+    void tbnFinishActionPlanClick();
+    void openRelation(int otherId);
+    void openAttachment(int id);
     int provinceKey() const;
     void cbxValidClick();
     void edtWebURLDblClick();

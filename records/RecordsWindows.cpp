@@ -9,6 +9,7 @@
 #include "ActionSetTimeRange.h"
 #include "ActionTemplateLookForList.h"
 #include "AttachmentProperty.h"
+#include "ContractNewPaying.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
 #include "CustomerProperty.h"
@@ -55,4 +56,6 @@ void RegisterRecordsWindows()
     WindowRegistry::registerForm(QStringLiteral("TfrmRelatedMan"), K::Child, [](QWidget* p) { return new TfrmRelatedMan(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManProperty"), K::Child,
                                  [](QWidget* p) { return new TfrmRelatedManProperty(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmContractNewPaying"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmContractNewPaying(p); });
 }

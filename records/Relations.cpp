@@ -115,12 +115,13 @@ bool DeleteRelations(int kind, int ownId, const QList<int>& otherIds)
     if (!dmeDatabase || otherIds.isEmpty())
         return false;
     const QString own = QString::number(ownId);
-    QStringList pairs;
-    for (const int id : otherIds) {
-        const QString other = QString::number(id);
-        pairs << QStringLiteral("(((ID1=%1) AND (ID2=%2)) OR ((ID1=%2) AND (ID2=%1)))").arg(other, own);
-    }
-    return dmeDatabase->ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE ").arg(RelationTable(kind)) + pairs.join(QStringLiteral(" OR ")));
+    // IN lists: a chain of ORs past a thousand pairs is too deep for the database.
+    QStringList others;
+    for (const int id : otherIds)
+        others << QString::number(id);
+    const QString list = others.join(QStringLiteral(", "));
+    return dmeDatabase->ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE ((ID2=%2) AND (ID1 IN(%3))) OR ((ID1=%2) AND (ID2 IN(%3)))")
+                                       .arg(RelationTable(kind), own, list));
 }
 
 bool ReadRelation(int kind, int ownId, int otherId, RelationRow* row)

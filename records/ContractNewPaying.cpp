@@ -1,0 +1,81 @@
+#include "ContractNewPaying.h"
+
+#include "Common.h"
+#include "DbConversions.h"
+#include "SharedDialogs.h"
+#include "SqlCondition.h"
+#include "dmeDatabase.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+TfrmContractNewPaying::TfrmContractNewPaying(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmContractNewPaying"));
+    setWindowTitle(QStringLiteral("新增付款"));
+    edtMoney = new QLineEdit(this);
+    edtMoney->setObjectName(QStringLiteral("edtMoney"));
+    auto* label = new QLabel(QStringLiteral("新增付款金额(元)："), this);
+    label->setBuddy(edtMoney);
+    BitBtn1 = new QPushButton(QStringLiteral("确定(&O)"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QStringLiteral("取消(&C)"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(label, 0, 0);
+    layout->addWidget(edtMoney, 0, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    layout->addLayout(buttons, 1, 0, 1, 2);
+}
+
+QString TfrmContractNewPaying::MoneyText() const
+{
+    return edtMoney->text();
+}
+
+void TfrmContractNewPaying::showEvent(QShowEvent* event)
+{
+    edtMoney->setText(QStringLiteral("0.00"));
+    edtMoney->selectAll();
+    edtMoney->setFocus();
+    QDialog::showEvent(event);
+}
+
+bool RecordContractPayment(int contractId)
+{
+    auto* dialog = qobject_cast<QDialog*>(SharedDialogs::Get(QStringLiteral("TfrmContractNewPaying")));
+    if (!dialog || !dmeDatabase)
+        return false;
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    const QString text = dialog->property("MoneyText").toString().trimmed();
+    double amount = 0;
+    if (!DbConversions::parseNumber(text, &amount)) {
+        ShowInfoMessage(QStringLiteral("“%1”不是有效的金额，请输入正确的付款金额后重试......").arg(text));
+        return false;
+    }
+    if (amount == 0)
+        return false;
+    // A contract whose Payed was never filled has received nothing so far.
+    SqlCondition statement(QStringLiteral("UPDATE Contract SET Payed=IFNULL(Payed, 0)+"));
+    statement.append(statement.addNumber(amount));
+    statement.append(QStringLiteral(" WHERE ID=") + statement.addInteger(contractId));
+    if (!dmeDatabase->ExecuteSql(statement)) {
+        const QString reason = dmeDatabase->lastError();
+        ShowInfoMessage(QStringLiteral("记录合同的付款时发生错误，付款没有被记录。")
+                        + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
+        return false;
+    }
+    return true;
+}
