@@ -553,25 +553,7 @@ void TfrmCustomerProperty::tbnFinishActionPlanClick()
     const int id = ActionPlanPage->singleSelectedId();
     if (id < 0 || !dmeDatabase)
         return;
-    // The stored state decides, not the button's (the click has toggled it already).
-    SqlCondition statement;
-    if (!dmeDatabase->IsActionFinished(id)) {
-        auto* result = qobject_cast<QDialog*>(SharedDialogs::Get(QStringLiteral("TfrmActionResult")));
-        if (result && result->exec() == QDialog::Accepted) {
-            statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
-            statement.append(statement.addText(result->property("ResultText").toString()));
-        } else {
-            statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
-        }
-    } else {
-        statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
-    }
-    statement.append(QStringLiteral(" WHERE ID=") + statement.addInteger(id));
-    if (!dmeDatabase->ExecuteSql(statement)) {
-        const QString reason = dmeDatabase->lastError();
-        ShowInfoMessage(QStringLiteral("修改活动的完成状态时发生错误，活动的状态没有被修改。")
-                        + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
-    }
+    SubListPage::toggleActionFinished(id);
     RefreshData();
 }
 

@@ -1,6 +1,11 @@
 #include "RelatedManProperty.h"
 
+#include "ActionStateImages.h"
+#include "Attachments.h"
 #include "Common.h"
+#include "Relations.h"
+#include "SharedDialogs.h"
+#include "SubListPage.h"
 #include "DbConversions.h"
 #include "RecordValues.h"
 #include "WindowRegistry.h"
@@ -158,6 +163,7 @@ TfrmRelatedManProperty::TfrmRelatedManProperty(QWidget* parent)
         pclRelated->addTab(w, QString::fromUtf8(page[1]));
     }
     setRelatedPages(pclRelated);
+    buildSubLists();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -277,7 +283,22 @@ void TfrmRelatedManProperty::showRecord(int id)
 
 void TfrmRelatedManProperty::afterLoad()
 {
+    for (SubListPage* page : subLists()) {
+        if (recordId() >= 0)
+            page->reload();
+        else
+            page->clear();
+    }
     pclRelated->setCurrentIndex(0);
+}
+
+void TfrmRelatedManProperty::EnableEditing(bool enabled)
+{
+    RecordEditor::EnableEditing(enabled);
+    for (SubListPage* page : subLists()) {
+        page->list->clearItemSelection();
+        page->setEditingEnabled(enabled);
+    }
 }
 
 bool TfrmRelatedManProperty::isRecordInvalid() const
@@ -402,4 +423,209 @@ bool TfrmRelatedManProperty::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return RecordEditor::eventFilter(watched, event);
+}
+
+// ---- the sub-lists ----
+
+namespace {
+const QString ActionEditorForm = QStringLiteral("TfrmActionProperty");
+const QString ProjectEditorForm = QStringLiteral("TfrmProjectProperty");
+const QString RelationForm = QStringLiteral("TfrmRelationDef");
+const QString AttachmentForm = QStringLiteral("TfrmAttachmentProperty");
+
+// The contact's rows of a table: the key is bound.
+SqlCondition idsOfContact(const QString& head, int contactId, const QString& tail = {})
+{
+    SqlCondition query(head);
+    query.append(query.addInteger(contactId) + tail);
+    return query;
+}
+
+// Keyword tables are joined outer: a row whose keyword is gone stays visible and deletable.
+const QString ActionDetail = QStringLiteral(
+    "SELECT Action_1.DoDate, Action_1.Subject, Action_1.Customer AS Customer, Action_1.CorrMan AS CorrMan, "
+    "ActionImportance.Name, %1, Action_1.Finished AS Finished_10, Action_1.DoDate AS DoDate_10, "
+    "Action_1.DoTime AS DoTime_10, Action_1.WarningSpace AS WarningSpace_10 FROM Action_1 LEFT JOIN ActionImportance "
+    "ON ActionImportance.ID=Action_1.Importance WHERE Action_1.ID=:ID");
+} // namespace
+
+QList<SubListPage*> TfrmRelatedManProperty::subLists() const
+{
+    return {ActionPlanPage, ActionHistoryPage, ProjectPage, RelationPage, AttachmentPage};
+}
+
+void TfrmRelatedManProperty::buildSubLists()
+{
+    auto page = [this](const char* name) { return pclRelated->findChild<QWidget*>(QLatin1String(name)); };
+    using P = SubListPage;
+    const TDataTypes actionKinds{dtDate, dtString, dtString, dtString, dtString, dtString};
+    const QList<QIcon> stateImages = ActionStateImages();
+
+    // 活动计划: occurrences of a recurring action show, their master (RedoMode <> 0) never.
+    ActionPlanPage = new P(page("tshActionPlan"), QStringLiteral("lvwActionPlan"), true);
+    for (const auto& [caption, width] : {std::pair{"日期", 100}, {"主题", 180}, {"客户", 150}, {"联系人", 80}, {"优先级", 60},
+                                         {"备注", 250}})
+        ActionPlanPage->list->addColumn(QString::fromUtf8(caption), width);
+    ActionPlanPage->list->setStateImages(stateImages);
+    ActionPlanPage->setFill([this, actionKinds](TListView* list) {
+        return P::fillByIds(list,
+                            idsOfContact(QStringLiteral("SELECT ID FROM Action_1 WHERE (CorrMan="), recordId(),
+                                         QStringLiteral(") AND (Finished = 0) AND (RedoMode=0)")),
+                            ActionDetail.arg(QStringLiteral("Content")), actionKinds, true);
+    });
+    ActionPlanPage->addButton(QStringLiteral("tbnNewActionPlan"), QStringLiteral("新建"), P::Always, [this] {
+        if (SaveBeforeAdding())
+            openAction(-1, true);
+    }, {ActionEditorForm});
+    ActionPlanPage->addButton(QStringLiteral("tbnDeleteActionPlan"), QStringLiteral("删除"), P::AtLeastOne, [this] {
+        ActionPlanPage->deleteSelected(QStringLiteral("活动"), [](const QList<int>& ids) { return P::deleteRows(QStringLiteral("Action_1"), ids); });
+    });
+    ActionPlanPage->addButton(QStringLiteral("tbnEditActionPlan"), QStringLiteral("编辑"), P::One, [this] {
+        if (const int id = ActionPlanPage->singleSelectedId(); id >= 0)
+            openAction(id, true);
+    }, {ActionEditorForm});
+    tbnFinishActionPlan = ActionPlanPage->addButton(QStringLiteral("tbnFinishActionPlan"), QStringLiteral("设为完成"), P::One, [this] {
+        if (const int id = ActionPlanPage->singleSelectedId(); id >= 0 && dmeDatabase) {
+            P::toggleActionFinished(id);
+            RefreshData();
+        }
+    }, {QStringLiteral("TfrmActionResult")});
+    tbnFinishActionPlan->setCheckable(true);
+    ActionPlanPage->setAfterUpdate([this] {
+        const int id = ActionPlanPage->singleSelectedId();
+        tbnFinishActionPlan->setChecked(id >= 0 && dmeDatabase && dmeDatabase->IsActionFinished(id));
+    });
+    ActionPlanPage->setDoubleClick([this](int id) {
+        if (WindowRegistry::isRegistered(ActionEditorForm))
+            openAction(id, true);
+    });
+
+    // 活动历史
+    ActionHistoryPage = new P(page("tshActionHistory"), QStringLiteral("lvwActionHistory"), false);
+    for (const auto& [caption, width] : {std::pair{"日期", 100}, {"主题", 180}, {"客户", 150}, {"联系人", 80}, {"优先级", 60},
+                                         {"结果", 250}})
+        ActionHistoryPage->list->addColumn(QString::fromUtf8(caption), width);
+    ActionHistoryPage->list->setStateImages(stateImages);
+    ActionHistoryPage->setFill([this, actionKinds](TListView* list) {
+        return P::fillByIds(list,
+                            idsOfContact(QStringLiteral("SELECT ID FROM Action_1 WHERE (CorrMan="), recordId(),
+                                         QStringLiteral(") AND (Finished <> 0) AND (RedoMode=0)")),
+                            ActionDetail.arg(QStringLiteral("FinishedResult")), actionKinds, true);
+    });
+    ActionHistoryPage->setDoubleClick([this](int id) { openAction(id, false); });
+
+    // 项目
+    ProjectPage = new P(page("tshProject"), QStringLiteral("lvwProject"), true);
+    for (const auto& [caption, width] : {std::pair{"主题", 180}, {"状态", 70}, {"可能性", 70}, {"预计金额", 90}, {"持续时间", 80},
+                                         {"描述", 250}})
+        ProjectPage->list->addColumn(QString::fromUtf8(caption), width);
+    ProjectPage->setFill([this](TListView* list) {
+        return P::fillByIds(
+            list, idsOfContact(QStringLiteral("SELECT ID FROM Project WHERE (CorrMan="), recordId(), QStringLiteral(")")),
+            QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
+                           "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
+                           "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID"),
+            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
+    });
+    ProjectPage->addButton(QStringLiteral("tbnNewProject"), QStringLiteral("新建"), P::Always, [this] {
+        if (SaveBeforeAdding())
+            P::openChildEditor(ProjectEditorForm, "LoadProject", -1, this,
+                               [this](QWidget* editor) { P::callMethod(editor, "PresetCorrMan", recordId()); });
+    }, {ProjectEditorForm});
+    ProjectPage->addButton(QStringLiteral("tbnDeleteProject"), QStringLiteral("删除"), P::AtLeastOne, [this] {
+        ProjectPage->deleteSelected(QStringLiteral("项目"), [](const QList<int>& ids) { return P::deleteRows(QStringLiteral("Project"), ids); });
+    });
+    auto editProject = [this](int id) {
+        if (id >= 0 && WindowRegistry::isRegistered(ProjectEditorForm))
+            P::openChildEditor(ProjectEditorForm, "LoadProject", id, this);
+    };
+    ProjectPage->addButton(QStringLiteral("tbnEditProject"), QStringLiteral("编辑"), P::One,
+                           [this, editProject] { editProject(ProjectPage->singleSelectedId()); }, {ProjectEditorForm});
+    ProjectPage->setDoubleClick(editProject);
+
+    // 关系
+    RelationPage = new P(page("tshRelation"), QStringLiteral("lvwRelation"), true);
+    for (const auto& [caption, width] : {std::pair{"联系人", 250}, {"关系", 100}, {"描述", 250}})
+        RelationPage->list->addColumn(QString::fromUtf8(caption), width);
+    RelationPage->setFill([this](TListView* list) { return LoadCorrManRelations(list, recordId()); });
+    RelationPage->addButton(QStringLiteral("tbnNewRelationWithFather"), QStringLiteral("关联"), P::Always, [this] {
+        QWidget* dialog = SaveBeforeAdding() ? SharedDialogs::Get(RelationForm) : nullptr;
+        if (!dialog)
+            return;
+        dialog->setProperty("RelationKind", int(CorrManRelations));
+        dialog->setProperty("Object1Id", recordId());
+        dialog->setProperty("Object2Ids", QStringList());
+        P::execWithOnSaved(dialog, this);
+        dialog->setProperty("Object1Id", -1);
+    }, {RelationForm});
+    RelationPage->addButton(QStringLiteral("tbnDeleteRelation"), QStringLiteral("取消"), P::AtLeastOne, [this] {
+        RelationPage->deleteSelected(QStringLiteral("关联"), [this](const QList<int>& others) {
+            return DeleteRelations(CorrManRelations, recordId(), others);
+        });
+    });
+    RelationPage->addButton(QStringLiteral("tbnEditRelation"), QStringLiteral("编辑"), P::One, [this] {
+        if (const QList<int> others = RelationPage->list->selectedIds(); !others.isEmpty())
+            openRelation(others.first());
+    }, {RelationForm});
+    RelationPage->setDoubleClick([this](int) {
+        if (const QList<int> others = RelationPage->list->selectedIds(); !others.isEmpty() && WindowRegistry::isRegistered(RelationForm))
+            openRelation(others.first());
+    });
+
+    // 资料
+    AttachmentPage = new P(page("tshAttachment"), QStringLiteral("lvwAttachment"), true);
+    for (const auto& [caption, width] : {std::pair{"主题", 180}, {"类型", 80}, {"日期", 130}, {"大小", 90}, {"描述", 250}})
+        AttachmentPage->list->addColumn(QString::fromUtf8(caption), width);
+    AttachmentPage->setFill([this](TListView* list) { return LoadAttachmentList(list, AttachedToCorrMan, recordId()); });
+    AttachmentPage->addButton(QStringLiteral("tbnNewAttachment"), QStringLiteral("新建"), P::Always, [this] {
+        if (SaveBeforeAdding())
+            openAttachment(-1);
+    }, {AttachmentForm});
+    AttachmentPage->addButton(QStringLiteral("tbnDeleteAttachment"), QStringLiteral("删除"), P::AtLeastOne, [this] {
+        AttachmentPage->deleteSelected(QStringLiteral("附件"), [](const QList<int>& ids) { return DeleteAttachments(ids); });
+    });
+    AttachmentPage->addButton(QStringLiteral("tbnEditAttachment"), QStringLiteral("编辑"), P::One, [this] {
+        if (const int id = AttachmentPage->singleSelectedId(); id >= 0)
+            openAttachment(id);
+    }, {AttachmentForm});
+    AttachmentPage->setDoubleClick([](int id) { OpenAttachmentFile(id); });
+}
+
+void TfrmRelatedManProperty::openAction(int id, bool refreshAfterSave)
+{
+    QWidget* editor = SharedDialogs::Get(ActionEditorForm);
+    if (!editor)
+        return;
+    SubListPage::callMethod(editor, "LoadAction", id);
+    if (id < 0)
+        SubListPage::callMethod(editor, "PresetCorrMan", recordId());
+    SubListPage::execWithOnSaved(editor, refreshAfterSave ? this : nullptr);
+}
+
+void TfrmRelatedManProperty::openRelation(int otherId)
+{
+    QWidget* dialog = SharedDialogs::Get(RelationForm);
+    RelationRow row;
+    if (!dialog || !ReadRelation(CorrManRelations, recordId(), otherId, &row))
+        return;
+    dialog->setProperty("RelationKind", int(CorrManRelations));
+    dialog->setProperty("Object1Id", row.id1);
+    dialog->setProperty("Object2Ids", QStringList{QString::number(row.id2)});
+    dialog->setProperty("RemarkText", row.remark);
+    dialog->setProperty("RelationId", row.relation);
+    SubListPage::execWithOnSaved(dialog, this);
+    dialog->setProperty("RelationId", -1);
+    dialog->setProperty("Object1Id", -1);
+    dialog->setProperty("RemarkText", QString());
+}
+
+void TfrmRelatedManProperty::openAttachment(int id)
+{
+    QWidget* dialog = SharedDialogs::Get(AttachmentForm);
+    if (!dialog)
+        return;
+    dialog->setProperty("Related", int(AttachedToCorrMan));
+    dialog->setProperty("RelatedId", recordId());
+    SubListPage::callMethod(dialog, "LoadAttachment", id);
+    SubListPage::execWithOnSaved(dialog, this);
 }

@@ -10,10 +10,14 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
+class QToolButton;
+class SubListPage;
 
 // "联系人属性": the editor of one contact person. Its own fields fill the upper half; the page
 // control pclRelated below holds the contact's action plans and history, projects, relations and
-// attachments. The five pages (tshActionPlan ... tshAttachment) are laid out and empty.
+// attachments, one SubListPage each, built as the customer editor's: every load refills them (a new
+// contact's stay empty), EnableEditing switches them with the fields and every add command saves
+// the contact silently first.
 //
 // The customer is chosen through the customer picker: cbxCustomer holds at most the chosen
 // customer and "-- 选择 --", and choosing the latter opens the picker. Delete leaves the contact
@@ -65,9 +69,23 @@ protected:
     QStringList recordValues() const override;
     bool saveRecord(int& key, QStringList& values) override;
     bool isRecordInvalid() const override;
+    void EnableEditing(bool enabled) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    SubListPage* ActionPlanPage;
+    SubListPage* ActionHistoryPage;
+    SubListPage* ProjectPage;
+    SubListPage* RelationPage;
+    SubListPage* AttachmentPage;
+    QToolButton* tbnFinishActionPlan;
+
+    void buildSubLists();
+    QList<SubListPage*> subLists() const;
+    void openAction(int id, bool refreshAfterSave);
+    void openRelation(int otherId);
+    void openAttachment(int id);
+
     // cbxCustomer holds the customer (when key > 0 and not NoneId) and "-- 选择 --"; item 0 chosen.
     void setCustomerEntry(int key, const QString& name);
     void cbxCustomerSelect(int index);

@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "Common.h"
 #include "Prompt.h"
+#include "SharedDialogs.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -184,4 +185,29 @@ int SubListPage::execWithOnSaved(QWidget* dialog, QObject* refresh)
     const int result = modal->exec();
     disconnect(connection);
     return result;
+}
+
+void SubListPage::toggleActionFinished(int actionId)
+{
+    if (actionId < 0 || !dmeDatabase)
+        return;
+    // The stored state decides, not the button's (the click has toggled it already).
+    SqlCondition statement;
+    if (!dmeDatabase->IsActionFinished(actionId)) {
+        auto* result = qobject_cast<QDialog*>(SharedDialogs::Get(QStringLiteral("TfrmActionResult")));
+        if (result && result->exec() == QDialog::Accepted) {
+            statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
+            statement.append(statement.addText(result->property("ResultText").toString()));
+        } else {
+            statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
+        }
+    } else {
+        statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
+    }
+    statement.append(QStringLiteral(" WHERE ID=") + statement.addInteger(actionId));
+    if (!dmeDatabase->ExecuteSql(statement)) {
+        const QString reason = dmeDatabase->lastError();
+        ShowInfoMessage(QStringLiteral("修改活动的完成状态时发生错误，活动的状态没有被修改。")
+                        + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
+    }
 }

@@ -80,6 +80,10 @@ public:
     // Shows a shared dialog modally; while it is open its OnSaved() signal (when it has one) calls
     // refresh's RefreshData() (no refresh: nothing is connected). Answers the dialog's result.
     static int execWithOnSaved(QWidget* dialog, QObject* refresh);
+    // 设为完成 of an action plan page: an unfinished action asks TfrmActionResult for the result
+    // and is stored finished with it (cancel stores it unfinished); a finished one goes back to
+    // planned. A failed update is reported. The caller reloads its editor afterwards.
+    static void toggleActionFinished(int actionId);
 
 private:
     struct Button {
