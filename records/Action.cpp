@@ -1,10 +1,10 @@
 #include "Action.h"
 
+#include "ActionCommands.h"
 #include "ActionStateImages.h"
 #include "Clock.h"
 #include "Common.h"
 #include "DbConversions.h"
-#include "Prompt.h"
 #include "RecordValues.h"
 #include "SharedDialogs.h"
 #include "WindowRegistry.h"
@@ -38,8 +38,6 @@ const QString BaseStatement = QStringLiteral(
 const QString EditorForm = QStringLiteral("TfrmActionProperty");
 const QString PrintForm = QStringLiteral("TfrmPrint");
 const QString ExportForm = QStringLiteral("TfrmExport");
-constexpr int ActionSummaryKind = 4;
-constexpr int ActionExportKind = 4;
 
 QString monthDay(const QDate& d)
 {
@@ -60,11 +58,6 @@ SqlCondition dayRangeFilter(const QDate& from, const QDate& to)
     const QString toParameter = f.addDate(to);
     f.append(QStringLiteral("(date(DoDate) >= %1) AND (date(DoDate) <= %2)").arg(fromParameter, toParameter));
     return f;
-}
-
-QDialog* sharedDialog(const QString& form)
-{
-    return qobject_cast<QDialog*>(SharedDialogs::Get(form));
 }
 
 QLabel* valueLabel(const char* name, QWidget* parent)
@@ -208,7 +201,7 @@ void TfrmAction::TabControl1Change()
         SelectView(kinds[tab]);
     } else if (tab == 6) {
         // Cancel keeps the list as it was.
-        QDialog* search = sharedDialog(QStringLiteral("TfrmActionSearch"));
+        QDialog* search = ActionCommands::SharedDialog(QStringLiteral("TfrmActionSearch"));
         if (search && search->exec() == QDialog::Accepted)
             SelectView(ViewSearch);
     }
@@ -262,7 +255,7 @@ void TfrmAction::cbxSelectionActivated(int index)
 
 bool TfrmAction::askCustomRange()
 {
-    QDialog* dialog = sharedDialog(QStringLiteral("TfrmActionSetTimeRange"));
+    QDialog* dialog = ActionCommands::SharedDialog(QStringLiteral("TfrmActionSetTimeRange"));
     if (!dialog || dialog->exec() != QDialog::Accepted)
         return false;
     m_rangeBegin = dialog->property("RangeBegin").toDateTime().date();
@@ -458,13 +451,7 @@ void TfrmAction::clearSummary()
 
 void TfrmAction::runEditor(int key)
 {
-    QDialog* editor = sharedDialog(EditorForm);
-    if (!editor)
-        return;
-    QMetaObject::invokeMethod(editor, "LoadAction", Qt::DirectConnection, Q_ARG(int, key));
-    const QMetaObject::Connection saved = connect(editor, SIGNAL(OnSaved()), this, SLOT(RefreshData()));
-    editor->exec();
-    disconnect(saved);
+    ActionCommands::RunEditor(this, key);
 }
 
 void TfrmAction::acnNewExecute()
@@ -480,19 +467,7 @@ void TfrmAction::acnEditExecute()
 
 void TfrmAction::acnDeleteExecute()
 {
-    const QList<int> ids = lvwAction->selectedIds();
-    if (ids.isEmpty() || !dmeDatabase)
-        return;
-    if (!Prompt::question(QStringLiteral("正在删除当前选中的") + QString::number(ids.size())
-                              + QStringLiteral("条活动信息，如果删除这些数据，它们将永久丢失而无法恢复。\r\n\r\n确实要删除这些选中的活动数据吗？"),
-                          this))
-        return;
-    // One IN list, however many are selected; only the listed rows go.
-    QStringList keys;
-    for (int id : ids)
-        keys << QString::number(id);
-    if (!dmeDatabase->ExecuteSql(QStringLiteral("DELETE FROM Action_1 WHERE ID IN(") + keys.join(QStringLiteral(", "))
-                                 + QLatin1Char(')')))
+    if (!ActionCommands::AskAndDelete(lvwAction->selectedIds(), this))
         return;
     const QList<int> rows = lvwAction->selectedRows();
     for (auto it = rows.crbegin(); it != rows.crend(); ++it)
@@ -510,7 +485,7 @@ void TfrmAction::acnFinishExecute()
     const int id = lvwAction->itemId(lvwAction->selectedRow());
     SqlCondition statement;
     if (!dmeDatabase->IsActionFinished(id)) {
-        QDialog* result = sharedDialog(QStringLiteral("TfrmActionResult"));
+        QDialog* result = ActionCommands::SharedDialog(QStringLiteral("TfrmActionResult"));
         if (result && result->exec() == QDialog::Accepted) {
             statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
             statement.append(statement.addText(result->property("ResultText").toString()));
@@ -528,27 +503,11 @@ void TfrmAction::acnFinishExecute()
 
 void TfrmAction::acnPrintExecute()
 {
-    if (lvwAction->selectedCount() != 1)
-        return;
-    QWidget* print = SharedDialogs::Get(PrintForm);
-    if (!print)
-        return;
-    print->setProperty("RecordId", lvwAction->itemId(lvwAction->selectedRow()));
-    print->setProperty("SummaryKind", ActionSummaryKind);
-    print->show();
-    print->raise();
+    if (lvwAction->selectedCount() == 1)
+        ActionCommands::Print(lvwAction->itemId(lvwAction->selectedRow()));
 }
 
 void TfrmAction::acnExportExecute()
 {
-    const QList<int> ids = lvwAction->selectedIds();
-    QDialog* wizard = sharedDialog(ExportForm);
-    if (ids.isEmpty() || !wizard)
-        return;
-    QStringList keys;
-    for (int id : ids)
-        keys << QString::number(id);
-    wizard->setProperty("ExportKind", ActionExportKind);
-    wizard->setProperty("SourceIds", keys);
-    wizard->exec();
+    ActionCommands::Export(lvwAction->selectedIds());
 }

@@ -7,6 +7,7 @@
 #include "Common.h"
 #include "DbConversions.h"
 #include "DbQuery.h"
+#include "KeywordComboEntry.h"
 #include "Prompt.h"
 #include "RecordValues.h"
 #include "WindowRegistry.h"
@@ -690,30 +691,7 @@ void TfrmActionProperty::cbxActionMethodSelect(bool userChoice)
 
 void TfrmActionProperty::cbxImportanceSelect()
 {
-    const int newAt = cbxImportance->count() - 1;
-    if (cbxImportance->currentIndex() != newAt)
-        return;
-    const QString name =
-        ShowInputBox(QStringLiteral("新建"), QStringLiteral("请输入新的“") + QStringLiteral("活动优先级") + QStringLiteral("”值，然后单击“确定”..."),
-                     QString())
-            .trimmed();
-    if (name.isEmpty()) {
-        cbxImportance->setCurrentIndex(0);
-        return;
-    }
-    for (int i = 0; i < newAt; ++i) {
-        if (cbxImportance->itemText(i) == name) {
-            cbxImportance->setCurrentIndex(i);
-            return;
-        }
-    }
-    const int key = dmeDatabase ? dmeDatabase->FindOrCreateKeyword(QStringLiteral("ActionImportance"), name) : -1;
-    if (key < 0) {
-        cbxImportance->setCurrentIndex(0);
-        return;
-    }
-    cbxImportance->insertItem(newAt, name, key);
-    cbxImportance->setCurrentIndex(newAt);
+    ChooseOrCreateKeyword(cbxImportance, cbxImportance->currentIndex(), QStringLiteral("活动优先级"), QStringLiteral("ActionImportance"));
 }
 
 void TfrmActionProperty::cbxUseTemplateClick()

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "DbConversions.h"
+#include "KeywordComboEntry.h"
 #include "Prompt.h"
 #include "RecordValues.h"
 #include "dmeDatabase.h"
@@ -209,30 +210,7 @@ void TfrmAttachmentProperty::bbnChangeClick()
 void TfrmAttachmentProperty::cbxTypeSelect(int index)
 {
     Modified = true;
-    const int newAt = cbxType->count() - 1;
-    if (index != newAt)
-        return;
-    const QString name = ShowInputBox(QStringLiteral("新建"),
-                                      QStringLiteral("请输入新的“") + QStringLiteral("新建附件分类") + QStringLiteral("”值，然后单击“确定”..."),
-                                      QString())
-                             .trimmed();
-    if (name.isEmpty()) {
-        cbxType->setCurrentIndex(0);
-        return;
-    }
-    for (int i = 0; i < newAt; ++i) {
-        if (cbxType->itemText(i) == name) {
-            cbxType->setCurrentIndex(i);
-            return;
-        }
-    }
-    const int key = dmeDatabase ? dmeDatabase->FindOrCreateKeyword(QStringLiteral("AttachmentType"), name) : -1;
-    if (key < 0) {
-        cbxType->setCurrentIndex(0);
-        return;
-    }
-    cbxType->insertItem(newAt, name, key);
-    cbxType->setCurrentIndex(newAt);
+    ChooseOrCreateKeyword(cbxType, index, QStringLiteral("新建附件分类"), QStringLiteral("AttachmentType"));
 }
 
 // Checks the subject and the file and brings the file into the attachment folder. The file is

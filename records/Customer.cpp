@@ -65,7 +65,6 @@ TfrmCustomer::TfrmCustomer(QWidget* parent)
     setSummaryPanel(buildSummary());
 
     using R = Rule;
-    const QString actionEditor = QStringLiteral("TfrmActionProperty");
     acnNew = addCommand(QStringLiteral("acnNew"), QStringLiteral("新建"), R::Always, [this] { openCustomerEditor(-1); },
                         {EditorForm});
     acnDelete = addCommand(QStringLiteral("acnDelete"), QStringLiteral("删除"), R::AtLeastOne, [this] { DeleteSelected(); });
@@ -73,32 +72,12 @@ TfrmCustomer::TfrmCustomer(QWidget* parent)
         if (singleSelectedId() >= 0)
             openCustomerEditor(singleSelectedId());
     }, {EditorForm});
-    acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::AtLeastOne, [this] {
-        const int id = singleSelectedId();
-        QWidget* print = id >= 0 ? SharedDialog(QStringLiteral("TfrmPrint")) : nullptr;
-        if (!print)
-            return;
-        print->setProperty("RecordId", id);
-        print->setProperty("SummaryKind", 0);
-        print->show();
-    }, {QStringLiteral("TfrmPrint")});
-    acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One, [this] {
-        const int id = singleSelectedId();
-        auto* editor = id >= 0 ? qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmActionProperty"))) : nullptr;
-        if (!editor)
-            return;
-        CallMethod(editor, "LoadAction", -1);
-        CallMethod(editor, "PresetCustomer", id);
-        editor->exec();
-    }, {actionEditor});
-    acnNewRelation = addCommand(QStringLiteral("acnNewRelation"), QStringLiteral("新建关系(&R)"), R::AtLeastOne, [this] {
-        auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmRelationDef")));
-        if (!dialog || listView()->selectedCount() == 0)
-            return;
-        dialog->setProperty("RelationKind", 0);
-        dialog->setProperty("Object2Ids", selectedIdTexts());
-        dialog->exec();
-    }, {QStringLiteral("TfrmRelationDef")});
+    acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::AtLeastOne, [this] { PrintSelected(0); },
+                          {QStringLiteral("TfrmPrint")});
+    acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One,
+                              [this] { NewActionForSelected("PresetCustomer"); }, {QStringLiteral("TfrmActionProperty")});
+    acnNewRelation = addCommand(QStringLiteral("acnNewRelation"), QStringLiteral("新建关系(&R)"), R::AtLeastOne,
+                                [this] { NewRelationForSelected(0); }, {QStringLiteral("TfrmRelationDef")});
     auto presetCustomer = [](int id) { return [id](QWidget* editor) { CallMethod(editor, "PresetCustomer", id); }; };
     acnNewCorrMan = addCommand(QStringLiteral("acnNewCorrMan"), QStringLiteral("新建联系人"), R::One, [this, presetCustomer] {
         if (const int id = singleSelectedId(); id >= 0)
@@ -123,21 +102,10 @@ TfrmCustomer::TfrmCustomer(QWidget* parent)
     }, {QStringLiteral("TfrmCommunicationTools")});
     acnValid = addCommand(QStringLiteral("acnValid"), QStringLiteral("有效(&V)"), R::One, [this] { acnValidExecute(); });
     acnValid->setCheckable(true);
-    acnImport = addCommand(QStringLiteral("acnImport"), QStringLiteral("导入(&I)"), R::Always, [] {
-        auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmImport")));
-        if (!dialog)
-            return;
-        dialog->setProperty("ImportKind", 0);
-        dialog->exec();
-    }, {QStringLiteral("TfrmImport")});
-    acnExport = addCommand(QStringLiteral("acnExport"), QStringLiteral("导出(&E)"), R::AtLeastOne, [this] {
-        auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmExport")));
-        if (!dialog || listView()->selectedCount() == 0)
-            return;
-        dialog->setProperty("ExportKind", 0);
-        dialog->setProperty("SourceIds", selectedIdTexts());
-        dialog->exec();
-    }, {QStringLiteral("TfrmExport")});
+    acnImport = addCommand(QStringLiteral("acnImport"), QStringLiteral("导入(&I)"), R::Always, [] { ImportRecords(0); },
+                           {QStringLiteral("TfrmImport")});
+    acnExport = addCommand(QStringLiteral("acnExport"), QStringLiteral("导出(&E)"), R::AtLeastOne, [this] { ExportSelected(0); },
+                           {QStringLiteral("TfrmExport")});
     acnOpenHomePage = addCommand(QStringLiteral("acnOpenHomePage"), QStringLiteral("打开主页(&H)"), R::One,
                                  [this] { acnOpenHomePageExecute(); });
 
@@ -166,12 +134,7 @@ QWidget* TfrmCustomer::buildSummary()
     group->setObjectName(QStringLiteral("gbxSummary"));
     group->setMinimumWidth(220);
     group->setMaximumWidth(280);
-    auto makeLabel = [group](const char* name) {
-        auto* l = new QLabel(group);
-        l->setObjectName(QLatin1String(name));
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return l;
-    };
+    auto makeLabel = [group](const char* name) { return SummaryLabel(group, name); };
     lblCreatedTime = makeLabel("lblCreatedTime");
     lblLastCommunicateTime = makeLabel("lblLastCommunicateTime");
     lblLastCommunicateType = makeLabel("lblLastCommunicateType");
@@ -234,24 +197,7 @@ void TfrmCustomer::openCustomerEditor(int id)
 
 void TfrmCustomer::acnValidExecute()
 {
-    TListView* list = listView();
-    const int row = list->selectedCount() == 1 ? list->selectedRow() : -1;
-    if (row < 0 || !dmeDatabase)
-        return;
-    const int id = list->itemId(row);
-    // The action has already flipped its mark: the customer counted as valid when it is now off.
-    const bool wasValid = !acnValid->isChecked();
-    const QString status = wasValid ? QStringLiteral("无效") : QStringLiteral("有效");
-    if (!dmeDatabase->ExecuteSql(QStringLiteral("UPDATE Customer SET Status='%1' WHERE ID=%2").arg(status).arg(id))) {
-        ShowInfoMessage(QStringLiteral("修改客户“%1”的状态时发生错误，请重试......").arg(list->itemText(row, 0))
-                        + QStringLiteral("\r\n\r\n") + dmeDatabase->lastError());
-        refreshCommandStates();
-        return;
-    }
-    list->setItemText(row, StatusColumn, status);
-    // Selected again, the row reads its mark from the database.
-    list->setItemSelected(row, false);
-    list->setItemSelected(row, true);
+    SetSelectedStatus(acnValid, StatusColumn);
 }
 
 void TfrmCustomer::acnOpenHomePageExecute()

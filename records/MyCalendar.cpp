@@ -1,11 +1,11 @@
 #include "MyCalendar.h"
 
+#include "ActionCommands.h"
 #include "ActionStateImages.h"
 #include "Clock.h"
 #include "Common.h"
 #include "DbConversions.h"
 #include "LunarCalendar.h"
-#include "Prompt.h"
 #include "RecordValues.h"
 #include "SharedDialogs.h"
 #include "WindowRegistry.h"
@@ -88,11 +88,6 @@ void paint(QWidget* w, const QColor& background, const QColor& text = QColor())
         p.setColor(QPalette::WindowText, text);
     w->setPalette(p);
     w->setAutoFillBackground(true);
-}
-
-QDialog* sharedDialog(const QString& form)
-{
-    return qobject_cast<QDialog*>(SharedDialogs::Get(form));
 }
 
 QString idList(const QList<int>& ids)
@@ -575,15 +570,10 @@ void TfrmMyCalendar::UpdateCommands()
 
 void TfrmMyCalendar::runEditor(int key, bool newAction)
 {
-    QDialog* editor = sharedDialog(EditorForm);
-    if (!editor)
-        return;
-    QMetaObject::invokeMethod(editor, "LoadAction", Qt::DirectConnection, Q_ARG(int, key));
-    if (newAction)
-        QMetaObject::invokeMethod(editor, "SetDoDate", Qt::DirectConnection, Q_ARG(QDate, SelectedDate));
-    const QMetaObject::Connection saved = connect(editor, SIGNAL(OnSaved()), this, SLOT(RefreshData()));
-    editor->exec();
-    disconnect(saved);
+    ActionCommands::RunEditor(this, key, [this, newAction](QDialog* editor) {
+        if (newAction)
+            QMetaObject::invokeMethod(editor, "SetDoDate", Qt::DirectConnection, Q_ARG(QDate, SelectedDate));
+    });
 }
 
 void TfrmMyCalendar::acnNewExecute()
@@ -601,13 +591,7 @@ void TfrmMyCalendar::acnDeleteExecute()
 {
     TListView* list = ActiveList;
     const QList<int> ids = list ? list->selectedIds() : QList<int>();
-    if (ids.isEmpty() || !dmeDatabase)
-        return;
-    if (!Prompt::question(QStringLiteral("正在删除当前选中的") + QString::number(ids.size())
-                              + QStringLiteral("条活动信息，如果删除这些数据，它们将永久丢失而无法恢复。\r\n\r\n确实要删除这些选中的活动数据吗？"),
-                          this))
-        return;
-    if (!dmeDatabase->ExecuteSql(QStringLiteral("DELETE FROM Action_1 WHERE ID IN(") + idList(ids) + QLatin1Char(')')))
+    if (!ActionCommands::AskAndDelete(ids, this))
         return;
     if (list == lvwDay) {
         if (TListView* cell = DayListOfDate(SelectedDate)) {
@@ -650,7 +634,7 @@ void TfrmMyCalendar::acnFinishExecute()
     const int id = list->itemId(row);
     SqlCondition statement;
     if (!dmeDatabase->IsActionFinished(id)) {
-        QDialog* result = sharedDialog(QStringLiteral("TfrmActionResult"));
+        QDialog* result = ActionCommands::SharedDialog(QStringLiteral("TfrmActionResult"));
         if (!result || result->exec() != QDialog::Accepted) {
             UpdateCommands();
             return;
@@ -668,29 +652,13 @@ void TfrmMyCalendar::acnFinishExecute()
 
 void TfrmMyCalendar::acnPrintExecute()
 {
-    if (!ActiveList || ActiveList->selectedCount() != 1)
-        return;
-    QWidget* print = SharedDialogs::Get(PrintForm);
-    if (!print)
-        return;
-    print->setProperty("RecordId", ActiveList->itemId(ActiveList->selectedRow()));
-    print->setProperty("SummaryKind", 4);
-    print->show();
-    print->raise();
+    if (ActiveList && ActiveList->selectedCount() == 1)
+        ActionCommands::Print(ActiveList->itemId(ActiveList->selectedRow()));
 }
 
 void TfrmMyCalendar::acnExportExecute()
 {
-    const QList<int> ids = ActiveList ? ActiveList->selectedIds() : QList<int>();
-    QDialog* wizard = sharedDialog(ExportForm);
-    if (ids.isEmpty() || !wizard)
-        return;
-    QStringList keys;
-    for (int id : ids)
-        keys << QString::number(id);
-    wizard->setProperty("ExportKind", 4);
-    wizard->setProperty("SourceIds", keys);
-    wizard->exec();
+    ActionCommands::Export(ActiveList ? ActiveList->selectedIds() : QList<int>());
 }
 
 // ---- drag and drop ----

@@ -395,3 +395,83 @@ bool RecordListWindow::DeleteSelected()
     ShowSelectionStatus();
     return true;
 }
+
+void RecordListWindow::PrintSelected(int summaryKind)
+{
+    const int id = singleSelectedId();
+    QWidget* print = id >= 0 ? SharedDialog(QStringLiteral("TfrmPrint")) : nullptr;
+    if (!print)
+        return;
+    print->setProperty("RecordId", id);
+    print->setProperty("SummaryKind", summaryKind);
+    print->show();
+}
+
+void RecordListWindow::NewActionForSelected(const char* presetMethod)
+{
+    const int id = singleSelectedId();
+    auto* editor = id >= 0 ? qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmActionProperty"))) : nullptr;
+    if (!editor)
+        return;
+    CallMethod(editor, "LoadAction", -1);
+    CallMethod(editor, presetMethod, id);
+    editor->exec();
+}
+
+void RecordListWindow::NewRelationForSelected(int relationKind)
+{
+    auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmRelationDef")));
+    if (!dialog || m_list->selectedCount() == 0)
+        return;
+    dialog->setProperty("RelationKind", relationKind);
+    dialog->setProperty("Object2Ids", selectedIdTexts());
+    dialog->exec();
+}
+
+void RecordListWindow::ImportRecords(int importKind)
+{
+    auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmImport")));
+    if (!dialog)
+        return;
+    dialog->setProperty("ImportKind", importKind);
+    dialog->exec();
+}
+
+void RecordListWindow::ExportSelected(int exportKind)
+{
+    auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmExport")));
+    if (!dialog || m_list->selectedCount() == 0)
+        return;
+    dialog->setProperty("ExportKind", exportKind);
+    dialog->setProperty("SourceIds", selectedIdTexts());
+    dialog->exec();
+}
+
+void RecordListWindow::SetSelectedStatus(QAction* validAction, int statusColumn)
+{
+    const int row = m_list->selectedCount() == 1 ? m_list->selectedRow() : -1;
+    if (row < 0 || !dmeDatabase)
+        return;
+    const int id = m_list->itemId(row);
+    // The action has already flipped its mark: the record counted as valid when it is now off.
+    const QString status = validAction->isChecked() ? QStringLiteral("有效") : QStringLiteral("无效");
+    if (!dmeDatabase->ExecuteSql(QStringLiteral("UPDATE %1 SET Status='%2' WHERE ID=%3").arg(m_setup.table, status).arg(id))) {
+        ShowInfoMessage(QStringLiteral("修改%1“%2”的状态时发生错误，请重试......").arg(m_setup.recordNoun, m_list->itemText(row, 0))
+                        + QStringLiteral("\r\n\r\n") + dmeDatabase->lastError());
+        refreshCommandStates();
+        return;
+    }
+    if (statusColumn >= 0)
+        m_list->setItemText(row, statusColumn, status);
+    // Selected again, the row reads its mark from the database.
+    m_list->setItemSelected(row, false);
+    m_list->setItemSelected(row, true);
+}
+
+QLabel* RecordListWindow::SummaryLabel(QWidget* parent, const char* objectName)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}

@@ -157,6 +157,22 @@ protected:
     // The delete command: question, one statement, rows out of the list. True when rows went.
     bool DeleteSelected();
 
+    // ---- commands the customer and the contact lists both carry; kind says which records ----
+    // 打印: the print window on the one selected record with that summary kind.
+    void PrintSelected(int summaryKind);
+    // 新建活动: a new action in the shared action editor, preset to the one selected record.
+    void NewActionForSelected(const char* presetMethod);
+    // 新建关系: the relation dialog with the selected records as its second objects.
+    void NewRelationForSelected(int relationKind);
+    // 导入 / 导出: the import dialog, and the export dialog on the selected records.
+    static void ImportRecords(int importKind);
+    void ExportSelected(int exportKind);
+    // 有效: writes "有效"/"无效" to the Status of the one selected record as validAction is now
+    // checked; statusColumn >= 0 is the list column that shows the status. A failure is reported.
+    void SetSelectedStatus(QAction* validAction, int statusColumn);
+    // A selectable label of a summary panel.
+    static QLabel* SummaryLabel(QWidget* parent, const char* objectName);
+
     // Writes the status text for the current selection.
     void ShowSelectionStatus();
 

@@ -71,15 +71,8 @@ TfrmRelatedMan::TfrmRelatedMan(QWidget* parent)
         if (singleSelectedId() >= 0)
             openContactEditor(singleSelectedId());
     }, {EditorForm});
-    acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::One, [this] {
-        const int id = singleSelectedId();
-        QWidget* print = id >= 0 ? SharedDialog(QStringLiteral("TfrmPrint")) : nullptr;
-        if (!print)
-            return;
-        print->setProperty("RecordId", id);
-        print->setProperty("SummaryKind", 1);
-        print->show();
-    }, {QStringLiteral("TfrmPrint")});
+    acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::One, [this] { PrintSelected(1); },
+                          {QStringLiteral("TfrmPrint")});
     acnPrintLetter = addCommand(QStringLiteral("acnPrintLetter"), QStringLiteral("打印信封"), R::AtLeastOne, [this] {
         const QStringList ids = selectedIdTexts();
         if (ids.isEmpty())
@@ -92,23 +85,10 @@ TfrmRelatedMan::TfrmRelatedMan(QWidget* parent)
                             [this] { sendToComposition(2); }, {CompositionForm});
     acnSendShortMessage = addCommand(QStringLiteral("acnSendShortMessage"), QStringLiteral("发送手机短消息"), R::Unmanaged,
                                      [this] { sendToComposition(1); }, {CompositionForm});
-    acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One, [this] {
-        const int id = singleSelectedId();
-        auto* editor = id >= 0 ? qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmActionProperty"))) : nullptr;
-        if (!editor)
-            return;
-        CallMethod(editor, "LoadAction", -1);
-        CallMethod(editor, "PresetCorrMan", id);
-        editor->exec();
-    }, {QStringLiteral("TfrmActionProperty")});
-    acnNewRelation = addCommand(QStringLiteral("acnNewRelation"), QStringLiteral("新建关系(&R)"), R::AtLeastOne, [this] {
-        auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmRelationDef")));
-        if (!dialog || listView()->selectedCount() == 0)
-            return;
-        dialog->setProperty("RelationKind", 1);
-        dialog->setProperty("Object2Ids", selectedIdTexts());
-        dialog->exec();
-    }, {QStringLiteral("TfrmRelationDef")});
+    acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One,
+                              [this] { NewActionForSelected("PresetCorrMan"); }, {QStringLiteral("TfrmActionProperty")});
+    acnNewRelation = addCommand(QStringLiteral("acnNewRelation"), QStringLiteral("新建关系(&R)"), R::AtLeastOne,
+                                [this] { NewRelationForSelected(1); }, {QStringLiteral("TfrmRelationDef")});
     acnNewProject = addCommand(QStringLiteral("acnNewProject"), QStringLiteral("新建项目"), R::One, [this] {
         if (const int id = singleSelectedId(); id >= 0)
             OpenEditor(QStringLiteral("TfrmProjectProperty"), "LoadProject", -1,
@@ -123,21 +103,10 @@ TfrmRelatedMan::TfrmRelatedMan(QWidget* parent)
         toggleFlag(acnPersonal, QStringLiteral("Personal"), PersonalColumn, QStringLiteral("个人联系人"));
     });
     acnPersonal->setCheckable(true);
-    acnImport = addCommand(QStringLiteral("acnImport"), QStringLiteral("导入(&I)"), R::Always, [] {
-        auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmImport")));
-        if (!dialog)
-            return;
-        dialog->setProperty("ImportKind", 1);
-        dialog->exec();
-    }, {QStringLiteral("TfrmImport")});
-    acnExport = addCommand(QStringLiteral("acnExport"), QStringLiteral("导出(&E)"), R::AtLeastOne, [this] {
-        auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmExport")));
-        if (!dialog || listView()->selectedCount() == 0)
-            return;
-        dialog->setProperty("ExportKind", 1);
-        dialog->setProperty("SourceIds", selectedIdTexts());
-        dialog->exec();
-    }, {QStringLiteral("TfrmExport")});
+    acnImport = addCommand(QStringLiteral("acnImport"), QStringLiteral("导入(&I)"), R::Always, [] { ImportRecords(1); },
+                           {QStringLiteral("TfrmImport")});
+    acnExport = addCommand(QStringLiteral("acnExport"), QStringLiteral("导出(&E)"), R::AtLeastOne, [this] { ExportSelected(1); },
+                           {QStringLiteral("TfrmExport")});
 
     for (QAction* a : {acnNew, acnDelete, acnEdit, acnPrint})
         addToolButton(a);
@@ -162,12 +131,7 @@ QWidget* TfrmRelatedMan::buildSummary()
     group->setObjectName(QStringLiteral("gbxSummary"));
     group->setMinimumWidth(220);
     group->setMaximumWidth(280);
-    auto makeLabel = [group](const char* name) {
-        auto* l = new QLabel(group);
-        l->setObjectName(QLatin1String(name));
-        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        return l;
-    };
+    auto makeLabel = [group](const char* name) { return SummaryLabel(group, name); };
     lblMobileTelephone = makeLabel("lblMobileTelephone");
     lblEmail = makeLabel("lblEmail");
     lblDepartment = makeLabel("lblDepartment");
@@ -240,22 +204,8 @@ void TfrmRelatedMan::sendToComposition(int channel)
 
 void TfrmRelatedMan::acnValidExecute()
 {
-    TListView* list = listView();
-    const int row = list->selectedCount() == 1 ? list->selectedRow() : -1;
-    if (row < 0 || !dmeDatabase)
-        return;
-    const int id = list->itemId(row);
-    // The action has already flipped its mark: the contact counted as valid when it is now off.
-    const QString status = acnValid->isChecked() ? QStringLiteral("有效") : QStringLiteral("无效");
-    if (!dmeDatabase->ExecuteSql(QStringLiteral("UPDATE CorrMan SET Status='%1' WHERE ID=%2").arg(status).arg(id))) {
-        ShowInfoMessage(QStringLiteral("修改联系人“%1”的状态时发生错误，请重试......").arg(list->itemText(row, 0))
-                        + QStringLiteral("\r\n\r\n") + dmeDatabase->lastError());
-        refreshCommandStates();
-        return;
-    }
-    // The list shows no status; selected again, the row reads its mark from the database.
-    list->setItemSelected(row, false);
-    list->setItemSelected(row, true);
+    // The list shows no status column.
+    SetSelectedStatus(acnValid, -1);
 }
 
 void TfrmRelatedMan::toggleFlag(QAction* action, const QString& column, int cell, const QString& what)

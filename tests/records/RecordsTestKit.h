@@ -1,18 +1,44 @@
 #pragma once
 
-// Small helpers of the record windows' tests: reading the database, typing into and choosing in
+// Small helpers of the record windows' tests: a fresh database, reading and writing it, typing into and choosing in
 // real widgets, and a stand-in opener program that records what it was asked to open.
 
+#include "Clock.h"
 #include "DbQuery.h"
 #include "ListView.h"
+#include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QFile>
+#include <QScopedPointer>
 #include <QTabBar>
 #include <QtTest>
 
 namespace RecordsTestKit {
+
+// A fresh program folder with copies of the shipped databases, and the program's database opened
+// in it; a valid fixedNow fixes the clock once the folder is made (making it sets the clock back),
+// before the database opens. A failure fails the running test: the caller returns when
+// QTest::currentTestFailed().
+inline void openFreshDatabase(QScopedPointer<TestProgramFolder>& folder, const QDateTime& fixedNow = {})
+{
+    folder.reset(new TestProgramFolder);
+    QVERIFY(folder->isValid());
+    if (fixedNow.isValid())
+        Clock::setFixed(fixedNow);
+    dmeDatabase = new TdmeDatabase;
+    dmeDatabase->DataModuleCreate();
+    QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+}
+
+// Runs statements on the database; a failure fails the running test, naming the statements.
+inline void exec(const QString& sql)
+{
+    QVERIFY2(dmeDatabase->ADOConnection1.executeScript(sql), qPrintable(sql));
+}
 
 // The fields of the first row in their text forms, joined by "|"; "<none>" without a row.
 inline QString scalar(const QString& sql)
@@ -66,6 +92,28 @@ inline void chooseItem(QComboBox* combo, const QString& text)
     const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     QVERIFY2(index >= 0, qPrintable(text));
     chooseItem(combo, index);
+}
+
+// Finds in a picker as the user does: the text typed into its search box, then Enter.
+inline void findInPicker(QDialog* picker, const QString& text)
+{
+    auto* combo = picker->findChild<QComboBox*>(QStringLiteral("cbxSearchList"));
+    combo->setEditText(QString());
+    typeText(combo->lineEdit(), text);
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return); // Enter finds
+}
+
+// Every row of the list as its cells joined by "|", in list order.
+inline QStringList rowTexts(const TListView* list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->itemCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << list->itemText(row, c);
+        texts << cells.join(QLatin1Char('|'));
+    }
+    return texts;
 }
 
 inline QPoint rowCentre(TListView* list, int row)

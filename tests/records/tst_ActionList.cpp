@@ -5,6 +5,7 @@
 #include "DbQuery.h"
 #include "ListViewCommon.h"
 #include "Prompt.h"
+#include "RecordsTestKit.h"
 #include "RecordsWindows.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
@@ -43,23 +44,15 @@ public:
 };
 } // namespace
 
+using RecordsTestKit::exec;
+using RecordsTestKit::openFreshDatabase;
+using RecordsTestKit::scalar;
+
 // The action list window against a real database, with the clock fixed on Wednesday 4 March 2026
 // at 10:00 (its week runs from Sunday 1 to Saturday 7 March).
 class TestActionList : public QObject {
     Q_OBJECT
 
-    QString scalar(const QString& sql)
-    {
-        DbQuery q(&dmeDatabase->ADOConnection1);
-        q.setSql(sql);
-        if (!q.open() || q.eof())
-            return QStringLiteral("<none>");
-        QStringList fields;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            fields << q.text(i);
-        return fields.join(QLatin1Char('|'));
-    }
-    void exec(const QString& sql) { QVERIFY2(dmeDatabase->ADOConnection1.executeScript(sql), qPrintable(sql)); }
     int addAction(const QString& subject, const QString& day, bool finished = false, int corrMan = 11, int method = 3,
                   int redoMode = 0, int father = -1)
     {
@@ -137,11 +130,9 @@ private slots:
     void initTestCase() { RegisterRecordsWindows(); }
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        dmeDatabase = new TdmeDatabase;
-        dmeDatabase->DataModuleCreate();
-        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        openFreshDatabase(m_folder);
+        if (QTest::currentTestFailed())
+            return;
         exec("INSERT INTO Customer(ID, Name) VALUES(1, '甲公司');"
              "INSERT INTO CorrMan(ID, Name, Customer, Rank, Telephone, Personal) VALUES(11, '张三', 1, 3, '010-1234', 0),"
              "(12, '李四', 1, 4, '021-5678', 1);");

@@ -6,6 +6,7 @@
 #include "DbQuery.h"
 #include "ListView.h"
 #include "Prompt.h"
+#include "RecordsTestKit.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -15,61 +16,19 @@
 #include <QToolButton>
 #include <QtTest>
 
+using namespace RecordsTestKit;
+
 // The action-method dialog and the template and action pickers against a real database.
 class TestActionPickers : public QObject {
     Q_OBJECT
 
-    QString scalar(const QString& sql)
-    {
-        DbQuery q(&dmeDatabase->ADOConnection1);
-        q.setSql(sql);
-        if (!q.open() || q.eof())
-            return QStringLiteral("<none>");
-        QStringList fields;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            fields << q.text(i);
-        return fields.join(QLatin1Char('|'));
-    }
-    static void typeText(QWidget* widget, const QString& text)
-    {
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-    static void find(QDialog* picker, const QString& text)
-    {
-        auto* combo = picker->findChild<QComboBox*>("cbxSearchList");
-        combo->setEditText(QString());
-        typeText(combo->lineEdit(), text);
-        QTest::keyClick(combo->lineEdit(), Qt::Key_Return); // Enter finds
-    }
-    static QStringList captions(TListView* list)
-    {
-        QStringList rows;
-        for (int i = 0; i < list->itemCount(); ++i) {
-            QStringList cells;
-            for (int c = 0; c < list->columnCount(); ++c)
-                cells << list->itemText(i, c);
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows;
-    }
-    static QPoint rowCentre(TListView* list, int row)
-    {
-        return list->visualRect(list->model()->index(row, 0)).center();
-    }
-    static void click(TListView* list, int row, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rowCentre(list, row));
-    }
 
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        dmeDatabase = new TdmeDatabase;
-        dmeDatabase->DataModuleCreate();
-        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        openFreshDatabase(m_folder);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(dmeDatabase->ADOConnection1.executeScript(
             "INSERT INTO ActionTemplate(ID, Name, Remark, Path) VALUES(1, '报价函', '给新客户', 'quote.txt'), "
             "(2, '催款函', NULL, 'dun.txt'), (3, 'O''Brien 信', NULL, 'ob.txt');"
@@ -121,12 +80,12 @@ private slots:
         picker.show();
         QCOMPARE(picker.windowTitle(), QStringLiteral("模板查找列表"));
         auto* list = picker.findChild<TListView*>("lvwAll");
-        find(&picker, QString());
-        QCOMPARE(captions(list), (QStringList{"报价函|给新客户|quote.txt", "催款函||dun.txt", "O'Brien 信||ob.txt"}));
+        findInPicker(&picker, QString());
+        QCOMPARE(rowTexts(list), (QStringList{"报价函|给新客户|quote.txt", "催款函||dun.txt", "O'Brien 信||ob.txt"}));
         // Text with a quote is matched as typed.
-        find(&picker, QStringLiteral("o'b"));
-        QCOMPARE(captions(list), QStringList{"O'Brien 信||ob.txt"});
-        find(&picker, QStringLiteral("函"));
+        findInPicker(&picker, QStringLiteral("o'b"));
+        QCOMPARE(rowTexts(list), QStringList{"O'Brien 信||ob.txt"});
+        findInPicker(&picker, QStringLiteral("函"));
         QCOMPARE(list->itemCount(), 2);
 
         // OK closes even without a pick: no template.
@@ -139,8 +98,8 @@ private slots:
         // Each opening starts without a pick and with an empty list.
         picker.show();
         QCOMPARE(list->itemCount(), 0);
-        find(&picker, QStringLiteral("催款"));
-        click(list, 0);
+        findInPicker(&picker, QStringLiteral("催款"));
+        clickRow(list, 0);
         QCOMPARE(picker.SelectedId, 2);
         QCOMPARE(picker.SelectedName, QStringLiteral("催款函"));
         QTest::mouseClick(picker.findChild<QToolButton*>("ToolButton1"), Qt::LeftButton);
@@ -158,15 +117,15 @@ private slots:
         auto* list = picker.findChild<TListView*>("lvwAction");
         auto* ok = picker.findChild<QToolButton*>("tbnOk");
         QVERIFY(!ok->isEnabled());
-        find(&picker, QString());
+        findInPicker(&picker, QString());
         // Never the master; records that link nothing are listed too.
-        QCOMPARE(captions(list), (QStringList{"周会|2026-03-09|张三|甲公司|高|", "周会|2026-03-16|张三|甲公司|高|",
+        QCOMPARE(rowTexts(list), (QStringList{"周会|2026-03-09|张三|甲公司|高|", "周会|2026-03-16|张三|甲公司|高|",
                                               "送样品|2026-03-05||||两箱"}));
 
         // OK does nothing without a pick; a double-click picks and closes.
         QTest::mouseClick(ok, Qt::LeftButton);
         QVERIFY(picker.isVisible());
-        click(list, 2); // a double-click begins with a click
+        clickRow(list, 2); // a double-click begins with a click
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 2));
         QVERIFY(!picker.isVisible());
         QCOMPARE(picker.result(), int(QDialog::Accepted));
@@ -179,13 +138,13 @@ private slots:
         QVERIFY(picker.AllowMultiSelect);
         picker.show();
         QCOMPARE(list->itemCount(), 3); // the last search stays
-        click(list, 2);
-        click(list, 0, Qt::ControlModifier);
-        click(list, 1, Qt::ControlModifier);
-        click(list, 1, Qt::ControlModifier);
+        clickRow(list, 2);
+        clickRow(list, 0, Qt::ControlModifier);
+        clickRow(list, 1, Qt::ControlModifier);
+        clickRow(list, 1, Qt::ControlModifier);
         QVERIFY(!ok->isEnabled());
         QCOMPARE(picker.SelectedId, -1);
-        click(list, 1, Qt::ControlModifier);
+        clickRow(list, 1, Qt::ControlModifier);
         QVERIFY(ok->isEnabled());
         QTest::mouseClick(ok, Qt::LeftButton);
         QCOMPARE(picker.SelectedIds, (QStringList{"2", "3", "4"})); // list order, not click order
@@ -197,9 +156,9 @@ private slots:
 
         // The search text restricts by subject; a typed "%" acts as a wildcard.
         picker.show();
-        find(&picker, QStringLiteral("样"));
+        findInPicker(&picker, QStringLiteral("样"));
         QCOMPARE(list->itemCount(), 1);
-        find(&picker, QStringLiteral("周%"));
+        findInPicker(&picker, QStringLiteral("周%"));
         QCOMPARE(list->itemCount(), 2);
     }
 

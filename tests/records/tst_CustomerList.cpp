@@ -78,12 +78,9 @@ private slots:
 
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
-        dmeDatabase = new TdmeDatabase;
-        dmeDatabase->DataModuleCreate();
-        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        openFreshDatabase(m_folder, QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
+        if (QTest::currentTestFailed())
+            return;
         // Recent: a day is counted from midnight. 丁公司's area row does not exist.
         QVERIFY(dmeDatabase->ADOConnection1.executeScript(
             "INSERT INTO Trade(ID, Name) VALUES(2, '软件');"

@@ -19,24 +19,6 @@ using namespace RecordsTestKit;
 class TestCustomerPickers : public QObject {
     Q_OBJECT
 
-    static void find(QDialog* picker, const QString& text)
-    {
-        auto* combo = picker->findChild<QComboBox*>(QStringLiteral("cbxSearchList"));
-        combo->setEditText(QString());
-        typeText(combo->lineEdit(), text);
-        QTest::keyClick(combo->lineEdit(), Qt::Key_Return); // Enter finds
-    }
-    static QStringList rows(const TListView* list)
-    {
-        QStringList texts;
-        for (int row = 0; row < list->itemCount(); ++row) {
-            QStringList cells;
-            for (int c = 0; c < list->columnCount(); ++c)
-                cells << list->itemText(row, c);
-            texts << cells.join(QLatin1Char('|'));
-        }
-        return texts;
-    }
     // The keys the statement selects, ascending.
     static QList<int> idsOf(const SqlCondition& statement)
     {
@@ -54,11 +36,9 @@ class TestCustomerPickers : public QObject {
 private slots:
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        dmeDatabase = new TdmeDatabase;
-        dmeDatabase->DataModuleCreate();
-        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        openFreshDatabase(m_folder);
+        if (QTest::currentTestFailed())
+            return;
         // O'Brien's area row does not exist: only the outer joins of the picker reach it.
         QVERIFY(dmeDatabase->ADOConnection1.executeScript(
             "INSERT INTO City(ID, Name) VALUES(2, '广州');"
@@ -92,17 +72,17 @@ private slots:
         QVERIFY(!ok->isEnabled());
 
         // Every customer, also the one whose area row is gone.
-        find(&picker, QString());
-        QCOMPARE(rows(list), (QStringList{"甲公司||正式客户|有效|华北|010-1||www.jia.com|", "乙公司||潜在客户|有效|华东|020-2|||",
+        findInPicker(&picker, QString());
+        QCOMPARE(rowTexts(list), (QStringList{"甲公司||正式客户|有效|华北|010-1||www.jia.com|", "乙公司||潜在客户|有效|华东|020-2|||",
                                           "O'Brien 50%||正式客户|无效|||||", "甲乙联合||供应商|有效|华北||||"}));
         // A quote is matched as typed; a typed "%" is a wildcard.
-        find(&picker, QStringLiteral("o'b"));
+        findInPicker(&picker, QStringLiteral("o'b"));
         QCOMPARE(columnTexts(list), QStringList{"O'Brien 50%"});
-        find(&picker, QStringLiteral("甲%合"));
+        findInPicker(&picker, QStringLiteral("甲%合"));
         QCOMPARE(columnTexts(list), QStringList{"甲乙联合"});
 
         // OK needs a pick; a double-click picks and closes.
-        find(&picker, QStringLiteral("甲"));
+        findInPicker(&picker, QStringLiteral("甲"));
         QTest::mouseClick(ok, Qt::LeftButton);
         QVERIFY(picker.isVisible());
         doubleClickRow(list, 1);
@@ -118,7 +98,7 @@ private slots:
         QCOMPARE(list->itemCount(), 0);
         QCOMPARE(picker.SelectedId, -1);
         QCOMPARE(picker.findChild<QComboBox*>(QStringLiteral("cbxSearchList"))->currentText(), QStringLiteral("甲"));
-        find(&picker, QString());
+        findInPicker(&picker, QString());
         clickRow(list, 3);
         clickRow(list, 0, Qt::ControlModifier);
         clickRow(list, 1, Qt::ControlModifier);
@@ -133,7 +113,7 @@ private slots:
         QCOMPARE(picker.property("SelectedIds").toStringList(), (QStringList{"1", "2", "4"})); // list order
 
         picker.show();
-        find(&picker, QString());
+        findInPicker(&picker, QString());
         clickRow(list, 0);
         QTest::mouseClick(picker.findChild<QToolButton*>(QStringLiteral("ToolButton1")), Qt::LeftButton);
         QCOMPARE(picker.result(), int(QDialog::Rejected));
@@ -146,11 +126,11 @@ private slots:
         picker.show();
         QCOMPARE(picker.windowTitle(), QStringLiteral("联系人查找列表"));
         auto* list = picker.findChild<TListView*>(QStringLiteral("lvwAll"));
-        find(&picker, QString());
+        findInPicker(&picker, QString());
         QCOMPARE(list->itemCount(), 4);
         // Found by the customer's name and by the own name alike.
-        find(&picker, QStringLiteral("甲"));
-        QCOMPARE(rows(list), (QStringList{"张三|甲公司|否|总经理|010-11|是|z@x.cn", "甲丁|乙公司|是|经理||否|"}));
+        findInPicker(&picker, QStringLiteral("甲"));
+        QCOMPARE(rowTexts(list), (QStringList{"张三|甲公司|否|总经理|010-11|是|z@x.cn", "甲丁|乙公司|是|经理||否|"}));
         clickRow(list, 1);
         QTest::mouseClick(picker.findChild<QToolButton*>(QStringLiteral("tbnOk")), Qt::LeftButton);
         QCOMPARE(picker.result(), int(QDialog::Accepted));

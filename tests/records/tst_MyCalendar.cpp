@@ -3,6 +3,7 @@
 #include "ListViewCommon.h"
 #include "MyCalendar.h"
 #include "Prompt.h"
+#include "RecordsTestKit.h"
 #include "RecordsWindows.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
@@ -19,23 +20,15 @@
 #include <QToolButton>
 #include <QtTest>
 
+using RecordsTestKit::exec;
+using RecordsTestKit::openFreshDatabase;
+using RecordsTestKit::scalar;
+
 // The calendar month view against a real database, with the clock fixed on Friday 6 March 2026
 // (the month begins on a Sunday, so cell n of March is the n-th).
 class TestMyCalendar : public QObject {
     Q_OBJECT
 
-    QString scalar(const QString& sql)
-    {
-        DbQuery q(&dmeDatabase->ADOConnection1);
-        q.setSql(sql);
-        if (!q.open() || q.eof())
-            return QStringLiteral("<none>");
-        QStringList fields;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            fields << q.text(i);
-        return fields.join(QLatin1Char('|'));
-    }
-    void exec(const QString& sql) { QVERIFY2(dmeDatabase->ADOConnection1.executeScript(sql), qPrintable(sql)); }
     // An ordinary action (RedoMode 0) on a day, at a time, with a reminder lead time.
     int addAction(const QString& subject, const QString& day, const QString& time = QStringLiteral("09:30:00"),
                   int warning = 15, int redoMode = 0)
@@ -94,11 +87,9 @@ private slots:
     void initTestCase() { RegisterRecordsWindows(); }
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        dmeDatabase = new TdmeDatabase;
-        dmeDatabase->DataModuleCreate();
-        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        openFreshDatabase(m_folder);
+        if (QTest::currentTestFailed())
+            return;
         exec("INSERT INTO Customer(ID, Name) VALUES(1, '甲公司');"
              "INSERT INTO CorrMan(ID, Name, Customer) VALUES(11, '张三', 1);");
         Clock::setFixed(QDateTime(QDate(2026, 3, 6), QTime(10, 0)));

@@ -62,12 +62,9 @@ private slots:
 
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
-        dmeDatabase = new TdmeDatabase;
-        dmeDatabase->DataModuleCreate();
-        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        openFreshDatabase(m_folder, QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
+        if (QTest::currentTestFailed())
+            return;
         // 钱七's customer row is gone, 赵六 has none; 王五's rank and department rows are gone.
         QVERIFY(dmeDatabase->ADOConnection1.executeScript(
             "INSERT INTO Customer(ID, Name, Type, Trade, Area) VALUES(1, '甲公司', 1, 1, 1), (2, '乙公司', 1, 1, 1);"

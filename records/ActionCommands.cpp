@@ -1,0 +1,80 @@
+#include "ActionCommands.h"
+
+#include "Prompt.h"
+#include "SharedDialogs.h"
+#include "dmeDatabase.h"
+
+#include <QDialog>
+#include <QStringList>
+
+namespace {
+const QString EditorForm = QStringLiteral("TfrmActionProperty");
+const QString PrintForm = QStringLiteral("TfrmPrint");
+const QString ExportForm = QStringLiteral("TfrmExport");
+constexpr int ActionSummaryKind = 4;
+constexpr int ActionExportKind = 4;
+
+QStringList keyTexts(const QList<int>& ids)
+{
+    QStringList keys;
+    for (int id : ids)
+        keys << QString::number(id);
+    return keys;
+}
+} // namespace
+
+namespace ActionCommands {
+
+QDialog* SharedDialog(const QString& form)
+{
+    return qobject_cast<QDialog*>(SharedDialogs::Get(form));
+}
+
+void RunEditor(QObject* owner, int key, const std::function<void(QDialog*)>& prepare)
+{
+    QDialog* editor = SharedDialog(EditorForm);
+    if (!editor)
+        return;
+    QMetaObject::invokeMethod(editor, "LoadAction", Qt::DirectConnection, Q_ARG(int, key));
+    if (prepare)
+        prepare(editor);
+    const QMetaObject::Connection saved = QObject::connect(editor, SIGNAL(OnSaved()), owner, SLOT(RefreshData()));
+    editor->exec();
+    QObject::disconnect(saved);
+}
+
+bool AskAndDelete(const QList<int>& ids, QWidget* parent)
+{
+    if (ids.isEmpty() || !dmeDatabase)
+        return false;
+    if (!Prompt::question(QStringLiteral("正在删除当前选中的") + QString::number(ids.size())
+                              + QStringLiteral("条活动信息，如果删除这些数据，它们将永久丢失而无法恢复。\r\n\r\n确实要删除这些选中的活动数据吗？"),
+                          parent))
+        return false;
+    // One IN list, however many are selected; only the listed rows go.
+    return dmeDatabase->ExecuteSql(QStringLiteral("DELETE FROM Action_1 WHERE ID IN(") + keyTexts(ids).join(QStringLiteral(", "))
+                                   + QLatin1Char(')'));
+}
+
+void Print(int id)
+{
+    QWidget* print = SharedDialogs::Get(PrintForm);
+    if (!print)
+        return;
+    print->setProperty("RecordId", id);
+    print->setProperty("SummaryKind", ActionSummaryKind);
+    print->show();
+    print->raise();
+}
+
+void Export(const QList<int>& ids)
+{
+    QDialog* wizard = SharedDialog(ExportForm);
+    if (ids.isEmpty() || !wizard)
+        return;
+    wizard->setProperty("ExportKind", ActionExportKind);
+    wizard->setProperty("SourceIds", keyTexts(ids));
+    wizard->exec();
+}
+
+} // namespace ActionCommands

@@ -1,0 +1,10 @@
+#pragma once
+
+class QComboBox;
+class QString;
+
+// Keyword combo boxes whose last entry starts a new keyword: when index is that last entry, asks
+// for the name ("请输入新的“label”值..."), chooses the entry that already has it, or creates the
+// row in the keyword table and inserts it before the last entry. An empty answer or a row that
+// cannot be created goes back to the first entry. Any other index leaves the combo as it is.
+void ChooseOrCreateKeyword(QComboBox* combo, int index, const QString& label, const QString& table);
