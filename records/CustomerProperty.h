@@ -73,8 +73,6 @@ private:
     QList<SubListPage*> subLists() const;
     void openAction(int id, bool refreshAfterSave);
     void tbnFinishActionPlanClick();
-    void openRelation(int otherId);
-    void openAttachment(int id);
     int provinceKey() const;
     void cbxValidClick();
     void edtWebURLDblClick();

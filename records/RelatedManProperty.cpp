@@ -3,6 +3,7 @@
 #include "ActionStateImages.h"
 #include "Attachments.h"
 #include "Common.h"
+#include "RelatedRecordPages.h"
 #include "Relations.h"
 #include "SharedDialogs.h"
 #include "SubListPage.h"
@@ -430,8 +431,6 @@ bool TfrmRelatedManProperty::eventFilter(QObject* watched, QEvent* event)
 namespace {
 const QString ActionEditorForm = QStringLiteral("TfrmActionProperty");
 const QString ProjectEditorForm = QStringLiteral("TfrmProjectProperty");
-const QString RelationForm = QStringLiteral("TfrmRelationDef");
-const QString AttachmentForm = QStringLiteral("TfrmAttachmentProperty");
 
 // The contact's rows of a table: the key is bound.
 SqlCondition idsOfContact(const QString& head, int contactId, const QString& tail = {})
@@ -543,52 +542,10 @@ void TfrmRelatedManProperty::buildSubLists()
                            [this, editProject] { editProject(ProjectPage->singleSelectedId()); }, {ProjectEditorForm});
     ProjectPage->setDoubleClick(editProject);
 
-    // 关系
-    RelationPage = new P(page("tshRelation"), QStringLiteral("lvwRelation"), true);
-    for (const auto& [caption, width] : {std::pair{"联系人", 250}, {"关系", 100}, {"描述", 250}})
-        RelationPage->list->addColumn(QString::fromUtf8(caption), width);
-    RelationPage->setFill([this](TListView* list) { return LoadCorrManRelations(list, recordId()); });
-    RelationPage->addButton(QStringLiteral("tbnNewRelationWithFather"), QStringLiteral("关联"), P::Always, [this] {
-        QWidget* dialog = SaveBeforeAdding() ? SharedDialogs::Get(RelationForm) : nullptr;
-        if (!dialog)
-            return;
-        dialog->setProperty("RelationKind", int(CorrManRelations));
-        dialog->setProperty("Object1Id", recordId());
-        dialog->setProperty("Object2Ids", QStringList());
-        P::execWithOnSaved(dialog, this);
-        dialog->setProperty("Object1Id", -1);
-    }, {RelationForm});
-    RelationPage->addButton(QStringLiteral("tbnDeleteRelation"), QStringLiteral("取消"), P::AtLeastOne, [this] {
-        RelationPage->deleteSelected(QStringLiteral("关联"), [this](const QList<int>& others) {
-            return DeleteRelations(CorrManRelations, recordId(), others);
-        });
-    });
-    RelationPage->addButton(QStringLiteral("tbnEditRelation"), QStringLiteral("编辑"), P::One, [this] {
-        if (const QList<int> others = RelationPage->list->selectedIds(); !others.isEmpty())
-            openRelation(others.first());
-    }, {RelationForm});
-    RelationPage->setDoubleClick([this](int) {
-        if (const QList<int> others = RelationPage->list->selectedIds(); !others.isEmpty() && WindowRegistry::isRegistered(RelationForm))
-            openRelation(others.first());
-    });
-
-    // 资料
-    AttachmentPage = new P(page("tshAttachment"), QStringLiteral("lvwAttachment"), true);
-    for (const auto& [caption, width] : {std::pair{"主题", 180}, {"类型", 80}, {"日期", 130}, {"大小", 90}, {"描述", 250}})
-        AttachmentPage->list->addColumn(QString::fromUtf8(caption), width);
-    AttachmentPage->setFill([this](TListView* list) { return LoadAttachmentList(list, AttachedToCorrMan, recordId()); });
-    AttachmentPage->addButton(QStringLiteral("tbnNewAttachment"), QStringLiteral("新建"), P::Always, [this] {
-        if (SaveBeforeAdding())
-            openAttachment(-1);
-    }, {AttachmentForm});
-    AttachmentPage->addButton(QStringLiteral("tbnDeleteAttachment"), QStringLiteral("删除"), P::AtLeastOne, [this] {
-        AttachmentPage->deleteSelected(QStringLiteral("附件"), [](const QList<int>& ids) { return DeleteAttachments(ids); });
-    });
-    AttachmentPage->addButton(QStringLiteral("tbnEditAttachment"), QStringLiteral("编辑"), P::One, [this] {
-        if (const int id = AttachmentPage->singleSelectedId(); id >= 0)
-            openAttachment(id);
-    }, {AttachmentForm});
-    AttachmentPage->setDoubleClick([](int id) { OpenAttachmentFile(id); });
+    // 关系 and 资料, as the other record editors have them
+    const RelatedPageOwner owner{this, [this] { return recordId(); }, [this] { return SaveBeforeAdding(); }};
+    RelationPage = MakeRelationPage(page("tshRelation"), CorrManRelations, QStringLiteral("联系人"), 250, owner);
+    AttachmentPage = MakeAttachmentPage(page("tshAttachment"), AttachedToCorrMan, owner);
 }
 
 void TfrmRelatedManProperty::openAction(int id, bool refreshAfterSave)
@@ -602,30 +559,4 @@ void TfrmRelatedManProperty::openAction(int id, bool refreshAfterSave)
     SubListPage::execWithOnSaved(editor, refreshAfterSave ? this : nullptr);
 }
 
-void TfrmRelatedManProperty::openRelation(int otherId)
-{
-    QWidget* dialog = SharedDialogs::Get(RelationForm);
-    RelationRow row;
-    if (!dialog || !ReadRelation(CorrManRelations, recordId(), otherId, &row))
-        return;
-    dialog->setProperty("RelationKind", int(CorrManRelations));
-    dialog->setProperty("Object1Id", row.id1);
-    dialog->setProperty("Object2Ids", QStringList{QString::number(row.id2)});
-    dialog->setProperty("RemarkText", row.remark);
-    dialog->setProperty("RelationId", row.relation);
-    SubListPage::execWithOnSaved(dialog, this);
-    dialog->setProperty("RelationId", -1);
-    dialog->setProperty("Object1Id", -1);
-    dialog->setProperty("RemarkText", QString());
-}
 
-void TfrmRelatedManProperty::openAttachment(int id)
-{
-    QWidget* dialog = SharedDialogs::Get(AttachmentForm);
-    if (!dialog)
-        return;
-    dialog->setProperty("Related", int(AttachedToCorrMan));
-    dialog->setProperty("RelatedId", recordId());
-    SubListPage::callMethod(dialog, "LoadAttachment", id);
-    SubListPage::execWithOnSaved(dialog, this);
-}

@@ -83,8 +83,6 @@ private:
     void buildSubLists();
     QList<SubListPage*> subLists() const;
     void openAction(int id, bool refreshAfterSave);
-    void openRelation(int otherId);
-    void openAttachment(int id);
 
     // cbxCustomer holds the customer (when key > 0 and not NoneId) and "-- 选择 --"; item 0 chosen.
     void setCustomerEntry(int key, const QString& name);
