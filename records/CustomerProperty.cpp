@@ -229,22 +229,14 @@ void TfrmCustomerProperty::showRecord(int id)
 
 void TfrmCustomerProperty::afterLoad()
 {
-    for (SubListPage* page : subLists()) {
-        if (recordId() >= 0)
-            page->reload();
-        else
-            page->clear();
-    }
+    SubListPage::reloadAll(subLists(), recordId() >= 0);
     pclRelated->setCurrentIndex(0);
 }
 
 void TfrmCustomerProperty::EnableEditing(bool enabled)
 {
     RecordEditor::EnableEditing(enabled);
-    for (SubListPage* page : subLists()) {
-        page->list->clearItemSelection();
-        page->setEditingEnabled(enabled);
-    }
+    SubListPage::enableAll(subLists(), enabled);
 }
 
 bool TfrmCustomerProperty::isRecordInvalid() const

@@ -284,22 +284,14 @@ void TfrmRelatedManProperty::showRecord(int id)
 
 void TfrmRelatedManProperty::afterLoad()
 {
-    for (SubListPage* page : subLists()) {
-        if (recordId() >= 0)
-            page->reload();
-        else
-            page->clear();
-    }
+    SubListPage::reloadAll(subLists(), recordId() >= 0);
     pclRelated->setCurrentIndex(0);
 }
 
 void TfrmRelatedManProperty::EnableEditing(bool enabled)
 {
     RecordEditor::EnableEditing(enabled);
-    for (SubListPage* page : subLists()) {
-        page->list->clearItemSelection();
-        page->setEditingEnabled(enabled);
-    }
+    SubListPage::enableAll(subLists(), enabled);
 }
 
 bool TfrmRelatedManProperty::isRecordInvalid() const

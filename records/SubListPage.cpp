@@ -211,3 +211,21 @@ void SubListPage::toggleActionFinished(int actionId)
                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
     }
 }
+
+void SubListPage::reloadAll(const QList<SubListPage*>& pages, bool storedRecord)
+{
+    for (SubListPage* page : pages) {
+        if (storedRecord)
+            page->reload();
+        else
+            page->clear();
+    }
+}
+
+void SubListPage::enableAll(const QList<SubListPage*>& pages, bool enabled)
+{
+    for (SubListPage* page : pages) {
+        page->list->clearItemSelection();
+        page->setEditingEnabled(enabled);
+    }
+}

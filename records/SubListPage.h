@@ -84,6 +84,10 @@ public:
     // and is stored finished with it (cancel stores it unfinished); a finished one goes back to
     // planned. A failed update is reported. The caller reloads its editor afterwards.
     static void toggleActionFinished(int actionId);
+    // An editor's pages after it loaded a record: filled for a stored record, empty for a new one.
+    static void reloadAll(const QList<SubListPage*>& pages, bool storedRecord);
+    // An editor's pages follow its editing state; selections are dropped either way.
+    static void enableAll(const QList<SubListPage*>& pages, bool enabled);
 
 private:
     struct Button {
