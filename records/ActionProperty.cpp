@@ -8,6 +8,7 @@
 #include "DbConversions.h"
 #include "DbQuery.h"
 #include "KeywordComboEntry.h"
+#include "KeywordCombos.h"
 #include "Prompt.h"
 #include "RecordValues.h"
 #include "WindowRegistry.h"
@@ -391,12 +392,12 @@ void TfrmActionProperty::fillKeywordCombos()
 {
     cbxImportance->clear();
     if (dmeDatabase)
-        dmeDatabase->LoadActionImportanceCombo(cbxImportance);
+        LoadKeywordCombo(cbxImportance, TKeywordTable::ActionImportance);
     cbxImportance->addItem(NewEntry, NoneId);
     cbxImportance->setCurrentIndex(0);
     cbxActionMethod->clear();
     if (dmeDatabase)
-        dmeDatabase->LoadActionMethodCombo(cbxActionMethod);
+        LoadKeywordCombo(cbxActionMethod, TKeywordTable::ActionMethod);
     cbxActionMethod->addItem(NewEntry, NoneId);
     cbxActionMethod->setCurrentIndex(0);
 }

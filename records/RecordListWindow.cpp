@@ -166,7 +166,7 @@ void RecordListWindow::SelectView(int kind)
     if (byKeyword) {
         cbxSelection->clear();
         if (dmeDatabase)
-            (dmeDatabase->*(view->loader))(cbxSelection);
+            view->loader(cbxSelection);
         cbxSelection->addItem(view->allCaption, NoneId);
         cbxSelection->setCurrentIndex(0);
     }

@@ -2,6 +2,7 @@
 #include "ChineseLocale.h"
 #include "NudgelMain.h"
 #include "SingleInstance.h"
+#include "PromptDialogs.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     InstallChineseLocale(&app);
+    InstallPromptDialogs();
     SetApplicationTitle(QStringLiteral("Kelvray  2003 - 提醒"));
     // Closing the last reminder window must not end the program; only "退出" does.
     app.setQuitOnLastWindowClosed(false);

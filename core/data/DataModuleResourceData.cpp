@@ -6,9 +6,6 @@
 #include "Prompt.h"
 #include "dmeDatabase.h"
 
-#include <QComboBox>
-#include <QTreeWidget>
-
 #include <memory>
 
 TDataModuleResourceData* DataModuleResourceData = nullptr;
@@ -270,10 +267,10 @@ void TDataModuleResourceData::setUpDataSets()
     setUp(ADOQuery_Bus, "ADOQuery_Bus", ADOConnection_Bus, "select * from bj_line");
 }
 
-bool TDataModuleResourceData::ComboBoxLoadData(QComboBox* combo, TLazyConnection* connection,
-                                               const QString& connectionString, const QString& table,
-                                               const QString& nameField, bool nameFlag, const QString& valueField,
-                                               bool valueFlag, const QString& tail, const QVariantMap& parameters)
+bool TDataModuleResourceData::LoadNameValueRows(TLazyConnection* connection, const QString& connectionString,
+                                                const QString& table, const QString& nameField,
+                                                const QString& valueField, const QString& tail,
+                                                QList<QPair<QString, QString>>& rows, const QVariantMap& parameters)
 {
     m_lastError.clear();
     if (table.isEmpty()) {
@@ -297,20 +294,14 @@ bool TDataModuleResourceData::ComboBoxLoadData(QComboBox* combo, TLazyConnection
     if (!runRoutine(routine, QStringLiteral("ComboBoxLoadData函数参数填写不完整！"), query, statement, parameters,
                     Rows::Read, &m_lastError))
         return false;
-    const QSignalBlocker blocker(combo); // filling from code is not the user's choice
-    combo->clear();
-    for (; !query.eof(); query.next()) {
-        const QString text = nameFlag ? CopyText(query.text(0)) : query.text(0);
-        const QString value = valueFlag ? CopyText(query.text(1)) : query.text(1);
-        combo->addItem(text, value);
-    }
-    combo->setCurrentIndex(-1);
+    for (; !query.eof(); query.next())
+        rows.append({query.text(0), query.text(1)});
     return true;
 }
 
-bool TDataModuleResourceData::ListViewLoadData(QTreeWidget* listView, TLazyConnection* connection,
-                                               const QString& connectionString, const QString& statement, int k,
-                                               const QVariantMap& parameters)
+bool TDataModuleResourceData::LoadListRows(TLazyConnection* connection, const QString& connectionString,
+                                           const QString& statement, int k, QList<TListRow>& rows,
+                                           const QVariantMap& parameters)
 {
     m_lastError.clear();
     RoutineConnection routine(connection, connectionString);
@@ -322,20 +313,14 @@ bool TDataModuleResourceData::ListViewLoadData(QTreeWidget* listView, TLazyConne
         m_lastError = QStringLiteral("列表的标题字段序号 %1 超出了查询的字段数。").arg(k);
         return false;
     }
-    listView->clear();
-    QList<QTreeWidgetItem*> items;
     for (; !query.eof(); query.next()) {
-        auto* item = new QTreeWidgetItem;
-        QString key;
+        TListRow row;
         for (int i = 0; i < k; ++i)
-            key += query.text(i) + QStringLiteral("#@#@");
-        item->setText(0, query.text(k));
-        for (int i = k + 1; i < query.fieldCount(); ++i)
-            item->setText(i - k, query.text(i));
-        item->setData(0, Qt::UserRole, key);
-        items << item;
+            row.key += query.text(i) + QStringLiteral("#@#@");
+        for (int i = k; i < query.fieldCount(); ++i)
+            row.texts << query.text(i);
+        rows << row;
     }
-    listView->addTopLevelItems(items);
     return true;
 }
 
@@ -358,21 +343,6 @@ bool TDataModuleResourceData::ExecuteSqlOn(TLazyConnection* connection, const QS
         return false;
     }
     return UpdateData(connection, QString(), statement, parameters);
-}
-
-QString TDataModuleResourceData::GetComboSelectedValue(QComboBox* combo, const QString& message)
-{
-    const QString text = combo->currentText();
-    if (text.isEmpty())
-        return QStringLiteral("-1");
-    const int index = combo->findText(text, Qt::MatchFixedString); // letter case ignored
-    if (index < 0) {
-        Prompt::information(message, combo);
-        combo->setFocus();
-        return QStringLiteral("-1");
-    }
-    combo->setCurrentIndex(index);
-    return combo->itemData(index).toString();
 }
 
 bool TDataModuleResourceData::AddUniqueNameRow(TLazyConnection* connection, const QString& connectionString,

@@ -7,7 +7,6 @@
 #include "DbConversions.h"
 #include "RecordValues.h"
 
-#include <QComboBox>
 
 bool TdmeDatabase::openQuery(const SqlCondition& sql)
 {
@@ -351,10 +350,8 @@ bool TdmeDatabase::DeleteActionTemplate(int id)
 
 // ---- lookup combos ----
 
-bool TdmeDatabase::loadCombo(QComboBox* combo, const QString& sql)
+bool TdmeDatabase::loadKeyNames(const QString& sql, TKeyNames& rows)
 {
-    if (!combo)
-        return fail(QStringLiteral("没有下拉框。"));
     if (!openQuery(sql))
         return false;
     bool ok = true;
@@ -365,47 +362,65 @@ bool TdmeDatabase::loadCombo(QComboBox* combo, const QString& sql)
             ok = fail(QStringLiteral("编号“%1”不是整数。").arg(tmpQuery.text(0)));
             break;
         }
-        combo->addItem(tmpQuery.text(1).trimmed(), int(id));
+        rows.append({int(id), tmpQuery.text(1).trimmed()});
     }
     tmpQuery.close();
     return ok;
 }
 
-bool TdmeDatabase::LoadAreaCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Area")); }
-bool TdmeDatabase::LoadCustomerTypeCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM CustomerType")); }
-bool TdmeDatabase::LoadTradeCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Trade")); }
-bool TdmeDatabase::LoadCustomerRelationDefCombo(QComboBox* c)
+namespace {
+QString keywordStatement(TKeywordTable table)
 {
-    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM CustomerRelationDef"));
+    switch (table) {
+    case TKeywordTable::Area:
+        return QStringLiteral("SELECT ID, Name FROM Area");
+    case TKeywordTable::CustomerType:
+        return QStringLiteral("SELECT ID, Name FROM CustomerType");
+    case TKeywordTable::Trade:
+        return QStringLiteral("SELECT ID, Name FROM Trade");
+    case TKeywordTable::CustomerRelationDef:
+        return QStringLiteral("SELECT ID, Name FROM CustomerRelationDef");
+    case TKeywordTable::ActionImportance:
+        return QStringLiteral("SELECT ID, Name FROM ActionImportance");
+    case TKeywordTable::ActionMethod:
+        return QStringLiteral("SELECT ID, Name FROM ActionMethod");
+    case TKeywordTable::Province:
+        return QStringLiteral("SELECT ID, Name FROM Province");
+    case TKeywordTable::Title:
+        return QStringLiteral("SELECT ID, Name FROM Title");
+    case TKeywordTable::Department:
+        return QStringLiteral("SELECT ID, Name FROM Department");
+    case TKeywordTable::Rank:
+        return QStringLiteral("SELECT ID, Name FROM Rank");
+    case TKeywordTable::CorrManRelationDef:
+        return QStringLiteral("SELECT ID, Name FROM CorrManRelationDef");
+    case TKeywordTable::Customer:
+        return QStringLiteral("SELECT ID, Name FROM Customer");
+    case TKeywordTable::ContractType:
+        return QStringLiteral("SELECT ID, Name FROM ContractType");
+    case TKeywordTable::PayMethod:
+        return QStringLiteral("SELECT ID, Name FROM PayMethod");
+    case TKeywordTable::ProjectType:
+        return QStringLiteral("SELECT ID, Name FROM ProjectType");
+    case TKeywordTable::ProjectProcess:
+        return QStringLiteral("SELECT ID, Name FROM ProjectProcess");
+    case TKeywordTable::Probability:
+        return QStringLiteral("SELECT ID, Name FROM Probability");
+    case TKeywordTable::AttachmentType:
+        return QStringLiteral("SELECT ID, Name FROM AttachmentType");
+    }
+    return {};
 }
-bool TdmeDatabase::LoadActionImportanceCombo(QComboBox* c)
+} // namespace
+
+bool TdmeDatabase::LoadKeywordRows(TKeywordTable table, TKeyNames& rows)
 {
-    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ActionImportance"));
+    return loadKeyNames(keywordStatement(table), rows);
 }
-bool TdmeDatabase::LoadActionMethodCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ActionMethod")); }
-bool TdmeDatabase::LoadProvinceCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Province")); }
-bool TdmeDatabase::LoadTitleCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Title")); }
-bool TdmeDatabase::LoadDepartmentCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Department")); }
-bool TdmeDatabase::LoadRankCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Rank")); }
-bool TdmeDatabase::LoadCorrManRelationDefCombo(QComboBox* c)
+
+bool TdmeDatabase::LoadCityRows(int province, TKeyNames& rows)
 {
-    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM CorrManRelationDef"));
-}
-bool TdmeDatabase::LoadCustomerCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Customer")); }
-bool TdmeDatabase::LoadContractTypeCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ContractType")); }
-bool TdmeDatabase::LoadPayMethodCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM PayMethod")); }
-bool TdmeDatabase::LoadProjectTypeCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ProjectType")); }
-bool TdmeDatabase::LoadProjectProcessCombo(QComboBox* c)
-{
-    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ProjectProcess"));
-}
-bool TdmeDatabase::LoadProbabilityCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Probability")); }
-bool TdmeDatabase::LoadAttachmentTypeCombo(QComboBox* c)
-{
-    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM AttachmentType"));
-}
-bool TdmeDatabase::LoadCityCombo(QComboBox* c, int province)
-{
-    return loadCombo(c, QStringLiteral("SELECT ID, Name FROM City WHERE ID IN(SELECT Child FROM ProvinceCity WHERE Parent=%1)")
-                            .arg(province));
+    return loadKeyNames(QStringLiteral("SELECT ID, Name FROM City WHERE ID IN(SELECT Child FROM ProvinceCity WHERE Parent=%1)")
+                            .arg(province),
+                        rows);
 }

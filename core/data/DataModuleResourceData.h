@@ -7,14 +7,13 @@
 #include "DataSetModel.h"
 #include "LazyConnection.h"
 
-class QComboBox;
-class QTreeWidget;
-
 // The reference data module: one connection per reference database, a second connection to the
 // business database (ADOConnection_Main), the data sets the information library's grids show, and
-// the generic routines with which windows fill combos and lists, run statements and add named rows.
+// the generic routines that read the rows windows fill combos and lists with, run statements and add
+// named rows. (The filling of the controls themselves is in ResourceDataControls.h of the user
+// interface.)
 //
-// Connections open on first use. The routines that fill controls or run statements answer false
+// Connections open on first use. The routines that read rows or run statements answer false
 // when the database refuses; the reason is in lastError() for the caller to show. When a routine
 // is called without the arguments it needs it shows its own message and answers false with an
 // empty lastError(). Values typed by the user travel as named parameters (":Name" in the statement
@@ -74,26 +73,24 @@ public:
     // On ADOConnection_Bus.
     TDataSetModel ADOQuery_Bus;
 
-    // Fills the combo with field 0 as each item's text and field 1 as its value text:
-    // "select Distinct(name), value from table" + tail, or with '' in place of a field not given.
-    // connection, else a temporary one on connectionString (a database file).
-    bool ComboBoxLoadData(QComboBox* combo, TLazyConnection* connection, const QString& connectionString,
-                          const QString& table, const QString& nameField, bool nameFlag, const QString& valueField,
-                          bool valueFlag, const QString& tail, const QVariantMap& parameters = {});
-    // Fills the list: one item per row, caption = field k (column 0), fields k+1... as columns 1...,
-    // and as the item's key text (data of column 0, Qt::UserRole) fields 0 to k-1 each followed by
-    // "#@#@". Values are not trimmed.
-    bool ListViewLoadData(QTreeWidget* listView, TLazyConnection* connection, const QString& connectionString,
-                          const QString& statement, int k, const QVariantMap& parameters = {});
+    // The rows of "select Distinct(name), value from table" + tail, or with '' in place of a field not
+    // given: field 0 and field 1 of each row as texts, untrimmed, appended to rows. On connection,
+    // else a temporary one on connectionString (a database file).
+    bool LoadNameValueRows(TLazyConnection* connection, const QString& connectionString, const QString& table,
+                           const QString& nameField, const QString& valueField, const QString& tail,
+                           QList<QPair<QString, QString>>& rows, const QVariantMap& parameters = {});
+    // One row of a list: fields k, k+1... of the statement's row as texts (the caption first), and
+    // as key text fields 0 to k-1 each followed by "#@#@". Values are not trimmed.
+    struct TListRow {
+        QString key;
+        QStringList texts;
+    };
+    bool LoadListRows(TLazyConnection* connection, const QString& connectionString, const QString& statement, int k,
+                      QList<TListRow>& rows, const QVariantMap& parameters = {});
     // Runs a statement that returns no rows.
     bool UpdateData(TLazyConnection* connection, const QString& connectionString, const QString& statement,
                     const QVariantMap& parameters = {});
     bool ExecuteSqlOn(TLazyConnection* connection, const QString& statement, const QVariantMap& parameters = {});
-
-    // The value text of the combo's item whose text is the combo's text (letter case ignored), which
-    // becomes the selected item; "-1" for an empty text, and for a text that is in no item after
-    // showing `message` and putting the focus into the combo.
-    static QString GetComboSelectedValue(QComboBox* combo, const QString& message);
 
     // Adds a row with this name unless the table has one already (then shows that it exists). A
     // table with an `ID` column gets the next key of NextIdOf, others the key the database assigns.

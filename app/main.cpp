@@ -4,6 +4,7 @@
 #include "MessagingWindows.h"
 #include "ProgramStartup.h"
 #include "RecordsWindows.h"
+#include "PromptDialogs.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     InstallChineseLocale(&app);
+    InstallPromptDialogs();
     RegisterCoreWindows();
     RegisterRecordsWindows();
     RegisterMessagingWindows();

@@ -9,10 +9,37 @@
 #include "DbQuery.h"
 #include "SqlCondition.h"
 
-class QComboBox;
-
 // The value that stands for "no record" in references and for the extra combo entries.
 constexpr int NoneId = 100000000;
+
+// One row of a keyword table: its key and its name.
+struct TKeyName {
+    int id = 0;
+    QString name;
+};
+using TKeyNames = QList<TKeyName>;
+
+// The keyword tables whose rows the lookup combos offer.
+enum class TKeywordTable {
+    Area,
+    CustomerType,
+    Trade,
+    CustomerRelationDef,
+    ActionImportance,
+    ActionMethod,
+    Province,
+    Title,
+    Department,
+    Rank,
+    CorrManRelationDef,
+    Customer,
+    ContractType,
+    PayMethod,
+    ProjectType,
+    ProjectProcess,
+    Probability,
+    AttachmentType,
+};
 
 // Turns a database file and the database password into the settings a connection opens with.
 // This is the one place that decides them for every connection of the system.
@@ -128,27 +155,12 @@ public:
     bool DeleteTemplateClass(int id);
     bool DeleteActionTemplate(int id);
 
-    // Lookup combos: append every row of the table, Name (trimmed) as the text and ID as the
-    // item's data (Qt::UserRole, an int). Nothing is cleared and no entry added of their own.
-    bool LoadAreaCombo(QComboBox* combo);
-    bool LoadCustomerTypeCombo(QComboBox* combo);
-    bool LoadTradeCombo(QComboBox* combo);
-    bool LoadCustomerRelationDefCombo(QComboBox* combo);
-    bool LoadActionImportanceCombo(QComboBox* combo);
-    bool LoadActionMethodCombo(QComboBox* combo);
-    bool LoadProvinceCombo(QComboBox* combo);
-    bool LoadTitleCombo(QComboBox* combo);
-    bool LoadDepartmentCombo(QComboBox* combo);
-    bool LoadRankCombo(QComboBox* combo);
-    bool LoadCorrManRelationDefCombo(QComboBox* combo);
-    bool LoadCustomerCombo(QComboBox* combo);
-    bool LoadContractTypeCombo(QComboBox* combo);
-    bool LoadPayMethodCombo(QComboBox* combo);
-    bool LoadProjectTypeCombo(QComboBox* combo);
-    bool LoadProjectProcessCombo(QComboBox* combo);
-    bool LoadProbabilityCombo(QComboBox* combo);
-    bool LoadAttachmentTypeCombo(QComboBox* combo);
-    bool LoadCityCombo(QComboBox* combo, int province);
+    // Lookup lists: append every row of the table, its ID and its Name (trimmed); nothing cleared.
+    // False on a database error or a key that is not a whole number (the rows before it stay).
+    // The user interface fills its combos from them (KeywordCombos.h).
+    bool LoadKeywordRows(TKeywordTable table, TKeyNames& rows);
+    // The cities of the province.
+    bool LoadCityRows(int province, TKeyNames& rows);
 
 private:
     struct SaveRules {
@@ -169,7 +181,7 @@ private:
     QString readSingleText(const QString& sql, const QString& field);
     bool readSingleBoolean(const QString& sql);
     QString readName(const QString& sql, int id, const QString& field);
-    bool loadCombo(QComboBox* combo, const QString& sql);
+    bool loadKeyNames(const QString& sql, TKeyNames& rows);
 
     QString m_openError;
     QString m_lastError;
