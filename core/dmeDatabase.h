@@ -37,6 +37,12 @@ public:
     QString openError() const { return m_openError; }
     QString lastError() const;
 
+    // The indexes the windows' statements rely on, as "CREATE INDEX IF NOT EXISTS" statements; the
+    // shipped schema holds the same ones. Opening a file creates each one it lacks, so a database
+    // made by an older version becomes as quick as a new one; a file that cannot be written (a
+    // read-only share) is used as it is.
+    static QStringList IndexStatements();
+
     DbConnection ADOConnection1;
     DbQuery tmpQuery;
 
@@ -170,6 +176,8 @@ private:
     bool readSingleBoolean(const QString& sql);
     QString readName(const QString& sql, int id, const QString& field);
     bool loadCombo(QComboBox* combo, const QString& sql);
+
+    void createMissingIndexes();
 
     QString m_openError;
     QString m_lastError;

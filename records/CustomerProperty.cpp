@@ -14,6 +14,7 @@
 #include "RecordValues.h"
 #include "dmeDatabase.h"
 
+#include <QHash>
 #include <QCheckBox>
 #include <QDialog>
 #include <QComboBox>
@@ -346,6 +347,42 @@ const QString ActionDetail = QStringLiteral(
     "ON ActionImportance.ID=Action_1.Importance WHERE Action_1.ID=:ID");
 } // namespace
 
+SqlCondition TfrmCustomerProperty::SubListIds(const QString& listName, int customerId)
+{
+    static const QHash<QString, QPair<QString, QString>> statements = {
+        {QStringLiteral("lvwActionPlan"),
+         {QStringLiteral("SELECT ID FROM Action_1 WHERE (Customer="), QStringLiteral(") AND (Finished = 0) AND (RedoMode=0)")}},
+        {QStringLiteral("lvwActionHistory"),
+         {QStringLiteral("SELECT ID FROM Action_1 WHERE (Customer="), QStringLiteral(") AND (Finished <> 0) AND (RedoMode=0)")}},
+        {QStringLiteral("lvwCorrMan"), {QStringLiteral("SELECT ID FROM CorrMan WHERE (Customer="), QStringLiteral(")")}},
+        {QStringLiteral("lvwProject"), {QStringLiteral("SELECT ID FROM Project WHERE (Customer="), QStringLiteral(")")}},
+        {QStringLiteral("lvwContract"), {QStringLiteral("SELECT ID FROM Contract WHERE (Customer="), QStringLiteral(")")}},
+    };
+    const auto [head, tail] = statements.value(listName);
+    return head.isEmpty() ? SqlCondition() : idsOfCustomer(head, customerId, tail);
+}
+
+QString TfrmCustomerProperty::SubListDetail(const QString& listName)
+{
+    if (listName == QLatin1String("lvwActionPlan"))
+        return ActionDetail.arg(QStringLiteral("Content"));
+    if (listName == QLatin1String("lvwActionHistory"))
+        return ActionDetail.arg(QStringLiteral("FinishedResult"));
+    if (listName == QLatin1String("lvwCorrMan"))
+        return QStringLiteral("SELECT CorrMan.Name, Department.Name, Rank.Name, CorrMan.Telephone, CorrMan.MobileTelephone, "
+                              "CorrMan.Email, CorrMan.Birthday, CorrMan.Remark FROM (CorrMan LEFT JOIN Department ON "
+                              "Department.ID=CorrMan.Department) LEFT JOIN Rank ON Rank.ID=CorrMan.Rank WHERE CorrMan.ID=:ID");
+    if (listName == QLatin1String("lvwProject"))
+        return QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
+                              "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
+                              "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID");
+    if (listName == QLatin1String("lvwContract"))
+        // A contract whose Payed was never filled has received nothing.
+        return QStringLiteral("SELECT Code, Subject, TotalMoney, IFNULL(Payed, 0) AS Payed, "
+                              "(IFNULL(TotalMoney, 0) - IFNULL(Payed, 0)) AS Unpayed, SignDate, Remark FROM Contract WHERE ID=:ID");
+    return {};
+}
+
 QList<SubListPage*> TfrmCustomerProperty::subLists() const
 {
     return {ActionPlanPage, ActionHistoryPage, CorrManPage, ProjectPage, ContractPage, RelationPage, AttachmentPage};
@@ -365,10 +402,8 @@ void TfrmCustomerProperty::buildSubLists()
         ActionPlanPage->list->addColumn(QString::fromUtf8(caption), width);
     ActionPlanPage->list->setStateImages(stateImages);
     ActionPlanPage->setFill([this, actionKinds](TListView* list) {
-        return P::fillByIds(list,
-                            idsOfCustomer(QStringLiteral("SELECT ID FROM Action_1 WHERE (Customer="), recordId(),
-                                          QStringLiteral(") AND (Finished = 0) AND (RedoMode=0)")),
-                            ActionDetail.arg(QStringLiteral("Content")), actionKinds, true);
+        const QString name = list->objectName();
+        return P::fillByIds(list, SubListIds(name, recordId()), SubListDetail(name), actionKinds, true);
     });
     ActionPlanPage->addButton(QStringLiteral("tbnNewActionPlan"), QStringLiteral("新建"), P::Always, [this] {
         if (SaveBeforeAdding())
@@ -400,10 +435,8 @@ void TfrmCustomerProperty::buildSubLists()
         ActionHistoryPage->list->addColumn(QString::fromUtf8(caption), width);
     ActionHistoryPage->list->setStateImages(stateImages);
     ActionHistoryPage->setFill([this, actionKinds](TListView* list) {
-        return P::fillByIds(list,
-                            idsOfCustomer(QStringLiteral("SELECT ID FROM Action_1 WHERE (Customer="), recordId(),
-                                          QStringLiteral(") AND (Finished <> 0) AND (RedoMode=0)")),
-                            ActionDetail.arg(QStringLiteral("FinishedResult")), actionKinds, true);
+        const QString name = list->objectName();
+        return P::fillByIds(list, SubListIds(name, recordId()), SubListDetail(name), actionKinds, true);
     });
     ActionHistoryPage->setDoubleClick([this](int id) { openAction(id, false); });
 
@@ -413,12 +446,9 @@ void TfrmCustomerProperty::buildSubLists()
                                          {"电子邮件", 150}, {"生日", 80}, {"描述", 200}})
         CorrManPage->list->addColumn(QString::fromUtf8(caption), width);
     CorrManPage->setFill([this](TListView* list) {
-        return P::fillByIds(
-            list, idsOfCustomer(QStringLiteral("SELECT ID FROM CorrMan WHERE (Customer="), recordId(), QStringLiteral(")")),
-            QStringLiteral("SELECT CorrMan.Name, Department.Name, Rank.Name, CorrMan.Telephone, CorrMan.MobileTelephone, "
-                           "CorrMan.Email, CorrMan.Birthday, CorrMan.Remark FROM (CorrMan LEFT JOIN Department ON "
-                           "Department.ID=CorrMan.Department) LEFT JOIN Rank ON Rank.ID=CorrMan.Rank WHERE CorrMan.ID=:ID"),
-            {dtString, dtString, dtString, dtString, dtString, dtString, dtDate, dtString}, false);
+        const QString name = list->objectName();
+        return P::fillByIds(list, SubListIds(name, recordId()), SubListDetail(name),
+                            {dtString, dtString, dtString, dtString, dtString, dtString, dtDate, dtString}, false);
     });
     auto presetCustomer = [this](QWidget* editor) { P::callMethod(editor, "PresetCustomer", recordId()); };
     auto addChildPage = [this, presetCustomer](SubListPage* sub, const QString& form, const char* load, const QString& noun,
@@ -447,12 +477,9 @@ void TfrmCustomerProperty::buildSubLists()
                                          {"描述", 250}})
         ProjectPage->list->addColumn(QString::fromUtf8(caption), width);
     ProjectPage->setFill([this](TListView* list) {
-        return P::fillByIds(
-            list, idsOfCustomer(QStringLiteral("SELECT ID FROM Project WHERE (Customer="), recordId(), QStringLiteral(")")),
-            QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
-                           "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
-                           "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID"),
-            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
+        const QString name = list->objectName();
+        return P::fillByIds(list, SubListIds(name, recordId()), SubListDetail(name),
+                            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
     });
     addChildPage(ProjectPage, ProjectEditorForm, "LoadProject", QStringLiteral("项目"), QStringLiteral("Project"),
                  QStringLiteral("Project"));
@@ -465,12 +492,9 @@ void TfrmCustomerProperty::buildSubLists()
         ContractPage->list->addColumn(QString::fromUtf8(caption), width, money ? Qt::AlignRight : Qt::AlignLeft);
     }
     ContractPage->setFill([this](TListView* list) {
-        // A contract whose Payed was never filled has received nothing.
-        return P::fillByIds(
-            list, idsOfCustomer(QStringLiteral("SELECT ID FROM Contract WHERE (Customer="), recordId(), QStringLiteral(")")),
-            QStringLiteral("SELECT Code, Subject, TotalMoney, IFNULL(Payed, 0) AS Payed, "
-                           "(IFNULL(TotalMoney, 0) - IFNULL(Payed, 0)) AS Unpayed, SignDate, Remark FROM Contract WHERE ID=:ID"),
-            {dtString, dtString, dtMoney, dtMoney, dtMoney, dtDate, dtString}, false);
+        const QString name = list->objectName();
+        return P::fillByIds(list, SubListIds(name, recordId()), SubListDetail(name),
+                            {dtString, dtString, dtMoney, dtMoney, dtMoney, dtDate, dtString}, false);
     });
     addChildPage(ContractPage, ContractEditorForm, "LoadContract", QStringLiteral("合同"), QStringLiteral("Contract"),
                  QStringLiteral("Contract"));

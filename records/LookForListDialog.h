@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlCondition.h"
+
 #include <QDialog>
 #include <QPair>
 #include <QStringList>

@@ -156,10 +156,17 @@ void RecordEditor::SetOnSaved(QObject* receiver)
     m_onSavedConnection = {};
     if (!receiver)
         return;
+    // The connection goes with the receiver, so a closed opener is never called. A list window
+    // reads the saved record's row again; other openers reload.
+    if (receiver->metaObject()->indexOfMethod("RecordSaved(int)") >= 0) {
+        m_onSavedConnection = connect(this, &RecordEditor::OnSaved, receiver, [this, receiver] {
+            QMetaObject::invokeMethod(receiver, "RecordSaved", Qt::DirectConnection, Q_ARG(int, m_recordId));
+        });
+        return;
+    }
     const int slot = receiver->metaObject()->indexOfMethod("RefreshData()");
     if (slot < 0)
         return;
-    // The connection goes with the receiver, so a closed opener is never called.
     m_onSavedConnection = connect(this, QMetaMethod::fromSignal(&RecordEditor::OnSaved), receiver,
                                   receiver->metaObject()->method(slot));
 }

@@ -66,7 +66,8 @@ public:
     Q_INVOKABLE void RefreshData();
     // The main window's 保存(&S): validates and saves, then selects the record in the owner list.
     Q_INVOKABLE void SaveData();
-    // Points OnSaved at receiver's RefreshData(), instead of the previous opener's.
+    // Points OnSaved at receiver's RecordSaved(saved key) when it has one (a list window), else at
+    // its RefreshData(), instead of the previous opener's.
     Q_INVOKABLE void SetOnSaved(QObject* receiver);
     // True when the record was written.
     bool ValidateAndSave();

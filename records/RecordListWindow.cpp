@@ -198,12 +198,52 @@ SqlCondition RecordListWindow::ViewFilter() const
     return view->filter ? view->filter() : all;
 }
 
+SqlCondition RecordListWindow::ViewStatement() const
+{
+    return GraftListFilter(ViewFilter(), m_setup.baseQuery);
+}
+
 void RecordListWindow::RefreshData()
 {
-    const SqlCondition filter = ViewFilter();
+    const SqlCondition statement = ViewStatement();
     m_list->clear();
     clearSummary();
-    LoadListViewBySql(filter, m_list, m_setup.baseQuery, m_setup.kinds, false);
+    FillListViewFromSql(statement, m_list, m_setup.kinds, false);
+    UpdateCommandStates(m_list->selectedCount());
+    LastSummaryTime = Clock::now();
+    ShowSelectionStatus();
+    ResortListView(m_list);
+}
+
+SqlCondition RecordListWindow::RecordStatement(int id) const
+{
+    // The view's own condition, kept in parentheses, narrowed to the one record.
+    const SqlCondition condition = ExtractWhereClause(ViewFilter());
+    SqlCondition filter(QStringLiteral("SELECT ID FROM ") + m_setup.table + QStringLiteral(" WHERE (") + m_setup.table
+                        + QStringLiteral(".ID="));
+    filter.append(filter.addInteger(id) + QStringLiteral(")"));
+    if (!condition.isEmpty())
+        filter.append(QStringLiteral(" AND (")).append(condition).append(QStringLiteral(")"));
+    return GraftListFilter(filter, m_setup.baseQuery);
+}
+
+void RecordListWindow::RecordSaved(int id)
+{
+    TListView staging;
+    if (!FillListViewFromSql(RecordStatement(id), &staging, m_setup.kinds, false)) {
+        RefreshData();
+        return;
+    }
+    const int row = IndexOfItemId(id, m_list);
+    if (staging.itemCount() == 0) {
+        if (row >= 0)
+            m_list->removeItem(row);
+    } else if (row >= 0) {
+        m_list->replaceItem(row, staging.item(0));
+    } else {
+        m_list->addItem(staging.item(0));
+    }
+    clearSummary();
     UpdateCommandStates(m_list->selectedCount());
     LastSummaryTime = Clock::now();
     ShowSelectionStatus();
@@ -387,9 +427,7 @@ bool RecordListWindow::DeleteSelected()
                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
         return false;
     }
-    const QList<int> rows = m_list->selectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        m_list->removeItem(*it);
+    m_list->removeItems(m_list->selectedRows());
     clearSummary();
     refreshCommandStates();
     ShowSelectionStatus();

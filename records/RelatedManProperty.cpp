@@ -12,6 +12,7 @@
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
+#include <QHash>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -440,6 +441,32 @@ const QString ActionDetail = QStringLiteral(
     "ON ActionImportance.ID=Action_1.Importance WHERE Action_1.ID=:ID");
 } // namespace
 
+SqlCondition TfrmRelatedManProperty::SubListIds(const QString& listName, int contactId)
+{
+    static const QHash<QString, QPair<QString, QString>> statements = {
+        {QStringLiteral("lvwActionPlan"),
+         {QStringLiteral("SELECT ID FROM Action_1 WHERE (CorrMan="), QStringLiteral(") AND (Finished = 0) AND (RedoMode=0)")}},
+        {QStringLiteral("lvwActionHistory"),
+         {QStringLiteral("SELECT ID FROM Action_1 WHERE (CorrMan="), QStringLiteral(") AND (Finished <> 0) AND (RedoMode=0)")}},
+        {QStringLiteral("lvwProject"), {QStringLiteral("SELECT ID FROM Project WHERE (CorrMan="), QStringLiteral(")")}},
+    };
+    const auto [head, tail] = statements.value(listName);
+    return head.isEmpty() ? SqlCondition() : idsOfContact(head, contactId, tail);
+}
+
+QString TfrmRelatedManProperty::SubListDetail(const QString& listName)
+{
+    if (listName == QLatin1String("lvwActionPlan"))
+        return ActionDetail.arg(QStringLiteral("Content"));
+    if (listName == QLatin1String("lvwActionHistory"))
+        return ActionDetail.arg(QStringLiteral("FinishedResult"));
+    if (listName == QLatin1String("lvwProject"))
+        return QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
+                              "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
+                              "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID");
+    return {};
+}
+
 QList<SubListPage*> TfrmRelatedManProperty::subLists() const
 {
     return {ActionPlanPage, ActionHistoryPage, ProjectPage, RelationPage, AttachmentPage};
@@ -459,10 +486,8 @@ void TfrmRelatedManProperty::buildSubLists()
         ActionPlanPage->list->addColumn(QString::fromUtf8(caption), width);
     ActionPlanPage->list->setStateImages(stateImages);
     ActionPlanPage->setFill([this, actionKinds](TListView* list) {
-        return P::fillByIds(list,
-                            idsOfContact(QStringLiteral("SELECT ID FROM Action_1 WHERE (CorrMan="), recordId(),
-                                         QStringLiteral(") AND (Finished = 0) AND (RedoMode=0)")),
-                            ActionDetail.arg(QStringLiteral("Content")), actionKinds, true);
+        const QString name = list->objectName();
+        return P::fillByIds(list, SubListIds(name, recordId()), SubListDetail(name), actionKinds, true);
     });
     ActionPlanPage->addButton(QStringLiteral("tbnNewActionPlan"), QStringLiteral("新建"), P::Always, [this] {
         if (SaveBeforeAdding())
@@ -498,10 +523,8 @@ void TfrmRelatedManProperty::buildSubLists()
         ActionHistoryPage->list->addColumn(QString::fromUtf8(caption), width);
     ActionHistoryPage->list->setStateImages(stateImages);
     ActionHistoryPage->setFill([this, actionKinds](TListView* list) {
-        return P::fillByIds(list,
-                            idsOfContact(QStringLiteral("SELECT ID FROM Action_1 WHERE (CorrMan="), recordId(),
-                                         QStringLiteral(") AND (Finished <> 0) AND (RedoMode=0)")),
-                            ActionDetail.arg(QStringLiteral("FinishedResult")), actionKinds, true);
+        const QString name = list->objectName();
+        return P::fillByIds(list, SubListIds(name, recordId()), SubListDetail(name), actionKinds, true);
     });
     ActionHistoryPage->setDoubleClick([this](int id) { openAction(id, false); });
 
@@ -511,12 +534,9 @@ void TfrmRelatedManProperty::buildSubLists()
                                          {"描述", 250}})
         ProjectPage->list->addColumn(QString::fromUtf8(caption), width);
     ProjectPage->setFill([this](TListView* list) {
-        return P::fillByIds(
-            list, idsOfContact(QStringLiteral("SELECT ID FROM Project WHERE (CorrMan="), recordId(), QStringLiteral(")")),
-            QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
-                           "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
-                           "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID"),
-            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
+        const QString name = list->objectName();
+        return P::fillByIds(list, SubListIds(name, recordId()), SubListDetail(name),
+                            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
     });
     ProjectPage->addButton(QStringLiteral("tbnNewProject"), QStringLiteral("新建"), P::Always, [this] {
         if (SaveBeforeAdding())

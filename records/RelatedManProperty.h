@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordEditor.h"
+#include "SqlCondition.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,6 +32,10 @@ public:
 
     // Shows that contact person (-1: a new one), after offering to save the changes of the one shown.
     Q_INVOKABLE bool LoadContact(int id);
+    // The statements of the sub-list pages, by the page's list name ("lvwActionPlan", ...): the
+    // keys of the record's rows, and the statement that reads one row (:ID).
+    static SqlCondition SubListIds(const QString& listName, int contactId);
+    static QString SubListDetail(const QString& listName);
     Q_INVOKABLE bool ValidateAndSaveContact() { return ValidateAndSave(); }
     Q_INVOKABLE void PresetCustomer(int customerId);
 
