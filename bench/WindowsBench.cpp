@@ -182,14 +182,17 @@ int main(int argc, char* argv[])
     });
     record("calendar: next month", month, cliSeconds(file, TfrmMyCalendar::MonthStatement(today.addMonths(1))), 0.2, 0);
 
-    // The action list, as the navigation bar opens it.
-    auto* actions = qobject_cast<TfrmAction*>(WindowRegistry::openChild(QStringLiteral("TfrmAction")));
-    settle();
+    // The action list, as the navigation bar opens it: the window, then at once its view.
+    TfrmAction* actions = nullptr;
+    const double todayView = timed([&] {
+        actions = qobject_cast<TfrmAction*>(WindowRegistry::openChild(QStringLiteral("TfrmAction")));
+        actions->SelectView(TfrmAction::ViewToday);
+        settle();
+    });
     TListView* actionList = child<TListView>(actions, "lvwAction");
     SqlCondition statement;
-    const double todayView = timed([&] { actions->SelectView(TfrmAction::ViewToday); });
     actions->ViewStatement(&statement);
-    record("action list 今天活动", todayView, cliSeconds(file, statement), 0.3, actionList->itemCount());
+    record("open the action list on 今天活动", todayView, cliSeconds(file, statement), 0.3, actionList->itemCount());
     actions->SelectView(TfrmAction::ViewPeriod);
     auto* period = child<QComboBox>(actions, "cbxSelection");
     const double week = timed([&] {
@@ -209,16 +212,22 @@ int main(int argc, char* argv[])
     // Leaving the 1,000,000 rows behind keeps the next windows' figures their own.
     actions->SelectView(TfrmAction::ViewToday);
 
-    auto* customers = qobject_cast<RecordListWindow*>(WindowRegistry::openChild(QStringLiteral("TfrmCustomer")));
-    settle();
-    const double allCustomers = timed([&] { customers->SelectView(-2); });
-    record("customer list 所有客户", allCustomers, cliSeconds(file, customers->ViewStatement()), 1.5,
+    RecordListWindow* customers = nullptr;
+    const double allCustomers = timed([&] {
+        customers = qobject_cast<RecordListWindow*>(WindowRegistry::openChild(QStringLiteral("TfrmCustomer")));
+        customers->SelectView(-2);
+        settle();
+    });
+    record("open the customer list on 所有客户", allCustomers, cliSeconds(file, customers->ViewStatement()), 1.5,
            customers->listView()->itemCount());
 
-    auto* contacts = qobject_cast<RecordListWindow*>(WindowRegistry::openChild(QStringLiteral("TfrmRelatedMan")));
-    settle();
-    const double allContacts = timed([&] { contacts->SelectView(-2); });
-    record("contact list 所有联系人", allContacts, cliSeconds(file, contacts->ViewStatement()), 3.0,
+    RecordListWindow* contacts = nullptr;
+    const double allContacts = timed([&] {
+        contacts = qobject_cast<RecordListWindow*>(WindowRegistry::openChild(QStringLiteral("TfrmRelatedMan")));
+        contacts->SelectView(-2);
+        settle();
+    });
+    record("open the contact list on 所有联系人", allContacts, cliSeconds(file, contacts->ViewStatement()), 3.0,
            contacts->listView()->itemCount());
 
     // A save in the customer editor, opened from the list (its OnSaved points at the list).

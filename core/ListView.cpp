@@ -342,6 +342,18 @@ void TListView::setItemChecked(int row, bool checked)
     m_model->rowChanged(row);
 }
 
+int TListView::addItem(TListItem&& item)
+{
+    if (m_updateDepth > 0) {
+        m_model->pending.append(std::move(item));
+        return itemCount() - 1;
+    }
+    QVector<TListItem> one;
+    one.append(std::move(item));
+    m_model->appendBatch(std::move(one));
+    return itemCount() - 1;
+}
+
 int TListView::addItem(const TListItem& item)
 {
     if (m_updateDepth > 0) {

@@ -73,6 +73,7 @@ public:
     void setItemChecked(int row, bool checked);
 
     int addItem(const TListItem& item);       // answers its row
+    int addItem(TListItem&& item);
     void insertItem(int row, const TListItem& item);
     void removeItem(int row);
     // Removes every listed row at once (any order, repeats and rows outside the list ignored) in

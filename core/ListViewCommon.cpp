@@ -368,7 +368,7 @@ bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDa
             ok = false;
             break;
         }
-        listView->addItem(item);
+        listView->addItem(std::move(item));
     }
     listView->endUpdate();
     q.close();

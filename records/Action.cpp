@@ -384,13 +384,28 @@ void TfrmAction::RefreshData()
     RefreshActionList();
 }
 
+void TfrmAction::activated()
+{
+    if (ViewKind != ViewNone) {
+        RefreshActionList();
+        return;
+    }
+    // Before any view was chosen the window lists every action, but the main window chooses the
+    // view right after the first activation: the whole table is read only when nothing did so by
+    // the time the events are handled, which the user cannot tell apart.
+    QTimer::singleShot(0, this, [this] {
+        if (ViewKind == ViewNone)
+            RefreshActionList();
+    });
+}
+
 bool TfrmAction::event(QEvent* event)
 {
     // Each activation inside the main window reloads the view, so changes made in other windows
     // show up when the user comes back. The window learns its frame when it is put into one.
     if (event->type() == QEvent::ParentChange) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            connect(sub, &QMdiSubWindow::aboutToActivate, this, &TfrmAction::RefreshData, Qt::UniqueConnection);
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, &TfrmAction::activated, Qt::UniqueConnection);
     }
     return QWidget::event(event);
 }

@@ -62,6 +62,7 @@ protected:
 
 private:
     bool RefreshActionList();
+    void activated();
     bool viewFilter(SqlCondition* filter) const;
     void UpdateCommandStates();
     void showStatus();

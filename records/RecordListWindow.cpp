@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -92,7 +93,19 @@ RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidge
     });
     connect(m_list, &QWidget::customContextMenuRequested, this, &RecordListWindow::showContextMenu);
 
-    m_activation = new ChildActivation(this, [this] { RefreshData(); });
+    // Before any view was chosen the window lists every record, but the main window chooses the
+    // view right after the first activation: the whole table is read only when nothing did so by
+    // the time the events are handled, which the user cannot tell apart.
+    m_activation = new ChildActivation(this, [this] {
+        if (ViewKind != NoViewKind) {
+            RefreshData();
+            return;
+        }
+        QTimer::singleShot(0, this, [this] {
+            if (ViewKind == NoViewKind)
+                RefreshData();
+        });
+    });
     resize(900, 560);
 }
 
