@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace BenchDatabase {
@@ -169,7 +170,9 @@ bool fillLarge(sqlite3* db, const LargeSize& size)
         "Project, Contract, Template, Autoexecute, Finished, FinishedResult, FatherID, CycFinished, RedoMode, CreatedTime, "
         "UpdatedTime) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 100000000, 100000000, -1, 0, ?, ?, -1, ?, 0, ?, ?)",
         size.actions, [&](sqlite3_stmt* st, int i) {
-            const QDate day = largeFirstDay().addDays(rng.bounded(days));
+            // Entered over the years as they came: a few weeks around the day of entry.
+            const int entered = int(qint64(i) * days / size.actions);
+            const QDate day = largeFirstDay().addDays(std::clamp(entered - 7 + int(rng.bounded(35)), 0, days - 1));
             const bool finished = day < today && rng.bounded(10) != 0;
             const int contact = 1 + rng.bounded(size.contacts);
             sqlite3_bind_int(st, 1, i + 1);
@@ -200,7 +203,7 @@ QString keptLargeDatabase(const LargeSize& size)
     const QString file = folder + QStringLiteral("/VARQ.mdb");
     const QString markFile = file + QStringLiteral(".complete");
     // What the kept file was built from: its size and the shipped schema's time.
-    const QByteArray mark = QStringLiteral("%1 %2 %3 %4\n")
+    const QByteArray mark = QStringLiteral("2 %1 %2 %3 %4\n")
                                 .arg(size.customers)
                                 .arg(size.contacts)
                                 .arg(size.actions)

@@ -33,9 +33,8 @@ bool DbConnection::open(const DbConnectionSettings& settings)
     m_db = db;
     sqlite3_busy_timeout(m_db, settings.busyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 0);
-    // Check that this really is a database and set the connection's rules. A page cache of up to
-    // 64 MB keeps the keyword, customer and contact pages that a long list looks up row by row.
-    if (!executeScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=OFF; PRAGMA cache_size=-65536;"))) {
+    // Check that this really is a database and set the connection's rules.
+    if (!executeScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=OFF;"))) {
         const QString err = m_lastError;
         const int code = m_lastErrorCode;
         close();
