@@ -325,7 +325,6 @@ bool TfrmCustomerProperty::eventFilter(QObject* watched, QEvent* event)
 
 namespace {
 const QString ContactEditorForm = QStringLiteral("TfrmRelatedManProperty");
-const QString ProjectEditorForm = QStringLiteral("TfrmProjectProperty");
 const QString ContractEditorForm = QStringLiteral("TfrmContractProperty");
 
 // The customer's rows of a table: the key is bound.
@@ -347,7 +346,7 @@ void TfrmCustomerProperty::buildSubLists()
 {
     auto page = [this](const char* name) { return pclRelated->findChild<QWidget*>(QLatin1String(name)); };
     using P = SubListPage;
-    // 活动计划 and 活动历史, 关系 and 资料: as the contact person editor has them
+    // 活动计划, 活动历史, 项目, 关系 and 资料: as the contact person editor has them
     const RelatedPageOwner owner{this, [this] { return recordId(); }, [this] { return SaveBeforeAdding(); }};
     const ActionPages actions = MakeActionPages(page("tshActionPlan"), page("tshActionHistory"), QStringLiteral("Customer"),
                                                 &IRecordPreset::PresetCustomer, owner);
@@ -368,42 +367,10 @@ void TfrmCustomerProperty::buildSubLists()
                            "Department.ID=CorrMan.Department) LEFT JOIN Rank ON Rank.ID=CorrMan.Rank WHERE CorrMan.ID=:ID"),
             {dtString, dtString, dtString, dtString, dtString, dtString, dtDate, dtString}, false);
     });
-    auto presetCustomer = [this](QWidget* editor) { P::preset(editor, &IRecordPreset::PresetCustomer, recordId()); };
-    auto addChildPage = [this, presetCustomer](SubListPage* sub, const QString& form, const QString& noun,
-                                               const QString& table, const QString& what) {
-        sub->addButton(QStringLiteral("tbnNew") + what, QStringLiteral("新建"), P::Always, [this, form, presetCustomer] {
-            if (SaveBeforeAdding())
-                P::openChildEditor(form, -1, this, presetCustomer);
-        }, {form});
-        sub->addButton(QStringLiteral("tbnDelete") + what, QStringLiteral("删除"), P::AtLeastOne, [sub, noun, table] {
-            sub->deleteSelected(noun, [table](const QList<int>& ids) { return P::deleteRows(table, ids); });
-        });
-        auto edit = [this, form](int id) {
-            if (id >= 0 && WindowRegistry::isRegistered(form))
-                P::openChildEditor(form, id, this);
-        };
-        sub->addButton(QStringLiteral("tbnEdit") + what, QStringLiteral("编辑"), P::One, [sub, edit] { edit(sub->singleSelectedId()); },
-                       {form});
-        sub->setDoubleClick(edit);
-    };
-    addChildPage(CorrManPage, ContactEditorForm, QStringLiteral("联系人"), QStringLiteral("CorrMan"),
-                 QStringLiteral("CorrMan"));
+    AddChildEditorCommands(CorrManPage, ContactEditorForm, QStringLiteral("CorrMan"), QStringLiteral("联系人"),
+                           QStringLiteral("CorrMan"), &IRecordPreset::PresetCustomer, owner);
 
-    // 项目
-    ProjectPage = new P(page("tshProject"), QStringLiteral("lvwProject"), true);
-    for (const auto& [caption, width] : {std::pair{"主题", 180}, {"状态", 70}, {"可能性", 70}, {"预计金额", 90}, {"持续时间", 80},
-                                         {"描述", 250}})
-        ProjectPage->list->addColumn(QString::fromUtf8(caption), width);
-    ProjectPage->setFill([this](TListView* list) {
-        return P::fillByIds(
-            list, idsOfCustomer(QStringLiteral("SELECT ID FROM Project WHERE (Customer="), recordId(), QStringLiteral(")")),
-            QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
-                           "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
-                           "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID"),
-            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
-    });
-    addChildPage(ProjectPage, ProjectEditorForm, QStringLiteral("项目"), QStringLiteral("Project"),
-                 QStringLiteral("Project"));
+    ProjectPage = MakeProjectPage(page("tshProject"), QStringLiteral("Customer"), &IRecordPreset::PresetCustomer, owner);
 
     // 合同
     ContractPage = new P(page("tshContract"), QStringLiteral("lvwContract"), false);
@@ -420,8 +387,8 @@ void TfrmCustomerProperty::buildSubLists()
                            "(IFNULL(TotalMoney, 0) - IFNULL(Payed, 0)) AS Unpayed, SignDate, Remark FROM Contract WHERE ID=:ID"),
             {dtString, dtString, dtMoney, dtMoney, dtMoney, dtDate, dtString}, false);
     });
-    addChildPage(ContractPage, ContractEditorForm, QStringLiteral("合同"), QStringLiteral("Contract"),
-                 QStringLiteral("Contract"));
+    AddChildEditorCommands(ContractPage, ContractEditorForm, QStringLiteral("Contract"), QStringLiteral("合同"),
+                           QStringLiteral("Contract"), &IRecordPreset::PresetCustomer, owner);
     ContractPage->addButton(QStringLiteral("tbnNewGathering"), QStringLiteral("新收款"), P::One, [this] {
         const int id = ContractPage->singleSelectedId();
         if (id >= 0 && RecordContractPayment(id))

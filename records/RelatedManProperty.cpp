@@ -420,19 +420,6 @@ bool TfrmRelatedManProperty::eventFilter(QObject* watched, QEvent* event)
 
 // ---- the sub-lists ----
 
-namespace {
-const QString ProjectEditorForm = QStringLiteral("TfrmProjectProperty");
-
-// The contact's rows of a table: the key is bound.
-SqlCondition idsOfContact(const QString& head, int contactId, const QString& tail = {})
-{
-    SqlCondition query(head);
-    query.append(query.addInteger(contactId) + tail);
-    return query;
-}
-
-} // namespace
-
 QList<SubListPage*> TfrmRelatedManProperty::subLists() const
 {
     return {ActionPlanPage, ActionHistoryPage, ProjectPage, RelationPage, AttachmentPage};
@@ -441,8 +428,7 @@ QList<SubListPage*> TfrmRelatedManProperty::subLists() const
 void TfrmRelatedManProperty::buildSubLists()
 {
     auto page = [this](const char* name) { return pclRelated->findChild<QWidget*>(QLatin1String(name)); };
-    using P = SubListPage;
-    // 活动计划 and 活动历史, 关系 and 资料: as the customer editor has them
+    // 活动计划, 活动历史, 项目, 关系 and 资料: as the customer editor has them
     const RelatedPageOwner owner{this, [this] { return recordId(); }, [this] { return SaveBeforeAdding(); }};
     const ActionPages actions = MakeActionPages(page("tshActionPlan"), page("tshActionHistory"), QStringLiteral("CorrMan"),
                                                 &IRecordPreset::PresetCorrMan, owner);
@@ -450,35 +436,7 @@ void TfrmRelatedManProperty::buildSubLists()
     ActionHistoryPage = actions.history;
     tbnFinishActionPlan = actions.finish;
 
-    // 项目
-    ProjectPage = new P(page("tshProject"), QStringLiteral("lvwProject"), true);
-    for (const auto& [caption, width] : {std::pair{"主题", 180}, {"状态", 70}, {"可能性", 70}, {"预计金额", 90}, {"持续时间", 80},
-                                         {"描述", 250}})
-        ProjectPage->list->addColumn(QString::fromUtf8(caption), width);
-    ProjectPage->setFill([this](TListView* list) {
-        return P::fillByIds(
-            list, idsOfContact(QStringLiteral("SELECT ID FROM Project WHERE (CorrMan="), recordId(), QStringLiteral(")")),
-            QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
-                           "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
-                           "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID"),
-            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
-    });
-    ProjectPage->addButton(QStringLiteral("tbnNewProject"), QStringLiteral("新建"), P::Always, [this] {
-        if (SaveBeforeAdding())
-            P::openChildEditor(ProjectEditorForm, -1, this,
-                               [this](QWidget* editor) { P::preset(editor, &IRecordPreset::PresetCorrMan, recordId()); });
-    }, {ProjectEditorForm});
-    ProjectPage->addButton(QStringLiteral("tbnDeleteProject"), QStringLiteral("删除"), P::AtLeastOne, [this] {
-        ProjectPage->deleteSelected(QStringLiteral("项目"), [](const QList<int>& ids) { return P::deleteRows(QStringLiteral("Project"), ids); });
-    });
-    auto editProject = [this](int id) {
-        if (id >= 0 && WindowRegistry::isRegistered(ProjectEditorForm))
-            P::openChildEditor(ProjectEditorForm, id, this);
-    };
-    ProjectPage->addButton(QStringLiteral("tbnEditProject"), QStringLiteral("编辑"), P::One,
-                           [this, editProject] { editProject(ProjectPage->singleSelectedId()); }, {ProjectEditorForm});
-    ProjectPage->setDoubleClick(editProject);
-
+    ProjectPage = MakeProjectPage(page("tshProject"), QStringLiteral("CorrMan"), &IRecordPreset::PresetCorrMan, owner);
     RelationPage = MakeRelationPage(page("tshRelation"), CorrManRelations, QStringLiteral("联系人"), 250, owner);
     AttachmentPage = MakeAttachmentPage(page("tshAttachment"), AttachedToCorrMan, owner);
 }

@@ -16,6 +16,7 @@
 
 namespace {
 const QString ActionEditorForm = QStringLiteral("TfrmActionProperty");
+const QString ProjectEditorForm = QStringLiteral("TfrmProjectProperty");
 const QString ActionResultForm = QStringLiteral("TfrmActionResult");
 const QString RelationForm = QStringLiteral("TfrmRelationDef");
 const QString AttachmentForm = QStringLiteral("TfrmAttachmentProperty");
@@ -140,6 +141,50 @@ ActionPages MakeActionPages(QWidget* planPage, QWidget* historyPage, const QStri
     });
     history->setDoubleClick([presetOwner, owner](int id) { openAction(id, false, presetOwner, owner); });
     return {plan, history, finish};
+}
+
+void AddChildEditorCommands(SubListPage* page, const QString& form, const QString& what, const QString& noun,
+                            const QString& table, void (IRecordPreset::*presetOwner)(int), const RelatedPageOwner& owner)
+{
+    using P = SubListPage;
+    page->addButton(QStringLiteral("tbnNew") + what, QStringLiteral("新建"), P::Always, [form, presetOwner, owner] {
+        if (owner.saveFirst())
+            P::openChildEditor(form, -1, owner.editor,
+                               [presetOwner, owner](QWidget* editor) { P::preset(editor, presetOwner, owner.ownerId()); });
+    }, {form});
+    page->addButton(QStringLiteral("tbnDelete") + what, QStringLiteral("删除"), P::AtLeastOne, [page, noun, table] {
+        page->deleteSelected(noun, [table](const QList<int>& ids) { return P::deleteRows(table, ids); });
+    });
+    auto edit = [form, owner](int id) {
+        if (id >= 0 && WindowRegistry::isRegistered(form))
+            P::openChildEditor(form, id, owner.editor);
+    };
+    page->addButton(QStringLiteral("tbnEdit") + what, QStringLiteral("编辑"), P::One, [page, edit] { edit(page->singleSelectedId()); },
+                    {form});
+    page->setDoubleClick(edit);
+}
+
+SubListPage* MakeProjectPage(QWidget* page, const QString& ownerColumn, void (IRecordPreset::*presetOwner)(int),
+                             const RelatedPageOwner& owner)
+{
+    using P = SubListPage;
+    auto* p = new P(page, QStringLiteral("lvwProject"), true);
+    for (const auto& [caption, width] : {std::pair{"主题", 180}, {"状态", 70}, {"可能性", 70}, {"预计金额", 90}, {"持续时间", 80},
+                                         {"描述", 250}})
+        p->list->addColumn(QString::fromUtf8(caption), width);
+    p->setFill([ownerColumn, owner](TListView* list) {
+        SqlCondition ids(QStringLiteral("SELECT ID FROM Project WHERE (%1=").arg(ownerColumn));
+        ids.append(ids.addInteger(owner.ownerId()) + QStringLiteral(")"));
+        return P::fillByIds(
+            list, ids,
+            QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
+                           "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
+                           "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID"),
+            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
+    });
+    AddChildEditorCommands(p, ProjectEditorForm, QStringLiteral("Project"), QStringLiteral("项目"), QStringLiteral("Project"),
+                           presetOwner, owner);
+    return p;
 }
 
 SubListPage* MakeRelationPage(QWidget* page, int relationKind, const QString& otherCaption, int otherWidth,

@@ -10,8 +10,8 @@ class QWidget;
 class SubListPage;
 
 // The pages that the customer and contact person editors share: action plans and history,
-// relations and attachments, with the same lists, buttons and dialogs, told apart by the owner
-// column of the actions, the relation kind and the attachment owner kind.
+// projects, relations and attachments, with the same lists, buttons and dialogs, told apart by the
+// owner column of the actions and projects, the relation kind and the attachment owner kind.
 struct RelatedPageOwner {
     QWidget* editor;                   // refreshed (IChildCommands) after the opened dialog saves
     std::function<int()> ownerId;      // the edited record's key
@@ -30,6 +30,17 @@ struct ActionPages {
 };
 ActionPages MakeActionPages(QWidget* planPage, QWidget* historyPage, const QString& ownerColumn,
                             void (IRecordPreset::*presetOwner)(int), const RelatedPageOwner& owner);
+
+// The 新建, 删除 and 编辑 buttons ("tbnNew" + what, ...) and the double-click of a page whose
+// records have an editor child window of their own (form): 新建 opens it, after the silent save, on
+// a new record preset with the owner; 编辑 and the double-click on the selected row; each save of
+// that editor reloads the owner's editor. 删除 asks with noun and deletes from table.
+void AddChildEditorCommands(SubListPage* page, const QString& form, const QString& what, const QString& noun,
+                            const QString& table, void (IRecordPreset::*presetOwner)(int), const RelatedPageOwner& owner);
+
+// "项目": the owner's projects (ownerColumn of Project), edited in the project editor.
+SubListPage* MakeProjectPage(QWidget* page, const QString& ownerColumn, void (IRecordPreset::*presetOwner)(int),
+                             const RelatedPageOwner& owner);
 
 // "关系": the other record (first column caption and width), the relation and its remark.
 SubListPage* MakeRelationPage(QWidget* page, int relationKind, const QString& otherCaption, int otherWidth,
