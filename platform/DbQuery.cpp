@@ -11,155 +11,6 @@ namespace {
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
-// Walks the statement outside quotes and comments and hands every identifier and parameter to f.
-template <typename F>
-void scanStatement(const QString& sql, F f)
-{
-    const int n = sql.size();
-    int i = 0;
-    while (i < n) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            const int start = i + 1;
-            ++i;
-            while (i < n) {
-                if (sql.at(i) == close) {
-                    if (close != QLatin1Char(']') && i + 1 < n && sql.at(i + 1) == close) {
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            if (c != QLatin1Char('\''))
-                f(false, sql.mid(start, i - start)); // a quoted identifier
-            ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
-            while (i < n && sql.at(i) != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
-            const int end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == QLatin1Char(':') && i + 1 < n && isIdentStart(sql.at(i + 1))) {
-            int j = i + 1;
-            while (j < n && isIdentChar(sql.at(j)))
-                ++j;
-            f(true, sql.mid(i + 1, j - i - 1));
-            i = j;
-        } else if (isIdentStart(c)) {
-            int j = i;
-            while (j < n && isIdentChar(sql.at(j)))
-                ++j;
-            f(false, sql.mid(i, j - i));
-            i = j;
-        } else {
-            ++i;
-        }
-    }
-}
-
-QVariant columnValue(sqlite3_stmt* st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
-    default:
-        return QVariant();
-    }
-}
-
-} // namespace
-
-DbQuery::DbQuery(DbConnection* connection) : m_connection(connection) {}
-
-void DbQuery::setConnection(DbConnection* connection)
-{
-    close();
-    m_connection = connection;
-}
-
-void DbQuery::setSql(const QString& sql)
-{
-    close();
-    m_sql = sql;
-    m_bindings.clear();
-}
-
-QStringList DbQuery::parameterNames() const
-{
-    QStringList out;
-    QSet<QString> seen;
-    scanStatement(m_sql, [&](bool isParam, const QString& name) {
-        if (isParam && !seen.contains(name.toLower())) {
-            seen.insert(name.toLower());
-            out << name;
-        }
-    });
-    return out;
-}
-
-void DbQuery::bindText(const QString& name, const QString& text)
-{
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Text, text, {}, {}});
-}
-
-void DbQuery::bindText(const QString& name, const QString& text, const QString& column)
-{
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Text, text, {}, column});
-}
-
-void DbQuery::bindPlainText(const QString& name, const QString& text)
-{
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Plain, text, {}, {}});
-}
-
-void DbQuery::bindInteger(const QString& name, qint64 value)
-{
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value), {}});
-}
-
-void DbQuery::bindNumber(const QString& name, double value)
-{
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value), {}});
-}
-
-void DbQuery::bindDateTime(const QString& name, const QDateTime& moment)
-{
-    bindPlainText(name, DbConversions::canonicalDateTime(moment));
-}
-
-void DbQuery::bindDate(const QString& name, const QDate& date)
-{
-    bindPlainText(name, DbConversions::canonicalDate(date));
-}
-
-void DbQuery::bindNull(const QString& name)
-{
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(), {}});
-}
-
-QStringList DbQuery::statementTables()
-{
-    QStringList out;
-    if (!m_connection)
-        return out;
-    scanStatement(m_sql, [&](bool isParam, const QString& name) {
-        if (!isParam && !out.contains(name, Qt::CaseInsensitive) && m_connection->hasTable(name))
-            out << name;
-    });
-    return out;
-}
-
-namespace {
 struct Token {
     enum class Type { Name, Parameter, Other } type;
     QString text; // a name may be qualified: "Table.Column"
@@ -256,7 +107,109 @@ bool isSymbol(const Token& t, const char* symbol)
 {
     return t.type == Token::Type::Other && t.text == QLatin1String(symbol);
 }
+
+QVariant columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    default:
+        return QVariant();
+    }
+}
+
 } // namespace
+
+DbQuery::DbQuery(DbConnection* connection) : m_connection(connection) {}
+
+void DbQuery::setConnection(DbConnection* connection)
+{
+    close();
+    m_connection = connection;
+}
+
+void DbQuery::setSql(const QString& sql)
+{
+    close();
+    m_sql = sql;
+    m_bindings.clear();
+}
+
+QStringList DbQuery::parameterNames() const
+{
+    QStringList out;
+    QSet<QString> seen;
+    for (const Token& t : tokenize(m_sql)) {
+        if (t.type == Token::Type::Parameter && !seen.contains(t.text.toLower())) {
+            seen.insert(t.text.toLower());
+            out << t.text;
+        }
+    }
+    return out;
+}
+
+void DbQuery::bindText(const QString& name, const QString& text)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Text, text, {}, {}});
+}
+
+void DbQuery::bindText(const QString& name, const QString& text, const QString& column)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Text, text, {}, column});
+}
+
+void DbQuery::bindPlainText(const QString& name, const QString& text)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Plain, text, {}, {}});
+}
+
+void DbQuery::bindInteger(const QString& name, qint64 value)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value), {}});
+}
+
+void DbQuery::bindNumber(const QString& name, double value)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value), {}});
+}
+
+void DbQuery::bindDateTime(const QString& name, const QDateTime& moment)
+{
+    bindPlainText(name, DbConversions::canonicalDateTime(moment));
+}
+
+void DbQuery::bindDate(const QString& name, const QDate& date)
+{
+    bindPlainText(name, DbConversions::canonicalDate(date));
+}
+
+void DbQuery::bindNull(const QString& name)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(), {}});
+}
+
+QStringList DbQuery::statementTables()
+{
+    QStringList out;
+    if (!m_connection)
+        return out;
+    for (const Token& t : tokenize(m_sql)) {
+        if (t.type != Token::Type::Name)
+            continue;
+        // "Table.Column": the table part names a table.
+        const QString name = t.text.section(QLatin1Char('.'), 0, 0);
+        if (!out.contains(name, Qt::CaseInsensitive) && m_connection->hasTable(name))
+            out << name;
+    }
+    return out;
+}
 
 QString DbQuery::columnOfParameter(const QString& parameter)
 {
