@@ -1,7 +1,6 @@
 #pragma once
 
 #include "RecordEditor.h"
-#include "SqlCondition.h"
 
 class QCheckBox;
 class QComboBox;
@@ -20,17 +19,13 @@ class SubListPage;
 // (SaveBeforeAdding); what the opened editors and dialogs save reloads this editor (RefreshData).
 class TfrmCustomerProperty : public RecordEditor {
     Q_OBJECT
-    Q_PROPERTY(int CustomerId READ recordId)
 public:
     explicit TfrmCustomerProperty(QWidget* parent = nullptr);
 
     // Shows that customer (-1: a new one), after offering to save the changes of the one shown.
-    Q_INVOKABLE bool LoadCustomer(int id);
-    // The statements of the sub-list pages, by the page's list name ("lvwActionPlan", ...): the
-    // keys of the record's rows, and the statement that reads one row (:ID).
-    static SqlCondition SubListIds(const QString& listName, int customerId);
-    static QString SubListDetail(const QString& listName);
-    Q_INVOKABLE bool ValidateAndSaveCustomer() { return ValidateAndSave(); }
+    bool LoadCustomer(int id);
+    int CustomerId() const { return recordId(); }
+    bool ValidateAndSaveCustomer() { return ValidateAndSave(); }
 
     QGroupBox* gbxGeneral;
     QGroupBox* gbxBasic;
@@ -76,8 +71,6 @@ protected:
 private:
     void buildSubLists();
     QList<SubListPage*> subLists() const;
-    void openAction(int id, bool refreshAfterSave);
-    void tbnFinishActionPlanClick();
     int provinceKey() const;
     void cbxValidClick();
     void edtWebURLDblClick();

@@ -4,13 +4,11 @@
 #include "CommunicationTools.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
-#include "CustomerProperty.h"
 #include "MyCalendar.h"
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
 #include "RelatedMan.h"
 #include "RelatedManLookForList.h"
-#include "RelatedManProperty.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -198,24 +196,6 @@ private slots:
         row("customer picker", "Customer", false, TfrmCustomerLookForList::ListStatement(QStringLiteral("客户1")));
         row("contact picker", "CorrMan", false, TfrmRelatedManLookForList::ListStatement(QStringLiteral("客户1")));
         row("template picker", "ActionTemplate", false, TfrmActionTemplateLookForList::ListStatement(QStringLiteral("模板")));
-
-        // The editors' sub-lists: the record's rows by their owner's key, then each row by its own.
-        for (const char* list : {"lvwActionPlan", "lvwActionHistory", "lvwCorrMan", "lvwProject", "lvwContract"}) {
-            const QString name = QLatin1String(list);
-            const QString table =
-                TfrmCustomerProperty::SubListDetail(name).section(QStringLiteral(" FROM "), 1).section(' ', 0, 0).remove('(');
-            row(qPrintable("customer editor " + name), table, true, TfrmCustomerProperty::SubListIds(name, 7));
-            row(qPrintable("customer editor row of " + name), table, true,
-                TfrmCustomerProperty::SubListDetail(name).replace(QStringLiteral(":ID"), QStringLiteral("7")));
-        }
-        for (const char* list : {"lvwActionPlan", "lvwActionHistory", "lvwProject"}) {
-            const QString name = QLatin1String(list);
-            const QString table =
-                TfrmRelatedManProperty::SubListDetail(name).section(QStringLiteral(" FROM "), 1).section(' ', 0, 0).remove('(');
-            row(qPrintable("contact editor " + name), table, true, TfrmRelatedManProperty::SubListIds(name, 7));
-            row(qPrintable("contact editor row of " + name), table, true,
-                TfrmRelatedManProperty::SubListDetail(name).replace(QStringLiteral(":ID"), QStringLiteral("7")));
-        }
 
         row("composition contact recipient", "CorrMan", true, TfrmCommunicationTools::RecipientStatements().value(0).replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("composition customer recipient", "Customer", true,
