@@ -115,9 +115,11 @@ bool SubListPage::deleteSelected(const QString& noun, const std::function<bool(c
                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
         return false;
     }
-    const QList<int> rows = list->selectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        list->removeItem(*it);
+    // Every row of a deleted key goes, not only the selected one: a relation list shows a pair in
+    // both directions under the one key of the other record, and both rows are deleted.
+    for (int row = list->itemCount() - 1; row >= 0; --row)
+        if (ids.contains(list->itemId(row)))
+            list->removeItem(row);
     updateButtons();
     return true;
 }
