@@ -425,10 +425,22 @@ void TfrmMyCalendar::PaintDayCells()
     }
 }
 
+// The actions of a month that its cells draw: per day the last MaxCellItems in the order the
+// date index gives (DoDate, then key), which are the ones the walk below keeps, and one more before
+// them, which tells the walk that the day has more. A busy month has thousands of actions; only
+// these few are read with their names.
 SqlCondition TfrmMyCalendar::MonthStatement(const QDate& date)
 {
     const QDate first(date.year(), date.month(), 1);
-    return GraftListFilter(dayRange(first, first.addMonths(1).addDays(-1)), MonthDayStatement);
+    SqlCondition filter(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
+    filter.append(QStringLiteral("Action_1.ID IN (SELECT ID FROM (SELECT ID, ROW_NUMBER() OVER (PARTITION BY "
+                                 "substr(DoDate, 1, 10) ORDER BY DoDate DESC, ID DESC) AS DayRow FROM Action_1 WHERE "
+                                 "(RedoMode=0) AND "));
+    filter.append(DayRangeCondition(QStringLiteral("DoDate"), first, first.addMonths(1).addDays(-1)));
+    filter.append(QStringLiteral(") WHERE DayRow <= %1)").arg(MaxCellItems + 1));
+    SqlCondition statement = GraftListFilter(filter, MonthDayStatement);
+    statement.append(QStringLiteral(" ORDER BY Action_1.DoDate, Action_1.ID"));
+    return statement;
 }
 
 SqlCondition TfrmMyCalendar::DayStatement(const QDate& date)
