@@ -164,7 +164,8 @@ bool TDataSetModel::open()
         QVector<QVariant> row(columnNames.size());
         for (int i = 0; i < columnNames.size(); ++i)
             row[i] = m_query.value(i);
-        rows.append(row);
+        if (!m_rowHook || m_rowHook(columnNames, row))
+            rows.append(row);
     }
     m_query.close();
 

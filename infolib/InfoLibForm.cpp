@@ -1,0 +1,74 @@
+#include "InfoLibForm.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace InfoLibForm {
+
+QPushButton* newButton(const QString& text, const QString& objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    return button;
+}
+
+namespace {
+class EnterMovesFocus : public QObject {
+public:
+    explicit EnterMovesFocus(QDialog* dialog) : QObject(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+            return false;
+        if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view() && combo->view()->isVisible())
+            return false; // Enter picks from the open list
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &tab);
+        return true;
+    }
+};
+} // namespace
+
+void enterMovesFocus(QDialog* dialog)
+{
+    auto* filter = new EnterMovesFocus(dialog);
+    const auto edits = dialog->findChildren<QLineEdit*>();
+    for (QLineEdit* edit : edits)
+        edit->installEventFilter(filter);
+    const auto combos = dialog->findChildren<QComboBox*>();
+    for (QComboBox* combo : combos)
+        combo->installEventFilter(filter);
+}
+
+void showAsViewOnly(QWidget* control)
+{
+    QPalette p = control->palette();
+    const QColor light = p.color(QPalette::Light);
+    p.setColor(QPalette::Base, light);
+    p.setColor(QPalette::Window, light);
+    control->setPalette(p);
+}
+
+bool selectText(QComboBox* combo, const QString& text)
+{
+    const int index = text.isEmpty() ? -1 : combo->findText(text, Qt::MatchFixedString);
+    if (index >= 0)
+        combo->setCurrentIndex(index);
+    return index >= 0;
+}
+
+} // namespace InfoLibForm
