@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -93,6 +94,8 @@ TfrmCheck::TfrmCheck(QWidget* parent) : QWidget(parent)
     DBGrid_Financing->setDataSet(&dm->ADOQuery_Financing);
     DBGrid_Financing->setColumns(
         {"IncomeAndExpensesDate", "Up_IncomeAndExpensesType", "IncomeMoney", "ExpensesMoney", "Balance", "Remark"});
+    DBGrid_Financing->setColumnWidth(0, 150);
+    DBGrid_Financing->horizontalHeader()->setStretchLastSection(true);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
@@ -100,7 +103,8 @@ TfrmCheck::TfrmCheck(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < 10; ++i) {
         m_panels[i] = new QLabel(PanelCaptions[i] ? QString::fromUtf8(PanelCaptions[i]) : QString(), StatusBar1);
         m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_panels[i]->setMinimumWidth(PanelCaptions[i] ? 60 : 90);
+        if (!PanelCaptions[i])
+            m_panels[i]->setMinimumWidth(90);
         StatusBar1->addWidget(m_panels[i]);
     }
 

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +71,11 @@ TInfoListWindow::TInfoListWindow(const InfoListSpec& spec, TDataSetModel* dataSe
     grid->setObjectName(spec.gridName);
     grid->setDataSet(dataSet);
     grid->setColumns(spec.gridColumns);
+    // Category, name, value (an address or a path wants room), note.
+    const int widths[] = {100, 160, 300};
+    for (int c = 0; c < 3; ++c)
+        grid->setColumnWidth(c, widths[c]);
+    grid->horizontalHeader()->setStretchLastSection(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);

@@ -212,6 +212,28 @@ private slots:
         QCOMPARE(runningSums(), expected);
     }
 
+    // The statements of the balance chain and of the views walk the date index, never the table.
+    void statementsUseTheDateIndex_data()
+    {
+        QTest::addColumn<QString>("sql");
+        const QString d = QStringLiteral("'2026-12-01 00:00:00'");
+        QTest::newRow("shift later") << "UPDATE Financing SET Balance = round(Balance + 1, 4) WHERE IncomeAndExpensesDate > " + d;
+        QTest::newRow("shift same second") << "UPDATE Financing SET Balance = 1 WHERE IncomeAndExpensesDate = " + d + " AND FinancingID > 3";
+        QTest::newRow("previous balance") << "SELECT Balance FROM Financing WHERE IncomeAndExpensesDate < " + d +
+                                                 " ORDER BY IncomeAndExpensesDate DESC, FinancingID DESC LIMIT 1";
+        const QString range = " FROM Financing WHERE IncomeAndExpensesDate >= " + d + " AND IncomeAndExpensesDate < " + d;
+        QTest::newRow("view") << "SELECT *" + range + " ORDER BY IncomeAndExpensesDate, FinancingID";
+        QTest::newRow("sums") << "SELECT count(CASE WHEN IncomeMoney <> 0 THEN 1 END), round(total(IncomeMoney), 4)" + range;
+        QTest::newRow("book balance") << "SELECT Balance" + range + " ORDER BY IncomeAndExpensesDate DESC, FinancingID DESC LIMIT 1";
+    }
+    void statementsUseTheDateIndex()
+    {
+        QFETCH(QString, sql);
+        const QString plan = TestDb::rows(db(), QStringLiteral("EXPLAIN QUERY PLAN ") + sql).join(QLatin1Char('\n'));
+        QVERIFY2(plan.contains(QLatin1String("INDEX Financing_Date")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+    }
+
     void failedWriteLeavesChainWhole()
     {
         Entry e;
@@ -288,6 +310,8 @@ private slots:
         QCOMPARE(m_window->panelText(7), QStringLiteral("30"));
         QCOMPARE(m_window->panelText(9), QStringLiteral("70.5"));
         QVERIFY(m_window->btnEdit->isEnabled());
+        if (!qEnvironmentVariableIsEmpty("KELVRAY_SHOTS"))
+            m_window->grab().save(qEnvironmentVariable("KELVRAY_SHOTS") + QStringLiteral("/journal.png"));
     }
 
     void editDeleteAndViewFromTheGrid()

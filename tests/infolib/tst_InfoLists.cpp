@@ -290,6 +290,8 @@ private slots:
                                     "新浪|http://sina.example/|2"}));
         QCOMPARE(m_status.last(), QStringLiteral("导入0条网址"));
         QCOMPARE(m_module->ADOQuery_WebURL.recordCount(), 4);
+        if (!qEnvironmentVariableIsEmpty("KELVRAY_SHOTS"))
+            w->grab().save(qEnvironmentVariable("KELVRAY_SHOTS") + QStringLiteral("/weburl.png"));
 
         // Nothing to import from: the message, nothing changed.
         QVERIFY(SettingsStore::setValue(QStringLiteral("Favorites/Folder"), tempPath(QStringLiteral("missing"))));
