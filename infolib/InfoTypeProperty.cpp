@@ -73,43 +73,21 @@ TfrmInfoTypeProperty::TfrmInfoTypeProperty(QWidget* parent) : QDialog(parent)
     connect(btnDelete, &QPushButton::clicked, this, &TfrmInfoTypeProperty::DeleteCategory);
 }
 
-QString TfrmInfoTypeProperty::editText() const
+QString TfrmInfoTypeProperty::EditText() const
 {
     return LabeledEdit1->text();
 }
 
-QString TfrmInfoTypeProperty::labelCaption() const
+void TfrmInfoTypeProperty::SetCategoryTable(const Table& table)
 {
-    return lblName->text();
-}
-
-void TfrmInfoTypeProperty::setLabelCaption(const QString& caption)
-{
-    lblName->setText(caption);
-}
-
-QObject* TfrmInfoTypeProperty::connectionObject() const
-{
-    return Connection.data();
-}
-
-void TfrmInfoTypeProperty::setConnectionObject(QObject* connection)
-{
-    Connection = qobject_cast<TLazyConnection*>(connection);
-}
-
-QObject* TfrmInfoTypeProperty::dataSetObject() const
-{
-    return DBGrid1->dataSet();
-}
-
-void TfrmInfoTypeProperty::setDataSetObject(QObject* object)
-{
-    auto* dataSet = qobject_cast<TDataSetModel*>(object);
-    DBGrid1->setDataSet(dataSet);
-    // One column: the names, whatever the data set's name field is called.
-    if (dataSet && dataSet->fieldCount() > 1)
-        DBGrid1->setColumns({dataSet->field(1).name});
+    Connection = table.connection;
+    ConnectionString = table.connectionString;
+    TableName = table.tableName;
+    NameFieldName = table.nameFieldName;
+    lblName->setText(table.labelCaption);
+    DBGrid1->setDataSet(table.dataSet);
+    // One column: the names.
+    DBGrid1->setColumns({table.nameFieldName});
     DBGrid1->setColumnWidth(0, 200);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
 }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "WindowInterfaces.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,16 +14,9 @@ class TLazyConnection;
 
 // The category editor of every kind of category (web addresses, the password book, program
 // shortcuts, products, mobile number ranges): a grid of the names and an edit box to add one.
-// Opened through EditCategoryTable, which hands it its table as the properties below.
-class TfrmInfoTypeProperty : public QDialog {
+// Opened through EditCategoryTable, which hands it its table.
+class TfrmInfoTypeProperty : public QDialog, public ICategoryEditor {
     Q_OBJECT
-    Q_PROPERTY(QObject* Connection READ connectionObject WRITE setConnectionObject)
-    Q_PROPERTY(QString ConnectionString MEMBER ConnectionString)
-    Q_PROPERTY(QString TableName MEMBER TableName)
-    Q_PROPERTY(QString NameFieldName MEMBER NameFieldName)
-    Q_PROPERTY(QObject* DataSet READ dataSetObject WRITE setDataSetObject)
-    Q_PROPERTY(QString LabelCaption READ labelCaption WRITE setLabelCaption)
-    Q_PROPERTY(QString EditText READ editText)
 public:
     explicit TfrmInfoTypeProperty(QWidget* parent = nullptr);
 
@@ -38,18 +33,13 @@ public:
     QString TableName;
     QString NameFieldName;
 
-    QString editText() const;
-    QString labelCaption() const;
-    void setLabelCaption(const QString& caption);
+    void SetCategoryTable(const Table& table) override;
+    QString EditText() const override;
 
 public slots:
     bool SaveCategory(bool trimmedTest);
     void DeleteCategory();
 
 private:
-    QObject* connectionObject() const;
-    void setConnectionObject(QObject* connection);
-    QObject* dataSetObject() const;
-    void setDataSetObject(QObject* dataSet);
     TDataSetModel* dataSet() const;
 };
