@@ -38,21 +38,17 @@ TfrmCheck::TfrmCheck(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmCheck"));
     setWindowTitle(QStringLiteral("日记帐"));
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    auto* searchPage = new QWidget;
-    searchPage->setObjectName(QStringLiteral("TabSheet1"));
-    auto* keepPage = new QWidget;
-    keepPage->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(searchPage, QStringLiteral("查询"));
-    PageControl1->addTab(keepPage, QStringLiteral("维护"));
+    const InfoLibForm::ListPages pages = InfoLibForm::newListPages(this);
+    PageControl1 = pages.control;
+    QWidget* searchPage = pages.search;
+    QWidget* keepPage = pages.keep;
+    btnNew = pages.btnNew;
+    btnDelete = pages.btnDelete;
+    btnEdit = pages.btnEdit;
 
     ComboBox1 = new QComboBox(keepPage);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("今天的"), QStringLiteral("本周的"), QStringLiteral("本月的"), QStringLiteral("今年的")});
-    btnNew = InfoLibForm::newButton(QStringLiteral("  新 建 "), QStringLiteral("btnNew"), keepPage);
-    btnDelete = InfoLibForm::newButton(QStringLiteral(" 删 除 "), QStringLiteral("btnDelete"), keepPage);
-    btnEdit = InfoLibForm::newButton(QStringLiteral(" 编 辑 "), QStringLiteral("btnEdit"), keepPage);
     auto* keep = new QHBoxLayout(keepPage);
     keep->addWidget(new QLabel(QStringLiteral(" 选择视图 "), keepPage));
     keep->addWidget(ComboBox1);

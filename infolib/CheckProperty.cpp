@@ -52,10 +52,12 @@ TfrmCheckProperty::TfrmCheckProperty(QWidget* parent) : QDialog(parent)
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("计算器"));
 
-    btnSaveAndNew = InfoLibForm::newButton(QStringLiteral("保存并新建"), QStringLiteral("btnSaveAndNew"), this);
-    btnSaveAndClose = InfoLibForm::newButton(QStringLiteral("保存并关闭"), QStringLiteral("btnSaveAndClose"), this);
-    btnClose = InfoLibForm::newButton(QStringLiteral("关闭"), QStringLiteral("btnClose"), this);
-    btnEditType = InfoLibForm::newButton(QStringLiteral("编辑分类"), QStringLiteral("btnEditType"), this);
+    const InfoLibForm::EditorButtons buttons =
+        InfoLibForm::newEditorButtons(this, QStringLiteral("编辑分类"), QStringLiteral("btnEditType"));
+    btnSaveAndNew = buttons.saveAndNew;
+    btnSaveAndClose = buttons.saveAndClose;
+    btnClose = buttons.close;
+    btnEditType = buttons.fourth;
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("日    期"), DateTimePicker1);
@@ -66,12 +68,9 @@ TfrmCheckProperty::TfrmCheckProperty(QWidget* parent) : QDialog(parent)
     form->addRow(QStringLiteral("收入金额"), LabeledEdit2);
     form->addRow(QStringLiteral("收支分类"), ComboBox1);
     form->addRow(QStringLiteral("说    明"), Memo1);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnClose, btnEditType})
-        buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     InfoLibForm::enterMovesFocus(this);
 
     setEntryDateTime(Clock::now());

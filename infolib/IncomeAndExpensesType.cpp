@@ -36,21 +36,20 @@ TfrmIncomeAndExpensesType::TfrmIncomeAndExpensesType(QWidget* parent) : QDialog(
     LabeledEdit2 = new QLineEdit(this);
     LabeledEdit2->setObjectName(QStringLiteral("LabeledEdit2"));
 
-    btnSaveAndNew = InfoLibForm::newButton(QStringLiteral("保存并新建"), QStringLiteral("btnSaveAndNew"), this);
-    btnSaveAndClose = InfoLibForm::newButton(QStringLiteral("保存并关闭"), QStringLiteral("btnSaveAndClose"), this);
-    btnClose = InfoLibForm::newButton(QStringLiteral("关闭"), QStringLiteral("btnClose"), this);
-    btnDelete = InfoLibForm::newButton(QStringLiteral("删除分类"), QStringLiteral("btnDelete"), this);
+    const InfoLibForm::EditorButtons buttons =
+        InfoLibForm::newEditorButtons(this, QStringLiteral("删除分类"), QStringLiteral("btnDelete"));
+    btnSaveAndNew = buttons.saveAndNew;
+    btnSaveAndClose = buttons.saveAndClose;
+    btnClose = buttons.close;
+    btnDelete = buttons.fourth;
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("分类类别"), ComboBox1);
     form->addRow(QStringLiteral("收支分类"), LabeledEdit2);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnClose, btnDelete})
-        buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(420, 480);
 
     if (!dm->ADOQuery_IncomeAndExpensesType.isOpen() && !dm->ADOQuery_IncomeAndExpensesType.open())

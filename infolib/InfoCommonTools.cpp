@@ -11,17 +11,20 @@
 
 namespace {
 
+InfoTable toolsTable()
+{
+    return {QStringLiteral("CommonTools"),       QStringLiteral("CommonToolsID"),
+            QStringLiteral("CommonToolsName"),   QStringLiteral("CommonToolsFilePath"),
+            QStringLiteral("CommonToolsRemark"), QStringLiteral("CommonToolsType"),
+            QStringLiteral("CommonToolsType"),   QStringLiteral("CommonToolsType")};
+}
+
 InfoListSpec toolsSpec()
 {
     InfoListSpec s;
+    s.data = toolsTable();
     s.objectName = QStringLiteral("frmInfoCommonTools");
     s.caption = QStringLiteral("常用工具软件");
-    s.table = QStringLiteral("CommonTools");
-    s.keyField = QStringLiteral("CommonToolsID");
-    s.nameField = QStringLiteral("CommonToolsName");
-    s.typeField = QStringLiteral("CommonToolsType");
-    s.typeTable = QStringLiteral("CommonToolsType");
-    s.typeNameField = QStringLiteral("CommonToolsType");
     s.gridName = QStringLiteral("DBGrid_CommonTools");
     s.gridColumns = QStringList{"Up_Type", "CommonToolsName", "CommonToolsFilePath", "CommonToolsRemark"};
     s.typeCaption = QStringLiteral("工具类别：");
@@ -39,16 +42,9 @@ InfoListSpec toolsSpec()
 InfoListPropertySpec toolsPropertySpec()
 {
     InfoListPropertySpec s;
+    s.data = toolsTable();
     s.objectName = QStringLiteral("frmInfoCommonToolsProperty");
     s.caption = QStringLiteral("常用工具");
-    s.table = QStringLiteral("CommonTools");
-    s.keyField = QStringLiteral("CommonToolsID");
-    s.nameField = QStringLiteral("CommonToolsName");
-    s.valueField = QStringLiteral("CommonToolsFilePath");
-    s.remarkField = QStringLiteral("CommonToolsRemark");
-    s.typeField = QStringLiteral("CommonToolsType");
-    s.typeTable = QStringLiteral("CommonToolsType");
-    s.typeNameField = QStringLiteral("CommonToolsType");
     s.nameCaption = QStringLiteral("名称(&U)：");
     s.valueCaption = QStringLiteral("工具(&Z)：");
     s.typeCaption = QStringLiteral("分类(&S)：");

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QTabWidget>
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -16,6 +18,34 @@ QPushButton* newButton(const QString& text, const QString& objectName, QWidget* 
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
+}
+
+EditorButtons newEditorButtons(QWidget* dialog, const QString& fourthText, const QString& fourthName)
+{
+    EditorButtons b{newButton(QStringLiteral("保存并新建"), QStringLiteral("btnSaveAndNew"), dialog),
+                    newButton(QStringLiteral("保存并关闭"), QStringLiteral("btnSaveAndClose"), dialog),
+                    newButton(QStringLiteral("关闭"), QStringLiteral("btnClose"), dialog),
+                    newButton(fourthText, fourthName, dialog), new QHBoxLayout};
+    for (QPushButton* button : {b.saveAndNew, b.saveAndClose, b.close, b.fourth})
+        b.row->addWidget(button);
+    return b;
+}
+
+ListPages newListPages(QWidget* window)
+{
+    ListPages p;
+    p.control = new QTabWidget(window);
+    p.control->setObjectName(QStringLiteral("PageControl1"));
+    p.search = new QWidget;
+    p.search->setObjectName(QStringLiteral("TabSheet1"));
+    p.keep = new QWidget;
+    p.keep->setObjectName(QStringLiteral("TabSheet2"));
+    p.control->addTab(p.search, QStringLiteral("查询"));
+    p.control->addTab(p.keep, QStringLiteral("维护"));
+    p.btnNew = newButton(QStringLiteral("  新 建 "), QStringLiteral("btnNew"), p.keep);
+    p.btnDelete = newButton(QStringLiteral(" 删 除 "), QStringLiteral("btnDelete"), p.keep);
+    p.btnEdit = newButton(QStringLiteral(" 编 辑 "), QStringLiteral("btnEdit"), p.keep);
+    return p;
 }
 
 namespace {

@@ -35,10 +35,12 @@ TfrmInfoListProperty::TfrmInfoListProperty(const InfoListPropertySpec& spec, TDa
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setTabChangesFocus(true);
-    btnSaveAndNew = InfoLibForm::newButton(QStringLiteral("保存并新建"), QStringLiteral("btnSaveAndNew"), this);
-    btnSaveAndClose = InfoLibForm::newButton(QStringLiteral("保存并关闭"), QStringLiteral("btnSaveAndClose"), this);
-    btnClose = InfoLibForm::newButton(QStringLiteral("关闭"), QStringLiteral("btnClose"), this);
-    btnEditType = InfoLibForm::newButton(QStringLiteral("编辑分类"), QStringLiteral("btnEditType"), this);
+    const InfoLibForm::EditorButtons buttons =
+        InfoLibForm::newEditorButtons(this, QStringLiteral("编辑分类"), QStringLiteral("btnEditType"));
+    btnSaveAndNew = buttons.saveAndNew;
+    btnSaveAndClose = buttons.saveAndClose;
+    btnClose = buttons.close;
+    btnEditType = buttons.fourth;
 
     auto* form = new QFormLayout;
     auto label = [this](const QString& text, QWidget* buddy) {
@@ -53,12 +55,9 @@ TfrmInfoListProperty::TfrmInfoListProperty(const InfoListPropertySpec& spec, TDa
     form->addRow(m_valueLabel, m_valueRow);
     form->addRow(label(spec.typeCaption, ComboBox1), ComboBox1);
     form->addRow(label(spec.remarkCaption, Memo1), Memo1);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnClose, btnEditType})
-        buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     setMinimumWidth(420);
     InfoLibForm::enterMovesFocus(this);
 
@@ -90,8 +89,8 @@ void TfrmInfoListProperty::addBesideValue(QWidget* control)
 void TfrmInfoListProperty::LoadTypes()
 {
     TDataModuleResourceData* dm = DataModuleResourceData;
-    if (!dm->ComboBoxLoadData(ComboBox1, &dm->ADOConnection_Main, {}, m_spec.typeTable, m_spec.typeNameField, false,
-                              m_spec.typeTable + QStringLiteral("ID"), false, {}))
+    if (!dm->ComboBoxLoadData(ComboBox1, &dm->ADOConnection_Main, {}, m_spec.data.typeTable, m_spec.data.typeNameField, false,
+                              m_spec.data.typeTable + QStringLiteral("ID"), false, {}))
         showDatabaseError(this, dm->lastError());
     ComboBox1->setCurrentIndex(-1);
 }
@@ -152,11 +151,11 @@ bool TfrmInfoListProperty::Save()
     DbQuery q(c);
     if (EditMode == Mode::Insert)
         q.setSql(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) VALUES (:Name, :Value, :Remark, :Type)")
-                     .arg(m_spec.table, m_spec.nameField, m_spec.valueField, m_spec.remarkField, m_spec.typeField));
+                     .arg(m_spec.data.table, m_spec.data.nameField, m_spec.data.valueField, m_spec.data.remarkField, m_spec.data.typeField));
     else
         q.setSql(QStringLiteral("UPDATE %1 SET %2 = :Name, %3 = :Value, %4 = :Remark, %5 = :Type WHERE %6 = :Key")
-                     .arg(m_spec.table, m_spec.nameField, m_spec.valueField, m_spec.remarkField, m_spec.typeField,
-                          m_spec.keyField));
+                     .arg(m_spec.data.table, m_spec.data.nameField, m_spec.data.valueField, m_spec.data.remarkField, m_spec.data.typeField,
+                          m_spec.data.keyField));
     q.bindPlainText(QStringLiteral("Name"), LabeledEdit2->text());
     q.bindPlainText(QStringLiteral("Value"), value);
     if (remark.isEmpty())
@@ -182,8 +181,8 @@ bool TfrmInfoListProperty::Save()
 void TfrmInfoListProperty::EditTypes()
 {
     TDataModuleResourceData* dm = DataModuleResourceData;
-    const QString name = EditCategoryTable(&dm->ADOConnection_Main, {}, m_spec.typeEditorCaption, m_spec.typeTable,
-                                           m_spec.typeNameField, m_typeDataSet, this);
+    const QString name = EditCategoryTable(&dm->ADOConnection_Main, {}, m_spec.typeEditorCaption, m_spec.data.typeTable,
+                                           m_spec.data.typeNameField, m_typeDataSet, this);
     const QString current = ComboBox1->currentText();
     LoadTypes();
     if (m_spec.refillListTypes)

@@ -10,12 +10,23 @@ class QPushButton;
 class TDataSetModel;
 class TLazyConnection;
 
+// The table of an information list and its category table.
+struct InfoTable {
+    QString table;         // WebURL
+    QString keyField;      // WebURLID
+    QString nameField;     // WebURLName
+    QString valueField;    // WebURLAddress
+    QString remarkField;   // WebURLRemark
+    QString typeField;     // WebURLType: the category's key
+    QString typeTable;     // WebURLType
+    QString typeNameField; // WebURLType
+};
+
 // What tells one information-list editor from another.
 struct InfoListPropertySpec {
+    InfoTable data;
     QString objectName;
     QString caption;
-    QString table, keyField, nameField, valueField, remarkField, typeField;
-    QString typeTable, typeNameField;
     QString nameCaption, valueCaption, typeCaption, remarkCaption;
     QString nameMissing, valueMissing, typeMissing;
     QString typeEditorCaption; // the category editor's caption

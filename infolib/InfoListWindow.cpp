@@ -32,14 +32,13 @@ TInfoListWindow::TInfoListWindow(const InfoListSpec& spec, TDataSetModel* dataSe
     setWindowTitle(spec.caption);
     setWindowState(Qt::WindowMaximized);
 
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    auto* searchPage = new QWidget;
-    searchPage->setObjectName(QStringLiteral("TabSheet1"));
-    auto* keepPage = new QWidget;
-    keepPage->setObjectName(QStringLiteral("TabSheet2"));
-    PageControl1->addTab(searchPage, QStringLiteral("查询"));
-    PageControl1->addTab(keepPage, QStringLiteral("维护"));
+    const InfoLibForm::ListPages pages = InfoLibForm::newListPages(this);
+    PageControl1 = pages.control;
+    QWidget* searchPage = pages.search;
+    QWidget* keepPage = pages.keep;
+    btnNew = pages.btnNew;
+    btnDelete = pages.btnDelete;
+    btnEdit = pages.btnEdit;
 
     ComboBox3 = InfoLibSearch::newSearchCombo(QStringLiteral("ComboBox3"), searchPage);
     LabeledEdit1 = new QLineEdit(searchPage);
@@ -59,9 +58,6 @@ TInfoListWindow::TInfoListWindow(const InfoListSpec& spec, TDataSetModel* dataSe
     search->addWidget(BitBtn2);
     search->addStretch();
 
-    btnNew = InfoLibForm::newButton(QStringLiteral("  新 建 "), QStringLiteral("btnNew"), keepPage);
-    btnDelete = InfoLibForm::newButton(QStringLiteral(" 删 除 "), QStringLiteral("btnDelete"), keepPage);
-    btnEdit = InfoLibForm::newButton(QStringLiteral(" 编 辑 "), QStringLiteral("btnEdit"), keepPage);
     m_maintenanceBar = new QHBoxLayout(keepPage);
     for (QPushButton* b : {btnNew, btnDelete, btnEdit})
         m_maintenanceBar->addWidget(b);
@@ -103,8 +99,8 @@ TLazyConnection* TInfoListWindow::connection() const
 void TInfoListWindow::loadSearchTypes()
 {
     TDataModuleResourceData* dm = DataModuleResourceData;
-    if (!dm->ComboBoxLoadData(ComboBox3, connection(), {}, m_spec.typeTable, m_spec.typeNameField, false,
-                              m_spec.typeTable + QStringLiteral("ID"), false, {}))
+    if (!dm->ComboBoxLoadData(ComboBox3, connection(), {}, m_spec.data.typeTable, m_spec.data.typeNameField, false,
+                              m_spec.data.typeTable + QStringLiteral("ID"), false, {}))
         showDatabaseError(this, dm->lastError());
     ComboBox3->addItem(AllTypes);
     ComboBox3->setCurrentIndex(-1);
@@ -135,7 +131,7 @@ void TInfoListWindow::Search()
         const QString key = TDataModuleResourceData::GetComboSelectedValue(ComboBox3, m_spec.badTypeMessage);
         if (key == QLatin1String("-1"))
             return;
-        conditions << m_spec.typeField + QStringLiteral(" = :TypeKey");
+        conditions << m_spec.data.typeField + QStringLiteral(" = :TypeKey");
         values.append({QStringLiteral("TypeKey"), key});
     }
     const QString first = LabeledEdit1->text().trimmed();
@@ -150,7 +146,7 @@ void TInfoListWindow::Search()
         conditions << m_spec.searchField2 + QStringLiteral(" LIKE :Second ESCAPE '\\'");
         values.append({QStringLiteral("Second"), InfoLibSearch::containsPattern(second)});
     }
-    QString sql = QStringLiteral("SELECT * FROM ") + m_spec.table;
+    QString sql = QStringLiteral("SELECT * FROM ") + m_spec.data.table;
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     if (!m_spec.orderBy.isEmpty())
@@ -184,7 +180,7 @@ void TInfoListWindow::openEditorOn(int record, bool viewOnly)
     connect(editor, &TfrmInfoListProperty::typesChanged, this, &TInfoListWindow::loadSearchTypes);
     const QStringList columns = m_spec.gridColumns; // type, name, value, remark
     editor->setRecord(viewOnly ? TfrmInfoListProperty::Mode::View : TfrmInfoListProperty::Mode::Update,
-                      m_dataSet->text(record, m_spec.keyField).toLongLong(), m_dataSet->text(record, columns.at(1)),
+                      m_dataSet->text(record, m_spec.data.keyField).toLongLong(), m_dataSet->text(record, columns.at(1)),
                       m_dataSet->text(record, columns.at(2)), m_dataSet->text(record, columns.at(0)),
                       m_dataSet->text(record, columns.at(3)));
     editor->exec();
@@ -206,7 +202,7 @@ void TInfoListWindow::DeleteRecord()
     const int record = grid->currentRecord();
     if (record < 0)
         return;
-    const QString name = m_dataSet->text(record, m_spec.nameField);
+    const QString name = m_dataSet->text(record, m_spec.data.nameField);
     if (!Prompt::question(m_spec.deletePrefix + name + m_spec.deleteSuffix, this, QStringLiteral("提示")))
         return;
     if (!connection()->Connect()) {
@@ -214,8 +210,8 @@ void TInfoListWindow::DeleteRecord()
         return;
     }
     DbQuery del(connection());
-    del.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :Key").arg(m_spec.table, m_spec.keyField));
-    del.bindInteger(QStringLiteral("Key"), m_dataSet->text(record, m_spec.keyField).toLongLong());
+    del.setSql(QStringLiteral("DELETE FROM %1 WHERE %2 = :Key").arg(m_spec.data.table, m_spec.data.keyField));
+    del.bindInteger(QStringLiteral("Key"), m_dataSet->text(record, m_spec.data.keyField).toLongLong());
     if (!del.exec()) {
         showDatabaseError(this, del.lastError());
         return;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "InfoListProperty.h"
+
 class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
@@ -15,14 +17,9 @@ class TfrmInfoListProperty;
 
 // What tells one information list from another: its tables, columns and texts.
 struct InfoListSpec {
+    InfoTable data;
     QString objectName;
     QString caption;
-    QString table;         // WebURL
-    QString keyField;      // WebURLID
-    QString nameField;     // WebURLName
-    QString typeField;     // WebURLType: the category's key
-    QString typeTable;     // WebURLType
-    QString typeNameField; // WebURLType
     QString gridName;      // DBGrid_WebURL
     QStringList gridColumns;
     // The search page: its combo's caption, its two fields' captions and columns.

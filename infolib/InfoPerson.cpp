@@ -17,17 +17,20 @@ using InfoLibSearch::showDatabaseError;
 
 namespace {
 
+InfoTable personTable()
+{
+    return {QStringLiteral("IndividualInfo"),       QStringLiteral("IndividualInfoID"),
+            QStringLiteral("IndividualInfoName"),   QStringLiteral("IndividualInfo"),
+            QStringLiteral("IndividualInfoRemark"), QStringLiteral("IndividualInfoType"),
+            QStringLiteral("IndividualInfoType"),   QStringLiteral("IndividualInfoType")};
+}
+
 InfoListSpec personSpec()
 {
     InfoListSpec s;
+    s.data = personTable();
     s.objectName = QStringLiteral("frmInfoPerson");
     s.caption = QStringLiteral("密码簿");
-    s.table = QStringLiteral("IndividualInfo");
-    s.keyField = QStringLiteral("IndividualInfoID");
-    s.nameField = QStringLiteral("IndividualInfoName");
-    s.typeField = QStringLiteral("IndividualInfoType");
-    s.typeTable = QStringLiteral("IndividualInfoType");
-    s.typeNameField = QStringLiteral("IndividualInfoType");
     s.gridName = QStringLiteral("DBGrid_IndividualInfo");
     s.gridColumns = QStringList{"up_Type", "IndividualInfoName", "IndividualInfo", "IndividualInfoRemark"};
     s.typeCaption = QStringLiteral("信息类别：");
@@ -46,16 +49,9 @@ InfoListSpec personSpec()
 InfoListPropertySpec personPropertySpec()
 {
     InfoListPropertySpec s;
+    s.data = personTable();
     s.objectName = QStringLiteral("frmInfoPersonProperty");
     s.caption = QStringLiteral("个人");
-    s.table = QStringLiteral("IndividualInfo");
-    s.keyField = QStringLiteral("IndividualInfoID");
-    s.nameField = QStringLiteral("IndividualInfoName");
-    s.valueField = QStringLiteral("IndividualInfo");
-    s.remarkField = QStringLiteral("IndividualInfoRemark");
-    s.typeField = QStringLiteral("IndividualInfoType");
-    s.typeTable = QStringLiteral("IndividualInfoType");
-    s.typeNameField = QStringLiteral("IndividualInfoType");
     s.nameCaption = QStringLiteral("名称(&U)：");
     s.valueCaption = QStringLiteral("内容(&Z)：");
     s.typeCaption = QStringLiteral("分类(&S)：");

@@ -43,19 +43,18 @@ TfrmInfoTypeProperty::TfrmInfoTypeProperty(QWidget* parent) : QDialog(parent)
     LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
     lblName = new QLabel(this);
     lblName->setBuddy(LabeledEdit1);
-    btnSaveAndNew = InfoLibForm::newButton(QStringLiteral("保存并新建"), QStringLiteral("btnSaveAndNew"), this);
-    btnSaveAndClose = InfoLibForm::newButton(QStringLiteral("保存并关闭"), QStringLiteral("btnSaveAndClose"), this);
-    btnClose = InfoLibForm::newButton(QStringLiteral("关闭"), QStringLiteral("btnClose"), this);
-    btnDelete = InfoLibForm::newButton(QStringLiteral("删除分类"), QStringLiteral("btnDelete"), this);
+    const InfoLibForm::EditorButtons buttons =
+        InfoLibForm::newEditorButtons(this, QStringLiteral("删除分类"), QStringLiteral("btnDelete"));
+    btnSaveAndNew = buttons.saveAndNew;
+    btnSaveAndClose = buttons.saveAndClose;
+    btnClose = buttons.close;
+    btnDelete = buttons.fourth;
 
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnClose, btnDelete})
-        buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
     layout->addWidget(lblName);
     layout->addWidget(LabeledEdit1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
     resize(380, 460);
 
     connect(btnSaveAndClose, &QPushButton::clicked, this, [this] {

@@ -26,17 +26,19 @@ using InfoLibSearch::showDatabaseError;
 
 namespace {
 
+InfoTable webTable()
+{
+    return {QStringLiteral("WebURL"),       QStringLiteral("WebURLID"),     QStringLiteral("WebURLName"),
+            QStringLiteral("WebURLAddress"), QStringLiteral("WebURLRemark"), QStringLiteral("WebURLType"),
+            QStringLiteral("WebURLType"),    QStringLiteral("WebURLType")};
+}
+
 InfoListSpec webSpec()
 {
     InfoListSpec s;
+    s.data = webTable();
     s.objectName = QStringLiteral("frmInfoWebURL");
     s.caption = QStringLiteral("常用网址");
-    s.table = QStringLiteral("WebURL");
-    s.keyField = QStringLiteral("WebURLID");
-    s.nameField = QStringLiteral("WebURLName");
-    s.typeField = QStringLiteral("WebURLType");
-    s.typeTable = QStringLiteral("WebURLType");
-    s.typeNameField = QStringLiteral("WebURLType");
     s.gridName = QStringLiteral("DBGrid_WebURL");
     s.gridColumns = QStringList{"up_Type", "WebURLName", "WebURLAddress", "WebURLRemark"};
     s.typeCaption = QStringLiteral("网址类别：");
@@ -54,16 +56,9 @@ InfoListSpec webSpec()
 InfoListPropertySpec webPropertySpec()
 {
     InfoListPropertySpec s;
+    s.data = webTable();
     s.objectName = QStringLiteral("frmInfoWebURLProperty");
     s.caption = QStringLiteral("常用网址");
-    s.table = QStringLiteral("WebURL");
-    s.keyField = QStringLiteral("WebURLID");
-    s.nameField = QStringLiteral("WebURLName");
-    s.valueField = QStringLiteral("WebURLAddress");
-    s.remarkField = QStringLiteral("WebURLRemark");
-    s.typeField = QStringLiteral("WebURLType");
-    s.typeTable = QStringLiteral("WebURLType");
-    s.typeNameField = QStringLiteral("WebURLType");
     s.nameCaption = QStringLiteral("名称(&M)：");
     s.valueCaption = QStringLiteral("网址(&E)：");
     s.typeCaption = QStringLiteral("类别(&S)：");

@@ -7,6 +7,7 @@
 #include "DbConversions.h"
 #include "DbQuery.h"
 #include "IncomeAndExpensesType.h"
+#include "InfoLibTestKit.h"
 #include "InfoLibWindows.h"
 #include "Prompt.h"
 #include "TestDb.h"
@@ -54,17 +55,10 @@ class TestCashJournal : public QObject {
         return out;
     }
 
-    // Answers the next modal dialog of the given class once it is up.
     template <class Dialog>
     void onDialog(std::function<void(Dialog*)> act)
     {
-        QTimer::singleShot(0, this, [act] {
-            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            QVERIFY2(d, "the expected dialog is not up");
-            act(d);
-            if (d->isVisible())
-                d->reject();
-        });
+        InfoLibTestKit::onNextDialog<Dialog>(this, std::move(act));
     }
     static void fill(TfrmCheckProperty* e, const QString& expense, const QString& income, const QString& category,
                      const QString& remark = {})

@@ -2,6 +2,7 @@
 #include "DataModuleResourceData.h"
 #include "Favorites.h"
 #include "InfoCommonTools.h"
+#include "InfoLibTestKit.h"
 #include "InfoLibWindows.h"
 #include "InfoPerson.h"
 #include "InfoTypeProperty.h"
@@ -54,17 +55,10 @@ class TestInfoLists : public QObject {
             return nullptr;
         return w;
     }
-    // Acts on the next modal dialog of the class once it is up, then closes it if still open.
     template <class Dialog>
     void onDialog(std::function<void(Dialog*)> act)
     {
-        QTimer::singleShot(0, this, [act] {
-            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            QVERIFY2(d, "the expected dialog is not up");
-            act(d);
-            if (d->isVisible())
-                d->reject();
-        });
+        InfoLibTestKit::onNextDialog<Dialog>(this, std::move(act));
     }
     static void fill(TfrmInfoListProperty* e, const QString& name, const QString& value, const QString& type,
                      const QString& remark = {})
