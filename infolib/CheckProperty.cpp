@@ -125,15 +125,8 @@ void TfrmCheckProperty::setEntry(Mode mode, qint64 key, const QDateTime& date, c
     Memo1->setPlainText(remark);
     if (mode != Mode::View)
         return;
-    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnEditType})
-        b->setEnabled(false);
-    DateTimePicker1->setEnabled(false);
-    ComboBox1->setEnabled(false);
-    Memo1->setEnabled(false);
-    LabeledEdit1->setReadOnly(true);
-    LabeledEdit2->setReadOnly(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{DateTimePicker1, LabeledEdit1, LabeledEdit2, ComboBox1, Memo1})
-        InfoLibForm::showAsViewOnly(w);
+    InfoLibForm::enterViewMode({btnSaveAndNew, btnSaveAndClose, btnEditType}, {LabeledEdit1, LabeledEdit2},
+                               {DateTimePicker1, ComboBox1, Memo1});
 }
 
 void TfrmCheckProperty::LoadEntryCategories()

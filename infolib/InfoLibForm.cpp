@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace InfoLibForm {
@@ -84,13 +85,29 @@ void enterMovesFocus(QDialog* dialog)
         combo->installEventFilter(filter);
 }
 
-void showAsViewOnly(QWidget* control)
+void enterViewMode(std::initializer_list<QWidget*> commands, std::initializer_list<QWidget*> readOnly,
+                   std::initializer_list<QWidget*> disabled)
 {
-    QPalette p = control->palette();
-    const QColor light = p.color(QPalette::Light);
-    p.setColor(QPalette::Base, light);
-    p.setColor(QPalette::Window, light);
-    control->setPalette(p);
+    for (QWidget* command : commands)
+        command->setEnabled(false);
+    auto showAsViewOnly = [](QWidget* control) {
+        QPalette p = control->palette();
+        const QColor light = p.color(QPalette::Light);
+        p.setColor(QPalette::Base, light);
+        p.setColor(QPalette::Window, light);
+        control->setPalette(p);
+    };
+    for (QWidget* field : readOnly) {
+        if (auto* edit = qobject_cast<QLineEdit*>(field))
+            edit->setReadOnly(true);
+        else if (auto* text = qobject_cast<QPlainTextEdit*>(field))
+            text->setReadOnly(true);
+        showAsViewOnly(field);
+    }
+    for (QWidget* field : disabled) {
+        field->setEnabled(false);
+        showAsViewOnly(field);
+    }
 }
 
 bool selectText(QComboBox* combo, const QString& text)

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <initializer_list>
+
 class QComboBox;
 class QDialog;
 class QHBoxLayout;
@@ -41,8 +43,10 @@ ListPages newListPages(QWidget* window);
 // pressing the default button, as the editors are typed through from top to bottom.
 void enterMovesFocus(QDialog* dialog);
 
-// Shows a control that only displays a record in the system's colour for light 3D surfaces.
-void showAsViewOnly(QWidget* control);
+// View mode of an editor: the commands that would save are disabled, the read-only fields (line
+// or text edits) and the disabled ones are all shown in the system's colour for light 3D surfaces.
+void enterViewMode(std::initializer_list<QWidget*> commands, std::initializer_list<QWidget*> readOnly,
+                   std::initializer_list<QWidget*> disabled);
 
 // Selects the combo's item with this text (letter case ignored); false when there is none.
 bool selectText(QComboBox* combo, const QString& text);

@@ -106,14 +106,8 @@ void TfrmInfoListProperty::setRecord(Mode mode, qint64 key, const QString& name,
     Memo1->setPlainText(remark);
     if (mode != Mode::View)
         return;
-    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnEditType})
-        b->setEnabled(false);
-    LabeledEdit2->setReadOnly(true);
-    LabeledEdit1->setReadOnly(true);
-    Memo1->setReadOnly(true);
-    ComboBox1->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{LabeledEdit2, LabeledEdit1, ComboBox1, Memo1})
-        InfoLibForm::showAsViewOnly(w);
+    InfoLibForm::enterViewMode({btnSaveAndNew, btnSaveAndClose, btnEditType}, {LabeledEdit2, LabeledEdit1, Memo1},
+                               {ComboBox1});
 }
 
 bool TfrmInfoListProperty::Save()
