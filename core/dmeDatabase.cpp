@@ -75,6 +75,12 @@ QStringList TdmeDatabase::IndexStatements()
         {"ProjectProduct_Project", "ProjectProduct (Project)"},
         {"ProjectRival_Project", "ProjectRival (Project)"},
         {"ContractProduct_Contract", "ContractProduct (Contract)"},
+        {"Financing_Date", "Financing (IncomeAndExpensesDate)"},
+        {"Financing_Type", "Financing (IncomeAndExpensesTypeID)"},
+        {"WebURL_Type", "WebURL (WebURLType)"},
+        {"WebURL_Address", "WebURL (WebURLAddress)"},
+        {"IndividualInfo_Type", "IndividualInfo (IndividualInfoType)"},
+        {"CommonTools_Type", "CommonTools (CommonToolsType)"},
         {"Action_1_Watched",
          "Action_1 (ID) WHERE Finished = 0 AND CycFinished = 0 AND RedoMode = 0 AND WarningSpace <> 0"},
     };

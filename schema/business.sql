@@ -475,7 +475,8 @@ CREATE TABLE WebURLType (
 CREATE TABLE IndividualInfo (
     IndividualInfoID      INTEGER PRIMARY KEY AUTOINCREMENT,
     IndividualInfoName    TEXT COLLATE NOCASE CHECK (length(IndividualInfoName) <= 255),
-    IndividualInfo        TEXT COLLATE NOCASE CHECK (length(IndividualInfo) <= 255),
+    -- The content is kept sealed (nonce, tag and Base64 around the user's up to 255 characters).
+    IndividualInfo        TEXT COLLATE NOCASE CHECK (length(IndividualInfo) <= 2048),
     IndividualInfoRemark  TEXT COLLATE NOCASE CHECK (length(IndividualInfoRemark) <= 255),
     IndividualInfoType    INTEGER
 );
@@ -545,6 +546,14 @@ CREATE INDEX ProjectCorrMan_Project ON ProjectCorrMan (Project);
 CREATE INDEX ProjectProduct_Project ON ProjectProduct (Project);
 CREATE INDEX ProjectRival_Project ON ProjectRival (Project);
 CREATE INDEX ContractProduct_Contract ON ContractProduct (Contract);
+-- The cash journal reads and shifts its running balance by date (then key).
+CREATE INDEX Financing_Date ON Financing (IncomeAndExpensesDate);
+CREATE INDEX Financing_Type ON Financing (IncomeAndExpensesTypeID);
+-- Whether a category is still in use; whether an imported address is listed.
+CREATE INDEX WebURL_Type ON WebURL (WebURLType);
+CREATE INDEX WebURL_Address ON WebURL (WebURLAddress);
+CREATE INDEX IndividualInfo_Type ON IndividualInfo (IndividualInfoType);
+CREATE INDEX CommonTools_Type ON CommonTools (CommonToolsType);
 
 -- The reminder program checks once a second for actions it still has to
 -- remind of; its condition must be written exactly like this one for the
