@@ -304,7 +304,7 @@ void TfrmTemplateOpen::SetViewStyle(int style)
         return;
     }
     lvwIcons->setViewMode(style == 1 ? QListView::IconMode : QListView::ListMode);
-    lvwIcons->setFlow(style == 2 ? QListView::LeftToRight : QListView::TopToBottom);
+    lvwIcons->setFlow(style == 3 ? QListView::TopToBottom : QListView::LeftToRight); // a list runs in columns
     lvwIcons->setWrapping(true);
     lvwIcons->setResizeMode(QListView::Adjust);
     lvwIcons->setIconSize(style == 1 ? QSize(32, 32) : QSize(16, 16));
