@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString ListStatement = QStringLiteral(
+const QString ManagerListStatement = QStringLiteral(
     "SELECT ActionTemplate.ID AS ID, ActionTemplate.Name, ActionTemplate.Path, ActionTemplate.Remark FROM ActionTemplate");
 constexpr int PathColumn = 1;
 } // namespace
@@ -60,6 +60,11 @@ TfrmActionTemplateManager::TfrmActionTemplateManager(QWidget* parent) : QWidget(
     UpdateCommands();
 }
 
+QString TfrmActionTemplateManager::ListStatement()
+{
+    return ManagerListStatement;
+}
+
 TfrmActionTemplateManager::~TfrmActionTemplateManager()
 {
     delete m_editor;
@@ -74,7 +79,7 @@ void TfrmActionTemplateManager::showEvent(QShowEvent* event)
 void TfrmActionTemplateManager::RefreshTemplateList()
 {
     lvwActionTemplate->clear();
-    FillListViewFromSql(ListStatement, lvwActionTemplate, {dtString, dtString, dtString}, false);
+    FillListViewFromSql(ListStatement(), lvwActionTemplate, {dtString, dtString, dtString}, false);
     UpdateCommands();
 }
 

@@ -14,6 +14,8 @@ public:
     explicit TfrmActionTemplateManager(QWidget* parent = nullptr);
     ~TfrmActionTemplateManager() override;
 
+    // The statement of the list.
+    static QString ListStatement();
     void RefreshTemplateList();
     void UpdateCommands();
 
