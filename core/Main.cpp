@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "Common.h"
 #include "DesktopOpener.h"
 #include "FormPrinter.h"
 #include "ListViewCommon.h"
@@ -18,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QPointer>
 #include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
@@ -143,6 +145,15 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_printer(new QPrinte
 
     WindowRegistry::setChildHost([this](const QString& formClass) { return OpenChildWindow(formClass); });
     SetStatusTextSink([this](const QString& text) { sbrPanel0->setText(text); });
+    // A status text speaks of the window in front (a list's selection); once another window comes
+    // to the front, or none is left, it no longer holds.
+    auto front = std::make_shared<QPointer<QMdiSubWindow>>();
+    connect(MDIClient, &QMdiArea::subWindowActivated, this, [this, front](QMdiSubWindow* sub) {
+        if (sub == front->data())
+            return;
+        *front = sub;
+        sbrPanel0->clear();
+    });
     UpdateCommands();
 }
 
@@ -861,8 +872,9 @@ void TfrmMain::RefreshClick()
 
 void TfrmMain::PrintClick()
 {
-    if (QWidget* child = ActiveChild())
-        PrintWidgetImage(child, m_printer);
+    QWidget* child = ActiveChild();
+    if (child && !PrintWidgetImage(child, m_printer))
+        ShowInfoMessage(PrinterCannotStartText());
 }
 
 void TfrmMain::PrintSetupClick()

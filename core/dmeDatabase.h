@@ -170,6 +170,8 @@ private:
         bool remarkNullIsBlank = false;
     };
     bool save(const SaveRules& rules, int& key, QStringList& values);
+    // The occurrences of a recurrence master just saved, one row per moment.
+    bool insertOccurrences(int masterKey, bool daily, const QStringList& moments);
     // The key of the first row the select finds, else a new key handed to insert; one transaction.
     int findOrCreateRow(const QString& selectSql, const QString& name, const QString& keyTable,
                         const std::function<bool(int key)>& insert);

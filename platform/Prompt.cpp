@@ -52,6 +52,15 @@ void Prompt::information(const QString& text, QWidget* parent, const QString& ca
     QMessageBox::information(parentOr(parent), captionOr(caption), text, QMessageBox::Ok);
 }
 
+void Prompt::message(const QString& text, QWidget* parent, const QString& caption)
+{
+    record(Kind::Message, captionOr(caption), text);
+    if (g_testMode)
+        return;
+    QMessageBox box(QMessageBox::NoIcon, captionOr(caption), text, QMessageBox::Ok, parentOr(parent));
+    box.exec();
+}
+
 bool Prompt::question(const QString& text, QWidget* parent, const QString& caption)
 {
     record(Kind::Question, captionOr(caption), text);

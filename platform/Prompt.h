@@ -12,7 +12,7 @@ class QWidget;
 class Prompt {
 public:
     enum class Answer { Ok, Yes, No, Cancel };
-    enum class Kind { Information, Question, QuestionCancel, Input, OpenFile, SaveFile, Folder };
+    enum class Kind { Information, Message, Question, QuestionCancel, Input, OpenFile, SaveFile, Folder };
 
     struct Record {
         Kind kind;
@@ -25,6 +25,8 @@ public:
 
     // One OK button.
     static void information(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
+    // One OK button and no icon, for the messages the system shows bare.
+    static void message(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
     // Yes/No; true only on Yes.
     static bool question(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
     // Yes/No/Cancel.

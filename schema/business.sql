@@ -519,7 +519,7 @@ CREATE TABLE IncomeAndExpensesType (
 -- mail sender; only ever inserted into here ---------------------------------
 
 CREATE TABLE EmailAction (
-    ActionID  INTEGER
+    ActionID  TEXT COLLATE NOCASE
 );
 
 -- Indexes for the look-ups that lists and editors repeat on every refresh ---
