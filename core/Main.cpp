@@ -384,8 +384,19 @@ void TfrmMain::buildMenus()
     // picker, and the Tools menu starts the outside template manager.
     QMenu* templates = bar->addMenu(QStringLiteral("模板(&M)"));
     templates->setObjectName(QStringLiteral("mnuTemplate"));
-    templates->addAction(QStringLiteral("新建模板(&N)"))->setEnabled(false);
-    templates->addAction(QStringLiteral("管理模板(&G)"))->setEnabled(false);
+    templates->addAction(command(QStringLiteral("新建模板(&N)"), {}, QStringLiteral("mnuNewTemplate"),
+                                 [this] {
+                                     showSharedDialog(QStringLiteral("TfrmActionTemplateProperty"), [](QWidget* w) {
+                                         if (auto* notify = windowAs<ISavedNotify>(w))
+                                             notify->SetOnSaved({});
+                                         if (auto* editor = windowAs<IRecordWindow>(w))
+                                             editor->LoadRecord(-1);
+                                     });
+                                 },
+                                 {QStringLiteral("TfrmActionTemplateProperty")}));
+    templates->addAction(command(QStringLiteral("管理模板(&G)"), {}, QStringLiteral("mnuManageTemplates"),
+                                 [this] { showSharedDialog(QStringLiteral("TfrmActionTemplateManager"), {}); },
+                                 {QStringLiteral("TfrmActionTemplateManager")}));
     templates->menuAction()->setVisible(false);
 
     // ---- 工具 ----
