@@ -8,7 +8,9 @@
 #include "SharedDialogs.h"
 #include "TaskItems.h"
 #include "TemplateCommon.h"
+#include "TemplateStore.h"
 #include "TextFiles.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -33,6 +35,17 @@
 #include <QVBoxLayout>
 
 namespace {
+// Hands a batch to the sending window of its channel; false when the window takes no such items.
+template <class Item>
+bool queueItems(QWidget* window, const QList<Item>& items)
+{
+    auto* queue = windowAs<ITaskQueue<Item>>(window);
+    if (!queue)
+        return false;
+    queue->QueueItems(items);
+    return true;
+}
+
 
 enum Column { NameColumn = 0, EmailColumn = 1, MobileColumn = 2, FaxColumn = 3, CustomerColumn = 4, KindColumn = 5 };
 
@@ -41,11 +54,12 @@ const QString CustomerPicker = QStringLiteral("TfrmCustomerLookForList");
 const QString TemplatePicker = QStringLiteral("TfrmTemplateOpen");
 const QString OptionsDialog = QStringLiteral("TfrmSystemOption");
 
+// Read from the contact person outwards: one whose customer is gone is still a recipient.
 const QString ContactRecipientSql = QStringLiteral(
     "SELECT CorrMan.Name AS RecipientName, CorrMan.Email AS Email, CorrMan.MobileTelephone AS Mobile, "
     "CorrMan.Fax AS Fax, Customer.Name AS CustomerName, '1' AS RecipientKind "
-    "FROM Customer RIGHT JOIN (Department RIGHT JOIN CorrMan ON Department.ID=CorrMan.Department) "
-    "ON CorrMan.Customer=Customer.ID WHERE (CorrMan.ID=:ID)");
+    "FROM (CorrMan LEFT JOIN Department ON Department.ID=CorrMan.Department) "
+    "LEFT JOIN Customer ON CorrMan.Customer=Customer.ID WHERE (CorrMan.ID=:ID)");
 const QString CustomerRecipientSql = QStringLiteral(
     "SELECT '' AS RecipientName, '' AS Email, '' AS Mobile, Customer.Fax AS Fax, Customer.Name AS CustomerName, "
     "'0' AS RecipientKind FROM Customer WHERE (Customer.ID=:ID)");
@@ -367,9 +381,11 @@ void TfrmCommunicationTools::LoadRecipientsOfKind(QStringList& ids, const QStrin
     QSet<int> keys;
     for (const QString& id : std::as_const(ids))
         keys.insert(id.trimmed().toInt());
-    for (int row = ListView1->itemCount() - 1; row >= 0; --row)
+    QList<int> replaced;
+    for (int row = 0; row < ListView1->itemCount(); ++row)
         if (ListView1->itemText(row, KindColumn) == kind && keys.contains(ListView1->itemId(row)))
-            ListView1->removeItem(row);
+            replaced.append(row);
+    ListView1->removeItems(replaced);
     const TDataTypes kinds(6, dtString);
     if (!LoadListViewByIds(ListView1, ids, sql, kinds, false))
         ShowInfoMessage(QStringLiteral("读取收件人失败：") + (dmeDatabase ? dmeDatabase->lastError() : QString()));
@@ -392,10 +408,13 @@ void TfrmCommunicationTools::PickRecipients(const QString& pickerForm, QStringLi
     auto* picker = qobject_cast<QDialog*>(SharedDialogs::Get(pickerForm));
     if (!picker)
         return;
-    QMetaObject::invokeMethod(picker, "SetMultiSelect", Q_ARG(bool, true));
+    auto* chosen = windowAs<IRecordPicker>(picker);
+    if (!chosen)
+        return;
+    chosen->SetMultiSelect(true);
     const bool picked = picker->exec() == QDialog::Accepted;
-    const QStringList selected = picker->property("SelectedIds").toStringList();
-    QMetaObject::invokeMethod(picker, "SetMultiSelect", Q_ARG(bool, false));
+    const QStringList selected = chosen->selectedIds();
+    chosen->SetMultiSelect(false);
     if (!picked)
         return;
     ids += selected;
@@ -446,9 +465,7 @@ void TfrmCommunicationTools::ImportFromFile(int column)
 
 void TfrmCommunicationTools::acnDeleteExecute()
 {
-    const QList<int> rows = ListView1->selectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        ListView1->removeItem(*it);
+    ListView1->removeItems(ListView1->selectedRows());
     UpdateCommands();
 }
 
@@ -491,7 +508,7 @@ void TfrmCommunicationTools::SendEmail()
     if (items.isEmpty())
         return;
     QueueBatch(SendingWindows::Email, [&items](QWidget* w) {
-        return QMetaObject::invokeMethod(w, "QueueItems", Q_ARG(QList<TEmailItem>, items));
+        return queueItems(w, items);
     });
 }
 
@@ -521,8 +538,13 @@ void TfrmCommunicationTools::SendShortMessage()
     if (items.isEmpty())
         return;
     QueueBatch(SendingWindows::ShortMessage, [&items](QWidget* w) {
-        return QMetaObject::invokeMethod(w, "QueueItems", Q_ARG(QList<TShortMessageItem>, items));
+        return queueItems(w, items);
     });
+}
+
+QStringList TfrmCommunicationTools::RecipientStatements()
+{
+    return {ContactRecipientSql, CustomerRecipientSql};
 }
 
 QString TfrmCommunicationTools::FaxCoverFile()
@@ -573,7 +595,7 @@ void TfrmCommunicationTools::SendFax()
         return;
     }
     QueueBatch(SendingWindows::Fax, [&items](QWidget* w) {
-        return QMetaObject::invokeMethod(w, "QueueItems", Q_ARG(QList<TFaxItem>, items));
+        return queueItems(w, items);
     });
 }
 
@@ -597,17 +619,21 @@ QString TfrmCommunicationTools::ChooseTemplateFile(int tag, bool saveMode)
 {
     QWidget* window = WindowRegistry::create(TemplatePicker, this);
     auto* picker = qobject_cast<QDialog*>(window);
-    if (!picker) {
+    auto* templates = windowAs<ITemplatePicker>(window);
+    if (!picker || !templates) {
         delete window;
         return {};
     }
-    picker->setProperty("SaveMode", saveMode);
-    QMetaObject::invokeMethod(picker, "SetAllowedTypes", Q_ARG(int, 1 << tag));
+    templates->SetSaveMode(saveMode);
+    templates->SetAllowedTypes(1 << tag);
     QString path;
     if (picker->exec() == QDialog::Accepted) {
-        const QString name = picker->property("ChosenTemplate").value<TActionTemplate>().Path.trimmed();
-        if (!name.isEmpty())
-            path = AppPaths::programFile(QStringLiteral("Template/") + name);
+        // The stored name comes from the database: one that leads out of the template folder is
+        // neither read nor written.
+        QString error;
+        path = TemplateStore::filePath(templates->chosenTemplate().Path, &error);
+        if (path.isEmpty())
+            ShowInfoMessage(error);
     }
     delete picker;
     return path;
@@ -652,7 +678,8 @@ void TfrmCommunicationTools::ShowOptions(int page)
         delete window;
         return;
     }
-    dialog->setProperty("ActivePageIndex", page);
+    if (auto* pages = windowAs<IPagedDialog>(dialog))
+        pages->SetActivePageIndex(page);
     dialog->exec();
     delete dialog;
 }

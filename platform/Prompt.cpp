@@ -56,6 +56,15 @@ void Prompt::information(const QString& text, QWidget* parent, const QString& ca
         p->information(parent, captionOr(caption), text);
 }
 
+void Prompt::message(const QString& text, QWidget* parent, const QString& caption)
+{
+    record(Kind::Message, captionOr(caption), text);
+    if (g_testMode)
+        return;
+    if (Presenter* p = presenterOrLog(captionOr(caption), text))
+        p->message(parent, captionOr(caption), text);
+}
+
 bool Prompt::question(const QString& text, QWidget* parent, const QString& caption)
 {
     record(Kind::Question, captionOr(caption), text);

@@ -17,13 +17,15 @@ class QWidget;
 class Prompt {
 public:
     enum class Answer { Ok, Yes, No, Cancel };
-    enum class Kind { Information, Question, QuestionCancel, Input, OpenFile, SaveFile, Folder };
+    enum class Kind { Information, Message, Question, QuestionCancel, Input, OpenFile, SaveFile, Folder };
 
     // Shows prompts on screen. The caption is already resolved; parent may be null.
     class Presenter {
     public:
         virtual ~Presenter() = default;
         virtual void information(QWidget* parent, const QString& caption, const QString& text) = 0;
+        // One OK button and no icon.
+        virtual void message(QWidget* parent, const QString& caption, const QString& text) = 0;
         // Yes/No, or Yes/No/Cancel with withCancel.
         virtual Answer question(QWidget* parent, const QString& caption, const QString& text, bool withCancel) = 0;
         virtual bool inputText(QWidget* parent, const QString& caption, const QString& label, QString* value,
@@ -46,6 +48,8 @@ public:
 
     // One OK button.
     static void information(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
+    // One OK button and no icon, for the messages the system shows bare.
+    static void message(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
     // Yes/No; true only on Yes.
     static bool question(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
     // Yes/No/Cancel.

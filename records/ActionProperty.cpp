@@ -728,8 +728,9 @@ void TfrmActionProperty::relatedComboSelect(QComboBox* combo)
         return;
     }
     const bool picked = picker->exec() == QDialog::Accepted;
-    const int key = picker->property("SelectedId").toInt();
-    const QString name = picker->property("SelectedName").toString();
+    auto* chosen = windowAs<IRecordPicker>(picker);
+    const int key = chosen ? chosen->selectedId() : -1;
+    const QString name = chosen ? chosen->selectedName() : QString();
     delete picker;
     if (!picked || key < 0)
         return;
@@ -815,8 +816,8 @@ bool TfrmActionProperty::ValidateActionInput()
             const qint64 count = typedNumber(edtRedoMaxTime);
             if (count <= 0)
                 return refuse(QStringLiteral("循环的总次数小于一次，这样将导致循环失效，请重试......"));
-            if (count > INT_MAX)
-                return refuse(QStringLiteral("循环的总次数太大，请重试......"));
+            if (count > ActionRecurrence::MaxOccurrencesByCount)
+                return refuse(QStringLiteral("循环的总次数不能超过 %1 次，请重试......").arg(ActionRecurrence::MaxOccurrencesByCount));
         }
         const qint64 step = typedNumber(edtRedoStep);
         if (step <= 0)

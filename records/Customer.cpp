@@ -6,6 +6,7 @@
 #include "DesktopOpener.h"
 #include "KeywordCombos.h"
 #include "RecordValues.h"
+#include "SubListPage.h"
 #include "dmeDatabase.h"
 
 #include <QAction>
@@ -52,9 +53,9 @@ TfrmCustomer::TfrmCustomer(QWidget* parent)
     addFixedView(QStringLiteral("最近客户"), -1, [] {
         SqlCondition filter(QStringLiteral("SELECT ID FROM Customer WHERE "));
         const QDate fiveDaysAgo = Clock::today().addDays(-5);
-        const QString created = filter.addDate(fiveDaysAgo);
-        const QString updated = filter.addDate(fiveDaysAgo);
-        filter.append(QStringLiteral("(date(Customer.CreatedTime) > %1) OR (date(Customer.UpdatedTime) > %2)").arg(created, updated));
+        filter.append(SqlCondition::joined({DayRangeCondition(QStringLiteral("Customer.CreatedTime"), fiveDaysAgo.addDays(1), {}),
+                                            DayRangeCondition(QStringLiteral("Customer.UpdatedTime"), fiveDaysAgo.addDays(1), {})},
+                                           QStringLiteral(" OR ")));
         return filter;
     });
     addKeywordView(QStringLiteral("按照区域查看"), 0, QStringLiteral("Area"), KeywordComboLoader(TKeywordTable::Area));
@@ -76,29 +77,33 @@ TfrmCustomer::TfrmCustomer(QWidget* parent)
     acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::AtLeastOne, [this] { PrintSelected(0); },
                           {QStringLiteral("TfrmPrint")});
     acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One,
-                              [this] { NewActionForSelected("PresetCustomer"); }, {QStringLiteral("TfrmActionProperty")});
+                              [this] { NewActionForSelected(&IRecordPreset::PresetCustomer); }, {QStringLiteral("TfrmActionProperty")});
     acnNewRelation = addCommand(QStringLiteral("acnNewRelation"), QStringLiteral("新建关系(&R)"), R::AtLeastOne,
                                 [this] { NewRelationForSelected(0); }, {QStringLiteral("TfrmRelationDef")});
-    auto presetCustomer = [](int id) { return [id](QWidget* editor) { CallMethod(editor, "PresetCustomer", id); }; };
+    auto presetCustomer = [](int id) {
+        return [id](QWidget* editor) { SubListPage::preset(editor, &IRecordPreset::PresetCustomer, id); };
+    };
     acnNewCorrMan = addCommand(QStringLiteral("acnNewCorrMan"), QStringLiteral("新建联系人"), R::One, [this, presetCustomer] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmRelatedManProperty"), "LoadContact", -1, presetCustomer(id));
+            OpenEditor(QStringLiteral("TfrmRelatedManProperty"), -1, presetCustomer(id));
     }, {QStringLiteral("TfrmRelatedManProperty")});
     acnNewProject = addCommand(QStringLiteral("acnNewProject"), QStringLiteral("新建项目"), R::One, [this, presetCustomer] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmProjectProperty"), "LoadProject", -1, presetCustomer(id));
+            OpenEditor(QStringLiteral("TfrmProjectProperty"), -1, presetCustomer(id));
     }, {QStringLiteral("TfrmProjectProperty")});
     acnNewContract = addCommand(QStringLiteral("acnNewContract"), QStringLiteral("新建合同"), R::One, [this, presetCustomer] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmContractProperty"), "LoadContract", -1, presetCustomer(id));
+            OpenEditor(QStringLiteral("TfrmContractProperty"), -1, presetCustomer(id));
     }, {QStringLiteral("TfrmContractProperty")});
     acnSendFax = addCommand(QStringLiteral("acnSendFax"), QStringLiteral("发送传真"), R::Unmanaged, [this] {
         const QStringList ids = selectedIdTexts();
         if (ids.isEmpty())
             return;
         RunDialogOnce(QStringLiteral("TfrmCommunicationTools"), [&ids](QWidget* w) {
-            w->setProperty("CustomerIds", ids);
-            CallMethod(w, "SetChannel", 2);
+            if (auto* receiver = windowAs<IIdReceiver>(w))
+                receiver->SetCustomerIds(ids);
+            if (auto* compose = windowAs<IChannelWindow>(w))
+                compose->SetChannel(2);
         });
     }, {QStringLiteral("TfrmCommunicationTools")});
     acnValid = addCommand(QStringLiteral("acnValid"), QStringLiteral("有效(&V)"), R::One, [this] { acnValidExecute(); });
@@ -193,7 +198,7 @@ void TfrmCustomer::UpdateCommandStates(int selectedCount)
 
 void TfrmCustomer::openCustomerEditor(int id)
 {
-    OpenEditor(EditorForm, "LoadCustomer", id, {}, true);
+    OpenEditor(EditorForm, id, {}, true);
 }
 
 void TfrmCustomer::acnValidExecute()

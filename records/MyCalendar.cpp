@@ -1,6 +1,7 @@
 #include "MyCalendar.h"
 
 #include "ActionCommands.h"
+#include "ActionResult.h"
 #include "ActionStateImages.h"
 #include "Clock.h"
 #include "Common.h"
@@ -8,6 +9,7 @@
 #include "LunarCalendar.h"
 #include "RecordValues.h"
 #include "SharedDialogs.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -36,12 +38,15 @@
 
 namespace {
 
+// Read from the actions outwards, so the date range is served by the index on DoDate and each row
+// finds its contact person, customer, importance and method by key; an action whose contact person
+// or customer is gone still shows, with those columns empty.
 const QString MonthDayStatement = QStringLiteral(
     "SELECT Action_1.ID AS ID, Action_1.DoTime, Action_1.Subject, CorrMan.Name AS CorrMan, Customer.Name AS Customer, "
     "ActionImportance.Name, Action_1.Content, ActionMethod.Name, Action_1.DoDate , Action_1.Finished AS Finished_10, "
     "Action_1.DoDate AS DoDate_10, Action_1.DoTime AS DoTime_10, Action_1.WarningSpace AS WarningSpace_10 FROM "
-    "ActionMethod RIGHT JOIN (Customer RIGHT JOIN (CorrMan RIGHT JOIN (Action_1 LEFT JOIN ActionImportance ON "
-    "Action_1.Importance=ActionImportance.ID) ON CorrMan.ID = Action_1.CorrMan) ON Customer.ID = Action_1.Customer) ON "
+    "(((Action_1 LEFT JOIN ActionImportance ON Action_1.Importance=ActionImportance.ID) LEFT JOIN CorrMan ON "
+    "CorrMan.ID = Action_1.CorrMan) LEFT JOIN Customer ON Customer.ID = Action_1.Customer) LEFT JOIN ActionMethod ON "
     "ActionMethod.ID = Action_1.Method WHERE (RedoMode=0)");
 const TDataTypes MonthDayKinds{dtTime, dtString, dtString, dtString, dtString, dtString, dtString, dtDate};
 
@@ -101,9 +106,7 @@ QString idList(const QList<int>& ids)
 SqlCondition dayRange(const QDate& from, const QDate& to)
 {
     SqlCondition f(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
-    const QString a = f.addDate(from);
-    const QString b = f.addDate(to);
-    f.append(QStringLiteral("(date(DoDate) >= %1) AND (date(DoDate) <= %2)").arg(a, b));
+    f.append(DayRangeCondition(QStringLiteral("DoDate"), from, to));
     return f;
 }
 
@@ -422,6 +425,29 @@ void TfrmMyCalendar::PaintDayCells()
     }
 }
 
+// The actions of a month that its cells draw: per day the last MaxCellItems in the order the
+// date index gives (DoDate, then key), which are the ones the walk below keeps, and one more before
+// them, which tells the walk that the day has more. A busy month has thousands of actions; only
+// these few are read with their names.
+SqlCondition TfrmMyCalendar::MonthStatement(const QDate& date)
+{
+    const QDate first(date.year(), date.month(), 1);
+    SqlCondition filter(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
+    filter.append(QStringLiteral("Action_1.ID IN (SELECT ID FROM (SELECT ID, ROW_NUMBER() OVER (PARTITION BY "
+                                 "substr(DoDate, 1, 10) ORDER BY DoDate DESC, ID DESC) AS DayRow FROM Action_1 WHERE "
+                                 "(RedoMode=0) AND "));
+    filter.append(DayRangeCondition(QStringLiteral("DoDate"), first, first.addMonths(1).addDays(-1)));
+    filter.append(QStringLiteral(") WHERE DayRow <= %1)").arg(MaxCellItems + 1));
+    SqlCondition statement = GraftListFilter(filter, MonthDayStatement);
+    statement.append(QStringLiteral(" ORDER BY Action_1.DoDate, Action_1.ID"));
+    return statement;
+}
+
+SqlCondition TfrmMyCalendar::DayStatement(const QDate& date)
+{
+    return GraftListFilter(dayRange(date, date), MonthDayStatement);
+}
+
 void TfrmMyCalendar::LoadMonthActions()
 {
     for (const DayCell& cell : std::as_const(m_cells)) {
@@ -429,9 +455,8 @@ void TfrmMyCalendar::LoadMonthActions()
         cell.list->clear();
     }
     m_staging->clear();
-    const QDate first(CurrentDate.year(), CurrentDate.month(), 1);
     // A database error leaves every cell empty.
-    if (!LoadListViewBySql(dayRange(first, first.addMonths(1).addDays(-1)), m_staging, MonthDayStatement, MonthDayKinds, true))
+    if (!FillListViewFromSql(MonthStatement(CurrentDate), m_staging, MonthDayKinds, true))
         m_staging->clear();
     // From the last row to the first, each onto the top of its cell: a cell keeps three rows in the
     // statement's order, and shows ">>" when its day has more.
@@ -453,7 +478,7 @@ void TfrmMyCalendar::LoadMonthActions()
 void TfrmMyCalendar::LoadDayActions()
 {
     lvwDay->clear();
-    if (!LoadListViewBySql(dayRange(SelectedDate, SelectedDate), lvwDay, MonthDayStatement, MonthDayKinds, true))
+    if (!FillListViewFromSql(DayStatement(SelectedDate), lvwDay, MonthDayKinds, true))
         lvwDay->clear();
     ResortListView(lvwDay);
 }
@@ -572,7 +597,8 @@ void TfrmMyCalendar::runEditor(int key, bool newAction)
 {
     ActionCommands::RunEditor(this, key, [this, newAction](QDialog* editor) {
         if (newAction)
-            QMetaObject::invokeMethod(editor, "SetDoDate", Qt::DirectConnection, Q_ARG(QDate, SelectedDate));
+            if (auto* dated = windowAs<IDatedEditor>(editor))
+                dated->SetDoDate(SelectedDate);
     });
 }
 
@@ -593,16 +619,10 @@ void TfrmMyCalendar::acnDeleteExecute()
     const QList<int> ids = list ? list->selectedIds() : QList<int>();
     if (!ActionCommands::AskAndDelete(ids, this))
         return;
-    if (list == lvwDay) {
-        if (TListView* cell = DayListOfDate(SelectedDate)) {
-            for (int row = cell->itemCount() - 1; row >= 0; --row)
-                if (ids.contains(cell->itemId(row)))
-                    cell->removeItem(row);
-        }
-    }
-    const QList<int> rows = list->selectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        list->removeItem(*it);
+    // The cells are drawn again from the database rather than pruned by the selection: while the
+    // question was up the window may have been activated and drawn anew (its selection gone), and
+    // a cell that had more than three shows the next one.
+    LoadMonthActions();
     if (dayListOpen())
         LoadDayActions();
     UpdateCommands();
@@ -634,13 +654,13 @@ void TfrmMyCalendar::acnFinishExecute()
     const int id = list->itemId(row);
     SqlCondition statement;
     if (!dmeDatabase->IsActionFinished(id)) {
-        QDialog* result = ActionCommands::SharedDialog(QStringLiteral("TfrmActionResult"));
+        auto* result = qobject_cast<TfrmActionResult*>(ActionCommands::SharedDialog(QStringLiteral("TfrmActionResult")));
         if (!result || result->exec() != QDialog::Accepted) {
             UpdateCommands();
             return;
         }
         statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
-        statement.append(statement.addText(result->property("ResultText").toString()));
+        statement.append(statement.addText(result->ResultText()));
     } else {
         statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
     }
@@ -770,6 +790,7 @@ bool TfrmMyCalendar::eventFilter(QObject* watched, QEvent* event)
         if (e->button() == Qt::LeftButton) {
             m_pressPos = e->position().toPoint();
             m_pressList = list;
+            m_dragStarted = false;
         }
         const int pressedCell = cellIndexOf(list);
         if (pressedCell >= 0)
@@ -778,14 +799,22 @@ bool TfrmMyCalendar::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if ((e->buttons() & Qt::LeftButton) && m_pressList == list && list->selectedCount() > 0
+        if (!(e->buttons() & Qt::LeftButton) || m_pressList != list)
+            return false;
+        // Until the mouse has moved far enough to drag, the list does not see the movement: it
+        // would take it for a rubber band and leave only the row under the mouse selected, and a
+        // person's first movement is slow.
+        if (!m_dragStarted && list->selectedCount() > 0
             && (e->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-            m_pressList = nullptr;
+            m_dragStarted = true;
             startDrag(list);
-            return true;
         }
-        return false;
+        return true;
     }
+    case QEvent::MouseButtonRelease:
+        m_pressList = nullptr;
+        m_dragStarted = false;
+        return false;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SqlCondition.h"
+#include "WindowInterfaces.h"
+
 #include <QDate>
 #include <QList>
 #include <QPoint>
@@ -18,10 +21,8 @@ class TListView;
 // with its number, its Chinese lunar day and up to three of its actions, and below the grid the
 // list of one day's actions. Actions are created, edited, finished, deleted, printed and exported
 // from any of the lists, and moved to another day by dragging them onto its cell.
-class TfrmMyCalendar : public QWidget {
+class TfrmMyCalendar : public QWidget, public IChildCommands {
     Q_OBJECT
-    Q_PROPERTY(QDate CurrentDate MEMBER CurrentDate)
-    Q_PROPERTY(QDate SelectedDate MEMBER SelectedDate)
 public:
     static constexpr int Columns = 7;
     static constexpr int DayRows = 6;
@@ -30,7 +31,7 @@ public:
     explicit TfrmMyCalendar(QWidget* parent = nullptr);
 
     // Shows the month of the date (and reads its actions from the database).
-    Q_INVOKABLE void ShowMonth(const QDate& date);
+    void ShowMonth(const QDate& date);
 
     // The date of cell n (1 to 42, row by row from the top left) of the date's month: the grid
     // starts on the Sunday on or before the first.
@@ -39,6 +40,10 @@ public:
     static QString LunarDayText(int month, int day);
     // The lunar text of a civil date ("" when it has none).
     static QString LunarTextOf(const QDate& date);
+    // The statements of the month's day cells (the month of date) and of the day list (that day),
+    // with their bound values.
+    static SqlCondition MonthStatement(const QDate& date);
+    static SqlCondition DayStatement(const QDate& date);
 
     // The day cell of a date of the shown grid; nullptr outside it.
     QFrame* DayPanelOfDate(const QDate& date) const;
@@ -54,8 +59,8 @@ public:
     int DragCount = 0;
     QList<int> DraggedIds;
 
-public slots:
-    void RefreshData();
+    // The main window's 刷新(&R) and the action editor's saves: the month shown, read again.
+    void RefreshData() override;
 
 protected:
     bool event(QEvent* event) override;
@@ -108,6 +113,7 @@ private:
     QPointer<TListView> m_dragSource;
     QPoint m_pressPos;
     QPointer<TListView> m_pressList;
+    bool m_dragStarted = false; // by the press in m_pressList, until the button is released
 
     QFrame* pnlTop;
     QToolButton* tbnPreYear;

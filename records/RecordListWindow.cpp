@@ -4,7 +4,11 @@
 #include "Clock.h"
 #include "Common.h"
 #include "Prompt.h"
+#include "RecordEditor.h"
+#include "RecordSearchDialog.h"
+#include "RelationDef.h"
 #include "SharedDialogs.h"
+#include "SubListPage.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -15,8 +19,10 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -92,7 +98,19 @@ RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidge
     });
     connect(m_list, &QWidget::customContextMenuRequested, this, &RecordListWindow::showContextMenu);
 
-    m_activation = new ChildActivation(this, [this] { RefreshData(); });
+    // Before any view was chosen the window lists every record, but the main window chooses the
+    // view right after the first activation: the whole table is read only when nothing did so by
+    // the time the events are handled, which the user cannot tell apart.
+    m_activation = new ChildActivation(this, [this] {
+        if (ViewKind != NoViewKind) {
+            RefreshData();
+            return;
+        }
+        QTimer::singleShot(0, this, [this] {
+            if (ViewKind == NoViewKind)
+                RefreshData();
+        });
+    });
     resize(900, 560);
 }
 
@@ -180,9 +198,9 @@ SqlCondition RecordListWindow::ViewFilter() const
     if (!view)
         return all;
     if (view->kind == SearchViewKind) {
-        QWidget* dialog = SharedDialogs::Exists(view->searchForm) ? SharedDialog(view->searchForm) : nullptr;
-        const QVariant filter = dialog ? dialog->property("SearchFilter") : QVariant();
-        return filter.canConvert<SqlCondition>() ? filter.value<SqlCondition>() : all;
+        auto* dialog = SharedDialogs::Exists(view->searchForm) ? qobject_cast<RecordSearchDialog*>(SharedDialog(view->searchForm))
+                                                               : nullptr;
+        return dialog ? dialog->SearchFilter : all;
     }
     if (view->kind >= 0 && view->loader) {
         const int key = cbxSelection->currentIndex() >= 0 ? cbxSelection->currentData().toInt() : NoneId;
@@ -198,12 +216,52 @@ SqlCondition RecordListWindow::ViewFilter() const
     return view->filter ? view->filter() : all;
 }
 
+SqlCondition RecordListWindow::ViewStatement() const
+{
+    return GraftListFilter(ViewFilter(), m_setup.baseQuery);
+}
+
 void RecordListWindow::RefreshData()
 {
-    const SqlCondition filter = ViewFilter();
+    const SqlCondition statement = ViewStatement();
     m_list->clear();
     clearSummary();
-    LoadListViewBySql(filter, m_list, m_setup.baseQuery, m_setup.kinds, false);
+    FillListViewFromSql(statement, m_list, m_setup.kinds, false);
+    UpdateCommandStates(m_list->selectedCount());
+    LastSummaryTime = Clock::now();
+    ShowSelectionStatus();
+    ResortListView(m_list);
+}
+
+SqlCondition RecordListWindow::RecordStatement(int id) const
+{
+    // The view's own condition, kept in parentheses, narrowed to the one record.
+    const SqlCondition condition = ExtractWhereClause(ViewFilter());
+    SqlCondition filter(QStringLiteral("SELECT ID FROM ") + m_setup.table + QStringLiteral(" WHERE (") + m_setup.table
+                        + QStringLiteral(".ID="));
+    filter.append(filter.addInteger(id) + QStringLiteral(")"));
+    if (!condition.isEmpty())
+        filter.append(QStringLiteral(" AND (")).append(condition).append(QStringLiteral(")"));
+    return GraftListFilter(filter, m_setup.baseQuery);
+}
+
+void RecordListWindow::RecordSaved(int id)
+{
+    TListView staging;
+    if (!FillListViewFromSql(RecordStatement(id), &staging, m_setup.kinds, false)) {
+        RefreshData();
+        return;
+    }
+    const int row = IndexOfItemId(id, m_list);
+    if (staging.itemCount() == 0) {
+        if (row >= 0)
+            m_list->removeItem(row);
+    } else if (row >= 0) {
+        m_list->replaceItem(row, staging.item(0));
+    } else {
+        m_list->addItem(staging.item(0));
+    }
+    clearSummary();
     UpdateCommandStates(m_list->selectedCount());
     LastSummaryTime = Clock::now();
     ShowSelectionStatus();
@@ -309,39 +367,24 @@ void RecordListWindow::showContextMenu(const QPoint& pos)
 
 // ---- command helpers ----
 
-bool RecordListWindow::CallMethod(QObject* target, const char* method)
+QWidget* RecordListWindow::OpenEditor(const QString& editorForm, int id, const std::function<void(QWidget*)>& prepare,
+                                      bool notifySaved)
 {
-    if (!target || target->metaObject()->indexOfMethod(QByteArray(method) + "()") < 0)
-        return false;
-    return QMetaObject::invokeMethod(target, method, Qt::DirectConnection);
-}
-
-bool RecordListWindow::CallMethod(QObject* target, const char* method, int argument)
-{
-    if (!target || target->metaObject()->indexOfMethod(QByteArray(method) + "(int)") < 0)
-        return false;
-    return QMetaObject::invokeMethod(target, method, Qt::DirectConnection, Q_ARG(int, argument));
-}
-
-QWidget* RecordListWindow::OpenEditor(const QString& editorForm, const char* loadMethod, int id,
-                                      const std::function<void(QWidget*)>& prepare, bool notifySaved)
-{
-    QWidget* editor = WindowRegistry::findOpen(editorForm);
-    if (editor && editor->isHidden())
-        editor = nullptr; // closed, waiting to be freed
-    if (editor) {
-        CallMethod(editor, loadMethod, id);
-        WindowRegistry::openChild(editorForm);
-    } else {
-        editor = WindowRegistry::openChild(editorForm);
-        if (!editor)
-            return nullptr;
-        CallMethod(editor, loadMethod, id);
-    }
-    if (prepare)
-        prepare(editor);
-    if (notifySaved && editor->metaObject()->indexOfMethod("SetOnSaved(QObject*)") >= 0)
-        QMetaObject::invokeMethod(editor, "SetOnSaved", Qt::DirectConnection, Q_ARG(QObject*, this));
+    QWidget* editor = SubListPage::openChildEditor(editorForm, id, nullptr, prepare);
+    auto* saved = notifySaved && editor ? windowAs<ISavedNotify>(editor) : nullptr;
+    if (!saved)
+        return editor;
+    // A record editor's save reads only its record's row again; any other editor reloads the list.
+    QPointer<RecordListWindow> self(this);
+    QPointer<RecordEditor> record(qobject_cast<RecordEditor*>(editor));
+    saved->SetOnSaved([self, record] {
+        if (!self)
+            return;
+        if (record && record->recordId() >= 0)
+            self->RecordSaved(record->recordId());
+        else
+            self->RefreshData();
+    });
     return editor;
 }
 
@@ -387,9 +430,7 @@ bool RecordListWindow::DeleteSelected()
                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
         return false;
     }
-    const QList<int> rows = m_list->selectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        m_list->removeItem(*it);
+    m_list->removeItems(m_list->selectedRows());
     clearSummary();
     refreshCommandStates();
     ShowSelectionStatus();
@@ -402,29 +443,30 @@ void RecordListWindow::PrintSelected(int summaryKind)
     QWidget* print = id >= 0 ? SharedDialog(QStringLiteral("TfrmPrint")) : nullptr;
     if (!print)
         return;
-    print->setProperty("RecordId", id);
-    print->setProperty("SummaryKind", summaryKind);
+    if (auto* summary = windowAs<ISummaryPrint>(print))
+        summary->SetSummaryRecord(id, summaryKind);
     print->show();
 }
 
-void RecordListWindow::NewActionForSelected(const char* presetMethod)
+void RecordListWindow::NewActionForSelected(void (IRecordPreset::*presetOwner)(int))
 {
     const int id = singleSelectedId();
     auto* editor = id >= 0 ? qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmActionProperty"))) : nullptr;
     if (!editor)
         return;
-    CallMethod(editor, "LoadAction", -1);
-    CallMethod(editor, presetMethod, id);
+    if (auto* record = windowAs<IRecordWindow>(editor))
+        record->LoadRecord(-1);
+    SubListPage::preset(editor, presetOwner, id);
     editor->exec();
 }
 
 void RecordListWindow::NewRelationForSelected(int relationKind)
 {
-    auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmRelationDef")));
+    auto* dialog = qobject_cast<TfrmRelationDef*>(SharedDialog(QStringLiteral("TfrmRelationDef")));
     if (!dialog || m_list->selectedCount() == 0)
         return;
-    dialog->setProperty("RelationKind", relationKind);
-    dialog->setProperty("Object2Ids", selectedIdTexts());
+    dialog->RelationKind = relationKind;
+    dialog->Object2Ids = selectedIdTexts();
     dialog->exec();
 }
 
@@ -433,7 +475,8 @@ void RecordListWindow::ImportRecords(int importKind)
     auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmImport")));
     if (!dialog)
         return;
-    dialog->setProperty("ImportKind", importKind);
+    if (auto* import = windowAs<ITransferDialog>(dialog))
+        import->SetTransferKind(importKind);
     dialog->exec();
 }
 
@@ -442,8 +485,10 @@ void RecordListWindow::ExportSelected(int exportKind)
     auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmExport")));
     if (!dialog || m_list->selectedCount() == 0)
         return;
-    dialog->setProperty("ExportKind", exportKind);
-    dialog->setProperty("SourceIds", selectedIdTexts());
+    if (auto* exporter = windowAs<ITransferDialog>(dialog)) {
+        exporter->SetTransferKind(exportKind);
+        exporter->SetSourceIds(selectedIdTexts());
+    }
     dialog->exec();
 }
 

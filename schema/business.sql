@@ -475,7 +475,8 @@ CREATE TABLE WebURLType (
 CREATE TABLE IndividualInfo (
     IndividualInfoID      INTEGER PRIMARY KEY AUTOINCREMENT,
     IndividualInfoName    TEXT COLLATE NOCASE CHECK (length(IndividualInfoName) <= 255),
-    IndividualInfo        TEXT COLLATE NOCASE CHECK (length(IndividualInfo) <= 255),
+    -- The content is kept sealed (nonce, tag and Base64 around the user's up to 255 characters).
+    IndividualInfo        TEXT COLLATE NOCASE CHECK (length(IndividualInfo) <= 2048),
     IndividualInfoRemark  TEXT COLLATE NOCASE CHECK (length(IndividualInfoRemark) <= 255),
     IndividualInfoType    INTEGER
 );
@@ -519,19 +520,40 @@ CREATE TABLE IncomeAndExpensesType (
 -- mail sender; only ever inserted into here ---------------------------------
 
 CREATE TABLE EmailAction (
-    ActionID  INTEGER
+    ActionID  TEXT COLLATE NOCASE
 );
 
 -- Indexes for the look-ups that lists and editors repeat on every refresh ---
+-- The business data module creates each one that an older file lacks when it
+-- opens the file (TdmeDatabase::IndexStatements holds the same list).
 
 CREATE INDEX Action_1_Customer ON Action_1 (Customer);
 CREATE INDEX Action_1_CorrMan ON Action_1 (CorrMan);
 CREATE INDEX Action_1_DoDate ON Action_1 (DoDate);
 CREATE INDEX CorrMan_Customer ON CorrMan (Customer);
 CREATE INDEX Project_Customer ON Project (Customer);
+CREATE INDEX Project_CorrMan ON Project (CorrMan);
 CREATE INDEX Contract_Customer ON Contract (Customer);
+CREATE INDEX Contract_Project ON Contract (Project);
 CREATE INDEX Attachment_Owner ON Attachment (RelatedID, Related);
 CREATE INDEX ProvinceCity_Parent ON ProvinceCity (Parent);
+CREATE INDEX CustomerRelation_ID1 ON CustomerRelation (ID1);
+CREATE INDEX CustomerRelation_ID2 ON CustomerRelation (ID2);
+CREATE INDEX CorrManRelation_ID1 ON CorrManRelation (ID1);
+CREATE INDEX CorrManRelation_ID2 ON CorrManRelation (ID2);
+CREATE INDEX ProjectCustomer_Project ON ProjectCustomer (Project);
+CREATE INDEX ProjectCorrMan_Project ON ProjectCorrMan (Project);
+CREATE INDEX ProjectProduct_Project ON ProjectProduct (Project);
+CREATE INDEX ProjectRival_Project ON ProjectRival (Project);
+CREATE INDEX ContractProduct_Contract ON ContractProduct (Contract);
+-- The cash journal reads and shifts its running balance by date (then key).
+CREATE INDEX Financing_Date ON Financing (IncomeAndExpensesDate);
+CREATE INDEX Financing_Type ON Financing (IncomeAndExpensesTypeID);
+-- Whether a category is still in use; whether an imported address is listed.
+CREATE INDEX WebURL_Type ON WebURL (WebURLType);
+CREATE INDEX WebURL_Address ON WebURL (WebURLAddress);
+CREATE INDEX IndividualInfo_Type ON IndividualInfo (IndividualInfoType);
+CREATE INDEX CommonTools_Type ON CommonTools (CommonToolsType);
 
 -- The reminder program checks once a second for actions it still has to
 -- remind of; its condition must be written exactly like this one for the

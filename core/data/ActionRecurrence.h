@@ -14,6 +14,9 @@ enum RedoMode { Once = 0, Daily = 1, Weekly = 2, Monthly = 3, Yearly = 4 };
 
 // A recurrence that ends by date generates at most this many occurrences.
 constexpr int MaxOccurrencesByDate = 1024;
+// A recurrence that ends by count may ask for at most this many; the editor and the save refuse
+// more (each occurrence is a row written while the database is locked for writing).
+constexpr int MaxOccurrencesByCount = 1024;
 
 // Length of RedoCondition for a mode: 24 hours, 7 week days (Sunday first), 31 month days,
 // 366 days of a leap year; 0 for any other mode.

@@ -140,6 +140,10 @@ void TDataModuleResourceData::setUpDataSets()
 
     setUp(ADOQuery_IncomeAndExpensesType, "ADOQuery_IncomeAndExpensesType", ADOConnection_Main,
           "select * from IncomeAndExpensesType");
+    // The category grids title their columns 分类 (and 分类属性).
+    ADOQuery_IncomeAndExpensesType.setFields({F::data("IncomeAndExpensesTypeID", {}, hidden),
+                                              F::data("IncomeAndExpensesType", "分类"),
+                                              F::data("IncomeAndExpensesTypeProperty", "分类属性")});
     setUp(ADOQuery_Financing, "ADOQuery_Financing", ADOConnection_Main, "select * from financing");
     ADOQuery_Financing.setFields({
         F::data("FinancingID", {}, hidden),
@@ -155,7 +159,7 @@ void TDataModuleResourceData::setUpDataSets()
     setUp(ADOQuery_FinancingTemp, "ADOQuery_FinancingTemp", ADOConnection_Main, nullptr);
 
     setUp(ADOQuery_WebURLType, "ADOQuery_WebURLType", ADOConnection_Main, "select * from WebURLType");
-    ADOQuery_WebURLType.setFields({F::data("WebURLTypeID"), F::data("WebURLType")});
+    ADOQuery_WebURLType.setFields({F::data("WebURLTypeID"), F::data("WebURLType", "分类")});
     setUp(ADOQuery_WebURL, "ADOQuery_WebURL", ADOConnection_Main, "select * from weburl");
     ADOQuery_WebURL.setFields({
         F::data("WebURLID", {}, hidden),
@@ -168,7 +172,7 @@ void TDataModuleResourceData::setUpDataSets()
 
     setUp(ADOQuery_IndividualInfoType, "ADOQuery_IndividualInfoType", ADOConnection_Main,
           "select * from IndividualInfoType");
-    ADOQuery_IndividualInfoType.setFields({F::data("IndividualInfoTypeID"), F::data("IndividualInfoType")});
+    ADOQuery_IndividualInfoType.setFields({F::data("IndividualInfoTypeID"), F::data("IndividualInfoType", "分类")});
     setUp(ADOQuery_IndividualInfo, "ADOQuery_IndividualInfo", ADOConnection_Main, "select * from IndividualInfo");
     ADOQuery_IndividualInfo.setFields({
         F::data("IndividualInfoID", {}, hidden),
@@ -181,7 +185,7 @@ void TDataModuleResourceData::setUpDataSets()
     });
 
     setUp(ADOQuery_CommonToolsType, "ADOQuery_CommonToolsType", ADOConnection_Main, "select * from CommonToolsType");
-    ADOQuery_CommonToolsType.setFields({F::data("CommonToolsTypeID"), F::data("CommonToolsType")});
+    ADOQuery_CommonToolsType.setFields({F::data("CommonToolsTypeID"), F::data("CommonToolsType", "分类")});
     setUp(ADOQuery_CommonTools, "ADOQuery_CommonTools", ADOConnection_Main, "select * from CommonTools");
     ADOQuery_CommonTools.setFields({
         F::data("CommonToolsID", {}, hidden),
@@ -194,7 +198,7 @@ void TDataModuleResourceData::setUpDataSets()
     });
 
     setUp(ADOQuery_ProductType, "ADOQuery_ProductType", ADOConnection_Main, "select * from productType");
-    ADOQuery_ProductType.setFields({F::data("ID"), F::data("Name")});
+    ADOQuery_ProductType.setFields({F::data("ID"), F::data("Name", "分类")});
     setUp(ADOQuery_Temp, "ADOQuery_Temp", ADOConnection_Main, nullptr);
 
     setUp(ADOQuery_MobileTelephoneType, "ADOQuery_MobileTelephoneType", ADOConnection_MobileTelephone,

@@ -160,11 +160,15 @@ bool TDataSetModel::open()
     }
     QVector<QVector<QVariant>> rows;
     rows.reserve(m_query.rowCount());
+    // Room for the look-up values from the start: growing 100,000 rows afterwards costs as much
+    // as reading them.
+    const qsizetype lookups = std::count_if(m_defs.cbegin(), m_defs.cend(), [](const TFieldDef& f) { return f.isLookup(); });
     for (m_query.first(); !m_query.eof(); m_query.next()) {
-        QVector<QVariant> row(columnNames.size());
+        QVector<QVariant> row(columnNames.size() + lookups);
         for (int i = 0; i < columnNames.size(); ++i)
             row[i] = m_query.value(i);
-        rows.append(row);
+        if (!m_rowHook || m_rowHook(columnNames, row))
+            rows.append(std::move(row));
     }
     m_query.close();
 
@@ -211,7 +215,7 @@ bool TDataSetModel::open()
     m_fieldColumn = fieldColumn;
     m_columnNames = columnNames;
     m_columnKinds = kinds;
-    m_rows = rows;
+    m_rows = std::move(rows); // shared, every row would be copied when its look-ups are written
     m_order.resize(m_rows.size());
     std::iota(m_order.begin(), m_order.end(), 0);
     m_sort.clear();

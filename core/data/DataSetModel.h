@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 #include "DbConversions.h"
 #include "DbQuery.h"
 #include "LazyConnection.h"
@@ -57,6 +59,12 @@ public:
     void bindPlainText(const QString& name, const QString& text) { m_query.bindPlainText(name, text); }
     void bindInteger(const QString& name, qint64 value) { m_query.bindInteger(name, value); }
     void bindNull(const QString& name) { m_query.bindNull(name); }
+
+    // Runs on every row read (the row's values by result column, named in `columns`) before the
+    // look-ups: it may rewrite values, as a calculated field would, and answers false to leave the
+    // row out, as a record filter would. Takes effect at the next open; empty for none.
+    using RowHook = std::function<bool(const QStringList& columns, QVector<QVariant>& row)>;
+    void setRowHook(RowHook hook) { m_rowHook = std::move(hook); }
 
     void setFields(const QList<TFieldDef>& fields);
     const QList<TFieldDef>& fieldDefs() const { return m_defs; }
@@ -110,4 +118,5 @@ private:
     QString m_lastError;
     bool m_open = false;
     QList<QMetaObject::Connection> m_lookupConnections;
+    RowHook m_rowHook;
 };

@@ -6,6 +6,8 @@
 #include "RecordValues.h"
 #include "SettingsStore.h"
 
+#include <QSet>
+
 TdmeDatabase* dmeDatabase = nullptr;
 
 DbConnectionSettings BuildJetConnectionString(const QString& filePath, const QString& databasePassword)
@@ -22,11 +24,10 @@ QString DatabasePassword()
     return SettingsStore::value(QStringLiteral("Database/Password"));
 }
 
-TdmeDatabase::TdmeDatabase(QObject* parent) : QObject(parent), tmpQuery(&ADOConnection1) {}
+TdmeDatabase::TdmeDatabase(QObject* parent) : QObject(parent) {}
 
 TdmeDatabase::~TdmeDatabase()
 {
-    tmpQuery.close();
     ADOConnection1.close();
     if (dmeDatabase == this)
         dmeDatabase = nullptr;
@@ -43,13 +44,80 @@ void TdmeDatabase::DataModuleCreate()
 
 bool TdmeDatabase::OpenDatabaseFile(const QString& filePath)
 {
-    tmpQuery.close();
     m_openError.clear();
     if (!ADOConnection1.open(BuildJetConnectionString(filePath, DatabasePassword()))) {
         m_openError = ADOConnection1.lastError();
         return false;
     }
+    createMissingIndexes();
     return true;
+}
+
+QStringList TdmeDatabase::IndexStatements()
+{
+    static const char* const definitions[][2] = {
+        {"Action_1_Customer", "Action_1 (Customer)"},
+        {"Action_1_CorrMan", "Action_1 (CorrMan)"},
+        {"Action_1_DoDate", "Action_1 (DoDate)"},
+        {"CorrMan_Customer", "CorrMan (Customer)"},
+        {"Project_Customer", "Project (Customer)"},
+        {"Project_CorrMan", "Project (CorrMan)"},
+        {"Contract_Customer", "Contract (Customer)"},
+        {"Contract_Project", "Contract (Project)"},
+        {"Attachment_Owner", "Attachment (RelatedID, Related)"},
+        {"ProvinceCity_Parent", "ProvinceCity (Parent)"},
+        {"CustomerRelation_ID1", "CustomerRelation (ID1)"},
+        {"CustomerRelation_ID2", "CustomerRelation (ID2)"},
+        {"CorrManRelation_ID1", "CorrManRelation (ID1)"},
+        {"CorrManRelation_ID2", "CorrManRelation (ID2)"},
+        {"ProjectCustomer_Project", "ProjectCustomer (Project)"},
+        {"ProjectCorrMan_Project", "ProjectCorrMan (Project)"},
+        {"ProjectProduct_Project", "ProjectProduct (Project)"},
+        {"ProjectRival_Project", "ProjectRival (Project)"},
+        {"ContractProduct_Contract", "ContractProduct (Contract)"},
+        {"Financing_Date", "Financing (IncomeAndExpensesDate)"},
+        {"Financing_Type", "Financing (IncomeAndExpensesTypeID)"},
+        {"WebURL_Type", "WebURL (WebURLType)"},
+        {"WebURL_Address", "WebURL (WebURLAddress)"},
+        {"IndividualInfo_Type", "IndividualInfo (IndividualInfoType)"},
+        {"CommonTools_Type", "CommonTools (CommonToolsType)"},
+        {"Action_1_Watched",
+         "Action_1 (ID) WHERE Finished = 0 AND CycFinished = 0 AND RedoMode = 0 AND WarningSpace <> 0"},
+    };
+    QStringList statements;
+    for (const auto& [name, on] : definitions)
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(name), QString::fromUtf8(on));
+    return statements;
+}
+
+void TdmeDatabase::createMissingIndexes()
+{
+    // Reading the schema costs nothing; only a file that lacks an index is written to.
+    DbQuery existing(&ADOConnection1);
+    existing.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    if (!existing.open())
+        return;
+    QSet<QString> names;
+    for (; !existing.eof(); existing.next())
+        names.insert(existing.text(0).toLower());
+    existing.close();
+    QStringList missing;
+    for (const QString& statement : IndexStatements())
+        if (!names.contains(statement.section(QLatin1Char(' '), 5, 5).toLower()))
+            missing << statement;
+    if (missing.isEmpty())
+        return;
+    // One transaction: a file that another program holds locked is waited for once, not once per
+    // index, and a file that cannot be written is used as it is.
+    DbTransaction transaction(&ADOConnection1);
+    bool ok = transaction.isActive();
+    for (const QString& statement : std::as_const(missing))
+        // A table an older file lacks keeps only that index from being made.
+        if (ok && !ADOConnection1.executeScript(statement) && ADOConnection1.lastErrorIsBusy())
+            ok = false;
+    if (!ok || !transaction.commit())
+        qInfo("indexes not created: %s", qPrintable(ADOConnection1.lastError()));
+    ADOConnection1.setLastError(QString());
 }
 
 QString TdmeDatabase::lastError() const
@@ -91,7 +159,7 @@ bool isSkipped(const QString& name, const QString& keyColumn, bool timestamps)
 
 bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
 {
-    tmpQuery.close();
+    DbQuery query(&ADOConnection1);
     m_lastError.clear();
     if (!ADOConnection1.isOpen())
         return fail(ADOConnection1.lastError().isEmpty() ? QStringLiteral("数据库没有打开。") : ADOConnection1.lastError());
@@ -173,17 +241,17 @@ bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=%4")
                   .arg(rules.table, assignments.join(QStringLiteral(", ")), quoted(rules.keyColumn), QString::number(key));
     }
-    tmpQuery.setSql(sql);
+    query.setSql(sql);
     if (rules.timestamps) {
         if (isNew)
-            tmpQuery.bindDateTime(QStringLiteral("CreatedTime"), Clock::now());
-        tmpQuery.bindDateTime(QStringLiteral("UpdatedTime"), Clock::now());
+            query.bindDateTime(QStringLiteral("CreatedTime"), Clock::now());
+        query.bindDateTime(QStringLiteral("UpdatedTime"), Clock::now());
     }
     for (int i = 0; i < names.size(); ++i)
-        tmpQuery.bindText(names.at(i), texts.at(i));
-    if (!tmpQuery.exec())
-        return fail(tmpQuery.lastError());
-    tmpQuery.close();
+        query.bindText(names.at(i), texts.at(i));
+    if (!query.exec())
+        return fail(query.lastError());
+    query.close();
     if (!transaction.commit())
         return fail(ADOConnection1.lastError());
     // The caller's key and list change only once the record is really stored.
@@ -288,7 +356,7 @@ bool TdmeDatabase::SaveProduct(int& key, QStringList& values)
 
 bool TdmeDatabase::SaveContractProduct(QStringList& values)
 {
-    tmpQuery.close();
+    DbQuery query(&ADOConnection1);
     m_lastError.clear();
     qint64 contract = 0, product = 0;
     if (!DbConversions::parseWholeNumber(RecordValues::value(values, QStringLiteral("Contract")), &contract)
@@ -303,11 +371,11 @@ bool TdmeDatabase::SaveContractProduct(QStringList& values)
         return fail(ADOConnection1.lastError());
 
     const QString where = QStringLiteral("(Contract=%1) AND (Product=%2)").arg(contract).arg(product);
-    tmpQuery.setSql(QStringLiteral("SELECT * FROM ContractProduct WHERE ") + where);
-    if (!tmpQuery.open())
-        return fail(tmpQuery.lastError());
-    const bool exists = !tmpQuery.eof();
-    tmpQuery.close();
+    query.setSql(QStringLiteral("SELECT * FROM ContractProduct WHERE ") + where);
+    if (!query.open())
+        return fail(query.lastError());
+    const bool exists = !query.eof();
+    query.close();
 
     QStringList names, texts;
     for (const QString& line : values) {
@@ -339,18 +407,18 @@ bool TdmeDatabase::SaveContractProduct(QStringList& values)
         sql = QStringLiteral("INSERT INTO ContractProduct(%1) VALUES(%2)")
                   .arg(cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
     }
-    tmpQuery.setSql(sql);
+    query.setSql(sql);
     for (int i = 0; i < names.size(); ++i) {
         if (names.at(i) == QLatin1String("Contract"))
-            tmpQuery.bindInteger(names.at(i), contract);
+            query.bindInteger(names.at(i), contract);
         else if (names.at(i) == QLatin1String("Product"))
-            tmpQuery.bindInteger(names.at(i), product);
+            query.bindInteger(names.at(i), product);
         else
-            tmpQuery.bindText(names.at(i), texts.at(i));
+            query.bindText(names.at(i), texts.at(i));
     }
-    if (!tmpQuery.exec())
-        return fail(tmpQuery.lastError());
-    tmpQuery.close();
+    if (!query.exec())
+        return fail(query.lastError());
+    query.close();
     if (!transaction.commit())
         return fail(ADOConnection1.lastError());
     return true;
@@ -359,41 +427,43 @@ bool TdmeDatabase::SaveContractProduct(QStringList& values)
 int TdmeDatabase::findOrCreateRow(const QString& selectSql, const QString& name, const QString& keyTable,
                                   const std::function<bool(int key)>& insert)
 {
-    tmpQuery.close();
+    DbQuery query(&ADOConnection1);
+    m_lastError.clear();
     DbTransaction transaction(&ADOConnection1);
     if (!transaction.isActive()) {
         m_lastError = ADOConnection1.lastError();
         return -1;
     }
-    tmpQuery.setSql(selectSql);
+    query.setSql(selectSql);
     if (!name.isEmpty())
-        tmpQuery.bindPlainText(QStringLiteral("Name"), name);
-    if (!tmpQuery.open()) {
-        m_lastError = tmpQuery.lastError();
+        query.bindPlainText(QStringLiteral("Name"), name);
+    if (!query.open()) {
+        m_lastError = query.lastError();
         return -1;
     }
-    if (!tmpQuery.eof()) {
+    if (!query.eof()) {
         bool ok = false;
-        const qint64 id = tmpQuery.integer(0, &ok);
-        tmpQuery.close();
+        const qint64 id = query.integer(0, &ok);
+        query.close();
         transaction.commit();
         return ok ? int(id) : -1;
     }
-    tmpQuery.close();
+    query.close();
     const int key = NextKeyOf(keyTable);
     if (key < 0)
         return -1;
     if (!insert(key) || !transaction.commit()) {
-        m_lastError = tmpQuery.lastError().isEmpty() ? ADOConnection1.lastError() : tmpQuery.lastError();
+        // insert leaves its statement's error in m_lastError.
+        if (m_lastError.isEmpty())
+            m_lastError = ADOConnection1.lastError();
         return -1;
     }
-    tmpQuery.close();
     return key;
 }
 
 int TdmeDatabase::FindOrCreateKeyword(const QString& table, const QString& name)
 {
-    tmpQuery.close();
+    DbQuery query(&ADOConnection1);
     if (!ADOConnection1.hasTable(table)) {
         m_lastError = ADOConnection1.isOpen() ? QStringLiteral("数据表 %1 不存在。").arg(table) : ADOConnection1.lastError();
         return -1;
@@ -402,25 +472,34 @@ int TdmeDatabase::FindOrCreateKeyword(const QString& table, const QString& name)
     const QString nameCondition = name.isEmpty() ? QStringLiteral("(Name = '' OR Name IS NULL)") : QStringLiteral("Name = :Name");
     return findOrCreateRow(QStringLiteral("SELECT ID FROM %1 WHERE %2 ORDER BY ID").arg(table, nameCondition), name, table,
                            [&](int key) {
-                               tmpQuery.setSql(QStringLiteral("INSERT INTO %1(ID, Name) VALUES(%2, :Name)").arg(table).arg(key));
-                               tmpQuery.bindPlainText(QStringLiteral("Name"), name);
-                               return tmpQuery.exec();
+                               query.setSql(QStringLiteral("INSERT INTO %1(ID, Name) VALUES(%2, :Name)").arg(table).arg(key));
+                               query.bindPlainText(QStringLiteral("Name"), name);
+                               if (query.exec())
+                                   return true;
+                               m_lastError = query.lastError();
+                               return false;
                            });
 }
 
 int TdmeDatabase::FindOrCreateCity(const QString& name, int province)
 {
+    DbQuery query(&ADOConnection1);
     const QString nameCondition = name.isEmpty() ? QStringLiteral("(Name = '' OR Name IS NULL)") : QStringLiteral("Name = :Name");
     const QString select =
         QStringLiteral("SELECT ID FROM City WHERE %1 AND ID IN (SELECT Child FROM ProvinceCity WHERE Parent=%2) ORDER BY ID")
             .arg(nameCondition)
             .arg(province);
     return findOrCreateRow(select, name, QStringLiteral("City"), [&](int key) {
-        tmpQuery.setSql(QStringLiteral("INSERT INTO City(ID, Name) VALUES(%1, :Name)").arg(key));
-        tmpQuery.bindPlainText(QStringLiteral("Name"), name);
-        if (!tmpQuery.exec())
+        query.setSql(QStringLiteral("INSERT INTO City(ID, Name) VALUES(%1, :Name)").arg(key));
+        query.bindPlainText(QStringLiteral("Name"), name);
+        if (!query.exec()) {
+            m_lastError = query.lastError();
             return false;
-        tmpQuery.setSql(QStringLiteral("INSERT INTO ProvinceCity(Parent, Child) VALUES(%1, %2)").arg(province).arg(key));
-        return tmpQuery.exec();
+        }
+        query.setSql(QStringLiteral("INSERT INTO ProvinceCity(Parent, Child) VALUES(%1, %2)").arg(province).arg(key));
+        if (query.exec())
+            return true;
+        m_lastError = query.lastError();
+        return false;
     });
 }

@@ -63,9 +63,19 @@ public:
     bool OpenDatabaseFile(const QString& filePath);
     QString openError() const { return m_openError; }
     QString lastError() const;
+    // What a routine outside the module that ran a statement on the connection (the list fill)
+    // reports as the last error.
+    void setLastError(const QString& error) { m_lastError = error; }
 
+    // The indexes the windows' statements rely on, as "CREATE INDEX IF NOT EXISTS" statements; the
+    // shipped schema holds the same ones. Opening a file creates each one it lacks, so a database
+    // made by an older version becomes as quick as a new one; a file that cannot be written (a
+    // read-only share) is used as it is.
+    static QStringList IndexStatements();
+
+    // The one connection every routine shares; each reader and each list fill runs its statement
+    // on a query of its own.
     DbConnection ADOConnection1;
-    DbQuery tmpQuery;
 
     // ---- the save family: a key below 0 asks for a new record and receives its key ----
     bool SaveRecord(int& key, QStringList& values, const QString& table);
@@ -102,7 +112,7 @@ public:
     // ---- readers, look-ups and statements (dmeDatabaseReaders.cpp) ----
     // Texts read have the data layer's text forms: yes/no "True"/"False", dates "yyyy-MM-dd" with
     // " HH:mm:ss" unless midnight, numbers in their shortest decimal form. Every routine works on
-    // tmpQuery, catches its errors and answers false, -1 or an empty text (lastError() tells why).
+    // a query of its own, catches its errors and answers false, -1 or an empty text (lastError() tells why).
 
     // Clears values; fills "field=value" lines of the first row (trimmed, an empty value as one
     // blank). True when the statement ran, also without a row (values then stay empty).
@@ -172,16 +182,20 @@ private:
         bool remarkNullIsBlank = false;
     };
     bool save(const SaveRules& rules, int& key, QStringList& values);
+    // The occurrences of a recurrence master just saved, one row per moment.
+    bool insertOccurrences(int masterKey, bool daily, const QStringList& moments);
     // The key of the first row the select finds, else a new key handed to insert; one transaction.
     int findOrCreateRow(const QString& selectSql, const QString& name, const QString& keyTable,
                         const std::function<bool(int key)>& insert);
     bool fail(const QString& error);
     // readers' helpers
-    bool openQuery(const SqlCondition& sql);
+    bool openQuery(DbQuery& query, const SqlCondition& sql);
     QString readSingleText(const QString& sql, const QString& field);
     bool readSingleBoolean(const QString& sql);
     QString readName(const QString& sql, int id, const QString& field);
     bool loadKeyNames(const QString& sql, TKeyNames& rows);
+
+    void createMissingIndexes();
 
     QString m_openError;
     QString m_lastError;

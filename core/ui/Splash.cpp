@@ -2,8 +2,10 @@
 
 #include "PictureStrip.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TfrmSplash* frmSplash = nullptr;
@@ -36,6 +38,9 @@ TfrmSplash::TfrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
 
     LayOutBesidePictureStrip(this, text);
     resize(440, 220);
+    // Centred on the desktop: a frameless window is placed by no window manager of its own.
+    if (const QScreen* desktop = QGuiApplication::primaryScreen())
+        move(desktop->availableGeometry().center() - rect().center());
 }
 
 TfrmSplash::~TfrmSplash()

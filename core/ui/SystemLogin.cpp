@@ -26,7 +26,7 @@ bool CheckTypedSystemPassword(const QString& typed, QWidget* parent)
     case SystemPassword::Check::Match:
         return true;
     case SystemPassword::Check::Mismatch:
-        Prompt::information(WrongSystemPasswordText, parent);
+        Prompt::message(WrongSystemPasswordText, parent);
         return false;
     case SystemPassword::Check::Error:
         Prompt::information(error, parent);

@@ -4,6 +4,7 @@
 #include "InternetConnection.h"
 #include "Prompt.h"
 #include "SecretBox.h"
+#include "SmtpClient.h"
 #include "dmeDatabase.h"
 
 #include <QApplication>
@@ -385,12 +386,15 @@ void TfrmSystemOption::BitBtn3Click()
     const QString host = edtEmailServer->text();
     const quint16 smtpPort = m_smtpPort;
     const int timeout = m_connectionTimeoutMs;
+    // The test does not log in, but a server that would receive the login in clear fails it, as
+    // the sending would (port 465 speaks TLS from the start and is not probed for STARTTLS).
+    const bool requireStartTls = smtpPort != 465 && !edtEmailLogin->text().trimmed().isEmpty()
+                              && !SmtpClient::plainTextLoginAllowed(host);
 
     // The network is talked to on a worker; the dialog waits for it, taking no input meanwhile.
-    // The login and password are not needed: the test does not log in.
     SmtpProbe::Result result;
-    QThread* worker = QThread::create([&result, host, smtpPort, timeout] {
-        result = SmtpProbe::probe(host, smtpPort, timeout);
+    QThread* worker = QThread::create([&result, host, smtpPort, timeout, requireStartTls] {
+        result = SmtpProbe::probe(host, smtpPort, timeout, requireStartTls);
     });
     QEventLoop loop;
     connect(worker, &QThread::finished, &loop, &QEventLoop::quit);

@@ -20,3 +20,8 @@ bool PrintWidgetImage(QWidget* widget, QPrinter* printer)
     painter.drawPixmap(QRect(page.topLeft(), target), image);
     return painter.end();
 }
+
+QString PrinterCannotStartText()
+{
+    return QStringLiteral("打印机不能开始打印，请检查打印机的设置后重试......");
+}

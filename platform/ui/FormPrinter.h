@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QPrinter;
 class QWidget;
 
@@ -7,3 +9,7 @@ class QWidget;
 // its proportions kept and set at the page's top left. Answers false when the printer could not
 // start a page.
 bool PrintWidgetImage(QWidget* widget, QPrinter* printer);
+
+// What the user is told when the printer cannot start a page (no usable printer, a file that
+// cannot be written).
+QString PrinterCannotStartText();

@@ -20,6 +20,12 @@ public:
         QMessageBox::information(parentOr(parent), caption, text, QMessageBox::Ok);
     }
 
+    void message(QWidget* parent, const QString& caption, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parentOr(parent));
+        box.exec();
+    }
+
     Prompt::Answer question(QWidget* parent, const QString& caption, const QString& text, bool withCancel) override
     {
         if (!withCancel)

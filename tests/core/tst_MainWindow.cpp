@@ -7,6 +7,7 @@
 #include "SharedDialogs.h"
 #include "StatusText.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ QStringList g_calls; // "<objectName>.<method>[(arg)]", in call order
 }
 
 // A stand-in child window with the members the main window calls.
-class StubChild : public QWidget {
+class StubChild : public QWidget, public IChildCommands, public IViewTabs, public IRecordWindow {
     Q_OBJECT
 public:
     explicit StubChild(const QString& name)
@@ -50,15 +51,16 @@ public:
         p.setColor(QPalette::Window, Qt::red);
         setPalette(p);
     }
-    Q_INVOKABLE void SaveData() { g_calls << objectName() + ".SaveData"; }
-    Q_INVOKABLE void RefreshData() { g_calls << objectName() + ".RefreshData"; }
-    Q_INVOKABLE void TabControl1Change()
+    void SaveData() override { g_calls << objectName() + ".SaveData"; }
+    void RefreshData() override { g_calls << objectName() + ".RefreshData"; }
+    void TabControl1Change() override
     {
         g_calls << objectName() + QStringLiteral(".TabControl1Change(%1)").arg(TabControl1->currentIndex());
     }
-    Q_INVOKABLE void LoadCustomer(int id)
+    bool LoadRecord(int id) override
     {
         g_calls << objectName() + QStringLiteral(".LoadCustomer(%1,%2)").arg(id).arg(isVisible() ? "shown" : "hidden");
+        return true;
     }
     bool refuseClose = false;
     QTabBar* TabControl1;
@@ -74,24 +76,35 @@ protected:
 };
 
 // A stand-in for the action editor: announces one save while it is shown modally.
-class StubActionEditor : public QDialog {
+class StubActionEditor : public QDialog, public IRecordWindow, public ISavedNotify {
     Q_OBJECT
 public:
     StubActionEditor() { setObjectName(QStringLiteral("frmActionProperty")); }
-    Q_INVOKABLE void LoadAction(int id) { g_calls << QStringLiteral("frmActionProperty.LoadAction(%1)").arg(id); }
-    void saveNow() { emit OnSaved(); }
-signals:
-    void OnSaved();
+    bool LoadRecord(int id) override
+    {
+        g_calls << QStringLiteral("frmActionProperty.LoadAction(%1)").arg(id);
+        return true;
+    }
+    void SetOnSaved(std::function<void()> onSaved) override { m_onSaved = std::move(onSaved); }
+    void saveNow() { OnSaved(); }
+    void OnSaved()
+    {
+        if (m_onSaved)
+            m_onSaved();
+    }
 
 protected:
     void showEvent(QShowEvent* e) override
     {
         QDialog::showEvent(e);
         QTimer::singleShot(0, this, [this] {
-            emit OnSaved();
+            OnSaved();
             accept();
         });
     }
+
+private:
+    std::function<void()> m_onSaved;
 };
 
 // The main window on its own: navigation, commands, routing to children, status bar, printing.
@@ -335,6 +348,42 @@ private slots:
         QVERIFY2(inside.red() > 200 && inside.green() < 80 && inside.blue() < 80, qPrintable(inside.name()));
         const QColor below = page.pixelColor(page.width() / 2, page.height() - 5);
         QCOMPARE(below, QColor(Qt::white));
+    }
+
+    // A printer that cannot start a page is reported with the printer message, not passed over.
+    void printWithoutUsablePrinterIsReported()
+    {
+        registerChild(QStringLiteral("TfrmCustomer"), QStringLiteral("frmCustomer"));
+        m_main->show();
+        m_main->OpenChildWindow(QStringLiteral("TfrmCustomer"));
+        m_main->Printer()->setOutputFormat(QPrinter::PdfFormat);
+        m_main->Printer()->setOutputFileName(m_folder->filePath(QStringLiteral("no such folder/page.pdf")));
+        Prompt::clearShown();
+        action("mnuPrint")->trigger();
+        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("打印机不能开始打印，请检查打印机的设置后重试......")});
+    }
+
+    // The status text of a list's selection goes once another window comes to the front, and
+    // when the last window closes.
+    void statusTextGoesWithTheFrontWindow()
+    {
+        registerChild(QStringLiteral("TfrmCustomer"), QStringLiteral("frmCustomer"));
+        registerChild(QStringLiteral("TfrmAction"), QStringLiteral("frmAction"));
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m_main->OpenChildWindow(QStringLiteral("TfrmCustomer"));
+        m_main->OpenChildWindow(QStringLiteral("TfrmAction"));
+        const QString selection = QStringLiteral("选择了 2 个活动对象（共 5 个活动对象）");
+        ShowStatusText(selection);
+        QCOMPARE(m_main->sbrPanel0->text(), selection);
+        m_main->OpenChildWindow(QStringLiteral("TfrmCustomer"));
+        QCOMPARE(active()->objectName(), QStringLiteral("frmCustomer"));
+        QCOMPARE(m_main->sbrPanel0->text(), QString());
+
+        ShowStatusText(QStringLiteral("选择了 1 个客户（共 3 个客户）"));
+        m_main->MDIClient->closeAllSubWindows();
+        QTRY_COMPARE(m_main->MDIClient->subWindowList().size(), 0);
+        QCOMPARE(m_main->sbrPanel0->text(), QString());
     }
 
     void newRecordLoadsBeforeShowing()

@@ -15,6 +15,10 @@ class TestPrompt : public QObject {
         {
             calls << QStringLiteral("information|%1|%2").arg(caption, text);
         }
+        void message(QWidget*, const QString& caption, const QString& text) override
+        {
+            calls << QStringLiteral("message|%1|%2").arg(caption, text);
+        }
         Prompt::Answer question(QWidget*, const QString& caption, const QString& text, bool withCancel) override
         {
             calls << QStringLiteral("question|%1|%2|%3").arg(caption, text).arg(withCancel);
@@ -48,6 +52,7 @@ private slots:
         Presenter p;
         Prompt::setPresenter(&p);
         Prompt::information(QStringLiteral("已保存"));
+        Prompt::message(QStringLiteral("已发送"));
         QVERIFY(Prompt::question(QStringLiteral("删除吗？"), nullptr, QStringLiteral("确认")));
         p.answer = Prompt::Answer::No;
         QCOMPARE(Prompt::questionYesNoCancel(QStringLiteral("保存吗？")), Prompt::Answer::No);
@@ -62,14 +67,15 @@ private slots:
 
         QCOMPARE(p.calls, (QStringList{
                               "information|Kelvray|已保存",
+                              "message|Kelvray|已发送",
                               "question|确认|删除吗？|0",
                               "question|Kelvray|保存吗？|1",
                               "input|密码|请输入|old|1",
-                              "file|4|1|打开|/f|*.txt",
-                              "file|5|0|另存为||",
-                              "file|6|0|目录||",
+                              "file|5|1|打开|/f|*.txt",
+                              "file|6|0|另存为||",
+                              "file|7|0|目录||",
                           }));
-        QCOMPARE(Prompt::shown().size(), 7); // read back as in test mode
+        QCOMPARE(Prompt::shown().size(), 8); // read back as in test mode
     }
 
     void withoutPresenterEveryPromptIsCancelled()
