@@ -130,20 +130,6 @@ class TestQueryPlans : public QObject {
             "INSERT INTO ActionTemplate(ID, Name, ClassID, Path) SELECT i, '模板' || i, 1, 'Template/' || i FROM n;"));
     }
 
-private slots:
-    void initTestCase()
-    {
-        RegisterRecordsWindows();
-        openFreshDatabase(m_folder, QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
-        if (QTest::currentTestFailed())
-            return;
-        fillDatabase();
-        fillReferenceDatabases();
-        m_actions = new TfrmAction;
-        m_customers = new TfrmCustomer;
-        m_contacts = new TfrmRelatedMan;
-    }
-
     // Full-size reference directories: 5,000 stations and 3,000 trains of 30 stops, 100,000 mobile
     // segments, and a city of 500 bus lines of 30 stops over 5,000 stops.
     void fillReferenceDatabases()
@@ -176,6 +162,20 @@ private slots:
             QVERIFY2(c->open(m_folder->databasePath(QLatin1String(files[i]))), qPrintable(c->lastError()));
             QVERIFY2(c->executeScript(QString::fromUtf8(fills[i].second)), qPrintable(c->lastError()));
         }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterRecordsWindows();
+        openFreshDatabase(m_folder, QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
+        if (QTest::currentTestFailed())
+            return;
+        fillDatabase();
+        fillReferenceDatabases();
+        m_actions = new TfrmAction;
+        m_customers = new TfrmCustomer;
+        m_contacts = new TfrmRelatedMan;
     }
 
     void cleanupTestCase()
