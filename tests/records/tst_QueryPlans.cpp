@@ -105,6 +105,19 @@ class TestQueryPlans : public QObject {
         return driverSeen ? QString() : QStringLiteral("no loop over ") + driver;
     }
 
+    static void checkPlan(const SqlCondition& statement, const QString& driver, bool indexedDriver,
+                          DbConnection* connection = nullptr)
+    {
+        QString error;
+        const QList<PlanRow> plan = planOf(statement, &error, connection);
+        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral("\n") + statement.text()));
+        QStringList details;
+        for (const PlanRow& r : plan)
+            details << QStringLiteral("%1 %2 %3").arg(r.id).arg(r.parent).arg(r.detail);
+        const QString why = refusal(plan, driver, indexedDriver);
+        QVERIFY2(why.isEmpty(), qPrintable(why + QStringLiteral("\n") + statement.text() + QStringLiteral("\n") + details.join('\n')));
+    }
+
     static void row(const char* name, const QString& driver, bool indexedDriver, const SqlCondition& statement)
     {
         QTest::newRow(name) << driver << indexedDriver << statement;
@@ -251,14 +264,7 @@ private slots:
         QFETCH(QString, driver);
         QFETCH(bool, indexedDriver);
         QFETCH(SqlCondition, statement);
-        QString error;
-        const QList<PlanRow> plan = planOf(statement, &error);
-        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral("\n") + statement.text()));
-        QStringList details;
-        for (const PlanRow& r : plan)
-            details << QStringLiteral("%1 %2 %3").arg(r.id).arg(r.parent).arg(r.detail);
-        const QString why = refusal(plan, driver, indexedDriver);
-        QVERIFY2(why.isEmpty(), qPrintable(why + QStringLiteral("\n") + statement.text() + QStringLiteral("\n") + details.join('\n')));
+        checkPlan(statement, driver, indexedDriver);
     }
 
     // The information library's look-ups on the reference directories.
@@ -294,14 +300,7 @@ private slots:
         QFETCH(bool, indexedDriver);
         QFETCH(SqlCondition, statement);
         DbConnection* connections[] = {&m_train, &m_mobile, &m_bus};
-        QString error;
-        const QList<PlanRow> plan = planOf(statement, &error, connections[database]);
-        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral("\n") + statement.text()));
-        QStringList details;
-        for (const PlanRow& r : plan)
-            details << QStringLiteral("%1 %2 %3").arg(r.id).arg(r.parent).arg(r.detail);
-        const QString why = refusal(plan, driver, indexedDriver);
-        QVERIFY2(why.isEmpty(), qPrintable(why + QStringLiteral("\n") + statement.text() + QStringLiteral("\n") + details.join('\n')));
+        checkPlan(statement, driver, indexedDriver, connections[database]);
     }
 
     // The checker itself: the plans of statements written the slow ways are refused.
