@@ -91,6 +91,8 @@ public:
     // Field i of every row (untrimmed) is appended to *lists[i].
     bool LoadColumnsInto(const QList<QStringList*>& lists, const SqlCondition& sql);
     bool ExecuteSql(const SqlCondition& sql);
+    // Deletes the rows whose key column holds one of the keys, the keys bound, in one transaction.
+    bool DeleteRowsByKeys(const QString& table, const QString& keyColumn, const QList<int>& keys);
 
     // Names by key: "" without the row, " " for an empty name.
     QString GetActionTemplateName(int id);
@@ -147,6 +149,7 @@ public:
     bool LoadProjectTypeCombo(QComboBox* combo);
     bool LoadProjectProcessCombo(QComboBox* combo);
     bool LoadProbabilityCombo(QComboBox* combo);
+    bool LoadProductTypeCombo(QComboBox* combo);
     bool LoadAttachmentTypeCombo(QComboBox* combo);
     bool LoadCityCombo(QComboBox* combo, int province);
 

@@ -100,6 +100,35 @@ bool TdmeDatabase::ExecuteSql(const SqlCondition& sql)
     return ok;
 }
 
+bool TdmeDatabase::DeleteRowsByKeys(const QString& table, const QString& keyColumn, const QList<int>& keys)
+{
+    // The keys are bound; a long list goes in parts below SQLite's limit of variables per
+    // statement, all in one transaction, so either every row goes or none.
+    constexpr int PartSize = 500;
+    tmpQuery.close();
+    m_lastError.clear();
+    DbTransaction transaction(&ADOConnection1);
+    if (!transaction.isActive())
+        return fail(ADOConnection1.lastError());
+    for (int start = 0; start < keys.size(); start += PartSize) {
+        SqlCondition statement(QStringLiteral("DELETE FROM %1 WHERE %2 IN(").arg(table, keyColumn));
+        QStringList parameters;
+        for (int key : keys.mid(start, PartSize))
+            parameters << statement.addInteger(key);
+        statement.append(parameters.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        statement.prepare(tmpQuery);
+        if (!tmpQuery.exec()) {
+            const QString error = tmpQuery.lastError();
+            tmpQuery.close();
+            return fail(error);
+        }
+    }
+    tmpQuery.close();
+    if (!transaction.commit())
+        return fail(ADOConnection1.lastError());
+    return true;
+}
+
 // ---- names by key ----
 
 QString TdmeDatabase::readName(const QString& sql, int id, const QString& field)
@@ -399,6 +428,7 @@ bool TdmeDatabase::LoadProjectProcessCombo(QComboBox* c)
 {
     return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ProjectProcess"));
 }
+bool TdmeDatabase::LoadProductTypeCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM ProductType")); }
 bool TdmeDatabase::LoadProbabilityCombo(QComboBox* c) { return loadCombo(c, QStringLiteral("SELECT ID, Name FROM Probability")); }
 bool TdmeDatabase::LoadAttachmentTypeCombo(QComboBox* c)
 {

@@ -161,14 +161,15 @@ void RecordListWindow::SelectView(int kind)
 {
     ViewKind = kind;
     const View* view = viewOfKind(kind);
-    const bool byKeyword = kind >= 0 && view && view->loader;
+    const bool byKeyword = view && view->loader;
     ToolBar6->setVisible(byKeyword);
     if (byKeyword) {
         cbxSelection->clear();
         if (dmeDatabase)
             (dmeDatabase->*(view->loader))(cbxSelection);
-        cbxSelection->addItem(view->allCaption, NoneId);
-        cbxSelection->setCurrentIndex(0);
+        if (!view->allCaption.isEmpty())
+            cbxSelection->addItem(view->allCaption, NoneId);
+        cbxSelection->setCurrentIndex(cbxSelection->count() > 0 ? 0 : -1);
     }
     RefreshData();
 }
@@ -184,7 +185,7 @@ SqlCondition RecordListWindow::ViewFilter() const
         const QVariant filter = dialog ? dialog->property("SearchFilter") : QVariant();
         return filter.canConvert<SqlCondition>() ? filter.value<SqlCondition>() : all;
     }
-    if (view->kind >= 0 && view->loader) {
+    if (view->loader) {
         const int key = cbxSelection->currentIndex() >= 0 ? cbxSelection->currentData().toInt() : NoneId;
         QStringList conditions;
         if (!view->restriction.isEmpty())
@@ -376,12 +377,7 @@ bool RecordListWindow::DeleteSelected()
                                  .arg(noun);
     if (!Prompt::question(question, this, ApplicationTitle()))
         return false;
-    // The keys come from the list, whole numbers written by the program.
-    QStringList keys;
-    for (int id : ids)
-        keys << QString::number(id);
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID IN(%2)").arg(m_setup.table, keys.join(QStringLiteral(", ")));
-    if (!dmeDatabase || !dmeDatabase->ExecuteSql(sql)) {
+    if (!dmeDatabase || !dmeDatabase->DeleteRowsByKeys(m_setup.table, QStringLiteral("ID"), ids)) {
         const QString reason = dmeDatabase ? dmeDatabase->lastError() : QString();
         ShowInfoMessage(QStringLiteral("删除选中的%1数据时发生错误，数据没有被删除。").arg(noun)
                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));

@@ -76,7 +76,8 @@ public:
 
     // The main window's protocol.
     Q_INVOKABLE void RefreshData();
-    Q_INVOKABLE void TabControl1Change();
+    // A window whose search runs otherwise (a dialog of its own per search) overrides it.
+    Q_INVOKABLE virtual void TabControl1Change();
     Q_INVOKABLE void SelectView(int kind);
 
     TListView* listView() const { return m_list; }
@@ -108,12 +109,14 @@ protected:
     void addColumn(const QString& caption, int width, Qt::Alignment alignment = Qt::AlignLeft);
     // A view with its own filter statement (kind < 0); the filter is built each time it runs.
     void addFixedView(const QString& tabCaption, int kind, std::function<SqlCondition()> filter);
-    // A view by keyword (kind >= 0): cbxSelection is filled by loader, "所有" (NoneId) appended, and
-    // the view keeps the records whose column (of the window's table) equals the chosen key.
+    // A view by keyword (kind >= 0 by custom): cbxSelection is filled by loader, "所有" (NoneId)
+    // appended, and the view keeps the records whose column (of the window's table) equals the
+    // chosen key.
     using ComboLoader = bool (TdmeDatabase::*)(QComboBox*);
     void addKeywordView(const QString& tabCaption, int kind, const QString& column, ComboLoader loader);
-    // The same with its own caption of the last entry, and a condition on the window's table that
-    // every row of the view meets, under that last entry too.
+    // The same with its own caption of the last entry (none when it is empty: an empty combo then
+    // keeps every record), and a condition on the window's table that every row of the view meets,
+    // under that last entry too.
     void addKeywordView(const QString& tabCaption, int kind, const QString& column, ComboLoader loader,
                         const QString& allCaption, const QString& restriction);
     // The search view (kind -10): the tab shows the search dialog searchForm (a shared dialog with a
@@ -155,6 +158,7 @@ protected:
     static bool CallMethod(QObject* target, const char* method);
     static bool CallMethod(QObject* target, const char* method, int argument);
     // The delete command: question, one statement, rows out of the list. True when rows went.
+    // A refusal of the database is shown with its reason, and the list stays as it was.
     bool DeleteSelected();
 
     // ---- commands the customer and the contact lists both carry; kind says which records ----

@@ -539,6 +539,28 @@ CREATE INDEX ProvinceCity_Parent ON ProvinceCity (Parent);
 CREATE INDEX Action_1_Watched ON Action_1 (ID)
     WHERE Finished = 0 AND CycFinished = 0 AND RedoMode = 0 AND WarningSpace <> 0;
 
+-- The project list's views by process, and the categories' users.
+CREATE INDEX Project_Process ON Project (Process);
+CREATE INDEX Product_ProductType ON Product (ProductType);
+CREATE INDEX WebURL_WebURLType ON WebURL (WebURLType);
+CREATE INDEX IndividualInfo_IndividualInfoType ON IndividualInfo (IndividualInfoType);
+CREATE INDEX CommonTools_CommonToolsType ON CommonTools (CommonToolsType);
+
+-- A category that is still used is never deleted: the category editor shows
+-- the text of the refusal.
+CREATE TRIGGER ProductType_InUse BEFORE DELETE ON ProductType
+WHEN EXISTS (SELECT 1 FROM Product WHERE ProductType = OLD.ID)
+BEGIN SELECT RAISE(ABORT, '此分类已经使用，不能删除！'); END;
+CREATE TRIGGER WebURLType_InUse BEFORE DELETE ON WebURLType
+WHEN EXISTS (SELECT 1 FROM WebURL WHERE WebURLType = OLD.WebURLTypeID)
+BEGIN SELECT RAISE(ABORT, '此分类已经使用，不能删除！'); END;
+CREATE TRIGGER IndividualInfoType_InUse BEFORE DELETE ON IndividualInfoType
+WHEN EXISTS (SELECT 1 FROM IndividualInfo WHERE IndividualInfoType = OLD.IndividualInfoTypeID)
+BEGIN SELECT RAISE(ABORT, '此分类已经使用，不能删除！'); END;
+CREATE TRIGGER CommonToolsType_InUse BEFORE DELETE ON CommonToolsType
+WHEN EXISTS (SELECT 1 FROM CommonTools WHERE CommonToolsType = OLD.CommonToolsTypeID)
+BEGIN SELECT RAISE(ABORT, '此分类已经使用，不能删除！'); END;
+
 -- Preset keywords -----------------------------------------------------------
 
 INSERT INTO CustomerType (ID, Name) VALUES
