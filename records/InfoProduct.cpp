@@ -8,14 +8,11 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 namespace {
 enum Column { TypeColumn = 0, NameColumn = 1, ModelColumn = 2, RemarkColumn = 7 };
@@ -79,24 +76,14 @@ TfrmInfoProduct::TfrmInfoProduct(QWidget* parent)
 
 QWidget* TfrmInfoProduct::buildSummary()
 {
-    auto* group = new QGroupBox(QStringLiteral("摘要"));
-    group->setObjectName(QStringLiteral("gbxSummary"));
-    group->setMinimumWidth(220);
-    group->setMaximumWidth(280);
-    lblName = SummaryLabel(group, "lblName");
-    lblMode = SummaryLabel(group, "lblMode");
-    lblType = SummaryLabel(group, "lblType");
-    mmoRemark = new QPlainTextEdit(group);
-    mmoRemark->setObjectName(QStringLiteral("mmoRemark"));
-    mmoRemark->setReadOnly(true);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("名称："), lblName);
-    form->addRow(QStringLiteral("型号："), lblMode);
-    form->addRow(QStringLiteral("类别："), lblType);
-    auto* layout = new QVBoxLayout(group);
-    layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("备注："), group));
-    layout->addWidget(mmoRemark, 1);
+    QList<QLabel*> labels;
+    QWidget* group = SummaryGroup({{QStringLiteral("名称："), "lblName"},
+                                   {QStringLiteral("型号："), "lblMode"},
+                                   {QStringLiteral("类别："), "lblType"}},
+                                  labels, QStringLiteral("备注："), "mmoRemark", mmoRemark);
+    lblName = labels.at(0);
+    lblMode = labels.at(1);
+    lblType = labels.at(2);
     return group;
 }
 

@@ -6,12 +6,9 @@
 #include "dmeDatabase.h"
 
 #include <QAction>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 const QString EditorForm = QStringLiteral("TfrmProjectProperty");
@@ -118,24 +115,14 @@ TfrmProject::TfrmProject(QWidget* parent)
 
 QWidget* TfrmProject::buildSummary()
 {
-    auto* group = new QGroupBox(QStringLiteral("摘要"));
-    group->setObjectName(QStringLiteral("gbxSummary"));
-    group->setMinimumWidth(220);
-    group->setMaximumWidth(280);
-    lblImportantCustomer = SummaryLabel(group, "lblImportantCustomer");
-    lblImportantCorrMan = SummaryLabel(group, "lblImportantCorrMan");
-    lblProcess = SummaryLabel(group, "lblProcess");
-    mmoRemark = new QPlainTextEdit(group);
-    mmoRemark->setObjectName(QStringLiteral("mmoRemark"));
-    mmoRemark->setReadOnly(true);
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("有影响的客户："), lblImportantCustomer);
-    form->addRow(QStringLiteral("有影响的人："), lblImportantCorrMan);
-    form->addRow(QStringLiteral("状态："), lblProcess);
-    auto* layout = new QVBoxLayout(group);
-    layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("描述："), group));
-    layout->addWidget(mmoRemark, 1);
+    QList<QLabel*> labels;
+    QWidget* group = SummaryGroup({{QStringLiteral("有影响的客户："), "lblImportantCustomer"},
+                                   {QStringLiteral("有影响的人："), "lblImportantCorrMan"},
+                                   {QStringLiteral("状态："), "lblProcess"}},
+                                  labels, QStringLiteral("描述："), "mmoRemark", mmoRemark);
+    lblImportantCustomer = labels.at(0);
+    lblImportantCorrMan = labels.at(1);
+    lblProcess = labels.at(2);
     return group;
 }
 

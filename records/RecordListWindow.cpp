@@ -11,10 +11,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolBar>
@@ -470,4 +473,27 @@ QLabel* RecordListWindow::SummaryLabel(QWidget* parent, const char* objectName)
     label->setObjectName(QLatin1String(objectName));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+QWidget* RecordListWindow::SummaryGroup(const QList<QPair<QString, const char*>>& rows, QList<QLabel*>& labels,
+                                        const QString& memoCaption, const char* memoName, QPlainTextEdit*& memo)
+{
+    auto* group = new QGroupBox(QStringLiteral("摘要"));
+    group->setObjectName(QStringLiteral("gbxSummary"));
+    group->setMinimumWidth(220);
+    group->setMaximumWidth(280);
+    auto* form = new QFormLayout;
+    labels.clear();
+    for (const auto& [caption, name] : rows) {
+        labels << SummaryLabel(group, name);
+        form->addRow(caption, labels.last());
+    }
+    memo = new QPlainTextEdit(group);
+    memo->setObjectName(QLatin1String(memoName));
+    memo->setReadOnly(true);
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(memoCaption, group));
+    layout->addWidget(memo, 1);
+    return group;
 }

@@ -16,6 +16,7 @@ class QComboBox;
 class QItemSelection;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QTabBar;
 class QToolBar;
 class TdmeDatabase;
@@ -176,6 +177,10 @@ protected:
     void SetSelectedStatus(QAction* validAction, int statusColumn);
     // A selectable label of a summary panel.
     static QLabel* SummaryLabel(QWidget* parent, const char* objectName);
+    // The "摘要" group: one selectable label per row (caption, object name), then the memo's
+    // caption and a read-only memo. labels receives the labels in row order.
+    static QWidget* SummaryGroup(const QList<QPair<QString, const char*>>& rows, QList<QLabel*>& labels,
+                                 const QString& memoCaption, const char* memoName, QPlainTextEdit*& memo);
 
     // Writes the status text for the current selection.
     void ShowSelectionStatus();

@@ -26,16 +26,6 @@
 using namespace RecordsTestKit;
 
 namespace {
-// Runs `act` on the modal dialog that the next exec() shows.
-void whenModal(QObject* context, std::function<void(QDialog*)> act)
-{
-    QTimer::singleShot(0, context, [act = std::move(act)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        act(dialog);
-    });
-}
-
 QString mobileScalar(const QString& sql)
 {
     DbQuery q(&DataModuleResourceData->ADOConnection_MobileTelephone);
@@ -77,10 +67,7 @@ private slots:
     void cleanup()
     {
         SetStatusTextSink({});
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!w->parentWidget())
-                w->deleteLater();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deleteTopLevelWindows();
         delete DataModuleResourceData;
         DataModuleResourceData = nullptr;
         delete dmeDatabase;

@@ -32,17 +32,6 @@
 
 using namespace RecordsTestKit;
 
-namespace {
-void whenModal(QObject* context, std::function<void(QDialog*)> act)
-{
-    QTimer::singleShot(0, context, [act = std::move(act)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        act(dialog);
-    });
-}
-} // namespace
-
 // The project list window, its search and the project and contract pickers against a small
 // fixture; and the way a user goes from the catalogue to the projects in the main window.
 class TestProjectList : public QObject {
@@ -100,12 +89,7 @@ private slots:
         delete frmMain;
         SetStatusTextSink({});
         SharedDialogs::FreeAll();
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!w->parentWidget())
-                windows << w;
-        for (const QPointer<QWidget>& w : std::as_const(windows))
-            delete w.data();
+        deleteTopLevelWindows();
         m_window = nullptr;
         delete DataModuleResourceData;
         DataModuleResourceData = nullptr;
