@@ -21,11 +21,11 @@ const QString InUseText = QStringLiteral("此分类已经使用，不能删除�
 TfrmInfoTypeProperty::TfrmInfoTypeProperty(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmInfoTypeProperty"));
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Label1->setBuddy(Edit1);
+    lblName = new QLabel(this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    LabeledEdit1 = new QLineEdit(this);
+    LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
+    lblName->setBuddy(LabeledEdit1);
     DBGrid1 = new TDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     auto makeButton = [this](const char* name, const QString& text) {
@@ -40,8 +40,8 @@ TfrmInfoTypeProperty::TfrmInfoTypeProperty(QWidget* parent) : QDialog(parent)
     btnDelete = makeButton("btnDelete", QStringLiteral("删除分类"));
 
     auto* edit = new QHBoxLayout;
-    edit->addWidget(Label1);
-    edit->addWidget(Edit1, 1);
+    edit->addWidget(lblName);
+    edit->addWidget(LabeledEdit1, 1);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnClose})
         buttons->addWidget(b);
@@ -85,17 +85,17 @@ void TfrmInfoTypeProperty::setDataSetObject(QObject* dataSet)
 
 QString TfrmInfoTypeProperty::labelCaption() const
 {
-    return Label1->text();
+    return lblName->text();
 }
 
 void TfrmInfoTypeProperty::setLabelCaption(const QString& caption)
 {
-    Label1->setText(caption);
+    lblName->setText(caption);
 }
 
 QString TfrmInfoTypeProperty::editText() const
 {
-    return Edit1->text();
+    return LabeledEdit1->text();
 }
 
 void TfrmInfoTypeProperty::showEvent(QShowEvent* event)
@@ -104,7 +104,7 @@ void TfrmInfoTypeProperty::showEvent(QShowEvent* event)
     DBGrid1->setColumns({NameFieldName});
     DBGrid1->setColumnTitle(0, QStringLiteral("分类"));
     DBGrid1->setColumnWidth(0, 200);
-    Edit1->setFocus();
+    LabeledEdit1->setFocus();
     QDialog::showEvent(event);
 }
 
@@ -121,11 +121,11 @@ QString TfrmInfoTypeProperty::keyColumn() const
 bool TfrmInfoTypeProperty::addName()
 {
     TDataModuleResourceData* dm = DataModuleResourceData;
-    if (!dm || !dm->AddUniqueNameRow(Connection.data(), ConnectionString, TableName, NameFieldName, Edit1->text())) {
+    if (!dm || !dm->AddUniqueNameRow(Connection.data(), ConnectionString, TableName, NameFieldName, LabeledEdit1->text())) {
         // A name that is there already was reported by AddUniqueNameRow; a refusal is told here.
         if (dm && !dm->lastError().isEmpty())
             Prompt::information(QStringLiteral("保存分类时发生错误，分类没有被保存。\r\n\r\n") + dm->lastError(), this);
-        Edit1->setFocus();
+        LabeledEdit1->setFocus();
         return false;
     }
     reopenDataSet();
@@ -134,7 +134,7 @@ bool TfrmInfoTypeProperty::addName()
 
 void TfrmInfoTypeProperty::saveAndClose()
 {
-    if (Edit1->text().isEmpty()) {
+    if (LabeledEdit1->text().isEmpty()) {
         Prompt::information(QStringLiteral("请填写分类名称！"), this);
         return;
     }
@@ -144,14 +144,14 @@ void TfrmInfoTypeProperty::saveAndClose()
 
 void TfrmInfoTypeProperty::saveAndNew()
 {
-    if (Edit1->text().trimmed().isEmpty()) {
+    if (LabeledEdit1->text().trimmed().isEmpty()) {
         Prompt::information(QStringLiteral("请填写分类名称！"), this);
         return;
     }
     if (!addName())
         return;
-    Edit1->clear();
-    Edit1->setFocus();
+    LabeledEdit1->clear();
+    LabeledEdit1->setFocus();
 }
 
 void TfrmInfoTypeProperty::deleteCategory()

@@ -35,8 +35,8 @@ public:
     QString TableName;
     QString NameFieldName;
 
-    QLabel* Label1;
-    QLineEdit* Edit1;
+    QLabel* lblName;
+    QLineEdit* LabeledEdit1;
     TDBGrid* DBGrid1;
     QPushButton* btnSaveAndNew;
     QPushButton* btnSaveAndClose;

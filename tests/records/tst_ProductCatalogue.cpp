@@ -118,20 +118,20 @@ private slots:
             auto* editor = qobject_cast<TfrmInfoTypeProperty*>(d);
             QVERIFY(editor);
             QCOMPARE(editor->windowTitle(), caption);
-            QCOMPARE(editor->Label1->text(), caption + QStringLiteral("(&U)："));
+            QCOMPARE(editor->lblName->text(), caption + QStringLiteral("(&U)："));
             QCOMPARE(editor->DBGrid1->columnTitle(0), QStringLiteral("分类"));
             // Blanks alone are no name for 保存并新建.
-            editor->Edit1->setText(QStringLiteral("  "));
+            editor->LabeledEdit1->setText(QStringLiteral("  "));
             editor->btnSaveAndNew->click();
             QCOMPARE(Prompt::lastText(), QStringLiteral("请填写分类名称！"));
             // A new name goes in and shows in the grid; the edit is ready for the next.
-            editor->Edit1->setText(QStringLiteral("New Kind"));
+            editor->LabeledEdit1->setText(QStringLiteral("New Kind"));
             editor->btnSaveAndNew->click();
             QCOMPARE(countOf(QStringLiteral("New Kind")), 1);
             QVERIFY(dataSet.locate(nameField, QStringLiteral("New Kind")) >= 0);
-            QCOMPARE(editor->Edit1->text(), QString());
+            QCOMPARE(editor->LabeledEdit1->text(), QString());
             // The same name in other letters is there already.
-            editor->Edit1->setText(QStringLiteral("NEW KIND"));
+            editor->LabeledEdit1->setText(QStringLiteral("NEW KIND"));
             editor->btnSaveAndNew->click();
             QCOMPARE(Prompt::lastText(), QStringLiteral("添加的产品类型“NEW KIND”已经存在！"));
             QCOMPARE(countOf(QStringLiteral("New Kind")), 1);
@@ -152,7 +152,7 @@ private slots:
             editor->btnDelete->click();
             QCOMPARE(countOf(unused), 0);
             QCOMPARE(dataSet.locate(nameField, unused), -1);
-            editor->Edit1->setText(QStringLiteral("Last"));
+            editor->LabeledEdit1->setText(QStringLiteral("Last"));
             editor->btnSaveAndClose->click();
         });
         const QString returned = EditCategoryTable(connection, {}, caption, table, nameField, &dataSet);
@@ -167,11 +167,11 @@ private slots:
         TDataModuleResourceData* dm = DataModuleResourceData;
         whenModal(this, [](QDialog* d) {
             auto* editor = qobject_cast<TfrmInfoTypeProperty*>(d);
-            editor->Edit1->setText(QString());
+            editor->LabeledEdit1->setText(QString());
             editor->btnSaveAndClose->click();
             QCOMPARE(Prompt::lastText(), QStringLiteral("请填写分类名称！"));
             QVERIFY(editor->isVisible());
-            editor->Edit1->setText(QStringLiteral(" "));
+            editor->LabeledEdit1->setText(QStringLiteral(" "));
             editor->btnSaveAndClose->click();
         });
         EditCategoryTable(&dm->ADOConnection_Main, {}, QStringLiteral("产品分类"), QStringLiteral("ProductType"),
@@ -375,7 +375,7 @@ private slots:
             whenModal(this, [](QDialog* c) {
                 auto* categories = qobject_cast<TfrmInfoTypeProperty*>(c);
                 QVERIFY(categories);
-                categories->Edit1->setText(QStringLiteral("耗材"));
+                categories->LabeledEdit1->setText(QStringLiteral("耗材"));
                 categories->btnSaveAndClose->click();
             });
             editor->btnEditType->click();

@@ -409,7 +409,7 @@ private slots:
             whenModal(this, [](QDialog* c) {
                 auto* categories = qobject_cast<TfrmInfoTypeProperty*>(c);
                 QVERIFY(categories);
-                typeText(categories->Edit1, QStringLiteral("软件"));
+                typeText(categories->LabeledEdit1, QStringLiteral("软件"));
                 QTest::mouseClick(categories->btnSaveAndClose, Qt::LeftButton);
             });
             QTest::mouseClick(editor->btnEditType, Qt::LeftButton);
