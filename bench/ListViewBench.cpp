@@ -170,7 +170,7 @@ int main(int argc, char* argv[])
         QApplication::processEvents();
         t.restart();
         if (!LoadListViewBySql(QStringLiteral("SELECT ID FROM Customer"), &lvw, BaseQuery, kinds, false)) {
-            std::fprintf(stderr, "fill failed: %s\n", qPrintable(dmeDatabase->tmpQuery.lastError()));
+            std::fprintf(stderr, "fill failed: %s\n", qPrintable(dmeDatabase->lastError()));
             return 1;
         }
         fill << t.nsecsElapsed() / 1e9;

@@ -2,6 +2,7 @@
 
 #include "DataSetModel.h"
 #include "LazyConnection.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
 #include <QDialog>
@@ -12,23 +13,26 @@ QString EditCategoryTable(TLazyConnection* connection, const QString& connection
 {
     QPointer<QWidget> editor = WindowRegistry::create(QStringLiteral("TfrmInfoTypeProperty"), parent);
     auto* dialog = qobject_cast<QDialog*>(editor.data());
-    if (!dialog) {
+    auto* categories = windowAs<ICategoryEditor>(editor.data());
+    if (!dialog || !categories) {
         delete editor;
         return {};
     }
-    dialog->setProperty("Connection", QVariant::fromValue<QObject*>(connection));
     dialog->setWindowTitle(caption);
-    dialog->setProperty("LabelCaption", caption + QStringLiteral("(&U)："));
     if (dataSet && !dataSet->isOpen())
         dataSet->open(); // a failure shows as an empty grid; the editor reports its own errors
-    dialog->setProperty("DataSet", QVariant::fromValue<QObject*>(dataSet));
-    dialog->setProperty("ConnectionString", connectionString);
-    dialog->setProperty("TableName", table);
-    dialog->setProperty("NameFieldName", nameField);
+    ICategoryEditor::Table edited;
+    edited.connection = connection;
+    edited.connectionString = connectionString;
+    edited.tableName = table;
+    edited.nameFieldName = nameField;
+    edited.dataSet = dataSet;
+    edited.labelCaption = caption + QStringLiteral("(&U)：");
+    categories->SetCategoryTable(edited);
     dialog->exec();
     QString text;
     if (editor) {
-        text = editor->property("EditText").toString();
+        text = categories->EditText();
         delete editor;
     }
     return text;

@@ -62,38 +62,18 @@ TfrmInfoTypeProperty::TfrmInfoTypeProperty(QWidget* parent) : QDialog(parent)
     resize(420, 360);
 }
 
-QObject* TfrmInfoTypeProperty::connectionObject() const
+void TfrmInfoTypeProperty::SetCategoryTable(const Table& table)
 {
-    return Connection.data();
-}
-
-void TfrmInfoTypeProperty::setConnectionObject(QObject* connection)
-{
-    Connection = qobject_cast<TLazyConnection*>(connection);
-}
-
-QObject* TfrmInfoTypeProperty::dataSetObject() const
-{
-    return m_dataSet.data();
-}
-
-void TfrmInfoTypeProperty::setDataSetObject(QObject* dataSet)
-{
-    m_dataSet = qobject_cast<TDataSetModel*>(dataSet);
+    Connection = table.connection;
+    ConnectionString = table.connectionString;
+    TableName = table.tableName;
+    NameFieldName = table.nameFieldName;
+    m_dataSet = table.dataSet;
     DBGrid1->setDataSet(m_dataSet);
+    lblName->setText(table.labelCaption);
 }
 
-QString TfrmInfoTypeProperty::labelCaption() const
-{
-    return lblName->text();
-}
-
-void TfrmInfoTypeProperty::setLabelCaption(const QString& caption)
-{
-    lblName->setText(caption);
-}
-
-QString TfrmInfoTypeProperty::editText() const
+QString TfrmInfoTypeProperty::EditText() const
 {
     return LabeledEdit1->text();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowInterfaces.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -12,21 +14,14 @@ class TLazyConnection;
 
 // The category editor: adds names to a category table and deletes them, for every kind of category
 // the program keeps (product categories, the information library's categories, the cities and SIM
-// card kinds of the mobile number ranges). EditCategoryTable opens it and hands it, as properties,
-// the connection (or a database file), the table, its name column and the data set its grid shows.
+// card kinds of the mobile number ranges). EditCategoryTable opens it and hands it the connection
+// (or a database file), the table, its name column and the data set its grid shows.
 //
 // New names go through AddUniqueNameRow, which refuses a name that is already there. A category
 // that is still used is never deleted: the database refuses the delete (its triggers say
 // "此分类已经使用，不能删除！") and the editor says so; any other refusal is shown with its reason.
-class TfrmInfoTypeProperty : public QDialog {
+class TfrmInfoTypeProperty : public QDialog, public ICategoryEditor {
     Q_OBJECT
-    Q_PROPERTY(QObject* Connection READ connectionObject WRITE setConnectionObject)
-    Q_PROPERTY(QString ConnectionString MEMBER ConnectionString)
-    Q_PROPERTY(QString TableName MEMBER TableName)
-    Q_PROPERTY(QString NameFieldName MEMBER NameFieldName)
-    Q_PROPERTY(QObject* DataSet READ dataSetObject WRITE setDataSetObject)
-    Q_PROPERTY(QString LabelCaption READ labelCaption WRITE setLabelCaption)
-    Q_PROPERTY(QString EditText READ editText)
 public:
     explicit TfrmInfoTypeProperty(QWidget* parent = nullptr);
 
@@ -43,13 +38,9 @@ public:
     QPushButton* btnClose;
     QPushButton* btnDelete;
 
-    QObject* connectionObject() const;
-    void setConnectionObject(QObject* connection);
-    QObject* dataSetObject() const;
-    void setDataSetObject(QObject* dataSet);
-    QString labelCaption() const;
-    void setLabelCaption(const QString& caption);
-    QString editText() const;
+    void SetCategoryTable(const Table& table) override;
+    // The text left in the edit box.
+    QString EditText() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -307,11 +307,14 @@ bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDa
 {
     if (!dmeDatabase || !listView)
         return false;
-    DbQuery& q = dmeDatabase->tmpQuery;
-    q.close();
+    // A query of its own: a reader that runs while the rows are added (a handler of the list)
+    // cannot disturb the fill.
+    DbQuery q(&dmeDatabase->ADOConnection1);
     sql.prepare(q);
-    if (!q.open())
+    if (!q.open()) {
+        dmeDatabase->setLastError(q.lastError());
         return false;
+    }
 
     // The value list of a row is its fields in query order with ID moved last; in action lists the
     // four state fields before it are not shown.

@@ -13,6 +13,7 @@
 #include "SharedDialogs.h"
 #include "Splash.h"
 #include "StatusText.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -23,7 +24,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMetaMethod>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -49,21 +49,6 @@ const QStringList SaveForms{QStringLiteral("frmCustomerProperty"), QStringLitera
 const QStringList RefreshForms = SaveForms + QStringList{QStringLiteral("frmAction"), QStringLiteral("frmCustomer"),
                                                          QStringLiteral("frmRelatedMan"), QStringLiteral("frmProject"),
                                                          QStringLiteral("frmContract"), QStringLiteral("frmMyCalendar")};
-
-// Calls an invokable method of a window of another subsystem when the window has it.
-bool callForm(QObject* target, const char* method)
-{
-    if (!target || target->metaObject()->indexOfMethod(QByteArray(method) + "()") < 0)
-        return false;
-    return QMetaObject::invokeMethod(target, method, Qt::DirectConnection);
-}
-
-bool callForm(QObject* target, const char* method, int argument)
-{
-    if (!target || target->metaObject()->indexOfMethod(QByteArray(method) + "(int)") < 0)
-        return false;
-    return QMetaObject::invokeMethod(target, method, Qt::DirectConnection, Q_ARG(int, argument));
-}
 
 // An icon drawn from one character on a coloured disc, so that no icon file can go missing.
 QIcon glyphIcon(const QString& glyph, const QColor& colour)
@@ -232,22 +217,22 @@ void TfrmMain::buildMenus()
     fileNew->addSeparator();
     fileNew->addAction(command(QStringLiteral("客户"), QStringLiteral("与您有业务联系的单位或个人"),
                                QStringLiteral("mnuNewCustomer"),
-                               [this] { newRecord(QStringLiteral("TfrmCustomerProperty"), "LoadCustomer"); },
+                               [this] { newRecord(QStringLiteral("TfrmCustomerProperty")); },
                                {QStringLiteral("TfrmCustomerProperty")}));
     fileNew->addAction(command(QStringLiteral("联系人"),
                                QStringLiteral("联系人|各种人，包括") + dq + QStringLiteral("同学") + dq
                                    + QStringLiteral("、") + dq + QStringLiteral("客户联系人") + dq + QStringLiteral("等"),
                                QStringLiteral("mnuNewRelatedMan"),
-                               [this] { newRecord(QStringLiteral("TfrmRelatedManProperty"), "LoadContact"); },
+                               [this] { newRecord(QStringLiteral("TfrmRelatedManProperty")); },
                                {QStringLiteral("TfrmRelatedManProperty")}));
     fileNew->addSeparator();
     fileNew->addAction(command(QStringLiteral("项目"), QStringLiteral("项目|与客户相关的项目"),
                                QStringLiteral("mnuNewProject"),
-                               [this] { newRecord(QStringLiteral("TfrmProjectProperty"), "LoadProject"); },
+                               [this] { newRecord(QStringLiteral("TfrmProjectProperty")); },
                                {QStringLiteral("TfrmProjectProperty")}));
     fileNew->addAction(command(QStringLiteral("合同"), QStringLiteral("合同|与客户相关的合同"),
                                QStringLiteral("mnuNewContract"),
-                               [this] { newRecord(QStringLiteral("TfrmContractProperty"), "LoadContract"); },
+                               [this] { newRecord(QStringLiteral("TfrmContractProperty")); },
                                {QStringLiteral("TfrmContractProperty")}));
     file->addAction(command(QStringLiteral("保存(&S)"), QStringLiteral("保存|保存系统中没有保存的数据"),
                             QStringLiteral("mnuSave"), [this] { SaveClick(); }));
@@ -255,7 +240,10 @@ void TfrmMain::buildMenus()
 
     const QString importForm = QStringLiteral("TfrmImport");
     auto importKind = [this, importForm](int kind) {
-        showSharedDialog(importForm, [kind](QWidget* w) { w->setProperty("ImportKind", kind); });
+        showSharedDialog(importForm, [kind](QWidget* w) {
+            if (auto* import = windowAs<ITransferDialog>(w))
+                import->SetTransferKind(kind);
+        });
     };
     QMenu* fileImport = file->addMenu(QStringLiteral("导入"));
     fileImport->setObjectName(QStringLiteral("mnuImport"));
@@ -277,8 +265,10 @@ void TfrmMain::buildMenus()
     const QString exportForm = QStringLiteral("TfrmExport");
     auto exportKind = [this, exportForm](int kind) {
         showSharedDialog(exportForm, [kind](QWidget* w) {
-            w->setProperty("ExportKind", kind);
-            w->setProperty("SourceIds", QStringList());
+            if (auto* exporter = windowAs<ITransferDialog>(w)) {
+                exporter->SetTransferKind(kind);
+                exporter->SetSourceIds({});
+            }
         });
     };
     QMenu* fileExport = file->addMenu(QStringLiteral("导出"));
@@ -410,7 +400,10 @@ void TfrmMain::buildMenus()
     tools->addAction(command(QStringLiteral("打印信封(&P)..."), {}, QStringLiteral("mnuPrintLetter"),
                              [this] {
                                  runDialogOnce(QStringLiteral("TfrmPrintLetter"),
-                                               [](QWidget* w) { w->setProperty("ContactIds", QStringList()); });
+                                               [](QWidget* w) {
+                                                   if (auto* envelopes = windowAs<IIdReceiver>(w))
+                                                       envelopes->SetContactIds({});
+                                               });
                              },
                              {QStringLiteral("TfrmPrintLetter")}));
     tools->addSeparator();
@@ -741,7 +734,8 @@ void TfrmMain::showListView(const QString& formClass, int tabIndex)
         const QSignalBlocker block(tabs);
         tabs->setCurrentIndex(tabIndex);
     }
-    callForm(w, "TabControl1Change");
+    if (auto* views = windowAs<IViewTabs>(w))
+        views->TabControl1Change();
     // The view may have asked its question in a modal dialog; when that closes, the MDI area can
     // hand the activation back to the child that was active before. The window just asked for
     // stays the one in front.
@@ -749,9 +743,12 @@ void TfrmMain::showListView(const QString& formClass, int tabIndex)
         MDIClient->setActiveSubWindow(sub);
 }
 
-void TfrmMain::newRecord(const QString& formClass, const char* loadMethod)
+void TfrmMain::newRecord(const QString& formClass)
 {
-    OpenChildWindow(formClass, [loadMethod](QWidget* w) { callForm(w, loadMethod, -1); });
+    OpenChildWindow(formClass, [](QWidget* w) {
+        if (auto* editor = windowAs<IRecordWindow>(w))
+            editor->LoadRecord(-1);
+    });
 }
 
 void TfrmMain::NewActionClick()
@@ -759,21 +756,20 @@ void TfrmMain::NewActionClick()
     QWidget* editor = SharedDialogs::Get(QStringLiteral("TfrmActionProperty"));
     if (!editor)
         return;
-    callForm(editor, "LoadAction", -1);
+    if (auto* record = windowAs<IRecordWindow>(editor))
+        record->LoadRecord(-1);
     // While the editor is shown from here, each save refreshes the action list when one is open.
-    QMetaObject::Connection saved;
+    auto* notify = windowAs<ISavedNotify>(editor);
     QMdiSubWindow* listSub = m_children.value(QStringLiteral("TfrmAction"));
-    if (QWidget* list = listSub && listSub->isVisible() ? listSub->widget() : nullptr) {
-        const int signal = editor->metaObject()->indexOfSignal("OnSaved()");
-        const int slot = list->metaObject()->indexOfMethod("RefreshData()");
-        if (signal >= 0 && slot >= 0)
-            saved = connect(editor, editor->metaObject()->method(signal), list, list->metaObject()->method(slot));
-    }
+    QWidget* list = listSub && listSub->isVisible() ? listSub->widget() : nullptr;
+    if (notify)
+        notify->SetOnSaved(refreshOf(list));
     if (auto* dialog = qobject_cast<QDialog*>(editor))
         dialog->exec();
     else
         editor->show();
-    disconnect(saved);
+    if (notify)
+        notify->SetOnSaved({});
 }
 
 void TfrmMain::showSharedDialog(const QString& formClass, const std::function<void(QWidget*)>& prepare)
@@ -821,7 +817,10 @@ void TfrmMain::showKeptDialog(const QString& formClass)
 
 void TfrmMain::openCompose(int channel)
 {
-    runDialogOnce(QStringLiteral("TfrmCommunicationTools"), [channel](QWidget* w) { callForm(w, "SetChannel", channel); });
+    runDialogOnce(QStringLiteral("TfrmCommunicationTools"), [channel](QWidget* w) {
+        if (auto* compose = windowAs<IChannelWindow>(w))
+            compose->SetChannel(channel);
+    });
 }
 
 void TfrmMain::openPasswordBook()
@@ -836,15 +835,17 @@ void TfrmMain::openPasswordBook()
 void TfrmMain::SaveClick()
 {
     QWidget* child = ActiveChild();
-    if (child && SaveForms.contains(child->objectName()))
-        callForm(child, "SaveData");
+    auto* commands = windowAs<IChildCommands>(child);
+    if (commands && SaveForms.contains(child->objectName()))
+        commands->SaveData();
 }
 
 void TfrmMain::RefreshClick()
 {
     QWidget* child = ActiveChild();
-    if (child && RefreshForms.contains(child->objectName()))
-        callForm(child, "RefreshData");
+    auto* commands = windowAs<IChildCommands>(child);
+    if (commands && RefreshForms.contains(child->objectName()))
+        commands->RefreshData();
 }
 
 void TfrmMain::PrintClick()

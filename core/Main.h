@@ -22,15 +22,16 @@ class QToolBar;
 // window through the window registry, starts an outside program, or hands Save, Refresh and Print
 // to the active child window.
 //
-// What a child window provides (all optional; a missing member makes the command do nothing):
+// What a child window provides, through the interfaces of WindowInterfaces.h (all optional; a
+// window without one makes the command do nothing):
 // - its object name is its form name ("frmCustomer"): Save and Refresh choose by it;
-// - Q_INVOKABLE (or slot) SaveData() and RefreshData() for File > 保存 and 刷新;
-// - a QTabBar or QTabWidget named "TabControl1" and an invokable TabControl1Change(): the main
-//   window sets the tab with signals blocked and then calls the handler (list windows);
-// - invokables Load...(int) that take -1 for a new record (record editors), SetChannel(int)
-//   (the composition window), and a signal OnSaved() (the action editor) that the main window
-//   connects to the action list's RefreshData() while the editor is shown from here;
-// - properties ImportKind, ExportKind, SourceIds, ContactIds where the command sets them.
+// - IChildCommands for File > 保存 and 刷新;
+// - a QTabBar or QTabWidget named "TabControl1" and IViewTabs: the main window sets the tab with
+//   signals blocked and then calls TabControl1Change (list windows);
+// - IRecordWindow, loaded with -1 for a new record (record editors), IChannelWindow (the
+//   composition window), and ISavedNotify (the action editor), pointed at the action list's
+//   refresh while the editor is shown from here;
+// - ITransferDialog (import and export) and IIdReceiver (envelopes) where the command sets them.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -89,7 +90,7 @@ private:
     void buildStatusBar();
 
     void showListView(const QString& formClass, int tabIndex);
-    void newRecord(const QString& formClass, const char* loadMethod);
+    void newRecord(const QString& formClass);
     void showSharedDialog(const QString& formClass, const std::function<void(QWidget*)>& prepare);
     void runDialogOnce(const QString& formClass, const std::function<void(QWidget*)>& prepare = {});
     void showKeptDialog(const QString& formClass);

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "SmtpProbe.h"
+#include "WindowInterfaces.h"
 
 class DbConnection;
 class QButtonGroup;
@@ -20,16 +21,15 @@ class QTabWidget;
 // Pages are added in their order after the fax page; a page that keeps a settings row adds its
 // load to the constructor and its checks and its write to validateSettings()/writeSettings(),
 // so that its row joins the one transaction.
-class TfrmSystemOption : public QDialog {
+class TfrmSystemOption : public QDialog, public IPagedDialog {
     Q_OBJECT
-    // The page shown first (0 mail, 1 short messages, 2 fax); openers set it before showing.
-    Q_PROPERTY(int ActivePageIndex READ ActivePageIndex WRITE SetActivePageIndex)
 
 public:
     explicit TfrmSystemOption(QWidget* parent = nullptr);
 
+    // The page shown first (0 mail, 1 short messages, 2 fax); openers set it before showing.
     int ActivePageIndex() const;
-    void SetActivePageIndex(int index);
+    void SetActivePageIndex(int index) override;
 
     // How long each step of the mail-server test waits for the server.
     void setConnectionTimeout(int milliseconds) { m_connectionTimeoutMs = milliseconds; }

@@ -1,7 +1,9 @@
 #include "WindowRegistry.h"
+#include "WindowInterfaces.h"
 
 #include <QApplication>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -90,4 +92,14 @@ QWidget* WindowRegistry::openChild(const QString& formClass)
     w->raise();
     w->activateWindow();
     return w;
+}
+
+std::function<void()> refreshOf(QObject* w)
+{
+    if (!windowAs<IChildCommands>(w))
+        return {};
+    return [target = QPointer<QObject>(w)] {
+        if (auto* commands = windowAs<IChildCommands>(target.data()))
+            commands->RefreshData();
+    };
 }

@@ -11,9 +11,9 @@ class QWidget;
 // name here; the main window and the other subsystems open them only through the registry, so no
 // subsystem includes another's headers and a test can stand a stub in a window's place.
 //
-// A caller hands its input to the window it opened through the window's Qt properties and
-// invokable methods (QObject::setProperty, QMetaObject::invokeMethod), named as the window names
-// its public fields.
+// A caller speaks to the window it opened through the small typed interfaces of
+// WindowInterfaces.h (windowAs<IRecordWindow>(w)->LoadRecord(key), ...), never by a method or
+// property name in a string.
 class WindowRegistry {
 public:
     enum class Kind {

@@ -22,11 +22,10 @@ QString DatabasePassword()
     return SettingsStore::value(QStringLiteral("Database/Password"));
 }
 
-TdmeDatabase::TdmeDatabase(QObject* parent) : QObject(parent), tmpQuery(&ADOConnection1) {}
+TdmeDatabase::TdmeDatabase(QObject* parent) : QObject(parent) {}
 
 TdmeDatabase::~TdmeDatabase()
 {
-    tmpQuery.close();
     ADOConnection1.close();
     if (dmeDatabase == this)
         dmeDatabase = nullptr;
@@ -43,7 +42,6 @@ void TdmeDatabase::DataModuleCreate()
 
 bool TdmeDatabase::OpenDatabaseFile(const QString& filePath)
 {
-    tmpQuery.close();
     m_openError.clear();
     if (!ADOConnection1.open(BuildJetConnectionString(filePath, DatabasePassword()))) {
         m_openError = ADOConnection1.lastError();
@@ -91,7 +89,7 @@ bool isSkipped(const QString& name, const QString& keyColumn, bool timestamps)
 
 bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
 {
-    tmpQuery.close();
+    DbQuery query(&ADOConnection1);
     m_lastError.clear();
     if (!ADOConnection1.isOpen())
         return fail(ADOConnection1.lastError().isEmpty() ? QStringLiteral("数据库没有打开。") : ADOConnection1.lastError());
@@ -173,17 +171,17 @@ bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=%4")
                   .arg(rules.table, assignments.join(QStringLiteral(", ")), quoted(rules.keyColumn), QString::number(key));
     }
-    tmpQuery.setSql(sql);
+    query.setSql(sql);
     if (rules.timestamps) {
         if (isNew)
-            tmpQuery.bindDateTime(QStringLiteral("CreatedTime"), Clock::now());
-        tmpQuery.bindDateTime(QStringLiteral("UpdatedTime"), Clock::now());
+            query.bindDateTime(QStringLiteral("CreatedTime"), Clock::now());
+        query.bindDateTime(QStringLiteral("UpdatedTime"), Clock::now());
     }
     for (int i = 0; i < names.size(); ++i)
-        tmpQuery.bindText(names.at(i), texts.at(i));
-    if (!tmpQuery.exec())
-        return fail(tmpQuery.lastError());
-    tmpQuery.close();
+        query.bindText(names.at(i), texts.at(i));
+    if (!query.exec())
+        return fail(query.lastError());
+    query.close();
     if (!transaction.commit())
         return fail(ADOConnection1.lastError());
     // The caller's key and list change only once the record is really stored.
@@ -288,7 +286,7 @@ bool TdmeDatabase::SaveProduct(int& key, QStringList& values)
 
 bool TdmeDatabase::SaveContractProduct(QStringList& values)
 {
-    tmpQuery.close();
+    DbQuery query(&ADOConnection1);
     m_lastError.clear();
     qint64 contract = 0, product = 0;
     if (!DbConversions::parseWholeNumber(RecordValues::value(values, QStringLiteral("Contract")), &contract)
@@ -303,11 +301,11 @@ bool TdmeDatabase::SaveContractProduct(QStringList& values)
         return fail(ADOConnection1.lastError());
 
     const QString where = QStringLiteral("(Contract=%1) AND (Product=%2)").arg(contract).arg(product);
-    tmpQuery.setSql(QStringLiteral("SELECT * FROM ContractProduct WHERE ") + where);
-    if (!tmpQuery.open())
-        return fail(tmpQuery.lastError());
-    const bool exists = !tmpQuery.eof();
-    tmpQuery.close();
+    query.setSql(QStringLiteral("SELECT * FROM ContractProduct WHERE ") + where);
+    if (!query.open())
+        return fail(query.lastError());
+    const bool exists = !query.eof();
+    query.close();
 
     QStringList names, texts;
     for (const QString& line : values) {
@@ -339,18 +337,18 @@ bool TdmeDatabase::SaveContractProduct(QStringList& values)
         sql = QStringLiteral("INSERT INTO ContractProduct(%1) VALUES(%2)")
                   .arg(cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
     }
-    tmpQuery.setSql(sql);
+    query.setSql(sql);
     for (int i = 0; i < names.size(); ++i) {
         if (names.at(i) == QLatin1String("Contract"))
-            tmpQuery.bindInteger(names.at(i), contract);
+            query.bindInteger(names.at(i), contract);
         else if (names.at(i) == QLatin1String("Product"))
-            tmpQuery.bindInteger(names.at(i), product);
+            query.bindInteger(names.at(i), product);
         else
-            tmpQuery.bindText(names.at(i), texts.at(i));
+            query.bindText(names.at(i), texts.at(i));
     }
-    if (!tmpQuery.exec())
-        return fail(tmpQuery.lastError());
-    tmpQuery.close();
+    if (!query.exec())
+        return fail(query.lastError());
+    query.close();
     if (!transaction.commit())
         return fail(ADOConnection1.lastError());
     return true;
@@ -359,41 +357,43 @@ bool TdmeDatabase::SaveContractProduct(QStringList& values)
 int TdmeDatabase::findOrCreateRow(const QString& selectSql, const QString& name, const QString& keyTable,
                                   const std::function<bool(int key)>& insert)
 {
-    tmpQuery.close();
+    DbQuery query(&ADOConnection1);
+    m_lastError.clear();
     DbTransaction transaction(&ADOConnection1);
     if (!transaction.isActive()) {
         m_lastError = ADOConnection1.lastError();
         return -1;
     }
-    tmpQuery.setSql(selectSql);
+    query.setSql(selectSql);
     if (!name.isEmpty())
-        tmpQuery.bindPlainText(QStringLiteral("Name"), name);
-    if (!tmpQuery.open()) {
-        m_lastError = tmpQuery.lastError();
+        query.bindPlainText(QStringLiteral("Name"), name);
+    if (!query.open()) {
+        m_lastError = query.lastError();
         return -1;
     }
-    if (!tmpQuery.eof()) {
+    if (!query.eof()) {
         bool ok = false;
-        const qint64 id = tmpQuery.integer(0, &ok);
-        tmpQuery.close();
+        const qint64 id = query.integer(0, &ok);
+        query.close();
         transaction.commit();
         return ok ? int(id) : -1;
     }
-    tmpQuery.close();
+    query.close();
     const int key = NextKeyOf(keyTable);
     if (key < 0)
         return -1;
     if (!insert(key) || !transaction.commit()) {
-        m_lastError = tmpQuery.lastError().isEmpty() ? ADOConnection1.lastError() : tmpQuery.lastError();
+        // insert leaves its statement's error in m_lastError.
+        if (m_lastError.isEmpty())
+            m_lastError = ADOConnection1.lastError();
         return -1;
     }
-    tmpQuery.close();
     return key;
 }
 
 int TdmeDatabase::FindOrCreateKeyword(const QString& table, const QString& name)
 {
-    tmpQuery.close();
+    DbQuery query(&ADOConnection1);
     if (!ADOConnection1.hasTable(table)) {
         m_lastError = ADOConnection1.isOpen() ? QStringLiteral("数据表 %1 不存在。").arg(table) : ADOConnection1.lastError();
         return -1;
@@ -402,25 +402,34 @@ int TdmeDatabase::FindOrCreateKeyword(const QString& table, const QString& name)
     const QString nameCondition = name.isEmpty() ? QStringLiteral("(Name = '' OR Name IS NULL)") : QStringLiteral("Name = :Name");
     return findOrCreateRow(QStringLiteral("SELECT ID FROM %1 WHERE %2 ORDER BY ID").arg(table, nameCondition), name, table,
                            [&](int key) {
-                               tmpQuery.setSql(QStringLiteral("INSERT INTO %1(ID, Name) VALUES(%2, :Name)").arg(table).arg(key));
-                               tmpQuery.bindPlainText(QStringLiteral("Name"), name);
-                               return tmpQuery.exec();
+                               query.setSql(QStringLiteral("INSERT INTO %1(ID, Name) VALUES(%2, :Name)").arg(table).arg(key));
+                               query.bindPlainText(QStringLiteral("Name"), name);
+                               if (query.exec())
+                                   return true;
+                               m_lastError = query.lastError();
+                               return false;
                            });
 }
 
 int TdmeDatabase::FindOrCreateCity(const QString& name, int province)
 {
+    DbQuery query(&ADOConnection1);
     const QString nameCondition = name.isEmpty() ? QStringLiteral("(Name = '' OR Name IS NULL)") : QStringLiteral("Name = :Name");
     const QString select =
         QStringLiteral("SELECT ID FROM City WHERE %1 AND ID IN (SELECT Child FROM ProvinceCity WHERE Parent=%2) ORDER BY ID")
             .arg(nameCondition)
             .arg(province);
     return findOrCreateRow(select, name, QStringLiteral("City"), [&](int key) {
-        tmpQuery.setSql(QStringLiteral("INSERT INTO City(ID, Name) VALUES(%1, :Name)").arg(key));
-        tmpQuery.bindPlainText(QStringLiteral("Name"), name);
-        if (!tmpQuery.exec())
+        query.setSql(QStringLiteral("INSERT INTO City(ID, Name) VALUES(%1, :Name)").arg(key));
+        query.bindPlainText(QStringLiteral("Name"), name);
+        if (!query.exec()) {
+            m_lastError = query.lastError();
             return false;
-        tmpQuery.setSql(QStringLiteral("INSERT INTO ProvinceCity(Parent, Child) VALUES(%1, %2)").arg(province).arg(key));
-        return tmpQuery.exec();
+        }
+        query.setSql(QStringLiteral("INSERT INTO ProvinceCity(Parent, Child) VALUES(%1, %2)").arg(province).arg(key));
+        if (query.exec())
+            return true;
+        m_lastError = query.lastError();
+        return false;
     });
 }

@@ -36,9 +36,13 @@ public:
     bool OpenDatabaseFile(const QString& filePath);
     QString openError() const { return m_openError; }
     QString lastError() const;
+    // What a routine outside the module that ran a statement on the connection (the list fill)
+    // reports as the last error.
+    void setLastError(const QString& error) { m_lastError = error; }
 
+    // The one connection every routine shares; each reader and each list fill runs its statement
+    // on a query of its own.
     DbConnection ADOConnection1;
-    DbQuery tmpQuery;
 
     // ---- the save family: a key below 0 asks for a new record and receives its key ----
     bool SaveRecord(int& key, QStringList& values, const QString& table);
@@ -75,7 +79,7 @@ public:
     // ---- readers, look-ups and statements (dmeDatabaseReaders.cpp) ----
     // Texts read have the data layer's text forms: yes/no "True"/"False", dates "yyyy-MM-dd" with
     // " HH:mm:ss" unless midnight, numbers in their shortest decimal form. Every routine works on
-    // tmpQuery, catches its errors and answers false, -1 or an empty text (lastError() tells why).
+    // a query of its own, catches its errors and answers false, -1 or an empty text (lastError() tells why).
 
     // Clears values; fills "field=value" lines of the first row (trimmed, an empty value as one
     // blank). True when the statement ran, also without a row (values then stay empty).
@@ -168,7 +172,7 @@ private:
                         const std::function<bool(int key)>& insert);
     bool fail(const QString& error);
     // readers' helpers
-    bool openQuery(const SqlCondition& sql);
+    bool openQuery(DbQuery& query, const SqlCondition& sql);
     QString readSingleText(const QString& sql, const QString& field);
     bool readSingleBoolean(const QString& sql);
     QString readName(const QString& sql, int id, const QString& field);

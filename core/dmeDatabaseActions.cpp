@@ -23,7 +23,7 @@ bool wholeNumberOf(const QStringList& values, const char* name, qint64* out)
 
 bool TdmeDatabase::SaveAction(int& key, QStringList& values)
 {
-    tmpQuery.close();
+    DbQuery query(&ADOConnection1);
     m_lastError.clear();
     if (!ADOConnection1.isOpen())
         return fail(ADOConnection1.lastError().isEmpty() ? QStringLiteral("数据库没有打开。") : ADOConnection1.lastError());
@@ -57,10 +57,10 @@ bool TdmeDatabase::SaveAction(int& key, QStringList& values)
             return fail(QStringLiteral("活动日期、时间或循环开始日期不是有效的日期。"));
 
         // Finished occurrences are history and stay; the unfinished ones are generated anew.
-        tmpQuery.setSql(QStringLiteral("DELETE FROM Action_1 WHERE (FatherID=%1) AND (Finished = 0)").arg(masterKey));
-        if (!tmpQuery.exec())
-            return fail(tmpQuery.lastError());
-        tmpQuery.close();
+        query.setSql(QStringLiteral("DELETE FROM Action_1 WHERE (FatherID=%1) AND (Finished = 0)").arg(masterKey));
+        if (!query.exec())
+            return fail(query.lastError());
+        query.close();
 
         QStringList moments;
         const auto clamp = [](qint64 v) { return int(qBound(qint64(INT_MIN), v, qint64(INT_MAX))); };

@@ -1,6 +1,7 @@
 // The reading half of the business data module: records, single values, key lists, statements
-// and the lookup combos. Each routine closes tmpQuery, runs its statement, copies what it needs
-// out of the rows and closes the query again, so no caller ever iterates over tmpQuery itself.
+// and the lookup combos. Each routine runs its statement on a query of its own over the shared
+// connection and copies what it needs out of the rows, so one reader never disturbs another (a
+// list fill, a reader called while another's rows are being read).
 
 #include "dmeDatabase.h"
 
@@ -9,44 +10,44 @@
 
 #include <QComboBox>
 
-bool TdmeDatabase::openQuery(const SqlCondition& sql)
+bool TdmeDatabase::openQuery(DbQuery& query, const SqlCondition& sql)
 {
-    tmpQuery.close();
     m_lastError.clear();
-    sql.prepare(tmpQuery);
-    if (!tmpQuery.open())
-        return fail(tmpQuery.lastError());
+    sql.prepare(query);
+    if (!query.open())
+        return fail(query.lastError());
     return true;
 }
 
 bool TdmeDatabase::LoadRecordValues(QStringList& values, const QString& sql, int id)
 {
+    DbQuery query(&ADOConnection1);
     values.clear();
-    tmpQuery.close();
     m_lastError.clear();
-    tmpQuery.setSql(sql);
-    tmpQuery.bindInteger(QStringLiteral("ID"), id);
-    if (!tmpQuery.open())
-        return fail(tmpQuery.lastError());
-    if (!tmpQuery.eof()) {
-        for (int i = 0; i < tmpQuery.fieldCount(); ++i) {
-            QString v = tmpQuery.text(i).trimmed();
+    query.setSql(sql);
+    query.bindInteger(QStringLiteral("ID"), id);
+    if (!query.open())
+        return fail(query.lastError());
+    if (!query.eof()) {
+        for (int i = 0; i < query.fieldCount(); ++i) {
+            QString v = query.text(i).trimmed();
             if (v.isEmpty())
                 v = QStringLiteral(" "); // keeps the line in the list
-            RecordValues::setValue(values, tmpQuery.fieldName(i), v);
+            RecordValues::setValue(values, query.fieldName(i), v);
         }
     }
-    tmpQuery.close();
+    query.close();
     return true;
 }
 
 bool TdmeDatabase::LoadFirstColumn(QStringList& values, const SqlCondition& sql)
 {
-    if (!openQuery(sql))
+    DbQuery query(&ADOConnection1);
+    if (!openQuery(query, sql))
         return false;
-    for (; !tmpQuery.eof(); tmpQuery.next())
-        values << tmpQuery.text(0).trimmed();
-    tmpQuery.close();
+    for (; !query.eof(); query.next())
+        values << query.text(0).trimmed();
+    query.close();
     return true;
 }
 
@@ -58,45 +59,46 @@ bool TdmeDatabase::LoadAttachmentIds(QStringList& ids, const SqlCondition& sql) 
 
 bool TdmeDatabase::LoadIdColumn(QStringList& ids, const SqlCondition& sql)
 {
-    if (!openQuery(sql))
+    DbQuery query(&ADOConnection1);
+    if (!openQuery(query, sql))
         return false;
-    const int field = tmpQuery.fieldIndex(QStringLiteral("ID"));
+    const int field = query.fieldIndex(QStringLiteral("ID"));
     if (field < 0) {
-        tmpQuery.close();
+        query.close();
         return fail(QStringLiteral("查询结果中没有字段 ID。"));
     }
-    for (; !tmpQuery.eof(); tmpQuery.next())
-        ids << tmpQuery.text(field).trimmed();
-    tmpQuery.close();
+    for (; !query.eof(); query.next())
+        ids << query.text(field).trimmed();
+    query.close();
     return true;
 }
 
 bool TdmeDatabase::LoadColumnsInto(const QList<QStringList*>& lists, const SqlCondition& sql)
 {
-    tmpQuery.setConnection(&ADOConnection1);
-    if (!openQuery(sql))
+    DbQuery query(&ADOConnection1);
+    if (!openQuery(query, sql))
         return false;
-    if (tmpQuery.fieldCount() < lists.size()) {
-        tmpQuery.close();
+    if (query.fieldCount() < lists.size()) {
+        query.close();
         return fail(QStringLiteral("查询结果的字段少于要读取的列。"));
     }
-    for (; !tmpQuery.eof(); tmpQuery.next())
+    for (; !query.eof(); query.next())
         for (int i = 0; i < lists.size(); ++i)
             if (lists.at(i))
-                lists.at(i)->append(tmpQuery.text(i));
-    tmpQuery.close();
+                lists.at(i)->append(query.text(i));
+    query.close();
     return true;
 }
 
 bool TdmeDatabase::ExecuteSql(const SqlCondition& sql)
 {
-    tmpQuery.close();
+    DbQuery query(&ADOConnection1);
     m_lastError.clear();
-    sql.prepare(tmpQuery);
-    const bool ok = tmpQuery.exec();
+    sql.prepare(query);
+    const bool ok = query.exec();
     if (!ok)
-        m_lastError = tmpQuery.lastError();
-    tmpQuery.close();
+        m_lastError = query.lastError();
+    query.close();
     return ok;
 }
 
@@ -105,25 +107,21 @@ bool TdmeDatabase::DeleteRowsByKeys(const QString& table, const QString& keyColu
     // The keys are bound; a long list goes in parts below SQLite's limit of variables per
     // statement, all in one transaction, so either every row goes or none.
     constexpr int PartSize = 500;
-    tmpQuery.close();
     m_lastError.clear();
     DbTransaction transaction(&ADOConnection1);
     if (!transaction.isActive())
         return fail(ADOConnection1.lastError());
+    DbQuery query(&ADOConnection1);
     for (int start = 0; start < keys.size(); start += PartSize) {
         SqlCondition statement(QStringLiteral("DELETE FROM %1 WHERE %2 IN(").arg(table, keyColumn));
         QStringList parameters;
         for (int key : keys.mid(start, PartSize))
             parameters << statement.addInteger(key);
         statement.append(parameters.join(QStringLiteral(", ")) + QStringLiteral(")"));
-        statement.prepare(tmpQuery);
-        if (!tmpQuery.exec()) {
-            const QString error = tmpQuery.lastError();
-            tmpQuery.close();
-            return fail(error);
-        }
+        statement.prepare(query);
+        if (!query.exec())
+            return fail(query.lastError());
     }
-    tmpQuery.close();
     if (!transaction.commit())
         return fail(ADOConnection1.lastError());
     return true;
@@ -168,21 +166,23 @@ QString TdmeDatabase::GetContractSubject(int id)
 
 QString TdmeDatabase::readSingleText(const QString& sql, const QString& field)
 {
-    if (!openQuery(sql))
+    DbQuery query(&ADOConnection1);
+    if (!openQuery(query, sql))
         return {};
     QString out;
-    if (!tmpQuery.eof())
-        out = tmpQuery.text(field).trimmed();
-    tmpQuery.close();
+    if (!query.eof())
+        out = query.text(field).trimmed();
+    query.close();
     return out;
 }
 
 bool TdmeDatabase::readSingleBoolean(const QString& sql)
 {
-    if (!openQuery(sql))
+    DbQuery query(&ADOConnection1);
+    if (!openQuery(query, sql))
         return false;
-    const bool out = !tmpQuery.eof() && tmpQuery.text(0) == QLatin1String("True");
-    tmpQuery.close();
+    const bool out = !query.eof() && query.text(0) == QLatin1String("True");
+    query.close();
     return out;
 }
 
@@ -218,20 +218,21 @@ QString TdmeDatabase::GetActionTemplatePath(int id)
 
 int TdmeDatabase::GetProjectProcess(int id)
 {
-    if (!openQuery(QStringLiteral("SELECT Process FROM Project WHERE ID=%1").arg(id)))
+    DbQuery query(&ADOConnection1);
+    if (!openQuery(query, QStringLiteral("SELECT Process FROM Project WHERE ID=%1").arg(id)))
         return -1;
     int out = -1;
-    if (!tmpQuery.eof()) {
+    if (!query.eof()) {
         bool ok = false;
-        const qint64 v = tmpQuery.integer(0, &ok);
+        const qint64 v = query.integer(0, &ok);
         if (ok)
             out = int(v);
-        else if (tmpQuery.isNull(0))
+        else if (query.isNull(0))
             out = 0; // an empty reference reads as 0, as any integer field without a value
         else
             m_lastError = QStringLiteral("项目进程不是整数。");
     }
-    tmpQuery.close();
+    query.close();
     return out;
 }
 
@@ -252,10 +253,11 @@ bool TdmeDatabase::IsActionFinished(int id)
 
 bool TdmeDatabase::ContractProductExists(int contract, int product)
 {
-    if (!openQuery(QStringLiteral("SELECT * FROM ContractProduct WHERE (Contract=%1) AND (Product=%2)").arg(contract).arg(product)))
+    DbQuery query(&ADOConnection1);
+    if (!openQuery(query, QStringLiteral("SELECT * FROM ContractProduct WHERE (Contract=%1) AND (Product=%2)").arg(contract).arg(product)))
         return false;
-    const bool out = !tmpQuery.eof();
-    tmpQuery.close();
+    const bool out = !query.eof();
+    query.close();
     return out;
 }
 
@@ -271,16 +273,17 @@ QString TdmeDatabase::GetShortMessageSignature()
 
 int TdmeDatabase::MaxIdOf(const QString& table)
 {
-    if (!openQuery(QStringLiteral("SELECT MAX(ID) FROM ") + table))
+    DbQuery query(&ADOConnection1);
+    if (!openQuery(query, QStringLiteral("SELECT MAX(ID) FROM ") + table))
         return -1;
     int out = 0;
-    if (!tmpQuery.eof() && !tmpQuery.isNull(0)) {
+    if (!query.eof() && !query.isNull(0)) {
         bool ok = false;
-        out = int(tmpQuery.integer(0, &ok));
+        out = int(query.integer(0, &ok));
         if (!ok)
             out = -1;
     }
-    tmpQuery.close();
+    query.close();
     return out;
 }
 
@@ -288,39 +291,40 @@ int TdmeDatabase::MaxIdOf(const QString& table)
 
 bool TdmeDatabase::GetLastCustomerAction(QString& method, QDateTime& date, QString& subject, int customer)
 {
-    if (!openQuery(QStringLiteral("SELECT Max(DoDate) FROM Action_1 WHERE Customer=%1").arg(customer)))
+    DbQuery query(&ADOConnection1);
+    if (!openQuery(query, QStringLiteral("SELECT Max(DoDate) FROM Action_1 WHERE Customer=%1").arg(customer)))
         return false;
     QDateTime last = DbConversions::zeroDateTime();
     QString lastText;
-    if (!tmpQuery.eof() && !tmpQuery.isNull(0)) {
-        lastText = tmpQuery.value(0).toString();
+    if (!query.eof() && !query.isNull(0)) {
+        lastText = query.value(0).toString();
         if (!DbConversions::parseDateTime(lastText, &last)) {
-            tmpQuery.close();
+            query.close();
             return fail(QStringLiteral("“%1”不是有效的日期时间。").arg(lastText));
         }
     }
-    tmpQuery.close();
+    query.close();
     if (last == DbConversions::zeroDateTime()) {
         date = last;
         return false;
     }
 
-    tmpQuery.setSql(QStringLiteral("SELECT Action_1.Subject AS Subject, DoDate, ActionMethod.Name AS Method FROM Action_1, "
+    query.setSql(QStringLiteral("SELECT Action_1.Subject AS Subject, DoDate, ActionMethod.Name AS Method FROM Action_1, "
                                    "ActionMethod WHERE (Action_1.Customer=%1) AND (Action_1.DoDate=:DoDate) AND "
                                    "(Action_1.Method=ActionMethod.ID)")
                         .arg(customer));
     // The maximum is compared as it is stored, so a date written in another form still finds its row.
-    tmpQuery.bindPlainText(QStringLiteral("DoDate"), lastText);
-    if (!tmpQuery.open())
-        return fail(tmpQuery.lastError());
+    query.bindPlainText(QStringLiteral("DoDate"), lastText);
+    if (!query.open())
+        return fail(query.lastError());
     bool found = false;
-    if (!tmpQuery.eof()) {
-        method = tmpQuery.text(QStringLiteral("Method")).trimmed();
+    if (!query.eof()) {
+        method = query.text(QStringLiteral("Method")).trimmed();
         date = last;
-        subject = tmpQuery.text(QStringLiteral("Subject")).trimmed();
+        subject = query.text(QStringLiteral("Subject")).trimmed();
         found = true;
     }
-    tmpQuery.close();
+    query.close();
     return found;
 }
 
@@ -355,16 +359,17 @@ void TdmeDatabase::GetTopProjectCorrMan(int project, QString& name)
 
 bool TdmeDatabase::MoveActionsToDate(const SqlCondition& condition, const QDateTime& date)
 {
+    DbQuery query(&ADOConnection1);
     SqlCondition statement(QStringLiteral("UPDATE Action_1 SET DoDate=:DoDate WHERE "));
     statement.append(condition);
-    tmpQuery.close();
+    query.close();
     m_lastError.clear();
-    statement.prepare(tmpQuery);
-    tmpQuery.bindDateTime(QStringLiteral("DoDate"), date);
-    const bool ok = tmpQuery.exec();
+    statement.prepare(query);
+    query.bindDateTime(QStringLiteral("DoDate"), date);
+    const bool ok = query.exec();
     if (!ok)
-        m_lastError = tmpQuery.lastError();
-    tmpQuery.close();
+        m_lastError = query.lastError();
+    query.close();
     return ok;
 }
 
@@ -382,21 +387,22 @@ bool TdmeDatabase::DeleteActionTemplate(int id)
 
 bool TdmeDatabase::loadCombo(QComboBox* combo, const QString& sql)
 {
+    DbQuery query(&ADOConnection1);
     if (!combo)
         return fail(QStringLiteral("没有下拉框。"));
-    if (!openQuery(sql))
+    if (!openQuery(query, sql))
         return false;
     bool ok = true;
-    for (; !tmpQuery.eof(); tmpQuery.next()) {
+    for (; !query.eof(); query.next()) {
         bool good = false;
-        const qint64 id = tmpQuery.integer(0, &good);
+        const qint64 id = query.integer(0, &good);
         if (!good) {
-            ok = fail(QStringLiteral("编号“%1”不是整数。").arg(tmpQuery.text(0)));
+            ok = fail(QStringLiteral("编号“%1”不是整数。").arg(query.text(0)));
             break;
         }
-        combo->addItem(tmpQuery.text(1).trimmed(), int(id));
+        combo->addItem(query.text(1).trimmed(), int(id));
     }
-    tmpQuery.close();
+    query.close();
     return ok;
 }
 

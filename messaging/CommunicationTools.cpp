@@ -9,6 +9,7 @@
 #include "TaskItems.h"
 #include "TemplateCommon.h"
 #include "TextFiles.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -33,6 +34,17 @@
 #include <QVBoxLayout>
 
 namespace {
+// Hands a batch to the sending window of its channel; false when the window takes no such items.
+template <class Item>
+bool queueItems(QWidget* window, const QList<Item>& items)
+{
+    auto* queue = windowAs<ITaskQueue<Item>>(window);
+    if (!queue)
+        return false;
+    queue->QueueItems(items);
+    return true;
+}
+
 
 enum Column { NameColumn = 0, EmailColumn = 1, MobileColumn = 2, FaxColumn = 3, CustomerColumn = 4, KindColumn = 5 };
 
@@ -392,10 +404,13 @@ void TfrmCommunicationTools::PickRecipients(const QString& pickerForm, QStringLi
     auto* picker = qobject_cast<QDialog*>(SharedDialogs::Get(pickerForm));
     if (!picker)
         return;
-    QMetaObject::invokeMethod(picker, "SetMultiSelect", Q_ARG(bool, true));
+    auto* chosen = windowAs<IRecordPicker>(picker);
+    if (!chosen)
+        return;
+    chosen->SetMultiSelect(true);
     const bool picked = picker->exec() == QDialog::Accepted;
-    const QStringList selected = picker->property("SelectedIds").toStringList();
-    QMetaObject::invokeMethod(picker, "SetMultiSelect", Q_ARG(bool, false));
+    const QStringList selected = chosen->selectedIds();
+    chosen->SetMultiSelect(false);
     if (!picked)
         return;
     ids += selected;
@@ -491,7 +506,7 @@ void TfrmCommunicationTools::SendEmail()
     if (items.isEmpty())
         return;
     QueueBatch(SendingWindows::Email, [&items](QWidget* w) {
-        return QMetaObject::invokeMethod(w, "QueueItems", Q_ARG(QList<TEmailItem>, items));
+        return queueItems(w, items);
     });
 }
 
@@ -521,7 +536,7 @@ void TfrmCommunicationTools::SendShortMessage()
     if (items.isEmpty())
         return;
     QueueBatch(SendingWindows::ShortMessage, [&items](QWidget* w) {
-        return QMetaObject::invokeMethod(w, "QueueItems", Q_ARG(QList<TShortMessageItem>, items));
+        return queueItems(w, items);
     });
 }
 
@@ -573,7 +588,7 @@ void TfrmCommunicationTools::SendFax()
         return;
     }
     QueueBatch(SendingWindows::Fax, [&items](QWidget* w) {
-        return QMetaObject::invokeMethod(w, "QueueItems", Q_ARG(QList<TFaxItem>, items));
+        return queueItems(w, items);
     });
 }
 
@@ -597,15 +612,16 @@ QString TfrmCommunicationTools::ChooseTemplateFile(int tag, bool saveMode)
 {
     QWidget* window = WindowRegistry::create(TemplatePicker, this);
     auto* picker = qobject_cast<QDialog*>(window);
-    if (!picker) {
+    auto* templates = windowAs<ITemplatePicker>(window);
+    if (!picker || !templates) {
         delete window;
         return {};
     }
-    picker->setProperty("SaveMode", saveMode);
-    QMetaObject::invokeMethod(picker, "SetAllowedTypes", Q_ARG(int, 1 << tag));
+    templates->SetSaveMode(saveMode);
+    templates->SetAllowedTypes(1 << tag);
     QString path;
     if (picker->exec() == QDialog::Accepted) {
-        const QString name = picker->property("ChosenTemplate").value<TActionTemplate>().Path.trimmed();
+        const QString name = templates->chosenTemplate().Path.trimmed();
         if (!name.isEmpty())
             path = AppPaths::programFile(QStringLiteral("Template/") + name);
     }
@@ -652,7 +668,8 @@ void TfrmCommunicationTools::ShowOptions(int page)
         delete window;
         return;
     }
-    dialog->setProperty("ActivePageIndex", page);
+    if (auto* pages = windowAs<IPagedDialog>(dialog))
+        pages->SetActivePageIndex(page);
     dialog->exec();
     delete dialog;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowInterfaces.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -20,23 +22,20 @@ class TListView;
 // fields stay in the texts, the sending side merges them per recipient.
 //
 // Openers create it through the window registry ("TfrmCommunicationTools"), set ContactIds or
-// CustomerIds (decimal keys, in list order), call SetChannel (0 e-mail, 1 short message, 2 fax),
-// show it modally and free it afterwards. It is modal to its parent only, so that the sending
-// windows it starts stay usable while it is open.
+// CustomerIds (decimal keys, in list order; IIdReceiver), call SetChannel (0 e-mail, 1 short
+// message, 2 fax; IChannelWindow), show it modally and free it afterwards. It is modal to its
+// parent only, so that the sending windows it starts stay usable while it is open.
 //
 // Windows it opens through the registry; a command whose window is not registered stays disabled:
-// - "TfrmRelatedManLookForList", "TfrmCustomerLookForList" (shared pickers): invokable
-//   SetMultiSelect(bool), property SelectedIds (QStringList) after OK;
-// - "TfrmTemplateOpen" (template picker): property SaveMode (bool), invokable SetAllowedTypes(int)
-//   (bit 1 e-mail, 2 short message, 4 fax), after OK property ChosenTemplate (TActionTemplate,
-//   TemplateCommon.h), whose Path names the file inside the folder "Template";
-// - "TfrmSystemOption": property ActivePageIndex (0 mail, 1 short messages, 2 fax);
-// - the sending windows of SendingWindows.h.
-class TfrmCommunicationTools : public QDialog {
+// - "TfrmRelatedManLookForList", "TfrmCustomerLookForList" (shared pickers, IRecordPicker):
+//   multi-select, the keys picked after OK;
+// - "TfrmTemplateOpen" (ITemplatePicker of TemplateCommon.h): save mode, the allowed types
+//   (bit 1 e-mail, 2 short message, 4 fax), after OK the chosen template, whose Path names the
+//   file inside the folder "Template";
+// - "TfrmSystemOption" (IPagedDialog): the page it opens on (0 mail, 1 short messages, 2 fax);
+// - the sending windows of SendingWindows.h (ITaskQueue of TaskItems.h).
+class TfrmCommunicationTools : public QDialog, public IIdReceiver, public IChannelWindow {
     Q_OBJECT
-    Q_PROPERTY(QStringList ContactIds MEMBER ContactIds)
-    Q_PROPERTY(QStringList CustomerIds MEMBER CustomerIds)
-    Q_PROPERTY(int Channel READ Channel)
 
 public:
     explicit TfrmCommunicationTools(QWidget* parent = nullptr);
@@ -45,14 +44,17 @@ public:
     QStringList ContactIds;
     QStringList CustomerIds;
 
+    void SetContactIds(const QStringList& ids) override { ContactIds = ids; }
+    void SetCustomerIds(const QStringList& ids) override { CustomerIds = ids; }
+
     int Channel() const { return m_channel; }
     // 0, 1 or 2 selects the channel and shows its page; another value changes neither. The
     // commands are updated in every case.
-    Q_INVOKABLE void SetChannel(int kind);
+    void SetChannel(int kind) override;
     // Turns the waiting keys into rows: a recipient listed already moves to the end with fresh
     // values.
-    Q_INVOKABLE void LoadRecipients();
-    Q_INVOKABLE void UpdateCommands();
+    void LoadRecipients();
+    void UpdateCommands();
 
     // The recipient list: 姓名, 电子邮件, 手机号码, 传真, 客户 and a hidden column with the recipient
     // kind (0 customer, 1 contact person, 2 imported address); each row keeps its record key (-1

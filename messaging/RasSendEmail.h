@@ -24,7 +24,7 @@ struct TEmailOutgoing;
 // title bar's close box only hides it. The window never frees what the
 // worker uses while it runs: on its destruction and at the end of the program it sets the stop
 // flag and waits for the worker.
-class TfrmRasSendEmail : public QWidget {
+class TfrmRasSendEmail : public QWidget, public ITaskQueue<TEmailItem> {
     Q_OBJECT
 public:
     explicit TfrmRasSendEmail(QWidget* parent = nullptr);
@@ -32,7 +32,7 @@ public:
 
     // Takes a batch: a new one when no worker runs (the task list and the status list start
     // empty), else appended to the running one. Shows the window.
-    Q_INVOKABLE void QueueItems(const QList<TEmailItem>& items);
+    void QueueItems(const QList<TEmailItem>& items) override;
 
     const QList<TEmailItem>& QueuedItems() const { return m_items; }
     bool IsSending() const;

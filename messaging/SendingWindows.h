@@ -10,7 +10,7 @@ class QWidget;
 // which the next send command makes a new one. Closing it with the title bar only hides it.
 //
 // A sending window is a top-level widget (no parent: it outlives the composition window that
-// started it) with an invokable QueueItems taking the channel's task items (TaskItems.h).
+// started it) implementing ITaskQueue of the channel's task items (TaskItems.h).
 namespace SendingWindows {
 
 enum Channel { Email = 0, ShortMessage = 1, Fax = 2 };

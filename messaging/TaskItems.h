@@ -11,9 +11,8 @@
 //
 // Recipient kinds: 0 customer, 1 contact person, 2 imported address (RecipientId -1).
 //
-// A sending window takes a batch through its invokable QueueItems(const QList<TEmailItem>&) (resp.
-// QList<TShortMessageItem>, QList<TFaxItem>; see SendingWindows.h): it shows itself and sends them
-// after the tasks it still has.
+// A sending window takes a batch through ITaskQueue<TEmailItem> (resp. TShortMessageItem, TFaxItem;
+// see SendingWindows.h): it shows itself and sends them after the tasks it still has.
 
 struct TEmailItem {
     int RecipientId = -1;
@@ -48,4 +47,12 @@ struct TFaxItem {
     QStringList Attachments;  // full paths, in list order
     bool Sent = false;
     QString ResultText;
+};
+
+// The sending window of one channel, as the composition window hands it a batch.
+template <class Item>
+class ITaskQueue {
+public:
+    virtual ~ITaskQueue() = default;
+    virtual void QueueItems(const QList<Item>& items) = 0;
 };

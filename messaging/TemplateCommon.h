@@ -78,6 +78,17 @@ struct TActionTemplate {
     QDateTime UpdatedTime;
 };
 
+// The template picker ("TfrmTemplateOpen"): in save mode it names a template file to write; the
+// allowed types are bits (1 e-mail, 2 short message, 4 fax); after OK the template chosen, whose
+// Path names the file inside the folder "Template".
+class ITemplatePicker {
+public:
+    virtual ~ITemplatePicker() = default;
+    virtual void SetSaveMode(bool saveMode) = 0;
+    virtual void SetAllowedTypes(int kinds) = 0;
+    virtual TActionTemplate chosenTemplate() const = 0;
+};
+
 // Append one record per row ("ORDER BY Type, Name" and "ORDER BY ClassID, Name"). A row whose
 // times cannot be converted ends the load with false and the message in *error; the records added
 // before it stay in the list.

@@ -11,31 +11,49 @@ namespace {
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
-// Walks the statement outside quotes and comments and hands every identifier and parameter to f.
-template <typename F>
-void scanStatement(const QString& sql, F f)
+struct Token {
+    enum class Type { Name, Parameter, Other } type;
+    QString text; // a name may be qualified: "Table.Column"
+};
+
+// The statement as names (dotted parts joined), parameters and other symbols; literals and
+// comments are left out, two-character operators stay one symbol.
+QList<Token> tokenize(const QString& sql)
 {
+    QList<Token> out;
     const int n = sql.size();
     int i = 0;
+    auto appendName = [&out](const QString& name) {
+        if (out.size() >= 2 && out.last().type == Token::Type::Other && out.last().text == QLatin1String(".")
+            && out.at(out.size() - 2).type == Token::Type::Name) {
+            out.removeLast();
+            out.last().text += QLatin1Char('.') + name;
+        } else {
+            out.append({Token::Type::Name, name});
+        }
+    };
     while (i < n) {
         const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            const int start = i + 1;
+        if (c.isSpace()) {
             ++i;
-            while (i < n) {
-                if (sql.at(i) == close) {
-                    if (close != QLatin1Char(']') && i + 1 < n && sql.at(i + 1) == close) {
-                        i += 2;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            int j = i + 1;
+            while (j < n) {
+                if (sql.at(j) == close) {
+                    if (close != QLatin1Char(']') && j + 1 < n && sql.at(j + 1) == close) {
+                        j += 2;
                         continue;
                     }
                     break;
                 }
-                ++i;
+                ++j;
             }
-            if (c != QLatin1Char('\''))
-                f(false, sql.mid(start, i - start)); // a quoted identifier
-            ++i;
+            if (c == QLatin1Char('\''))
+                out.append({Token::Type::Other, QStringLiteral("'")});
+            else
+                appendName(sql.mid(i + 1, j - i - 1));
+            i = j + 1;
         } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
             while (i < n && sql.at(i) != QLatin1Char('\n'))
                 ++i;
@@ -46,18 +64,48 @@ void scanStatement(const QString& sql, F f)
             int j = i + 1;
             while (j < n && isIdentChar(sql.at(j)))
                 ++j;
-            f(true, sql.mid(i + 1, j - i - 1));
+            out.append({Token::Type::Parameter, sql.mid(i + 1, j - i - 1)});
             i = j;
         } else if (isIdentStart(c)) {
             int j = i;
             while (j < n && isIdentChar(sql.at(j)))
                 ++j;
-            f(false, sql.mid(i, j - i));
+            appendName(sql.mid(i, j - i));
             i = j;
         } else {
-            ++i;
+            const QString two = sql.mid(i, 2);
+            if (two == QLatin1String("<>") || two == QLatin1String("!=") || two == QLatin1String("<=")
+                || two == QLatin1String(">=") || two == QLatin1String("||")) {
+                out.append({Token::Type::Other, two});
+                i += 2;
+            } else {
+                out.append({Token::Type::Other, QString(c)});
+                ++i;
+            }
         }
     }
+    return out;
+}
+
+bool isComparison(const Token& t)
+{
+    static const QStringList ops{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<"),
+                                 QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+    if (t.type == Token::Type::Other)
+        return ops.contains(t.text);
+    return t.type == Token::Type::Name
+        && (t.text.compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0
+            || t.text.compare(QLatin1String("BETWEEN"), Qt::CaseInsensitive) == 0);
+}
+
+bool isKeyword(const Token& t, const char* word)
+{
+    return t.type == Token::Type::Name && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isSymbol(const Token& t, const char* symbol)
+{
+    return t.type == Token::Type::Other && t.text == QLatin1String(symbol);
 }
 
 QVariant columnValue(sqlite3_stmt* st, int i)
@@ -98,33 +146,38 @@ QStringList DbQuery::parameterNames() const
 {
     QStringList out;
     QSet<QString> seen;
-    scanStatement(m_sql, [&](bool isParam, const QString& name) {
-        if (isParam && !seen.contains(name.toLower())) {
-            seen.insert(name.toLower());
-            out << name;
+    for (const Token& t : tokenize(m_sql)) {
+        if (t.type == Token::Type::Parameter && !seen.contains(t.text.toLower())) {
+            seen.insert(t.text.toLower());
+            out << t.text;
         }
-    });
+    }
     return out;
 }
 
 void DbQuery::bindText(const QString& name, const QString& text)
 {
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Text, text, {}});
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Text, text, {}, {}});
+}
+
+void DbQuery::bindText(const QString& name, const QString& text, const QString& column)
+{
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Text, text, {}, column});
 }
 
 void DbQuery::bindPlainText(const QString& name, const QString& text)
 {
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Plain, text, {}});
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Plain, text, {}, {}});
 }
 
 void DbQuery::bindInteger(const QString& name, qint64 value)
 {
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value)});
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value), {}});
 }
 
 void DbQuery::bindNumber(const QString& name, double value)
 {
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value)});
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value), {}});
 }
 
 void DbQuery::bindDateTime(const QString& name, const QDateTime& moment)
@@ -139,7 +192,7 @@ void DbQuery::bindDate(const QString& name, const QDate& date)
 
 void DbQuery::bindNull(const QString& name)
 {
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant()});
+    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(), {}});
 }
 
 QStringList DbQuery::statementTables()
@@ -147,20 +200,140 @@ QStringList DbQuery::statementTables()
     QStringList out;
     if (!m_connection)
         return out;
-    scanStatement(m_sql, [&](bool isParam, const QString& name) {
-        if (!isParam && !out.contains(name, Qt::CaseInsensitive) && m_connection->hasTable(name))
+    for (const Token& t : tokenize(m_sql)) {
+        if (t.type != Token::Type::Name)
+            continue;
+        // "Table.Column": the table part names a table.
+        const QString name = t.text.section(QLatin1Char('.'), 0, 0);
+        if (!out.contains(name, Qt::CaseInsensitive) && m_connection->hasTable(name))
             out << name;
-    });
+    }
     return out;
 }
 
-QString DbQuery::ownerTableOf(const QString& parameter)
+QString DbQuery::columnOfParameter(const QString& parameter)
 {
-    for (const QString& t : statementTables())
-        if (m_connection->columnKind(t, parameter) != ColumnKind::Unknown
-            || m_connection->columns(t).contains(parameter, Qt::CaseInsensitive))
-            return t;
+    if (!m_connection)
+        return {};
+    const QList<Token> tokens = tokenize(m_sql);
+    const QStringList tables = statementTables();
+    auto hasColumn = [this](const QString& table, const QString& column) {
+        return m_connection->columns(table).contains(column, Qt::CaseInsensitive);
+    };
+    // The table an alias stands for: "FROM Customer c", "Customer AS c".
+    auto tableOfAlias = [&](const QString& alias) -> QString {
+        for (int i = 1; i < tokens.size(); ++i) {
+            if (tokens.at(i).type != Token::Type::Name || tokens.at(i).text.compare(alias, Qt::CaseInsensitive) != 0)
+                continue;
+            int t = i - 1;
+            if (t >= 1 && isKeyword(tokens.at(t), "AS"))
+                --t;
+            if (tokens.at(t).type == Token::Type::Name && m_connection->hasTable(tokens.at(t).text))
+                return tokens.at(t).text;
+        }
+        return {};
+    };
+    // A column the statement names, as the engine resolves it; empty when it is no column of the
+    // statement's tables or several of them hold an unqualified name.
+    auto resolve = [&](const QString& name) -> QString {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            QString table = name.left(dot);
+            const QString column = name.mid(dot + 1);
+            if (!m_connection->hasTable(table))
+                table = tableOfAlias(table);
+            return !table.isEmpty() && hasColumn(table, column) ? table + QLatin1Char('.') + column : QString();
+        }
+        QString found;
+        for (const QString& t : tables) {
+            if (!hasColumn(t, name))
+                continue;
+            if (!found.isEmpty())
+                return {};
+            found = t + QLatin1Char('.') + name;
+        }
+        return found;
+    };
+
+    // A comparison or assignment with a column.
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (tokens.at(i).type != Token::Type::Parameter || tokens.at(i).text.compare(parameter, Qt::CaseInsensitive) != 0)
+            continue;
+        if (i >= 2 && isComparison(tokens.at(i - 1)) && tokens.at(i - 2).type == Token::Type::Name)
+            if (const QString c = resolve(tokens.at(i - 2).text); !c.isEmpty())
+                return c;
+        // The upper bound of BETWEEN.
+        if (i >= 4 && isKeyword(tokens.at(i - 1), "AND") && tokens.at(i - 2).type == Token::Type::Parameter
+            && isKeyword(tokens.at(i - 3), "BETWEEN") && tokens.at(i - 4).type == Token::Type::Name)
+            if (const QString c = resolve(tokens.at(i - 4).text); !c.isEmpty())
+                return c;
+        if (i + 2 < tokens.size() && isComparison(tokens.at(i + 1)) && tokens.at(i + 2).type == Token::Type::Name
+            && !isKeyword(tokens.at(i + 1), "BETWEEN") && !isKeyword(tokens.at(i + 1), "LIKE"))
+            if (const QString c = resolve(tokens.at(i + 2).text); !c.isEmpty())
+                return c;
+    }
+
+    // The target table of an INSERT or UPDATE, and an INSERT's value list by place.
+    QString target;
+    if (tokens.size() >= 3 && isKeyword(tokens.at(0), "INSERT")) {
+        int t = 1;
+        while (t < tokens.size() && !isKeyword(tokens.at(t), "INTO"))
+            ++t;
+        if (t + 1 < tokens.size() && tokens.at(t + 1).type == Token::Type::Name)
+            target = tokens.at(t + 1).text;
+        QStringList columns;
+        int k = t + 2;
+        if (k < tokens.size() && isSymbol(tokens.at(k), "(")) {
+            for (++k; k < tokens.size() && !isSymbol(tokens.at(k), ")"); ++k)
+                if (tokens.at(k).type == Token::Type::Name)
+                    columns << tokens.at(k).text;
+            ++k;
+        }
+        if (k + 1 < tokens.size() && isKeyword(tokens.at(k), "VALUES") && isSymbol(tokens.at(k + 1), "(")) {
+            int place = 0;
+            int depth = 0;
+            int itemTokens = 0;
+            QString itemParameter;
+            for (k += 2; k < tokens.size(); ++k) {
+                const Token& tok = tokens.at(k);
+                const bool ends = depth == 0 && (isSymbol(tok, ",") || isSymbol(tok, ")"));
+                if (ends) {
+                    if (itemTokens == 1 && itemParameter.compare(parameter, Qt::CaseInsensitive) == 0 && place < columns.size()
+                        && m_connection->hasTable(target) && hasColumn(target, columns.at(place)))
+                        return target + QLatin1Char('.') + columns.at(place);
+                    if (isSymbol(tok, ")"))
+                        break;
+                    ++place;
+                    itemTokens = 0;
+                    itemParameter.clear();
+                    continue;
+                }
+                if (isSymbol(tok, "("))
+                    ++depth;
+                else if (isSymbol(tok, ")"))
+                    --depth;
+                ++itemTokens;
+                if (tok.type == Token::Type::Parameter)
+                    itemParameter = tok.text;
+            }
+        }
+    } else if (tokens.size() >= 2 && isKeyword(tokens.at(0), "UPDATE")) {
+        target = tokens.at(1).text;
+    }
+    if (!target.isEmpty())
+        return m_connection->hasTable(target) && hasColumn(target, parameter) ? target + QLatin1Char('.') + parameter : QString();
+    if (tables.size() == 1 && hasColumn(tables.first(), parameter))
+        return tables.first() + QLatin1Char('.') + parameter;
     return {};
+}
+
+ColumnKind DbQuery::kindOfBinding(const QString& parameter, const Binding& binding)
+{
+    const QString column = binding.column.isEmpty() ? columnOfParameter(parameter) : binding.column;
+    const int dot = column.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return ColumnKind::Unknown;
+    return m_connection->columnKind(column.left(dot), column.mid(dot + 1));
 }
 
 bool DbQuery::open()
@@ -227,8 +400,7 @@ bool DbQuery::run(bool wantRows)
         if (it->kind == Binding::Kind::Plain) {
             v = it->text;
         } else if (it->kind == Binding::Kind::Text) {
-            const QString table = ownerTableOf(name);
-            const ColumnKind kind = table.isEmpty() ? ColumnKind::Unknown : m_connection->columnKind(table, name);
+            const ColumnKind kind = kindOfBinding(name, *it);
             QString err;
             if (!DbConversions::textToStorage(kind, it->text, &v, &err))
                 return fail(QStringLiteral("字段 %1 的值无效：%2").arg(name, err));

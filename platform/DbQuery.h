@@ -15,8 +15,10 @@ class DbConnection;
 // open() runs a query and reads every row into memory, so no read stays open to hold a lock
 // against the other program's writes; exec() runs a statement that returns no rows.
 //
-// Bound text is converted by the kind of the column the parameter is named after (a column of any
-// table the statement names), so a value the column cannot take fails the statement. Values read
+// Bound text is converted by the kind of the column it is bound to, so a value the column cannot
+// take fails the statement. The caller may state the column ("Table.Column"); otherwise it is taken
+// from the statement (see columnOfParameter), never guessed from the parameter's name across a
+// join: a parameter whose column the statement does not tell is bound as given. Values read
 // back have the text forms of DbConversions; when two result columns share a name, each is named
 // "Table.Column".
 class DbQuery {
@@ -29,8 +31,19 @@ public:
     void setSql(const QString& sql);    // closes the query and forgets every binding
     QString sql() const { return m_sql; }
     QStringList parameterNames() const; // in order of first appearance, without the colon
+    // The column ("Table.Column") the statement binds a parameter to, empty when it does not tell:
+    // - a comparison or assignment with a column: "Table.Column = :p", ":p <= Column", "Column
+    //   LIKE :p", "Column BETWEEN :p AND :q" (an unqualified column is the one table of the
+    //   statement that has it, as the engine resolves it; an alias stands for its table);
+    // - the value list of "INSERT INTO Table(columns) VALUES(...)": the column at the parameter's
+    //   place;
+    // - a column of the parameter's name in the target table of an INSERT or UPDATE, or in the
+    //   statement's only table.
+    QString columnOfParameter(const QString& parameter);
 
     void bindText(const QString& name, const QString& text);   // converted by the column's kind
+    // Converted by the kind of the column stated ("Table.Column"), whatever the statement says.
+    void bindText(const QString& name, const QString& text, const QString& column);
     void bindPlainText(const QString& name, const QString& text); // stored as given
     void bindInteger(const QString& name, qint64 value);
     void bindNumber(const QString& name, double value);
@@ -73,10 +86,11 @@ private:
         enum class Kind { Text, Plain, Value } kind = Kind::Value;
         QString text;
         QVariant value;
+        QString column; // "Table.Column" stated by the caller
     };
     bool run(bool wantRows);
     QStringList statementTables();
-    QString ownerTableOf(const QString& parameter);
+    ColumnKind kindOfBinding(const QString& parameter, const Binding& binding);
 
     DbConnection* m_connection = nullptr;
     QString m_sql;

@@ -1,6 +1,9 @@
 #include "Action.h"
 
 #include "ActionCommands.h"
+#include "ActionResult.h"
+#include "ActionSearch.h"
+#include "ActionSetTimeRange.h"
 #include "ActionStateImages.h"
 #include "Clock.h"
 #include "Common.h"
@@ -255,11 +258,11 @@ void TfrmAction::cbxSelectionActivated(int index)
 
 bool TfrmAction::askCustomRange()
 {
-    QDialog* dialog = ActionCommands::SharedDialog(QStringLiteral("TfrmActionSetTimeRange"));
+    auto* dialog = qobject_cast<TfrmActionSetTimeRange*>(ActionCommands::SharedDialog(QStringLiteral("TfrmActionSetTimeRange")));
     if (!dialog || dialog->exec() != QDialog::Accepted)
         return false;
-    m_rangeBegin = dialog->property("RangeBegin").toDateTime().date();
-    m_rangeEnd = dialog->property("RangeEnd").toDateTime().date();
+    m_rangeBegin = dialog->RangeBegin().date();
+    m_rangeEnd = dialog->RangeEnd().date();
     return m_rangeBegin.isValid() && m_rangeEnd.isValid();
 }
 
@@ -283,8 +286,8 @@ bool TfrmAction::viewFilter(SqlCondition* filter) const
         *filter = QStringLiteral("SELECT ID FROM Action_1");
         return true;
     case ViewSearch: {
-        QWidget* search = SharedDialogs::Get(QStringLiteral("TfrmActionSearch"));
-        *filter = search ? search->property("SearchSql").value<SqlCondition>() : SqlCondition(QStringLiteral("SELECT ID FROM Action_1"));
+        auto* search = qobject_cast<TfrmActionSearch*>(SharedDialogs::Get(QStringLiteral("TfrmActionSearch")));
+        *filter = search ? search->searchSql() : SqlCondition(QStringLiteral("SELECT ID FROM Action_1"));
         return true;
     }
     case ViewMethod: {
@@ -485,10 +488,10 @@ void TfrmAction::acnFinishExecute()
     const int id = lvwAction->itemId(lvwAction->selectedRow());
     SqlCondition statement;
     if (!dmeDatabase->IsActionFinished(id)) {
-        QDialog* result = ActionCommands::SharedDialog(QStringLiteral("TfrmActionResult"));
+        auto* result = qobject_cast<TfrmActionResult*>(ActionCommands::SharedDialog(QStringLiteral("TfrmActionResult")));
         if (result && result->exec() == QDialog::Accepted) {
             statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
-            statement.append(statement.addText(result->property("ResultText").toString()));
+            statement.append(statement.addText(result->ResultText()));
         } else {
             // Cancel: the action stays open with no result.
             statement = QStringLiteral("UPDATE Action_1 SET FinishedResult=' '");

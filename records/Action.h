@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqlCondition.h"
+#include "WindowInterfaces.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -21,11 +22,10 @@ class TListView;
 // the summary of the selected action, and creates, edits, deletes, finishes, re-opens, prints and
 // exports them.
 //
-// The main window sets TabControl1's index with its signals blocked and calls TabControl1Change();
-// File > Refresh and the action editor's OnSaved call RefreshData().
-class TfrmAction : public QWidget {
+// The main window sets TabControl1's index with its signals blocked and calls TabControl1Change()
+// (IViewTabs); File > Refresh and the action editor's OnSaved call RefreshData() (IChildCommands).
+class TfrmAction : public QWidget, public IChildCommands, public IViewTabs {
     Q_OBJECT
-    Q_PROPERTY(int ViewKind READ viewKind)
 public:
     // View kinds.
     enum : int {
@@ -46,11 +46,10 @@ public:
     int viewKind() const { return ViewKind; }
 
     // Sets the view, rebuilds the selection combo for it and reloads.
-    Q_INVOKABLE void SelectView(int kind);
-    Q_INVOKABLE void TabControl1Change();
+    void SelectView(int kind);
+    void TabControl1Change() override;
 
-public slots:
-    void RefreshData();
+    void RefreshData() override;
 
 protected:
     bool event(QEvent* event) override;

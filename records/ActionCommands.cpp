@@ -2,6 +2,8 @@
 
 #include "Prompt.h"
 #include "SharedDialogs.h"
+#include "SubListPage.h"
+#include "WindowInterfaces.h"
 #include "dmeDatabase.h"
 
 #include <QDialog>
@@ -35,12 +37,11 @@ void RunEditor(QObject* owner, int key, const std::function<void(QDialog*)>& pre
     QDialog* editor = SharedDialog(EditorForm);
     if (!editor)
         return;
-    QMetaObject::invokeMethod(editor, "LoadAction", Qt::DirectConnection, Q_ARG(int, key));
+    if (auto* record = windowAs<IRecordWindow>(editor))
+        record->LoadRecord(key);
     if (prepare)
         prepare(editor);
-    const QMetaObject::Connection saved = QObject::connect(editor, SIGNAL(OnSaved()), owner, SLOT(RefreshData()));
-    editor->exec();
-    QObject::disconnect(saved);
+    SubListPage::execWithOnSaved(editor, owner);
 }
 
 bool AskAndDelete(const QList<int>& ids, QWidget* parent)
@@ -61,8 +62,8 @@ void Print(int id)
     QWidget* print = SharedDialogs::Get(PrintForm);
     if (!print)
         return;
-    print->setProperty("RecordId", id);
-    print->setProperty("SummaryKind", ActionSummaryKind);
+    if (auto* summary = windowAs<ISummaryPrint>(print))
+        summary->SetSummaryRecord(id, ActionSummaryKind);
     print->show();
     print->raise();
 }
@@ -72,8 +73,10 @@ void Export(const QList<int>& ids)
     QDialog* wizard = SharedDialog(ExportForm);
     if (ids.isEmpty() || !wizard)
         return;
-    wizard->setProperty("ExportKind", ActionExportKind);
-    wizard->setProperty("SourceIds", keyTexts(ids));
+    if (auto* exporter = windowAs<ITransferDialog>(wizard)) {
+        exporter->SetTransferKind(ActionExportKind);
+        exporter->SetSourceIds(keyTexts(ids));
+    }
     wizard->exec();
 }
 

@@ -17,7 +17,7 @@ namespace ActionCommands {
 // The shared dialog of that form class, nullptr when it is not registered or is no dialog.
 QDialog* SharedDialog(const QString& form);
 // The shared action editor loaded with key (-1: a new action), then prepared (presets), run
-// modally; while it runs its OnSaved calls owner's RefreshData().
+// modally; while it runs each of its saves refreshes owner (IChildCommands).
 void RunEditor(QObject* owner, int key, const std::function<void(QDialog*)>& prepare = {});
 // Asks whether the actions should go and deletes them with one statement; true when they went.
 bool AskAndDelete(const QList<int>& ids, QWidget* parent);

@@ -11,13 +11,11 @@ class QPushButton;
 // Entering a new action method; the action editor opens it from its method combo's "-- 新建 --".
 class TfrmActionMethod : public QDialog {
     Q_OBJECT
-    Q_PROPERTY(int MethodId MEMBER MethodId)
-    Q_PROPERTY(QString MethodName READ MethodName)
 public:
     explicit TfrmActionMethod(QWidget* parent = nullptr);
 
     // Prepares the dialog for a new method (the only use: key -1).
-    Q_INVOKABLE void LoadMethod(int key);
+    void LoadMethod(int key);
     QString MethodName() const;
 
     int MethodId = -1; // holds the new key after OK

@@ -727,8 +727,9 @@ void TfrmActionProperty::relatedComboSelect(QComboBox* combo)
         return;
     }
     const bool picked = picker->exec() == QDialog::Accepted;
-    const int key = picker->property("SelectedId").toInt();
-    const QString name = picker->property("SelectedName").toString();
+    auto* chosen = windowAs<IRecordPicker>(picker);
+    const int key = chosen ? chosen->selectedId() : -1;
+    const QString name = chosen ? chosen->selectedName() : QString();
     delete picker;
     if (!picked || key < 0)
         return;

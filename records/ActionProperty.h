@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowInterfaces.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QStringList>
@@ -21,30 +23,36 @@ class QTimeEdit;
 // The dialog in which the user creates and edits one action, single or repeating.
 //
 // Openers (through the window registry by the name "TfrmActionProperty") call, in this order:
-// LoadAction(key or -1), optionally one preset (SetDoDate, PresetCustomer, PresetCorrMan,
-// PresetProject, PresetContract), optionally connect to OnSaved, exec(), and disconnect again.
+// LoadRecord(key or -1) (IRecordWindow), optionally one preset (IDatedEditor::SetDoDate,
+// IRecordPreset), optionally SetOnSaved (ISavedNotify), exec(), and clear OnSaved again.
 // exec() answers Rejected at once when LoadAction could not read the action.
-class TfrmActionProperty : public QDialog {
+class TfrmActionProperty : public QDialog,
+                           public IRecordWindow,
+                           public IRecordPreset,
+                           public IDatedEditor,
+                           public ISavedNotify {
     Q_OBJECT
-    Q_PROPERTY(int ActionId MEMBER ActionId)
-    Q_PROPERTY(int FatherId MEMBER FatherId)
-    Q_PROPERTY(int TemplateId MEMBER TemplateId)
 public:
     explicit TfrmActionProperty(QWidget* parent = nullptr);
 
     // Prepares the dialog for the action of that key, or for a new one (-1). False (after a
     // message) when the row cannot be read; the dialog then does not open.
-    Q_INVOKABLE bool LoadAction(int key);
+    bool LoadAction(int key);
+    bool LoadRecord(int key) override { return LoadAction(key); }
     // The day of a new action (the calendar's chosen day).
-    Q_INVOKABLE void SetDoDate(const QDate& date);
+    void SetDoDate(const QDate& date) override;
     // Links the action to a record of the calling window and fills the other related combos from
     // it. A key below 0 or NoneId links nothing.
-    Q_INVOKABLE void PresetCustomer(int key);
-    Q_INVOKABLE void PresetCorrMan(int key);
-    Q_INVOKABLE void PresetProject(int key);
-    Q_INVOKABLE void PresetContract(int key);
+    void PresetCustomer(int key) override;
+    void PresetCorrMan(int key) override;
+    void PresetProject(int key) override;
+    void PresetContract(int key) override;
     // Validates the input and saves the action with its occurrences (the OK button).
-    Q_INVOKABLE bool ValidateAndSaveAction();
+    bool ValidateAndSaveAction();
+    void SetOnSaved(std::function<void()> onSaved) override
+    {
+        ConnectOnSaved(this, &TfrmActionProperty::OnSaved, &m_onSavedConnection, std::move(onSaved));
+    }
 
     int exec() override;
 
@@ -60,6 +68,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QMetaObject::Connection m_onSavedConnection;
     void buildGeneralPage(QWidget* page);
     void buildRedoPage(QWidget* page);
     void fillKeywordCombos();

@@ -9,7 +9,6 @@ class QPushButton;
 // editors' action sub-lists show it and read ResultText after OK.
 class TfrmActionResult : public QDialog {
     Q_OBJECT
-    Q_PROPERTY(QString ResultText READ ResultText)
 public:
     explicit TfrmActionResult(QWidget* parent = nullptr);
 

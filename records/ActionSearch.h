@@ -17,7 +17,6 @@ class QTabWidget;
 // "SELECT ID FROM Action_1 [WHERE ...]" with the typed texts as bound values.
 class TfrmActionSearch : public QDialog {
     Q_OBJECT
-    Q_PROPERTY(SqlCondition SearchSql READ searchSql)
 public:
     explicit TfrmActionSearch(QWidget* parent = nullptr);
 

@@ -10,8 +10,6 @@ class QPushButton;
 // RangeBegin is the earlier and RangeEnd the later, in whichever order they were entered.
 class TfrmActionSetTimeRange : public QDialog {
     Q_OBJECT
-    Q_PROPERTY(QDateTime RangeBegin READ RangeBegin)
-    Q_PROPERTY(QDateTime RangeEnd READ RangeEnd)
 public:
     explicit TfrmActionSetTimeRange(QWidget* parent = nullptr);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowInterfaces.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -13,17 +15,13 @@ class QTabWidget;
 // project or contract. One shared instance (SharedDialogs::Get("TfrmAttachmentProperty")).
 //
 // Openers set Related (1 customer, 2 contact person, 3 project, 4 contract) and RelatedId (the
-// owner's key, 0 or more), call LoadAttachment(key or -1 for a new one), connect OnSaved to their
-// refresh, exec() and disconnect again.
+// owner's key, 0 or more), call LoadRecord(key or -1 for a new one) (IRecordWindow), point
+// OnSaved at their refresh (ISavedNotify), exec() and clear it again.
 // OK checks the subject and the file, copies a file chosen from elsewhere into the attachment
 // folder (named by the time of the copy, see CopyIntoAttachmentFolder) and saves the row; the
 // dialog closes only when the row was saved.
-class TfrmAttachmentProperty : public QDialog {
+class TfrmAttachmentProperty : public QDialog, public IRecordWindow, public ISavedNotify {
     Q_OBJECT
-    Q_PROPERTY(int AttachmentId MEMBER AttachmentId)
-    Q_PROPERTY(int Related MEMBER Related)
-    Q_PROPERTY(int RelatedId MEMBER RelatedId)
-    Q_PROPERTY(bool Modified MEMBER Modified)
 public:
     explicit TfrmAttachmentProperty(QWidget* parent = nullptr);
 
@@ -34,9 +32,14 @@ public:
 
     // Prepares the dialog for the attachment of that key, or for a new one (-1). False when the
     // stored row could not be read.
-    Q_INVOKABLE bool LoadAttachment(int key);
+    bool LoadAttachment(int key);
+    bool LoadRecord(int key) override { return LoadAttachment(key); }
     // The OK button: true when the attachment was saved (or needed no save).
-    Q_INVOKABLE bool ValidateAndSaveAttachment();
+    bool ValidateAndSaveAttachment();
+    void SetOnSaved(std::function<void()> onSaved) override
+    {
+        ConnectOnSaved(this, &TfrmAttachmentProperty::OnSaved, &m_onSavedConnection, std::move(onSaved));
+    }
 
 signals:
     // After every save attempt, whether it succeeded or not.
@@ -46,6 +49,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QMetaObject::Connection m_onSavedConnection;
     void bbnChangeClick();
     void cbxTypeSelect(int index);
     void showOwner();

@@ -54,12 +54,12 @@ void TfrmContractNewPaying::showEvent(QShowEvent* event)
 
 bool RecordContractPayment(int contractId)
 {
-    auto* dialog = qobject_cast<QDialog*>(SharedDialogs::Get(QStringLiteral("TfrmContractNewPaying")));
+    auto* dialog = qobject_cast<TfrmContractNewPaying*>(SharedDialogs::Get(QStringLiteral("TfrmContractNewPaying")));
     if (!dialog || !dmeDatabase)
         return false;
     if (dialog->exec() != QDialog::Accepted)
         return false;
-    const QString text = dialog->property("MoneyText").toString().trimmed();
+    const QString text = dialog->MoneyText().trimmed();
     double amount = 0;
     if (!DbConversions::parseNumber(text, &amount)) {
         ShowInfoMessage(QStringLiteral("“%1”不是有效的金额，请输入正确的付款金额后重试......").arg(text));

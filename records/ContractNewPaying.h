@@ -9,7 +9,6 @@ class QPushButton;
 // and the record editors' contract pages show the one instance through RecordContractPayment.
 class TfrmContractNewPaying : public QDialog {
     Q_OBJECT
-    Q_PROPERTY(QString MoneyText READ MoneyText)
 public:
     explicit TfrmContractNewPaying(QWidget* parent = nullptr);
 

@@ -5,6 +5,7 @@
 #include "DbConversions.h"
 #include "DesktopOpener.h"
 #include "RecordValues.h"
+#include "SubListPage.h"
 #include "dmeDatabase.h"
 
 #include <QAction>
@@ -75,29 +76,33 @@ TfrmCustomer::TfrmCustomer(QWidget* parent)
     acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::AtLeastOne, [this] { PrintSelected(0); },
                           {QStringLiteral("TfrmPrint")});
     acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One,
-                              [this] { NewActionForSelected("PresetCustomer"); }, {QStringLiteral("TfrmActionProperty")});
+                              [this] { NewActionForSelected(&IRecordPreset::PresetCustomer); }, {QStringLiteral("TfrmActionProperty")});
     acnNewRelation = addCommand(QStringLiteral("acnNewRelation"), QStringLiteral("新建关系(&R)"), R::AtLeastOne,
                                 [this] { NewRelationForSelected(0); }, {QStringLiteral("TfrmRelationDef")});
-    auto presetCustomer = [](int id) { return [id](QWidget* editor) { CallMethod(editor, "PresetCustomer", id); }; };
+    auto presetCustomer = [](int id) {
+        return [id](QWidget* editor) { SubListPage::preset(editor, &IRecordPreset::PresetCustomer, id); };
+    };
     acnNewCorrMan = addCommand(QStringLiteral("acnNewCorrMan"), QStringLiteral("新建联系人"), R::One, [this, presetCustomer] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmRelatedManProperty"), "LoadContact", -1, presetCustomer(id));
+            OpenEditor(QStringLiteral("TfrmRelatedManProperty"), -1, presetCustomer(id));
     }, {QStringLiteral("TfrmRelatedManProperty")});
     acnNewProject = addCommand(QStringLiteral("acnNewProject"), QStringLiteral("新建项目"), R::One, [this, presetCustomer] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmProjectProperty"), "LoadProject", -1, presetCustomer(id));
+            OpenEditor(QStringLiteral("TfrmProjectProperty"), -1, presetCustomer(id));
     }, {QStringLiteral("TfrmProjectProperty")});
     acnNewContract = addCommand(QStringLiteral("acnNewContract"), QStringLiteral("新建合同"), R::One, [this, presetCustomer] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmContractProperty"), "LoadContract", -1, presetCustomer(id));
+            OpenEditor(QStringLiteral("TfrmContractProperty"), -1, presetCustomer(id));
     }, {QStringLiteral("TfrmContractProperty")});
     acnSendFax = addCommand(QStringLiteral("acnSendFax"), QStringLiteral("发送传真"), R::Unmanaged, [this] {
         const QStringList ids = selectedIdTexts();
         if (ids.isEmpty())
             return;
         RunDialogOnce(QStringLiteral("TfrmCommunicationTools"), [&ids](QWidget* w) {
-            w->setProperty("CustomerIds", ids);
-            CallMethod(w, "SetChannel", 2);
+            if (auto* receiver = windowAs<IIdReceiver>(w))
+                receiver->SetCustomerIds(ids);
+            if (auto* compose = windowAs<IChannelWindow>(w))
+                compose->SetChannel(2);
         });
     }, {QStringLiteral("TfrmCommunicationTools")});
     acnValid = addCommand(QStringLiteral("acnValid"), QStringLiteral("有效(&V)"), R::One, [this] { acnValidExecute(); });
@@ -192,7 +197,7 @@ void TfrmCustomer::UpdateCommandStates(int selectedCount)
 
 void TfrmCustomer::openCustomerEditor(int id)
 {
-    OpenEditor(EditorForm, "LoadCustomer", id, {}, true);
+    OpenEditor(EditorForm, id, {}, true);
 }
 
 void TfrmCustomer::acnValidExecute()

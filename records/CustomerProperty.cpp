@@ -7,7 +7,6 @@
 #include "Relations.h"
 #include "SharedDialogs.h"
 #include "SubListPage.h"
-#include "ActionStateImages.h"
 #include "WindowRegistry.h"
 #include "DbConversions.h"
 #include "DesktopOpener.h"
@@ -325,9 +324,7 @@ bool TfrmCustomerProperty::eventFilter(QObject* watched, QEvent* event)
 // ---- the sub-lists ----
 
 namespace {
-const QString ActionEditorForm = QStringLiteral("TfrmActionProperty");
 const QString ContactEditorForm = QStringLiteral("TfrmRelatedManProperty");
-const QString ProjectEditorForm = QStringLiteral("TfrmProjectProperty");
 const QString ContractEditorForm = QStringLiteral("TfrmContractProperty");
 
 // The customer's rows of a table: the key is bound.
@@ -338,12 +335,6 @@ SqlCondition idsOfCustomer(const QString& head, int customerId, const QString& t
     return query;
 }
 
-// Keyword tables are joined outer: a row whose keyword is gone stays visible and deletable.
-const QString ActionDetail = QStringLiteral(
-    "SELECT Action_1.DoDate, Action_1.Subject, Action_1.Customer AS Customer, Action_1.CorrMan AS CorrMan, "
-    "ActionImportance.Name, %1, Action_1.Finished AS Finished_10, Action_1.DoDate AS DoDate_10, "
-    "Action_1.DoTime AS DoTime_10, Action_1.WarningSpace AS WarningSpace_10 FROM Action_1 LEFT JOIN ActionImportance "
-    "ON ActionImportance.ID=Action_1.Importance WHERE Action_1.ID=:ID");
 } // namespace
 
 QList<SubListPage*> TfrmCustomerProperty::subLists() const
@@ -355,57 +346,13 @@ void TfrmCustomerProperty::buildSubLists()
 {
     auto page = [this](const char* name) { return pclRelated->findChild<QWidget*>(QLatin1String(name)); };
     using P = SubListPage;
-    const TDataTypes actionKinds{dtDate, dtString, dtString, dtString, dtString, dtString};
-    const QList<QIcon> stateImages = ActionStateImages();
-
-    // 活动计划
-    ActionPlanPage = new P(page("tshActionPlan"), QStringLiteral("lvwActionPlan"), true);
-    for (const auto& [caption, width] : {std::pair{"日期", 100}, {"主题", 180}, {"客户", 150}, {"联系人", 80}, {"优先级", 60},
-                                         {"备注", 250}})
-        ActionPlanPage->list->addColumn(QString::fromUtf8(caption), width);
-    ActionPlanPage->list->setStateImages(stateImages);
-    ActionPlanPage->setFill([this, actionKinds](TListView* list) {
-        return P::fillByIds(list,
-                            idsOfCustomer(QStringLiteral("SELECT ID FROM Action_1 WHERE (Customer="), recordId(),
-                                          QStringLiteral(") AND (Finished = 0) AND (RedoMode=0)")),
-                            ActionDetail.arg(QStringLiteral("Content")), actionKinds, true);
-    });
-    ActionPlanPage->addButton(QStringLiteral("tbnNewActionPlan"), QStringLiteral("新建"), P::Always, [this] {
-        if (SaveBeforeAdding())
-            openAction(-1, true);
-    }, {ActionEditorForm});
-    ActionPlanPage->addButton(QStringLiteral("tbnDeleteActionPlan"), QStringLiteral("删除"), P::AtLeastOne, [this] {
-        ActionPlanPage->deleteSelected(QStringLiteral("活动"), [](const QList<int>& ids) { return P::deleteRows(QStringLiteral("Action_1"), ids); });
-    });
-    ActionPlanPage->addButton(QStringLiteral("tbnEditActionPlan"), QStringLiteral("编辑"), P::One, [this] {
-        if (const int id = ActionPlanPage->singleSelectedId(); id >= 0)
-            openAction(id, true);
-    }, {ActionEditorForm});
-    tbnFinishActionPlan = ActionPlanPage->addButton(QStringLiteral("tbnFinishActionPlan"), QStringLiteral("设为完成"), P::One,
-                                                    [this] { tbnFinishActionPlanClick(); }, {QStringLiteral("TfrmActionResult")});
-    tbnFinishActionPlan->setCheckable(true);
-    ActionPlanPage->setAfterUpdate([this] {
-        const int id = ActionPlanPage->singleSelectedId();
-        tbnFinishActionPlan->setChecked(id >= 0 && dmeDatabase && dmeDatabase->IsActionFinished(id));
-    });
-    ActionPlanPage->setDoubleClick([this](int id) {
-        if (WindowRegistry::isRegistered(ActionEditorForm))
-            openAction(id, true);
-    });
-
-    // 活动历史
-    ActionHistoryPage = new P(page("tshActionHistory"), QStringLiteral("lvwActionHistory"), false);
-    for (const auto& [caption, width] : {std::pair{"日期", 100}, {"主题", 180}, {"客户", 150}, {"联系人", 80}, {"优先级", 60},
-                                         {"结果", 250}})
-        ActionHistoryPage->list->addColumn(QString::fromUtf8(caption), width);
-    ActionHistoryPage->list->setStateImages(stateImages);
-    ActionHistoryPage->setFill([this, actionKinds](TListView* list) {
-        return P::fillByIds(list,
-                            idsOfCustomer(QStringLiteral("SELECT ID FROM Action_1 WHERE (Customer="), recordId(),
-                                          QStringLiteral(") AND (Finished <> 0) AND (RedoMode=0)")),
-                            ActionDetail.arg(QStringLiteral("FinishedResult")), actionKinds, true);
-    });
-    ActionHistoryPage->setDoubleClick([this](int id) { openAction(id, false); });
+    // 活动计划, 活动历史, 项目, 关系 and 资料: as the contact person editor has them
+    const RelatedPageOwner owner{this, [this] { return recordId(); }, [this] { return SaveBeforeAdding(); }};
+    const ActionPages actions = MakeActionPages(page("tshActionPlan"), page("tshActionHistory"), QStringLiteral("Customer"),
+                                                &IRecordPreset::PresetCustomer, owner);
+    ActionPlanPage = actions.plan;
+    ActionHistoryPage = actions.history;
+    tbnFinishActionPlan = actions.finish;
 
     // 联系人
     CorrManPage = new P(page("tshCorrMan"), QStringLiteral("lvwCorrMan"), true);
@@ -420,42 +367,10 @@ void TfrmCustomerProperty::buildSubLists()
                            "Department.ID=CorrMan.Department) LEFT JOIN Rank ON Rank.ID=CorrMan.Rank WHERE CorrMan.ID=:ID"),
             {dtString, dtString, dtString, dtString, dtString, dtString, dtDate, dtString}, false);
     });
-    auto presetCustomer = [this](QWidget* editor) { P::callMethod(editor, "PresetCustomer", recordId()); };
-    auto addChildPage = [this, presetCustomer](SubListPage* sub, const QString& form, const char* load, const QString& noun,
-                                               const QString& table, const QString& what) {
-        sub->addButton(QStringLiteral("tbnNew") + what, QStringLiteral("新建"), P::Always, [this, form, load, presetCustomer] {
-            if (SaveBeforeAdding())
-                P::openChildEditor(form, load, -1, this, presetCustomer);
-        }, {form});
-        sub->addButton(QStringLiteral("tbnDelete") + what, QStringLiteral("删除"), P::AtLeastOne, [sub, noun, table] {
-            sub->deleteSelected(noun, [table](const QList<int>& ids) { return P::deleteRows(table, ids); });
-        });
-        auto edit = [this, form, load](int id) {
-            if (id >= 0 && WindowRegistry::isRegistered(form))
-                P::openChildEditor(form, load, id, this);
-        };
-        sub->addButton(QStringLiteral("tbnEdit") + what, QStringLiteral("编辑"), P::One, [sub, edit] { edit(sub->singleSelectedId()); },
-                       {form});
-        sub->setDoubleClick(edit);
-    };
-    addChildPage(CorrManPage, ContactEditorForm, "LoadContact", QStringLiteral("联系人"), QStringLiteral("CorrMan"),
-                 QStringLiteral("CorrMan"));
+    AddChildEditorCommands(CorrManPage, ContactEditorForm, QStringLiteral("CorrMan"), QStringLiteral("联系人"),
+                           QStringLiteral("CorrMan"), &IRecordPreset::PresetCustomer, owner);
 
-    // 项目
-    ProjectPage = new P(page("tshProject"), QStringLiteral("lvwProject"), true);
-    for (const auto& [caption, width] : {std::pair{"主题", 180}, {"状态", 70}, {"可能性", 70}, {"预计金额", 90}, {"持续时间", 80},
-                                         {"描述", 250}})
-        ProjectPage->list->addColumn(QString::fromUtf8(caption), width);
-    ProjectPage->setFill([this](TListView* list) {
-        return P::fillByIds(
-            list, idsOfCustomer(QStringLiteral("SELECT ID FROM Project WHERE (Customer="), recordId(), QStringLiteral(")")),
-            QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
-                           "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
-                           "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID"),
-            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
-    });
-    addChildPage(ProjectPage, ProjectEditorForm, "LoadProject", QStringLiteral("项目"), QStringLiteral("Project"),
-                 QStringLiteral("Project"));
+    ProjectPage = MakeProjectPage(page("tshProject"), QStringLiteral("Customer"), &IRecordPreset::PresetCustomer, owner);
 
     // 合同
     ContractPage = new P(page("tshContract"), QStringLiteral("lvwContract"), false);
@@ -472,38 +387,14 @@ void TfrmCustomerProperty::buildSubLists()
                            "(IFNULL(TotalMoney, 0) - IFNULL(Payed, 0)) AS Unpayed, SignDate, Remark FROM Contract WHERE ID=:ID"),
             {dtString, dtString, dtMoney, dtMoney, dtMoney, dtDate, dtString}, false);
     });
-    addChildPage(ContractPage, ContractEditorForm, "LoadContract", QStringLiteral("合同"), QStringLiteral("Contract"),
-                 QStringLiteral("Contract"));
+    AddChildEditorCommands(ContractPage, ContractEditorForm, QStringLiteral("Contract"), QStringLiteral("合同"),
+                           QStringLiteral("Contract"), &IRecordPreset::PresetCustomer, owner);
     ContractPage->addButton(QStringLiteral("tbnNewGathering"), QStringLiteral("新收款"), P::One, [this] {
         const int id = ContractPage->singleSelectedId();
         if (id >= 0 && RecordContractPayment(id))
             RefreshData();
     }, {QStringLiteral("TfrmContractNewPaying")});
 
-    // 关系 and 资料, as the other record editors have them
-    const RelatedPageOwner owner{this, [this] { return recordId(); }, [this] { return SaveBeforeAdding(); }};
     RelationPage = MakeRelationPage(page("tshRelation"), CustomerRelations, QStringLiteral("客户"), 200, owner);
     AttachmentPage = MakeAttachmentPage(page("tshAttachment"), AttachedToCustomer, owner);
 }
-
-void TfrmCustomerProperty::openAction(int id, bool refreshAfterSave)
-{
-    QWidget* editor = SharedDialogs::Get(ActionEditorForm);
-    if (!editor)
-        return;
-    SubListPage::callMethod(editor, "LoadAction", id);
-    if (id < 0)
-        SubListPage::callMethod(editor, "PresetCustomer", recordId());
-    SubListPage::execWithOnSaved(editor, refreshAfterSave ? this : nullptr);
-}
-
-void TfrmCustomerProperty::tbnFinishActionPlanClick()
-{
-    const int id = ActionPlanPage->singleSelectedId();
-    if (id < 0 || !dmeDatabase)
-        return;
-    SubListPage::toggleActionFinished(id);
-    RefreshData();
-}
-
-

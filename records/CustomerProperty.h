@@ -19,13 +19,13 @@ class SubListPage;
 // (SaveBeforeAdding); what the opened editors and dialogs save reloads this editor (RefreshData).
 class TfrmCustomerProperty : public RecordEditor {
     Q_OBJECT
-    Q_PROPERTY(int CustomerId READ recordId)
 public:
     explicit TfrmCustomerProperty(QWidget* parent = nullptr);
 
     // Shows that customer (-1: a new one), after offering to save the changes of the one shown.
-    Q_INVOKABLE bool LoadCustomer(int id);
-    Q_INVOKABLE bool ValidateAndSaveCustomer() { return ValidateAndSave(); }
+    bool LoadCustomer(int id);
+    int CustomerId() const { return recordId(); }
+    bool ValidateAndSaveCustomer() { return ValidateAndSave(); }
 
     QGroupBox* gbxGeneral;
     QGroupBox* gbxBasic;
@@ -71,8 +71,6 @@ protected:
 private:
     void buildSubLists();
     QList<SubListPage*> subLists() const;
-    void openAction(int id, bool refreshAfterSave);
-    void tbnFinishActionPlanClick();
     int provinceKey() const;
     void cbxValidClick();
     void edtWebURLDblClick();

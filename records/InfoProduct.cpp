@@ -135,7 +135,7 @@ void TfrmInfoProduct::RefillCategories()
 void TfrmInfoProduct::openEditor(int key)
 {
     TfrmInfoProductProperty editor(this);
-    if (editor.LoadProduct(key))
+    if (editor.LoadRecord(key))
         editor.exec();
     RefreshData();
 }

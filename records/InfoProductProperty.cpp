@@ -112,7 +112,7 @@ void TfrmInfoProductProperty::clearFields()
     Memo1->clear();
 }
 
-bool TfrmInfoProductProperty::LoadProduct(int key)
+bool TfrmInfoProductProperty::LoadRecord(int key)
 {
     if (key < 0) {
         EditMode = QStringLiteral("Insert");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowInterfaces.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -8,25 +10,24 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-// "产品": the modal editor of one product, created by its opener for one use. LoadProduct(-1)
-// prepares a new product ("Insert"), LoadProduct(key) the product of that key ("Update"); the
+// "产品": the modal editor of one product, created by its opener for one use. LoadRecord(-1)
+// prepares a new product ("Insert"), LoadRecord(key) the product of that key ("Update"); the
 // opener then shows it and refreshes its own list afterwards.
 //
 // Saving checks the fields in a fixed order and stops at the first fault with its message, the
 // cursor in that field. A product name is unique without regard to letter case. A new product
 // takes the next key of Product; a refusal of the database is shown with its reason and the editor
 // stays open with what was typed.
-class TfrmInfoProductProperty : public QDialog {
+class TfrmInfoProductProperty : public QDialog, public IRecordWindow {
     Q_OBJECT
-    Q_PROPERTY(QString EditMode MEMBER EditMode)
-    Q_PROPERTY(QString ProductKey MEMBER ProductKey)
 public:
     explicit TfrmInfoProductProperty(QWidget* parent = nullptr);
 
     QString EditMode = QStringLiteral("Insert"); // "Insert" or "Update"
     QString ProductKey;                          // the edited product's key as text
 
-    Q_INVOKABLE bool LoadProduct(int key);
+    // False when the product of that key cannot be read.
+    bool LoadRecord(int key) override;
     // Checks and writes the product; true when it was written.
     bool SaveProductRecord();
 

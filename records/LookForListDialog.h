@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowInterfaces.h"
+
 #include <QDialog>
 #include <QPair>
 #include <QStringList>
@@ -12,7 +14,8 @@ class TListView;
 
 // The common shape of the record pickers: a search band (a text combo and the buttons "查找",
 // " 确定 " and "取消"), the result list and a status bar. The caller shows the picker modally
-// and reads SelectedId and SelectedName after OK, or SelectedIds in multi-select mode.
+// and reads SelectedId and SelectedName after OK, or SelectedIds in multi-select mode, through
+// IRecordPicker.
 //
 // A picker derives from it, names its columns (setColumns) and fills the emptied list for the
 // trimmed search text in fillList, usually with LoadListViewBySql over its base query; the list
@@ -26,19 +29,18 @@ class TListView;
 //   keys of every selected row in list order;
 // - Cancel leaves no pick.
 // Pickers that start every opening afresh call resetPick() from their showEvent.
-class LookForListDialog : public QDialog {
+class LookForListDialog : public QDialog, public IRecordPicker {
     Q_OBJECT
-    Q_PROPERTY(int SelectedId MEMBER SelectedId)
-    Q_PROPERTY(QString SelectedName MEMBER SelectedName)
-    Q_PROPERTY(QStringList SelectedIds MEMBER SelectedIds)
-    Q_PROPERTY(bool AllowMultiSelect MEMBER AllowMultiSelect)
 public:
     int SelectedId = -1;
     QString SelectedName;
     QStringList SelectedIds;
     bool AllowMultiSelect = false;
 
-    Q_INVOKABLE void SetMultiSelect(bool on);
+    int selectedId() const override { return SelectedId; }
+    QString selectedName() const override { return SelectedName; }
+    QStringList selectedIds() const override { return SelectedIds; }
+    void SetMultiSelect(bool on) override;
 
 protected:
     // bandText labels the search combo; listName is the list's object name.

@@ -1,6 +1,7 @@
 #include "MyCalendar.h"
 
 #include "ActionCommands.h"
+#include "ActionResult.h"
 #include "ActionStateImages.h"
 #include "Clock.h"
 #include "Common.h"
@@ -8,6 +9,7 @@
 #include "LunarCalendar.h"
 #include "RecordValues.h"
 #include "SharedDialogs.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -572,7 +574,8 @@ void TfrmMyCalendar::runEditor(int key, bool newAction)
 {
     ActionCommands::RunEditor(this, key, [this, newAction](QDialog* editor) {
         if (newAction)
-            QMetaObject::invokeMethod(editor, "SetDoDate", Qt::DirectConnection, Q_ARG(QDate, SelectedDate));
+            if (auto* dated = windowAs<IDatedEditor>(editor))
+                dated->SetDoDate(SelectedDate);
     });
 }
 
@@ -634,13 +637,13 @@ void TfrmMyCalendar::acnFinishExecute()
     const int id = list->itemId(row);
     SqlCondition statement;
     if (!dmeDatabase->IsActionFinished(id)) {
-        QDialog* result = ActionCommands::SharedDialog(QStringLiteral("TfrmActionResult"));
+        auto* result = qobject_cast<TfrmActionResult*>(ActionCommands::SharedDialog(QStringLiteral("TfrmActionResult")));
         if (!result || result->exec() != QDialog::Accepted) {
             UpdateCommands();
             return;
         }
         statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
-        statement.append(statement.addText(result->property("ResultText").toString()));
+        statement.append(statement.addText(result->ResultText()));
     } else {
         statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
     }

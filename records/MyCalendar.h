@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowInterfaces.h"
+
 #include <QDate>
 #include <QList>
 #include <QPoint>
@@ -18,10 +20,8 @@ class TListView;
 // with its number, its Chinese lunar day and up to three of its actions, and below the grid the
 // list of one day's actions. Actions are created, edited, finished, deleted, printed and exported
 // from any of the lists, and moved to another day by dragging them onto its cell.
-class TfrmMyCalendar : public QWidget {
+class TfrmMyCalendar : public QWidget, public IChildCommands {
     Q_OBJECT
-    Q_PROPERTY(QDate CurrentDate MEMBER CurrentDate)
-    Q_PROPERTY(QDate SelectedDate MEMBER SelectedDate)
 public:
     static constexpr int Columns = 7;
     static constexpr int DayRows = 6;
@@ -30,7 +30,7 @@ public:
     explicit TfrmMyCalendar(QWidget* parent = nullptr);
 
     // Shows the month of the date (and reads its actions from the database).
-    Q_INVOKABLE void ShowMonth(const QDate& date);
+    void ShowMonth(const QDate& date);
 
     // The date of cell n (1 to 42, row by row from the top left) of the date's month: the grid
     // starts on the Sunday on or before the first.
@@ -54,8 +54,8 @@ public:
     int DragCount = 0;
     QList<int> DraggedIds;
 
-public slots:
-    void RefreshData();
+    // The main window's 刷新(&R) and the action editor's saves: the month shown, read again.
+    void RefreshData() override;
 
 protected:
     bool event(QEvent* event) override;

@@ -8,8 +8,6 @@
 // that the first column shows).
 class TfrmProductLookForList : public LookForListDialog {
     Q_OBJECT
-    Q_PROPERTY(QString SelectedUnit MEMBER SelectedUnit)
-    Q_PROPERTY(QString SelectedPrice MEMBER SelectedPrice)
 public:
     explicit TfrmProductLookForList(QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "RecordValues.h"
+#include "SubListPage.h"
 #include "dmeDatabase.h"
 
 #include <QAction>
@@ -74,11 +75,11 @@ TfrmProject::TfrmProject(QWidget* parent)
     acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::One, [this] { PrintSelected(2); },
                           {QStringLiteral("TfrmPrint")});
     acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One,
-                              [this] { NewActionForSelected("PresetProject"); }, {QStringLiteral("TfrmActionProperty")});
+                              [this] { NewActionForSelected(&IRecordPreset::PresetProject); }, {QStringLiteral("TfrmActionProperty")});
     acnNewContract = addCommand(QStringLiteral("acnNewContract"), QStringLiteral("新建合同"), R::One, [this] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmContractProperty"), "LoadContract", -1,
-                       [id](QWidget* editor) { CallMethod(editor, "PresetProject", id); });
+            OpenEditor(QStringLiteral("TfrmContractProperty"), -1,
+                       [id](QWidget* editor) { SubListPage::preset(editor, &IRecordPreset::PresetProject, id); });
     }, {QStringLiteral("TfrmContractProperty")});
     // The process commands follow the selected project's state (UpdateCommandStates).
     acnStart = addCommand(QStringLiteral("acnStart"), QStringLiteral("启动"), R::One, [this] { setProcess(InProgress); });
@@ -172,7 +173,7 @@ void TfrmProject::UpdateCommandStates(int selectedCount)
 
 void TfrmProject::openProjectEditor(int id)
 {
-    OpenEditor(EditorForm, "LoadProject", id, {}, true);
+    OpenEditor(EditorForm, id, {}, true);
 }
 
 void TfrmProject::setProcess(int process)

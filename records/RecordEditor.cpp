@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QStyle>
@@ -150,18 +149,9 @@ bool RecordEditor::SaveBeforeAdding()
     return m_recordId >= 0;
 }
 
-void RecordEditor::SetOnSaved(QObject* receiver)
+void RecordEditor::SetOnSaved(std::function<void()> onSaved)
 {
-    disconnect(m_onSavedConnection);
-    m_onSavedConnection = {};
-    if (!receiver)
-        return;
-    const int slot = receiver->metaObject()->indexOfMethod("RefreshData()");
-    if (slot < 0)
-        return;
-    // The connection goes with the receiver, so a closed opener is never called.
-    m_onSavedConnection = connect(this, QMetaMethod::fromSignal(&RecordEditor::OnSaved), receiver,
-                                  receiver->metaObject()->method(slot));
+    ConnectOnSaved(this, &RecordEditor::OnSaved, &m_onSavedConnection, std::move(onSaved));
 }
 
 bool RecordEditor::anotherRecordMatches(const SqlCondition& idQuery, bool* failed)

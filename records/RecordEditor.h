@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SqlCondition.h"
+#include "WindowInterfaces.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -42,8 +43,8 @@ class TListView;
 // Extension points for an editor built on it (TfrmCustomerProperty is the worked example):
 // - the constructor's Setup: form name, the record's noun for the questions ("客户"), the owner
 //   list window's form class and list name (for previous/next);
-// - a public Q_INVOKABLE Load<Kind>(int) that calls LoadRecord, and a Q_PROPERTY <Kind>Id that
-//   reads recordId();
+// - a public Load<Kind>(int) that calls LoadRecord (openers call LoadRecord through
+//   IRecordWindow), and <Kind>Id() reading recordId();
 // - the overrides: nameAsTyped(); clearFields() (refill the keyword combos with
 //   refillKeywordCombos(), empty the fields, caption of a new record); showRecord(id) (read and
 //   show an existing record, caption of an existing one); afterLoad() (sub-lists, page 0);
@@ -55,19 +56,20 @@ class TListView;
 // - helpers: watchEdit / watchMemo, addKeywordCombo + selectStoredKey, setRelatedPages (RefreshData
 //   keeps the active page), SaveBeforeAdding (the sub-lists' silent save before an add),
 //   ownerList().
-class RecordEditor : public QWidget {
+class RecordEditor : public QWidget, public IRecordWindow, public IChildCommands, public ISavedNotify {
     Q_OBJECT
-    Q_PROPERTY(bool Modified READ isModified)
 public:
     int recordId() const { return m_recordId; } // -1 new, 0 before the first load
     bool isModified() const { return m_modified; }
 
+    // Shows the record (-1 new); false when the user's save failed or another load is running.
+    bool LoadRecord(int id) override;
     // The main window's 刷新(&R) and every real activation: the record shown, read again.
-    Q_INVOKABLE void RefreshData();
+    void RefreshData() override;
     // The main window's 保存(&S): validates and saves, then selects the record in the owner list.
-    Q_INVOKABLE void SaveData();
-    // Points OnSaved at receiver's RefreshData(), instead of the previous opener's.
-    Q_INVOKABLE void SetOnSaved(QObject* receiver);
+    void SaveData() override;
+    // Points OnSaved at the opener's refresh, instead of the previous opener's.
+    void SetOnSaved(std::function<void()> onSaved) override;
     // True when the record was written.
     bool ValidateAndSave();
     // False when the last failed ValidateAndSave failed in the database rather than on the input.
@@ -88,9 +90,6 @@ protected:
         QString listName;   // "lvwCustomer"
     };
     RecordEditor(const Setup& setup, QWidget* parent);
-
-    // Shows the record (-1 new); false when the user's save failed or another load is running.
-    bool LoadRecord(int id);
 
     virtual QString nameAsTyped() const = 0;
     virtual void clearFields() = 0;

@@ -4,7 +4,10 @@
 #include "Clock.h"
 #include "Common.h"
 #include "Prompt.h"
+#include "RecordSearchDialog.h"
+#include "RelationDef.h"
 #include "SharedDialogs.h"
+#include "SubListPage.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -184,9 +187,9 @@ SqlCondition RecordListWindow::ViewFilter() const
     if (!view)
         return all;
     if (view->kind == SearchViewKind) {
-        QWidget* dialog = SharedDialogs::Exists(view->searchForm) ? SharedDialog(view->searchForm) : nullptr;
-        const QVariant filter = dialog ? dialog->property("SearchFilter") : QVariant();
-        return filter.canConvert<SqlCondition>() ? filter.value<SqlCondition>() : all;
+        auto* dialog = SharedDialogs::Exists(view->searchForm) ? qobject_cast<RecordSearchDialog*>(SharedDialog(view->searchForm))
+                                                               : nullptr;
+        return dialog ? dialog->SearchFilter : all;
     }
     if (view->loader) {
         const int key = cbxSelection->currentIndex() >= 0 ? cbxSelection->currentData().toInt() : NoneId;
@@ -313,40 +316,10 @@ void RecordListWindow::showContextMenu(const QPoint& pos)
 
 // ---- command helpers ----
 
-bool RecordListWindow::CallMethod(QObject* target, const char* method)
+QWidget* RecordListWindow::OpenEditor(const QString& editorForm, int id, const std::function<void(QWidget*)>& prepare,
+                                      bool notifySaved)
 {
-    if (!target || target->metaObject()->indexOfMethod(QByteArray(method) + "()") < 0)
-        return false;
-    return QMetaObject::invokeMethod(target, method, Qt::DirectConnection);
-}
-
-bool RecordListWindow::CallMethod(QObject* target, const char* method, int argument)
-{
-    if (!target || target->metaObject()->indexOfMethod(QByteArray(method) + "(int)") < 0)
-        return false;
-    return QMetaObject::invokeMethod(target, method, Qt::DirectConnection, Q_ARG(int, argument));
-}
-
-QWidget* RecordListWindow::OpenEditor(const QString& editorForm, const char* loadMethod, int id,
-                                      const std::function<void(QWidget*)>& prepare, bool notifySaved)
-{
-    QWidget* editor = WindowRegistry::findOpen(editorForm);
-    if (editor && editor->isHidden())
-        editor = nullptr; // closed, waiting to be freed
-    if (editor) {
-        CallMethod(editor, loadMethod, id);
-        WindowRegistry::openChild(editorForm);
-    } else {
-        editor = WindowRegistry::openChild(editorForm);
-        if (!editor)
-            return nullptr;
-        CallMethod(editor, loadMethod, id);
-    }
-    if (prepare)
-        prepare(editor);
-    if (notifySaved && editor->metaObject()->indexOfMethod("SetOnSaved(QObject*)") >= 0)
-        QMetaObject::invokeMethod(editor, "SetOnSaved", Qt::DirectConnection, Q_ARG(QObject*, this));
-    return editor;
+    return SubListPage::openChildEditor(editorForm, id, notifySaved ? this : nullptr, prepare);
 }
 
 QWidget* RecordListWindow::SharedDialog(const QString& formClass)
@@ -401,29 +374,30 @@ void RecordListWindow::PrintSelected(int summaryKind)
     QWidget* print = id >= 0 ? SharedDialog(QStringLiteral("TfrmPrint")) : nullptr;
     if (!print)
         return;
-    print->setProperty("RecordId", id);
-    print->setProperty("SummaryKind", summaryKind);
+    if (auto* summary = windowAs<ISummaryPrint>(print))
+        summary->SetSummaryRecord(id, summaryKind);
     print->show();
 }
 
-void RecordListWindow::NewActionForSelected(const char* presetMethod)
+void RecordListWindow::NewActionForSelected(void (IRecordPreset::*presetOwner)(int))
 {
     const int id = singleSelectedId();
     auto* editor = id >= 0 ? qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmActionProperty"))) : nullptr;
     if (!editor)
         return;
-    CallMethod(editor, "LoadAction", -1);
-    CallMethod(editor, presetMethod, id);
+    if (auto* record = windowAs<IRecordWindow>(editor))
+        record->LoadRecord(-1);
+    SubListPage::preset(editor, presetOwner, id);
     editor->exec();
 }
 
 void RecordListWindow::NewRelationForSelected(int relationKind)
 {
-    auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmRelationDef")));
+    auto* dialog = qobject_cast<TfrmRelationDef*>(SharedDialog(QStringLiteral("TfrmRelationDef")));
     if (!dialog || m_list->selectedCount() == 0)
         return;
-    dialog->setProperty("RelationKind", relationKind);
-    dialog->setProperty("Object2Ids", selectedIdTexts());
+    dialog->RelationKind = relationKind;
+    dialog->Object2Ids = selectedIdTexts();
     dialog->exec();
 }
 
@@ -432,7 +406,8 @@ void RecordListWindow::ImportRecords(int importKind)
     auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmImport")));
     if (!dialog)
         return;
-    dialog->setProperty("ImportKind", importKind);
+    if (auto* import = windowAs<ITransferDialog>(dialog))
+        import->SetTransferKind(importKind);
     dialog->exec();
 }
 
@@ -441,8 +416,10 @@ void RecordListWindow::ExportSelected(int exportKind)
     auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmExport")));
     if (!dialog || m_list->selectedCount() == 0)
         return;
-    dialog->setProperty("ExportKind", exportKind);
-    dialog->setProperty("SourceIds", selectedIdTexts());
+    if (auto* exporter = windowAs<ITransferDialog>(dialog)) {
+        exporter->SetTransferKind(exportKind);
+        exporter->SetSourceIds(selectedIdTexts());
+    }
     dialog->exec();
 }
 

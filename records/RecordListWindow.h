@@ -2,6 +2,7 @@
 
 #include "ListViewCommon.h"
 #include "SqlCondition.h"
+#include "WindowInterfaces.h"
 
 #include <QDateTime>
 #include <QList>
@@ -55,11 +56,10 @@ class TdmeDatabase;
 // - override UpdateCommandStates() to add what the table cannot say (a check mark), calling the
 //   base first;
 // - the command helpers: OpenEditor (single-instance editors through the window registry),
-//   SharedDialog / RunDialogOnce (the shared and the one-shot dialogs), DeleteSelected,
-//   CallMethod (invokables of windows of other subsystems).
-class RecordListWindow : public QWidget {
+//   SharedDialog / RunDialogOnce (the shared and the one-shot dialogs), DeleteSelected; the
+//   windows they open are spoken to through the interfaces of WindowInterfaces.h.
+class RecordListWindow : public QWidget, public IChildCommands, public IViewTabs {
     Q_OBJECT
-    Q_PROPERTY(int ViewKind MEMBER ViewKind)
 public:
     static constexpr int NoViewKind = -100000000; // before any view was chosen: every record
     static constexpr int SearchViewKind = -10;
@@ -76,10 +76,9 @@ public:
     QDateTime LastSummaryTime; // when the list was filled or the summary read
 
     // The main window's protocol.
-    Q_INVOKABLE void RefreshData();
-    // A window whose search runs otherwise (a dialog of its own per search) overrides it.
-    Q_INVOKABLE virtual void TabControl1Change();
-    Q_INVOKABLE void SelectView(int kind);
+    void RefreshData() override;
+    void TabControl1Change() override;
+    void SelectView(int kind);
 
     TListView* listView() const { return m_list; }
     // The filter statement of the current view, with its bound values.
@@ -144,20 +143,17 @@ protected:
     QStringList selectedIdTexts() const;
 
     // ---- command helpers ----
-    // Points the single-instance editor editorForm at a record: the open one is re-loaded through
-    // loadMethod(id) (which first offers to save its changes) and brought to the front, else one is
+    // Points the single-instance editor editorForm at a record: the open one is re-loaded
+    // (IRecordWindow, which first offers to save its changes) and brought to the front, else one is
     // opened and loaded. prepare runs after the load (presets); with notifySaved the editor's
     // OnSaved is pointed at this window's RefreshData. Answers the editor, nullptr when its form is
     // not registered.
-    QWidget* OpenEditor(const QString& editorForm, const char* loadMethod, int id,
-                        const std::function<void(QWidget*)>& prepare = {}, bool notifySaved = false);
+    QWidget* OpenEditor(const QString& editorForm, int id, const std::function<void(QWidget*)>& prepare = {},
+                        bool notifySaved = false);
     // The shared dialog of that form class (created when missing), nullptr when not registered.
     static QWidget* SharedDialog(const QString& formClass);
     // Creates a window of that form, prepares it, shows it modally and frees it.
     static void RunDialogOnce(const QString& formClass, const std::function<void(QWidget*)>& prepare);
-    // Calls an invokable of another window when it has one; false when it has none.
-    static bool CallMethod(QObject* target, const char* method);
-    static bool CallMethod(QObject* target, const char* method, int argument);
     // The delete command: question, one statement, rows out of the list. True when rows went.
     // A refusal of the database is shown with its reason, and the list stays as it was.
     bool DeleteSelected();
@@ -166,7 +162,7 @@ protected:
     // 打印: the print window on the one selected record with that summary kind.
     void PrintSelected(int summaryKind);
     // 新建活动: a new action in the shared action editor, preset to the one selected record.
-    void NewActionForSelected(const char* presetMethod);
+    void NewActionForSelected(void (IRecordPreset::*presetOwner)(int));
     // 新建关系: the relation dialog with the selected records as its second objects.
     void NewRelationForSelected(int relationKind);
     // 导入 / 导出: the import dialog, and the export dialog on the selected records.

@@ -30,7 +30,6 @@ class TdmeDatabase;
 // opening empties, then calls the base, which shows page 0 with the first field selected.
 class RecordSearchDialog : public QDialog {
     Q_OBJECT
-    Q_PROPERTY(SqlCondition SearchFilter READ searchFilter WRITE setSearchFilter)
 public:
     SqlCondition SearchFilter;
     SqlCondition searchFilter() const { return SearchFilter; }

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "RecordValues.h"
+#include "SubListPage.h"
 #include "dmeDatabase.h"
 
 #include <QAction>
@@ -77,7 +78,10 @@ TfrmRelatedMan::TfrmRelatedMan(QWidget* parent)
         const QStringList ids = selectedIdTexts();
         if (ids.isEmpty())
             return;
-        RunDialogOnce(EnvelopeForm, [&ids](QWidget* w) { w->setProperty("ContactIds", ids); });
+        RunDialogOnce(EnvelopeForm, [&ids](QWidget* w) {
+            if (auto* envelopes = windowAs<IIdReceiver>(w))
+                envelopes->SetContactIds(ids);
+        });
     }, {EnvelopeForm});
     acnSendMail = addCommand(QStringLiteral("acnSendMail"), QStringLiteral("发送邮件"), R::AtLeastOne,
                              [this] { sendToComposition(0); }, {CompositionForm});
@@ -86,13 +90,13 @@ TfrmRelatedMan::TfrmRelatedMan(QWidget* parent)
     acnSendShortMessage = addCommand(QStringLiteral("acnSendShortMessage"), QStringLiteral("发送手机短消息"), R::Unmanaged,
                                      [this] { sendToComposition(1); }, {CompositionForm});
     acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One,
-                              [this] { NewActionForSelected("PresetCorrMan"); }, {QStringLiteral("TfrmActionProperty")});
+                              [this] { NewActionForSelected(&IRecordPreset::PresetCorrMan); }, {QStringLiteral("TfrmActionProperty")});
     acnNewRelation = addCommand(QStringLiteral("acnNewRelation"), QStringLiteral("新建关系(&R)"), R::AtLeastOne,
                                 [this] { NewRelationForSelected(1); }, {QStringLiteral("TfrmRelationDef")});
     acnNewProject = addCommand(QStringLiteral("acnNewProject"), QStringLiteral("新建项目"), R::One, [this] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmProjectProperty"), "LoadProject", -1,
-                       [id](QWidget* editor) { CallMethod(editor, "PresetCorrMan", id); });
+            OpenEditor(QStringLiteral("TfrmProjectProperty"), -1,
+                       [id](QWidget* editor) { SubListPage::preset(editor, &IRecordPreset::PresetCorrMan, id); });
     }, {QStringLiteral("TfrmProjectProperty")});
     acnValid = addCommand(QStringLiteral("acnValid"), QStringLiteral("有效(&V)"), R::One, [this] { acnValidExecute(); });
     acnValid->setCheckable(true);
@@ -188,7 +192,7 @@ void TfrmRelatedMan::UpdateCommandStates(int selectedCount)
 
 void TfrmRelatedMan::openContactEditor(int id)
 {
-    OpenEditor(EditorForm, "LoadContact", id, {}, true);
+    OpenEditor(EditorForm, id, {}, true);
 }
 
 void TfrmRelatedMan::sendToComposition(int channel)
@@ -197,8 +201,10 @@ void TfrmRelatedMan::sendToComposition(int channel)
     if (ids.isEmpty())
         return;
     RunDialogOnce(CompositionForm, [&ids, channel](QWidget* w) {
-        w->setProperty("ContactIds", ids);
-        CallMethod(w, "SetChannel", channel);
+        if (auto* receiver = windowAs<IIdReceiver>(w))
+            receiver->SetContactIds(ids);
+        if (auto* compose = windowAs<IChannelWindow>(w))
+            compose->SetChannel(channel);
     });
 }
 

@@ -19,7 +19,7 @@ class TfrmRelatedMan : public RecordListWindow {
 public:
     explicit TfrmRelatedMan(QWidget* parent = nullptr);
 
-    Q_INVOKABLE void RefreshContactList() { RefreshData(); }
+    void RefreshContactList() { RefreshData(); }
 
     QLabel* lblMobileTelephone;
     QLabel* lblEmail;

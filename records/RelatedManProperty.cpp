@@ -1,6 +1,5 @@
 #include "RelatedManProperty.h"
 
-#include "ActionStateImages.h"
 #include "Attachments.h"
 #include "Common.h"
 #include "RelatedRecordPages.h"
@@ -331,8 +330,9 @@ void TfrmRelatedManProperty::cbxCustomerSelect(int index)
         return;
     }
     const bool picked = picker->exec() == QDialog::Accepted;
-    const int key = picker->property("SelectedId").toInt();
-    const QString name = picker->property("SelectedName").toString();
+    auto* chosen = windowAs<IRecordPicker>(picker);
+    const int key = chosen ? chosen->selectedId() : -1;
+    const QString name = chosen ? chosen->selectedName() : QString();
     delete picker;
     if (!picked || key <= 0 || key == NoneId) {
         // Cancel keeps the customer chosen before.
@@ -420,26 +420,6 @@ bool TfrmRelatedManProperty::eventFilter(QObject* watched, QEvent* event)
 
 // ---- the sub-lists ----
 
-namespace {
-const QString ActionEditorForm = QStringLiteral("TfrmActionProperty");
-const QString ProjectEditorForm = QStringLiteral("TfrmProjectProperty");
-
-// The contact's rows of a table: the key is bound.
-SqlCondition idsOfContact(const QString& head, int contactId, const QString& tail = {})
-{
-    SqlCondition query(head);
-    query.append(query.addInteger(contactId) + tail);
-    return query;
-}
-
-// Keyword tables are joined outer: a row whose keyword is gone stays visible and deletable.
-const QString ActionDetail = QStringLiteral(
-    "SELECT Action_1.DoDate, Action_1.Subject, Action_1.Customer AS Customer, Action_1.CorrMan AS CorrMan, "
-    "ActionImportance.Name, %1, Action_1.Finished AS Finished_10, Action_1.DoDate AS DoDate_10, "
-    "Action_1.DoTime AS DoTime_10, Action_1.WarningSpace AS WarningSpace_10 FROM Action_1 LEFT JOIN ActionImportance "
-    "ON ActionImportance.ID=Action_1.Importance WHERE Action_1.ID=:ID");
-} // namespace
-
 QList<SubListPage*> TfrmRelatedManProperty::subLists() const
 {
     return {ActionPlanPage, ActionHistoryPage, ProjectPage, RelationPage, AttachmentPage};
@@ -448,107 +428,15 @@ QList<SubListPage*> TfrmRelatedManProperty::subLists() const
 void TfrmRelatedManProperty::buildSubLists()
 {
     auto page = [this](const char* name) { return pclRelated->findChild<QWidget*>(QLatin1String(name)); };
-    using P = SubListPage;
-    const TDataTypes actionKinds{dtDate, dtString, dtString, dtString, dtString, dtString};
-    const QList<QIcon> stateImages = ActionStateImages();
-
-    // 活动计划: occurrences of a recurring action show, their master (RedoMode <> 0) never.
-    ActionPlanPage = new P(page("tshActionPlan"), QStringLiteral("lvwActionPlan"), true);
-    for (const auto& [caption, width] : {std::pair{"日期", 100}, {"主题", 180}, {"客户", 150}, {"联系人", 80}, {"优先级", 60},
-                                         {"备注", 250}})
-        ActionPlanPage->list->addColumn(QString::fromUtf8(caption), width);
-    ActionPlanPage->list->setStateImages(stateImages);
-    ActionPlanPage->setFill([this, actionKinds](TListView* list) {
-        return P::fillByIds(list,
-                            idsOfContact(QStringLiteral("SELECT ID FROM Action_1 WHERE (CorrMan="), recordId(),
-                                         QStringLiteral(") AND (Finished = 0) AND (RedoMode=0)")),
-                            ActionDetail.arg(QStringLiteral("Content")), actionKinds, true);
-    });
-    ActionPlanPage->addButton(QStringLiteral("tbnNewActionPlan"), QStringLiteral("新建"), P::Always, [this] {
-        if (SaveBeforeAdding())
-            openAction(-1, true);
-    }, {ActionEditorForm});
-    ActionPlanPage->addButton(QStringLiteral("tbnDeleteActionPlan"), QStringLiteral("删除"), P::AtLeastOne, [this] {
-        ActionPlanPage->deleteSelected(QStringLiteral("活动"), [](const QList<int>& ids) { return P::deleteRows(QStringLiteral("Action_1"), ids); });
-    });
-    ActionPlanPage->addButton(QStringLiteral("tbnEditActionPlan"), QStringLiteral("编辑"), P::One, [this] {
-        if (const int id = ActionPlanPage->singleSelectedId(); id >= 0)
-            openAction(id, true);
-    }, {ActionEditorForm});
-    tbnFinishActionPlan = ActionPlanPage->addButton(QStringLiteral("tbnFinishActionPlan"), QStringLiteral("设为完成"), P::One, [this] {
-        if (const int id = ActionPlanPage->singleSelectedId(); id >= 0 && dmeDatabase) {
-            P::toggleActionFinished(id);
-            RefreshData();
-        }
-    }, {QStringLiteral("TfrmActionResult")});
-    tbnFinishActionPlan->setCheckable(true);
-    ActionPlanPage->setAfterUpdate([this] {
-        const int id = ActionPlanPage->singleSelectedId();
-        tbnFinishActionPlan->setChecked(id >= 0 && dmeDatabase && dmeDatabase->IsActionFinished(id));
-    });
-    ActionPlanPage->setDoubleClick([this](int id) {
-        if (WindowRegistry::isRegistered(ActionEditorForm))
-            openAction(id, true);
-    });
-
-    // 活动历史
-    ActionHistoryPage = new P(page("tshActionHistory"), QStringLiteral("lvwActionHistory"), false);
-    for (const auto& [caption, width] : {std::pair{"日期", 100}, {"主题", 180}, {"客户", 150}, {"联系人", 80}, {"优先级", 60},
-                                         {"结果", 250}})
-        ActionHistoryPage->list->addColumn(QString::fromUtf8(caption), width);
-    ActionHistoryPage->list->setStateImages(stateImages);
-    ActionHistoryPage->setFill([this, actionKinds](TListView* list) {
-        return P::fillByIds(list,
-                            idsOfContact(QStringLiteral("SELECT ID FROM Action_1 WHERE (CorrMan="), recordId(),
-                                         QStringLiteral(") AND (Finished <> 0) AND (RedoMode=0)")),
-                            ActionDetail.arg(QStringLiteral("FinishedResult")), actionKinds, true);
-    });
-    ActionHistoryPage->setDoubleClick([this](int id) { openAction(id, false); });
-
-    // 项目
-    ProjectPage = new P(page("tshProject"), QStringLiteral("lvwProject"), true);
-    for (const auto& [caption, width] : {std::pair{"主题", 180}, {"状态", 70}, {"可能性", 70}, {"预计金额", 90}, {"持续时间", 80},
-                                         {"描述", 250}})
-        ProjectPage->list->addColumn(QString::fromUtf8(caption), width);
-    ProjectPage->setFill([this](TListView* list) {
-        return P::fillByIds(
-            list, idsOfContact(QStringLiteral("SELECT ID FROM Project WHERE (CorrMan="), recordId(), QStringLiteral(")")),
-            QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
-                           "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
-                           "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID"),
-            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
-    });
-    ProjectPage->addButton(QStringLiteral("tbnNewProject"), QStringLiteral("新建"), P::Always, [this] {
-        if (SaveBeforeAdding())
-            P::openChildEditor(ProjectEditorForm, "LoadProject", -1, this,
-                               [this](QWidget* editor) { P::callMethod(editor, "PresetCorrMan", recordId()); });
-    }, {ProjectEditorForm});
-    ProjectPage->addButton(QStringLiteral("tbnDeleteProject"), QStringLiteral("删除"), P::AtLeastOne, [this] {
-        ProjectPage->deleteSelected(QStringLiteral("项目"), [](const QList<int>& ids) { return P::deleteRows(QStringLiteral("Project"), ids); });
-    });
-    auto editProject = [this](int id) {
-        if (id >= 0 && WindowRegistry::isRegistered(ProjectEditorForm))
-            P::openChildEditor(ProjectEditorForm, "LoadProject", id, this);
-    };
-    ProjectPage->addButton(QStringLiteral("tbnEditProject"), QStringLiteral("编辑"), P::One,
-                           [this, editProject] { editProject(ProjectPage->singleSelectedId()); }, {ProjectEditorForm});
-    ProjectPage->setDoubleClick(editProject);
-
-    // 关系 and 资料, as the other record editors have them
+    // 活动计划, 活动历史, 项目, 关系 and 资料: as the customer editor has them
     const RelatedPageOwner owner{this, [this] { return recordId(); }, [this] { return SaveBeforeAdding(); }};
+    const ActionPages actions = MakeActionPages(page("tshActionPlan"), page("tshActionHistory"), QStringLiteral("CorrMan"),
+                                                &IRecordPreset::PresetCorrMan, owner);
+    ActionPlanPage = actions.plan;
+    ActionHistoryPage = actions.history;
+    tbnFinishActionPlan = actions.finish;
+
+    ProjectPage = MakeProjectPage(page("tshProject"), QStringLiteral("CorrMan"), &IRecordPreset::PresetCorrMan, owner);
     RelationPage = MakeRelationPage(page("tshRelation"), CorrManRelations, QStringLiteral("联系人"), 250, owner);
     AttachmentPage = MakeAttachmentPage(page("tshAttachment"), AttachedToCorrMan, owner);
 }
-
-void TfrmRelatedManProperty::openAction(int id, bool refreshAfterSave)
-{
-    QWidget* editor = SharedDialogs::Get(ActionEditorForm);
-    if (!editor)
-        return;
-    SubListPage::callMethod(editor, "LoadAction", id);
-    if (id < 0)
-        SubListPage::callMethod(editor, "PresetCorrMan", recordId());
-    SubListPage::execWithOnSaved(editor, refreshAfterSave ? this : nullptr);
-}
-
-

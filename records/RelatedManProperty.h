@@ -23,16 +23,16 @@ class SubListPage;
 // customer and "-- 选择 --", and choosing the latter opens the picker. Delete leaves the contact
 // without a customer. PresetCustomer (the openers that start a contact of a known customer) also
 // copies the customer's telephone and fax.
-class TfrmRelatedManProperty : public RecordEditor {
+class TfrmRelatedManProperty : public RecordEditor, public IRecordPreset {
     Q_OBJECT
-    Q_PROPERTY(int ContactId READ recordId)
 public:
     explicit TfrmRelatedManProperty(QWidget* parent = nullptr);
 
     // Shows that contact person (-1: a new one), after offering to save the changes of the one shown.
-    Q_INVOKABLE bool LoadContact(int id);
-    Q_INVOKABLE bool ValidateAndSaveContact() { return ValidateAndSave(); }
-    Q_INVOKABLE void PresetCustomer(int customerId);
+    bool LoadContact(int id);
+    int ContactId() const { return recordId(); }
+    bool ValidateAndSaveContact() { return ValidateAndSave(); }
+    void PresetCustomer(int customerId) override;
 
     QGroupBox* gbxGeneral;
     QGroupBox* gbxBasic;
@@ -82,7 +82,6 @@ private:
 
     void buildSubLists();
     QList<SubListPage*> subLists() const;
-    void openAction(int id, bool refreshAfterSave);
 
     // cbxCustomer holds the customer (when key > 0 and not NoneId) and "-- 选择 --"; item 0 chosen.
     void setCustomerEntry(int key, const QString& name);

@@ -1,45 +1,191 @@
 #include "RelatedRecordPages.h"
 
+#include "ActionStateImages.h"
+#include "AttachmentProperty.h"
 #include "Attachments.h"
+#include "RelationDef.h"
 #include "Relations.h"
 #include "SharedDialogs.h"
 #include "SubListPage.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
+#include "dmeDatabase.h"
 
 #include <QStringList>
+#include <QToolButton>
 
 namespace {
+const QString ActionEditorForm = QStringLiteral("TfrmActionProperty");
+const QString ProjectEditorForm = QStringLiteral("TfrmProjectProperty");
+const QString ActionResultForm = QStringLiteral("TfrmActionResult");
 const QString RelationForm = QStringLiteral("TfrmRelationDef");
 const QString AttachmentForm = QStringLiteral("TfrmAttachmentProperty");
 
+// Keyword tables are joined outer: a row whose keyword is gone stays visible and deletable.
+const QString ActionDetail = QStringLiteral(
+    "SELECT Action_1.DoDate, Action_1.Subject, Action_1.Customer AS Customer, Action_1.CorrMan AS CorrMan, "
+    "ActionImportance.Name, %1, Action_1.Finished AS Finished_10, Action_1.DoDate AS DoDate_10, "
+    "Action_1.DoTime AS DoTime_10, Action_1.WarningSpace AS WarningSpace_10 FROM Action_1 LEFT JOIN ActionImportance "
+    "ON ActionImportance.ID=Action_1.Importance WHERE Action_1.ID=:ID");
+
+// The owner's actions in one finished state: the key is bound.
+SqlCondition actionsOf(const QString& ownerColumn, int ownerId, const QString& finished)
+{
+    SqlCondition query(QStringLiteral("SELECT ID FROM Action_1 WHERE (%1=").arg(ownerColumn));
+    query.append(query.addInteger(ownerId) + QStringLiteral(") AND (%1) AND (RedoMode=0)").arg(finished));
+    return query;
+}
+
+void refreshEditor(const RelatedPageOwner& owner)
+{
+    if (auto* commands = windowAs<IChildCommands>(owner.editor))
+        commands->RefreshData();
+}
+
+// The shared action editor on the action of that key (-1: a new one of the owner), modal; with
+// refreshAfterSave each save reloads the owner's editor.
+void openAction(int id, bool refreshAfterSave, void (IRecordPreset::*presetOwner)(int), const RelatedPageOwner& owner)
+{
+    QWidget* editor = SharedDialogs::Get(ActionEditorForm);
+    if (!editor)
+        return;
+    if (auto* record = windowAs<IRecordWindow>(editor))
+        record->LoadRecord(id);
+    if (id < 0)
+        SubListPage::preset(editor, presetOwner, owner.ownerId());
+    SubListPage::execWithOnSaved(editor, refreshAfterSave ? owner.editor : nullptr);
+}
+
 void openRelation(int relationKind, int otherId, const RelatedPageOwner& owner)
 {
-    QWidget* dialog = SharedDialogs::Get(RelationForm);
+    auto* dialog = qobject_cast<TfrmRelationDef*>(SharedDialogs::Get(RelationForm));
     RelationRow row;
     if (!dialog || !ReadRelation(relationKind, owner.ownerId(), otherId, &row))
         return;
-    dialog->setProperty("RelationKind", relationKind);
-    dialog->setProperty("Object1Id", row.id1);
-    dialog->setProperty("Object2Ids", QStringList{QString::number(row.id2)});
-    dialog->setProperty("RemarkText", row.remark);
-    dialog->setProperty("RelationId", row.relation);
+    dialog->RelationKind = relationKind;
+    dialog->Object1Id = row.id1;
+    dialog->Object2Ids = QStringList{QString::number(row.id2)};
+    dialog->RemarkText = row.remark;
+    dialog->RelationId = row.relation;
     SubListPage::execWithOnSaved(dialog, owner.editor);
-    dialog->setProperty("RelationId", -1);
-    dialog->setProperty("Object1Id", -1);
-    dialog->setProperty("RemarkText", QString());
+    dialog->RelationId = -1;
+    dialog->Object1Id = -1;
+    dialog->RemarkText.clear();
 }
 
 void openAttachment(int ownerKind, int id, const RelatedPageOwner& owner)
 {
-    QWidget* dialog = SharedDialogs::Get(AttachmentForm);
+    auto* dialog = qobject_cast<TfrmAttachmentProperty*>(SharedDialogs::Get(AttachmentForm));
     if (!dialog)
         return;
-    dialog->setProperty("Related", ownerKind);
-    dialog->setProperty("RelatedId", owner.ownerId());
-    SubListPage::callMethod(dialog, "LoadAttachment", id);
+    dialog->Related = ownerKind;
+    dialog->RelatedId = owner.ownerId();
+    dialog->LoadAttachment(id);
     SubListPage::execWithOnSaved(dialog, owner.editor);
 }
 } // namespace
+
+ActionPages MakeActionPages(QWidget* planPage, QWidget* historyPage, const QString& ownerColumn,
+                            void (IRecordPreset::*presetOwner)(int), const RelatedPageOwner& owner)
+{
+    using P = SubListPage;
+    const TDataTypes actionKinds{dtDate, dtString, dtString, dtString, dtString, dtString};
+    const QList<QIcon> stateImages = ActionStateImages();
+    auto addColumns = [&stateImages](P* page, const char* lastCaption) {
+        for (const auto& [caption, width] : {std::pair{"日期", 100}, {"主题", 180}, {"客户", 150}, {"联系人", 80}, {"优先级", 60},
+                                             {lastCaption, 250}})
+            page->list->addColumn(QString::fromUtf8(caption), width);
+        page->list->setStateImages(stateImages);
+    };
+
+    // 活动计划
+    auto* plan = new P(planPage, QStringLiteral("lvwActionPlan"), true);
+    addColumns(plan, "备注");
+    plan->setFill([ownerColumn, owner, actionKinds](TListView* list) {
+        return P::fillByIds(list, actionsOf(ownerColumn, owner.ownerId(), QStringLiteral("Finished = 0")),
+                            ActionDetail.arg(QStringLiteral("Content")), actionKinds, true);
+    });
+    plan->addButton(QStringLiteral("tbnNewActionPlan"), QStringLiteral("新建"), P::Always, [presetOwner, owner] {
+        if (owner.saveFirst())
+            openAction(-1, true, presetOwner, owner);
+    }, {ActionEditorForm});
+    plan->addButton(QStringLiteral("tbnDeleteActionPlan"), QStringLiteral("删除"), P::AtLeastOne, [plan] {
+        plan->deleteSelected(QStringLiteral("活动"), [](const QList<int>& ids) { return P::deleteRows(QStringLiteral("Action_1"), ids); });
+    });
+    plan->addButton(QStringLiteral("tbnEditActionPlan"), QStringLiteral("编辑"), P::One, [plan, presetOwner, owner] {
+        if (const int id = plan->singleSelectedId(); id >= 0)
+            openAction(id, true, presetOwner, owner);
+    }, {ActionEditorForm});
+    QToolButton* finish = plan->addButton(QStringLiteral("tbnFinishActionPlan"), QStringLiteral("设为完成"), P::One, [plan, owner] {
+        if (const int id = plan->singleSelectedId(); id >= 0 && dmeDatabase) {
+            P::toggleActionFinished(id);
+            refreshEditor(owner);
+        }
+    }, {ActionResultForm});
+    finish->setCheckable(true);
+    plan->setAfterUpdate([plan, finish] {
+        const int id = plan->singleSelectedId();
+        finish->setChecked(id >= 0 && dmeDatabase && dmeDatabase->IsActionFinished(id));
+    });
+    plan->setDoubleClick([presetOwner, owner](int id) {
+        if (WindowRegistry::isRegistered(ActionEditorForm))
+            openAction(id, true, presetOwner, owner);
+    });
+
+    // 活动历史: a double-click shows the action; its saves reload nothing.
+    auto* history = new P(historyPage, QStringLiteral("lvwActionHistory"), false);
+    addColumns(history, "结果");
+    history->setFill([ownerColumn, owner, actionKinds](TListView* list) {
+        return P::fillByIds(list, actionsOf(ownerColumn, owner.ownerId(), QStringLiteral("Finished <> 0")),
+                            ActionDetail.arg(QStringLiteral("FinishedResult")), actionKinds, true);
+    });
+    history->setDoubleClick([presetOwner, owner](int id) { openAction(id, false, presetOwner, owner); });
+    return {plan, history, finish};
+}
+
+void AddChildEditorCommands(SubListPage* page, const QString& form, const QString& what, const QString& noun,
+                            const QString& table, void (IRecordPreset::*presetOwner)(int), const RelatedPageOwner& owner)
+{
+    using P = SubListPage;
+    page->addButton(QStringLiteral("tbnNew") + what, QStringLiteral("新建"), P::Always, [form, presetOwner, owner] {
+        if (owner.saveFirst())
+            P::openChildEditor(form, -1, owner.editor,
+                               [presetOwner, owner](QWidget* editor) { P::preset(editor, presetOwner, owner.ownerId()); });
+    }, {form});
+    page->addButton(QStringLiteral("tbnDelete") + what, QStringLiteral("删除"), P::AtLeastOne, [page, noun, table] {
+        page->deleteSelected(noun, [table](const QList<int>& ids) { return P::deleteRows(table, ids); });
+    });
+    auto edit = [form, owner](int id) {
+        if (id >= 0 && WindowRegistry::isRegistered(form))
+            P::openChildEditor(form, id, owner.editor);
+    };
+    page->addButton(QStringLiteral("tbnEdit") + what, QStringLiteral("编辑"), P::One, [page, edit] { edit(page->singleSelectedId()); },
+                    {form});
+    page->setDoubleClick(edit);
+}
+
+SubListPage* MakeProjectPage(QWidget* page, const QString& ownerColumn, void (IRecordPreset::*presetOwner)(int),
+                             const RelatedPageOwner& owner)
+{
+    using P = SubListPage;
+    auto* p = new P(page, QStringLiteral("lvwProject"), true);
+    for (const auto& [caption, width] : {std::pair{"主题", 180}, {"状态", 70}, {"可能性", 70}, {"预计金额", 90}, {"持续时间", 80},
+                                         {"描述", 250}})
+        p->list->addColumn(QString::fromUtf8(caption), width);
+    p->setFill([ownerColumn, owner](TListView* list) {
+        SqlCondition ids(QStringLiteral("SELECT ID FROM Project WHERE (%1=").arg(ownerColumn));
+        ids.append(ids.addInteger(owner.ownerId()) + QStringLiteral(")"));
+        return P::fillByIds(
+            list, ids,
+            QStringLiteral("SELECT Project.Subject, ProjectProcess.Name, Probability.Name, Project.Premoney, Project.StartTime, "
+                           "Project.Remark FROM (Project LEFT JOIN ProjectProcess ON ProjectProcess.ID=Project.Process) "
+                           "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID"),
+            {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
+    });
+    AddChildEditorCommands(p, ProjectEditorForm, QStringLiteral("Project"), QStringLiteral("项目"), QStringLiteral("Project"),
+                           presetOwner, owner);
+    return p;
+}
 
 SubListPage* MakeRelationPage(QWidget* page, int relationKind, const QString& otherCaption, int otherWidth,
                               const RelatedPageOwner& owner)
@@ -54,14 +200,14 @@ SubListPage* MakeRelationPage(QWidget* page, int relationKind, const QString& ot
                                                  : LoadCorrManRelations(list, owner.ownerId());
     });
     p->addButton(QStringLiteral("tbnNewRelationWithFather"), QStringLiteral("关联"), P::Always, [relationKind, owner] {
-        QWidget* dialog = owner.saveFirst() ? SharedDialogs::Get(RelationForm) : nullptr;
+        auto* dialog = owner.saveFirst() ? qobject_cast<TfrmRelationDef*>(SharedDialogs::Get(RelationForm)) : nullptr;
         if (!dialog)
             return;
-        dialog->setProperty("RelationKind", relationKind);
-        dialog->setProperty("Object1Id", owner.ownerId());
-        dialog->setProperty("Object2Ids", QStringList());
+        dialog->RelationKind = relationKind;
+        dialog->Object1Id = owner.ownerId();
+        dialog->Object2Ids.clear();
         P::execWithOnSaved(dialog, owner.editor);
-        dialog->setProperty("Object1Id", -1);
+        dialog->Object1Id = -1;
     }, {RelationForm});
     p->addButton(QStringLiteral("tbnDeleteRelation"), QStringLiteral("取消"), P::AtLeastOne, [p, relationKind, owner] {
         p->deleteSelected(QStringLiteral("关联"), [relationKind, owner](const QList<int>& others) {

@@ -167,13 +167,14 @@ void TfrmRelationDef::UpdateOkButton()
 
 bool TfrmRelationDef::pickRecord(int* key)
 {
-    auto* picker = qobject_cast<QDialog*>(SharedDialogs::Get(isContacts() ? QStringLiteral("TfrmRelatedManLookForList")
-                                                                          : QStringLiteral("TfrmCustomerLookForList")));
-    if (!picker || picker->exec() != QDialog::Accepted)
+    QWidget* window = SharedDialogs::Get(isContacts() ? QStringLiteral("TfrmRelatedManLookForList")
+                                                       : QStringLiteral("TfrmCustomerLookForList"));
+    auto* picker = qobject_cast<QDialog*>(window);
+    auto* chosen = windowAs<IRecordPicker>(window);
+    if (!picker || !chosen || picker->exec() != QDialog::Accepted)
         return false;
-    bool ok = false;
-    const int picked = picker->property("SelectedId").toInt(&ok);
-    if (!ok || picked < 0)
+    const int picked = chosen->selectedId();
+    if (picked < 0)
         return false;
     *key = picked;
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowInterfaces.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -16,17 +18,12 @@ class TListView;
 //   - a new relation towards the own record(s): Object1Id = -1, Object2Ids = the own keys;
 //   - editing a stored pair (see ReadRelation in Relations.h): Object1Id = its ID1,
 //     Object2Ids = {its ID2}, RelationId and RemarkText of the row;
-// connect OnSaved to the opener's refresh before exec() and disconnect it afterwards; set
+// point OnSaved at the opener's refresh (ISavedNotify) before exec() and clear it afterwards; set
 // Object1Id back to -1 (and after an edit RelationId to -1 and RemarkText to "").
 // OK writes every pair (object one, object two) in one transaction (ReplaceRelations) and closes;
 // when the write fails, the dialog says so and stays open with the user's input.
-class TfrmRelationDef : public QDialog {
+class TfrmRelationDef : public QDialog, public ISavedNotify {
     Q_OBJECT
-    Q_PROPERTY(int RelationKind MEMBER RelationKind)
-    Q_PROPERTY(int Object1Id MEMBER Object1Id)
-    Q_PROPERTY(QStringList Object2Ids MEMBER Object2Ids)
-    Q_PROPERTY(int RelationId MEMBER RelationId)
-    Q_PROPERTY(QString RemarkText MEMBER RemarkText)
 public:
     explicit TfrmRelationDef(QWidget* parent = nullptr);
 
@@ -37,9 +34,13 @@ public:
     QString RemarkText;      // remark to show
 
     // Fills the controls from the fields (what showing the dialog does).
-    Q_INVOKABLE void FormShow();
+    void FormShow();
     // The OK button: writes the relations; true when they were written (the dialog then closes).
-    Q_INVOKABLE bool SaveRelations();
+    bool SaveRelations();
+    void SetOnSaved(std::function<void()> onSaved) override
+    {
+        ConnectOnSaved(this, &TfrmRelationDef::OnSaved, &m_onSavedConnection, std::move(onSaved));
+    }
 
 signals:
     // After the relations were written.
@@ -49,6 +50,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QMetaObject::Connection m_onSavedConnection;
     bool isContacts() const { return RelationKind == 1; }
     bool pickRecord(int* key);
     void BitBtn1Click();

@@ -1,16 +1,16 @@
 #include "SubListPage.h"
 
+#include "ActionResult.h"
 #include "AppInfo.h"
 #include "Common.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QMetaMethod>
-#include <QMetaObject>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -143,33 +143,34 @@ bool SubListPage::deleteRows(const QString& table, const QList<int>& ids)
         && dmeDatabase->ExecuteSql(QStringLiteral("DELETE FROM %1 WHERE ID IN(%2)").arg(table, keys.join(QStringLiteral(", "))));
 }
 
-bool SubListPage::callMethod(QObject* target, const char* method, int argument)
-{
-    if (!target || target->metaObject()->indexOfMethod(QByteArray(method) + "(int)") < 0)
-        return false;
-    return QMetaObject::invokeMethod(target, method, Qt::DirectConnection, Q_ARG(int, argument));
-}
-
-QWidget* SubListPage::openChildEditor(const QString& editorForm, const char* loadMethod, int id, QObject* notify,
+QWidget* SubListPage::openChildEditor(const QString& editorForm, int id, QObject* notify,
                                       const std::function<void(QWidget*)>& prepare)
 {
     QWidget* editor = WindowRegistry::findOpen(editorForm);
     if (editor && editor->isHidden())
         editor = nullptr; // closed, waiting to be freed
     if (editor) {
-        callMethod(editor, loadMethod, id);
+        if (auto* record = windowAs<IRecordWindow>(editor))
+            record->LoadRecord(id);
         WindowRegistry::openChild(editorForm);
     } else {
         editor = WindowRegistry::openChild(editorForm);
         if (!editor)
             return nullptr;
-        callMethod(editor, loadMethod, id);
+        if (auto* record = windowAs<IRecordWindow>(editor))
+            record->LoadRecord(id);
     }
     if (prepare)
         prepare(editor);
-    if (notify && editor->metaObject()->indexOfMethod("SetOnSaved(QObject*)") >= 0)
-        QMetaObject::invokeMethod(editor, "SetOnSaved", Qt::DirectConnection, Q_ARG(QObject*, notify));
+    if (auto* saved = notify ? windowAs<ISavedNotify>(editor) : nullptr)
+        saved->SetOnSaved(refreshOf(notify));
     return editor;
+}
+
+void SubListPage::preset(QWidget* editor, void (IRecordPreset::*presetOwner)(int), int key)
+{
+    if (auto* presets = windowAs<IRecordPreset>(editor))
+        (presets->*presetOwner)(key);
 }
 
 int SubListPage::execWithOnSaved(QWidget* dialog, QObject* refresh)
@@ -177,13 +178,12 @@ int SubListPage::execWithOnSaved(QWidget* dialog, QObject* refresh)
     auto* modal = qobject_cast<QDialog*>(dialog);
     if (!modal)
         return QDialog::Rejected;
-    QMetaObject::Connection connection;
-    const int signal = modal->metaObject()->indexOfSignal("OnSaved()");
-    const int slot = refresh ? refresh->metaObject()->indexOfMethod("RefreshData()") : -1;
-    if (signal >= 0 && slot >= 0)
-        connection = connect(modal, modal->metaObject()->method(signal), refresh, refresh->metaObject()->method(slot));
+    auto* notify = windowAs<ISavedNotify>(modal);
+    if (notify)
+        notify->SetOnSaved(refreshOf(refresh));
     const int result = modal->exec();
-    disconnect(connection);
+    if (notify)
+        notify->SetOnSaved({});
     return result;
 }
 
@@ -194,10 +194,10 @@ void SubListPage::toggleActionFinished(int actionId)
     // The stored state decides, not the button's (the click has toggled it already).
     SqlCondition statement;
     if (!dmeDatabase->IsActionFinished(actionId)) {
-        auto* result = qobject_cast<QDialog*>(SharedDialogs::Get(QStringLiteral("TfrmActionResult")));
+        auto* result = qobject_cast<TfrmActionResult*>(SharedDialogs::Get(QStringLiteral("TfrmActionResult")));
         if (result && result->exec() == QDialog::Accepted) {
             statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
-            statement.append(statement.addText(result->property("ResultText").toString()));
+            statement.append(statement.addText(result->ResultText()));
         } else {
             statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
         }

@@ -12,6 +12,7 @@
 
 class QHBoxLayout;
 class QToolButton;
+class IRecordPreset;
 class QWidget;
 
 // One sub-list page of a record editor (the customer, contact, project and contract editors' lower
@@ -44,7 +45,7 @@ class QWidget;
 //   (":ID"); detail statements join keyword tables with LEFT JOIN, so a row whose keyword row is
 //   gone still shows (with empty cells) and can be deleted. deleteRows deletes by an IN list.
 // - openChildEditor opens a registered editor child window (one instance), loads a record into it
-//   and points its OnSaved at the editor that owns this page (SetOnSaved).
+//   (IRecordWindow) and points its OnSaved at the editor that owns this page (ISavedNotify).
 class SubListPage : public QObject {
     Q_OBJECT
 public:
@@ -74,11 +75,15 @@ public:
     static bool fillByIds(TListView* list, const SqlCondition& idQuery, const QString& detailQuery,
                           const TDataTypes& kinds, bool actionList);
     static bool deleteRows(const QString& table, const QList<int>& ids);
-    static QWidget* openChildEditor(const QString& editorForm, const char* loadMethod, int id, QObject* notify,
+    // notify: the window refreshed (IChildCommands) by each save of the editor; null leaves the
+    // editor's OnSaved as it was. prepare runs after the load (presets).
+    static QWidget* openChildEditor(const QString& editorForm, int id, QObject* notify,
                                     const std::function<void(QWidget*)>& prepare = {});
-    static bool callMethod(QObject* target, const char* method, int argument);
-    // Shows a shared dialog modally; while it is open its OnSaved() signal (when it has one) calls
-    // refresh's RefreshData() (no refresh: nothing is connected). Answers the dialog's result.
+    // Presets an owner of the new record an editor shows, when the editor takes presets:
+    // preset(editor, &IRecordPreset::PresetCustomer, key).
+    static void preset(QWidget* editor, void (IRecordPreset::*presetOwner)(int), int key);
+    // Shows a shared dialog modally; while it is open each of its saves (ISavedNotify) refreshes
+    // refresh (no refresh: nothing); afterwards its OnSaved is cleared. Answers the dialog's result.
     static int execWithOnSaved(QWidget* dialog, QObject* refresh);
     // 设为完成 of an action plan page: an unfinished action asks TfrmActionResult for the result
     // and is stored finished with it (cancel stores it unfinished); a finished one goes back to

@@ -4,6 +4,7 @@
 #include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
@@ -15,19 +16,29 @@
 #include <QtTest>
 
 // The category editor's place, taken by a stub that records what it was handed.
-class StubCategoryEditor : public QDialog {
+class StubCategoryEditor : public QDialog, public ICategoryEditor {
     Q_OBJECT
 public:
     using QDialog::QDialog;
     static inline QVariantMap received;
+    void SetCategoryTable(const Table& table) override { m_table = table; }
+    QString EditText() const override { return m_editText; }
     int exec() override
     {
-        for (const char* name : {"Connection", "ConnectionString", "TableName", "NameFieldName", "DataSet", "LabelCaption"})
-            received.insert(QLatin1String(name), property(name));
+        received.insert(QStringLiteral("Connection"), QVariant::fromValue<QObject*>(m_table.connection));
+        received.insert(QStringLiteral("ConnectionString"), m_table.connectionString);
+        received.insert(QStringLiteral("TableName"), m_table.tableName);
+        received.insert(QStringLiteral("NameFieldName"), m_table.nameFieldName);
+        received.insert(QStringLiteral("DataSet"), QVariant::fromValue<QObject*>(m_table.dataSet));
+        received.insert(QStringLiteral("LabelCaption"), m_table.labelCaption);
         received.insert(QStringLiteral("title"), windowTitle());
-        setProperty("EditText", QStringLiteral("新分类"));
+        m_editText = QStringLiteral("新分类");
         return QDialog::Accepted;
     }
+
+private:
+    Table m_table;
+    QString m_editText;
 };
 
 // The reference data module on fresh copies of the shipped reference files.

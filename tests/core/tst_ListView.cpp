@@ -315,7 +315,7 @@ private slots:
                                            QStringLiteral(" AND ")));
         auto lvw = customerList();
         QVERIFY2(LoadListViewBySql(filter, lvw.get(), CustomerBase, CustomerKinds, false),
-                 qPrintable(m_db->tmpQuery.lastError()));
+                 qPrintable(m_db->lastError()));
         QCOMPARE(ids(*lvw), expected);
         QCOMPARE(m_db->MaxIdOf(QStringLiteral("Customer")), 4);
     }

@@ -7,6 +7,7 @@
 #include "SharedDialogs.h"
 #include "StatusText.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -34,7 +35,7 @@ QStringList g_calls; // "<objectName>.<method>[(arg)]", in call order
 }
 
 // A stand-in child window with the members the main window calls.
-class StubChild : public QWidget {
+class StubChild : public QWidget, public IChildCommands, public IViewTabs, public IRecordWindow {
     Q_OBJECT
 public:
     explicit StubChild(const QString& name)
@@ -50,15 +51,16 @@ public:
         p.setColor(QPalette::Window, Qt::red);
         setPalette(p);
     }
-    Q_INVOKABLE void SaveData() { g_calls << objectName() + ".SaveData"; }
-    Q_INVOKABLE void RefreshData() { g_calls << objectName() + ".RefreshData"; }
-    Q_INVOKABLE void TabControl1Change()
+    void SaveData() override { g_calls << objectName() + ".SaveData"; }
+    void RefreshData() override { g_calls << objectName() + ".RefreshData"; }
+    void TabControl1Change() override
     {
         g_calls << objectName() + QStringLiteral(".TabControl1Change(%1)").arg(TabControl1->currentIndex());
     }
-    Q_INVOKABLE void LoadCustomer(int id)
+    bool LoadRecord(int id) override
     {
         g_calls << objectName() + QStringLiteral(".LoadCustomer(%1,%2)").arg(id).arg(isVisible() ? "shown" : "hidden");
+        return true;
     }
     bool refuseClose = false;
     QTabBar* TabControl1;
@@ -74,24 +76,35 @@ protected:
 };
 
 // A stand-in for the action editor: announces one save while it is shown modally.
-class StubActionEditor : public QDialog {
+class StubActionEditor : public QDialog, public IRecordWindow, public ISavedNotify {
     Q_OBJECT
 public:
     StubActionEditor() { setObjectName(QStringLiteral("frmActionProperty")); }
-    Q_INVOKABLE void LoadAction(int id) { g_calls << QStringLiteral("frmActionProperty.LoadAction(%1)").arg(id); }
-    void saveNow() { emit OnSaved(); }
-signals:
-    void OnSaved();
+    bool LoadRecord(int id) override
+    {
+        g_calls << QStringLiteral("frmActionProperty.LoadAction(%1)").arg(id);
+        return true;
+    }
+    void SetOnSaved(std::function<void()> onSaved) override { m_onSaved = std::move(onSaved); }
+    void saveNow() { OnSaved(); }
+    void OnSaved()
+    {
+        if (m_onSaved)
+            m_onSaved();
+    }
 
 protected:
     void showEvent(QShowEvent* e) override
     {
         QDialog::showEvent(e);
         QTimer::singleShot(0, this, [this] {
-            emit OnSaved();
+            OnSaved();
             accept();
         });
     }
+
+private:
+    std::function<void()> m_onSaved;
 };
 
 // The main window on its own: navigation, commands, routing to children, status bar, printing.

@@ -49,7 +49,7 @@ class TestSystemOption : public QObject {
         if (!dialog)
             return nullptr;
         if (page >= 0)
-            dialog->setProperty("ActivePageIndex", page);
+            windowAs<IPagedDialog>(dialog)->SetActivePageIndex(page);
         dialog->show();
         m_dialog.reset(dialog);
         return dialog;

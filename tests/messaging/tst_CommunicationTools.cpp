@@ -40,25 +40,27 @@ struct Seen {
 static Seen seen;
 
 // Sending windows of the channels whose own windows are not built yet.
-class StubShortMessageWindow : public QWidget {
+class StubShortMessageWindow : public QWidget, public ITaskQueue<TShortMessageItem> {
     Q_OBJECT
 public:
-    Q_INVOKABLE void QueueItems(const QList<TShortMessageItem>& items) { seen.shortMessageBatches << items; }
+    void QueueItems(const QList<TShortMessageItem>& items) override { seen.shortMessageBatches << items; }
 };
-class StubFaxWindow : public QWidget {
+class StubFaxWindow : public QWidget, public ITaskQueue<TFaxItem> {
     Q_OBJECT
 public:
-    Q_INVOKABLE void QueueItems(const QList<TFaxItem>& items) { seen.faxBatches << items; }
+    void QueueItems(const QList<TFaxItem>& items) override { seen.faxBatches << items; }
 };
 
 // The contact person picker: answers OK with the keys the test prepared.
-class StubPicker : public QDialog {
+class StubPicker : public QDialog, public IRecordPicker {
     Q_OBJECT
-    Q_PROPERTY(QStringList SelectedIds MEMBER SelectedIds)
 public:
     using QDialog::QDialog;
     QStringList SelectedIds;
-    Q_INVOKABLE void SetMultiSelect(bool on) { seen.multiSelectCalls << on; }
+    int selectedId() const override { return -1; }
+    QString selectedName() const override { return {}; }
+    QStringList selectedIds() const override { return SelectedIds; }
+    void SetMultiSelect(bool on) override { seen.multiSelectCalls << on; }
     int exec() override
     {
         SelectedIds = seen.pickedIds;
@@ -67,16 +69,15 @@ public:
 };
 
 // The template picker: answers OK with a template whose file the test prepared.
-class StubTemplatePicker : public QDialog {
+class StubTemplatePicker : public QDialog, public ITemplatePicker {
     Q_OBJECT
-    Q_PROPERTY(bool SaveMode MEMBER SaveMode)
-    Q_PROPERTY(TActionTemplate ChosenTemplate READ chosenTemplate)
 public:
     using QDialog::QDialog;
     bool SaveMode = false;
     TActionTemplate ChosenTemplate;
-    TActionTemplate chosenTemplate() const { return ChosenTemplate; }
-    Q_INVOKABLE void SetAllowedTypes(int kinds) { seen.templateKinds = kinds; }
+    void SetSaveMode(bool saveMode) override { SaveMode = saveMode; }
+    TActionTemplate chosenTemplate() const override { return ChosenTemplate; }
+    void SetAllowedTypes(int kinds) override { seen.templateKinds = kinds; }
     int exec() override
     {
         seen.templateSaveMode = SaveMode;
@@ -85,12 +86,12 @@ public:
     }
 };
 
-class StubOptions : public QDialog {
+class StubOptions : public QDialog, public IPagedDialog {
     Q_OBJECT
-    Q_PROPERTY(int ActivePageIndex MEMBER ActivePageIndex)
 public:
     using QDialog::QDialog;
     int ActivePageIndex = -1;
+    void SetActivePageIndex(int page) override { ActivePageIndex = page; }
     int exec() override
     {
         seen.optionsPage = ActivePageIndex;
@@ -117,9 +118,11 @@ class TestCommunicationTools : public QObject {
         m_window.reset(qobject_cast<TfrmCommunicationTools*>(WindowRegistry::create(QStringLiteral("TfrmCommunicationTools"))));
         if (!m_window)
             return nullptr;
-        m_window->setProperty("ContactIds", contacts);
-        m_window->setProperty("CustomerIds", customers);
-        QMetaObject::invokeMethod(m_window.get(), "SetChannel", Q_ARG(int, channel));
+        IIdReceiver* receiver = m_window.get();
+        receiver->SetContactIds(contacts);
+        receiver->SetCustomerIds(customers);
+        IChannelWindow* compose = m_window.get();
+        compose->SetChannel(channel);
         m_window->show();
         return m_window.get();
     }

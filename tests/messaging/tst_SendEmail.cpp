@@ -203,8 +203,8 @@ private slots:
         std::unique_ptr<QWidget> window(WindowRegistry::create(QStringLiteral("TfrmCommunicationTools")));
         auto* compose = qobject_cast<TfrmCommunicationTools*>(window.get());
         QVERIFY(compose);
-        compose->setProperty("ContactIds", QStringList{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")});
-        QVERIFY(QMetaObject::invokeMethod(compose, "SetChannel", Q_ARG(int, 0)));
+        compose->SetContactIds(QStringList{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9")});
+        compose->SetChannel(0);
         compose->show();
         QVERIFY(QTest::qWaitForWindowExposed(compose));
 

@@ -146,6 +146,79 @@ private slots:
         QCOMPARE(q.text(0), QStringLiteral("1"));
     }
 
+    // A bound text is converted by the column it is bound to: the one the statement compares it
+    // with or inserts it into, or the one the caller names; never the first table of a join that
+    // happens to have a column of the parameter's name.
+    void boundTextFollowsItsColumn_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("parameter");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("column");  // stated by the caller, or empty
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("check");   // read afterwards; empty: the statement's own first value
+        QTest::addColumn<QString>("expected");
+
+        const QString join = QStringLiteral("SELECT COUNT(*) FROM Customer LEFT JOIN CorrMan ON CorrMan.Customer = Customer.ID ");
+        // Customer.Type is an integer column: a conversion by the parameter's name refused "y".
+        QTest::newRow("join: the compared column, not the parameter's name")
+            << "SELECT COUNT(*) FROM CorrMan LEFT JOIN Customer ON Customer.ID = CorrMan.Customer WHERE CorrMan.Name = :Type"
+            << "Type" << "y" << "" << true << "" << "1";
+        // Customer.Name is text: the date went unconverted and matched nothing.
+        QTest::newRow("join: a date compared with its column") << join + "WHERE CorrMan.Birthday >= :Name" << "Name"
+                                                                << "2024/3/5" << "" << true << "" << "1";
+        QTest::newRow("join: parameter before the column") << join + "WHERE :Name <= CorrMan.Birthday" << "Name"
+                                                            << "2024/3/5" << "" << true << "" << "1";
+        QTest::newRow("join: unqualified column only one table has") << join + "WHERE Birthday = :Name" << "Name"
+                                                                      << "2024-03-05" << "" << true << "" << "1";
+        QTest::newRow("join: alias of a table")
+            << "SELECT COUNT(*) FROM Customer c LEFT JOIN CorrMan AS m ON m.Customer = c.ID WHERE m.Birthday = :Name"
+            << "Name" << "2024/3/5" << "" << true << "" << "1";
+        QTest::newRow("join: a value the compared column cannot take") << join + "WHERE CorrMan.Birthday >= :Name" << "Name"
+                                                                        << "tomorrow" << "" << false << "" << "";
+        QTest::newRow("join: compared with an expression, bound as given")
+            << join + "WHERE CorrMan.Remark || '' = :Type" << "Type" << "abc" << "" << true << "" << "1";
+        QTest::newRow("join: column stated by the caller") << join + "WHERE IFNULL(CorrMan.Main, 0) = :Name" << "Name"
+                                                            << "True" << "CorrMan.Main" << true << "" << "1";
+        QTest::newRow("insert: the column at the parameter's place")
+            << "INSERT INTO CorrMan(ID, Name, Birthday) VALUES(2, 'n', :Name)" << "Name" << "2024/3/5" << "" << true
+            << "SELECT Birthday FROM CorrMan WHERE ID = 2" << "2024-03-05";
+    }
+
+    void boundTextFollowsItsColumn()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, parameter);
+        QFETCH(QString, value);
+        QFETCH(QString, column);
+        QFETCH(bool, accepted);
+        QFETCH(QString, check);
+        QFETCH(QString, expected);
+
+        DbQuery setup(&m_db);
+        setup.setSql(QStringLiteral("UPDATE CorrMan SET Customer = 1, Birthday = '2024-03-05 00:00:00', Main = 1, "
+                                    "Remark = 'abc' WHERE ID = 1"));
+        QVERIFY2(setup.exec(), qPrintable(setup.lastError()));
+
+        DbQuery q(&m_db);
+        q.setSql(sql);
+        if (column.isEmpty())
+            q.bindText(parameter, value);
+        else
+            q.bindText(parameter, value, column);
+        const bool ran = check.isEmpty() ? q.open() : q.exec();
+        QCOMPARE(ran, accepted);
+        if (!accepted) {
+            QVERIFY(!q.lastError().isEmpty());
+            return;
+        }
+        if (!check.isEmpty()) {
+            q.setSql(check);
+            QVERIFY2(q.open(), qPrintable(q.lastError()));
+        }
+        QCOMPARE(q.text(0), expected);
+    }
+
     void openingNeverCreatesAFile()
     {
         m_db.close();

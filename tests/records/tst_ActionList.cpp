@@ -28,18 +28,21 @@
 
 namespace {
 // Stands in for the record summary window and the export wizard of other subsystems.
-class StubHandOff : public QDialog {
+class StubHandOff : public QDialog, public ISummaryPrint, public ITransferDialog {
     Q_OBJECT
-    Q_PROPERTY(int RecordId MEMBER RecordId)
-    Q_PROPERTY(int SummaryKind MEMBER SummaryKind)
-    Q_PROPERTY(int ExportKind MEMBER ExportKind)
-    Q_PROPERTY(QStringList SourceIds MEMBER SourceIds)
 public:
     using QDialog::QDialog;
     int RecordId = -1;
     int SummaryKind = -1;
     int ExportKind = -1;
     QStringList SourceIds;
+    void SetSummaryRecord(int recordId, int summaryKind) override
+    {
+        RecordId = recordId;
+        SummaryKind = summaryKind;
+    }
+    void SetTransferKind(int kind) override { ExportKind = kind; }
+    void SetSourceIds(const QStringList& ids) override { SourceIds = ids; }
     int exec() override { return Accepted; }
 };
 } // namespace

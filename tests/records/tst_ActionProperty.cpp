@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "RecordsWindows.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -26,14 +27,16 @@
 
 namespace {
 // Stands in for a record picker of another window: answers OK with the record it is told.
-class StubPicker : public QDialog {
+class StubPicker : public QDialog, public IRecordPicker {
     Q_OBJECT
-    Q_PROPERTY(int SelectedId MEMBER SelectedId)
-    Q_PROPERTY(QString SelectedName MEMBER SelectedName)
 public:
     using QDialog::QDialog;
     int SelectedId = -1;
     QString SelectedName;
+    int selectedId() const override { return SelectedId; }
+    QString selectedName() const override { return SelectedName; }
+    QStringList selectedIds() const override { return {}; }
+    void SetMultiSelect(bool on) override { (void)on; }
     int exec() override
     {
         ++opened;
@@ -609,33 +612,28 @@ private slots:
         const int key = insertAction();
         std::unique_ptr<QWidget> w(WindowRegistry::create(QStringLiteral("TfrmActionProperty")));
         QVERIFY(w);
-        bool ok = false;
-        QVERIFY(QMetaObject::invokeMethod(w.get(), "LoadAction", Q_RETURN_ARG(bool, ok), Q_ARG(int, key)));
-        QVERIFY(ok);
-        QCOMPARE(w->property("ActionId").toInt(), key);
+        auto* record = windowAs<IRecordWindow>(w.get());
+        auto* notify = windowAs<ISavedNotify>(w.get());
+        auto* editor = qobject_cast<TfrmActionProperty*>(w.get());
+        QVERIFY(record && notify && editor);
+        QVERIFY(record->LoadRecord(key));
+        QCOMPARE(editor->ActionId, key);
         int saved = 0;
-        const auto connection = connect(w.get(), SIGNAL(OnSaved()), this, SLOT(countSave()));
-        m_saves = &saved;
-        QVERIFY(QMetaObject::invokeMethod(w.get(), "ValidateAndSaveAction", Q_RETURN_ARG(bool, ok)));
-        QVERIFY(ok);
+        notify->SetOnSaved([&saved] { ++saved; });
+        QVERIFY(editor->ValidateAndSaveAction());
         QCOMPARE(saved, 1);
-        disconnect(connection);
+        notify->SetOnSaved({});
 
         // A row that has gone: a message, and the dialog does not open.
         exec(QStringLiteral("DELETE FROM Action_1 WHERE ID=%1").arg(key));
-        QVERIFY(QMetaObject::invokeMethod(w.get(), "LoadAction", Q_RETURN_ARG(bool, ok), Q_ARG(int, key)));
-        QVERIFY(!ok);
+        QVERIFY(!record->LoadRecord(key));
         QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("无法读取这个活动的数据，它可能已经被删除。")});
         QCOMPARE(static_cast<QDialog*>(w.get())->exec(), int(QDialog::Rejected));
     }
 
-public slots:
-    void countSave() { ++*m_saves; }
-
 private:
     QScopedPointer<TestProgramFolder> m_folder;
     std::unique_ptr<TfrmActionProperty> m_form;
-    int* m_saves = nullptr;
 };
 
 QTEST_MAIN(TestActionProperty)

@@ -1,7 +1,10 @@
 #include "Clock.h"
 #include "Customer.h"
+#include "CustomerProperty.h"
 #include "Main.h"
 #include "CustomerSearch.h"
+#include "RelationDef.h"
+#include "Print.h"
 #include "Prompt.h"
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
@@ -9,6 +12,7 @@
 #include "SharedDialogs.h"
 #include "StatusText.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -30,17 +34,18 @@ using namespace RecordsTestKit;
 
 namespace {
 // Stands in for a dialog of another part of the program: records what its opener handed over.
-class StubDialog : public QDialog {
+class StubDialog : public QDialog, public ITransferDialog, public IIdReceiver, public IChannelWindow {
     Q_OBJECT
-    Q_PROPERTY(int ExportKind MEMBER ExportKind)
-    Q_PROPERTY(QStringList SourceIds MEMBER SourceIds)
-    Q_PROPERTY(QStringList CustomerIds MEMBER CustomerIds)
 public:
     int ExportKind = -1;
     QStringList SourceIds;
     QStringList CustomerIds;
     int Channel = -1;
-    Q_INVOKABLE void SetChannel(int channel) { Channel = channel; }
+    void SetTransferKind(int kind) override { ExportKind = kind; }
+    void SetSourceIds(const QStringList& ids) override { SourceIds = ids; }
+    void SetContactIds(const QStringList&) override {}
+    void SetCustomerIds(const QStringList& ids) override { CustomerIds = ids; }
+    void SetChannel(int channel) override { Channel = channel; }
     int exec() override
     {
         shown << QStringLiteral("%1 kind=%2 source=%3 customers=%4 channel=%5")
@@ -268,8 +273,8 @@ private slots:
         QTimer::singleShot(0, this, [&handed] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            handed = QStringLiteral("%1 %2").arg(dialog->property("RelationKind").toInt())
-                         .arg(dialog->property("Object2Ids").toStringList().join(QLatin1Char(',')));
+            handed = QStringLiteral("%1 %2").arg(qobject_cast<TfrmRelationDef*>(dialog)->RelationKind)
+                         .arg(qobject_cast<TfrmRelationDef*>(dialog)->Object2Ids.join(QLatin1Char(',')));
             dialog->reject();
         });
         m_window->acnNewRelation->trigger();
@@ -282,8 +287,8 @@ private slots:
         m_window->acnPrint->trigger();
         QWidget* print = SharedDialogs::Get(QStringLiteral("TfrmPrint"));
         QVERIFY(print->isVisible());
-        QCOMPARE(print->property("RecordId").toInt(), list()->itemId(2));
-        QCOMPARE(print->property("SummaryKind").toInt(), 0);
+        QCOMPARE(qobject_cast<TfrmPrint*>(print)->RecordId, list()->itemId(2));
+        QCOMPARE(qobject_cast<TfrmPrint*>(print)->SummaryKind, 0);
     }
 
     void deleteRows()
@@ -388,9 +393,9 @@ private slots:
         QTest::mouseClick(m_window->ToolBar1->findChild<QToolButton*>(QStringLiteral("tbnNew")), Qt::LeftButton);
         QWidget* editor = WindowRegistry::findOpen(QStringLiteral("TfrmCustomerProperty"));
         QVERIFY(editor && editor->isVisible());
-        QCOMPARE(editor->property("CustomerId").toInt(), -1);
+        QCOMPARE(qobject_cast<TfrmCustomerProperty*>(editor)->CustomerId(), -1);
         typeText(editor->findChild<QLineEdit*>(QStringLiteral("edtName")), QStringLiteral("己公司"));
-        QVERIFY(QMetaObject::invokeMethod(editor, "SaveData"));
+        windowAs<IChildCommands>(editor)->SaveData();
         QCOMPARE(sortedNames(), (QStringList{"丙公司", "己公司", "甲公司"}));
         // The saved customer is selected in the list, and the editor steps from there.
         QCOMPARE(list()->selectedIds(), QList<int>{6});
@@ -398,7 +403,7 @@ private slots:
         // A double-click opens the same editor on that row.
         doubleClickRow(list(), rowOf(QStringLiteral("甲公司")));
         QCOMPARE(WindowRegistry::findOpen(QStringLiteral("TfrmCustomerProperty")), editor);
-        QCOMPARE(editor->property("CustomerId").toInt(), 1);
+        QCOMPARE(qobject_cast<TfrmCustomerProperty*>(editor)->CustomerId(), 1);
         QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("edtName"))->text(), QStringLiteral("甲公司"));
     }
 

@@ -88,8 +88,8 @@ private slots:
         doubleClickRow(list, 1);
         QVERIFY(!picker.isVisible());
         QCOMPARE(picker.result(), int(QDialog::Accepted));
-        QCOMPARE(picker.property("SelectedId").toInt(), 4);
-        QCOMPARE(picker.property("SelectedName").toString(), QStringLiteral("甲乙联合"));
+        QCOMPARE(picker.SelectedId, 4);
+        QCOMPARE(picker.SelectedName, QStringLiteral("甲乙联合"));
         QVERIFY(picker.SelectedIds.isEmpty());
 
         // Each opening starts empty and without a pick, the search text kept.
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(ok->isEnabled());
         QCOMPARE(picker.SelectedId, 2);
         QTest::mouseClick(ok, Qt::LeftButton);
-        QCOMPARE(picker.property("SelectedIds").toStringList(), (QStringList{"1", "2", "4"})); // list order
+        QCOMPARE(picker.SelectedIds, (QStringList{"1", "2", "4"})); // list order
 
         picker.show();
         findInPicker(&picker, QString());
@@ -175,7 +175,7 @@ private slots:
             search.rbnRelationAny->click();
         QTest::mouseClick(search.btnSearchAdavanced, Qt::LeftButton);
         QCOMPARE(search.result(), int(QDialog::Accepted));
-        const SqlCondition filter = search.property("SearchFilter").value<SqlCondition>();
+        const SqlCondition filter = search.SearchFilter;
         if (expected.size() == 4)
             QCOMPARE(filter.text(), QStringLiteral("SELECT ID FROM Customer"));
         else

@@ -1,5 +1,7 @@
 #include "Clock.h"
 #include "CustomerProperty.h"
+#include "RelationDef.h"
+#include "AttachmentProperty.h"
 #include "Prompt.h"
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
@@ -9,6 +11,7 @@
 #include "SubListPage.h"
 #include "Attachments.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
@@ -33,15 +36,19 @@ namespace {
 // on request the way a real one does (OnSaved, or the opener's RefreshData through SetOnSaved).
 QStringList stubLog;
 
-class StubChildEditor : public QWidget {
+class StubChildEditor : public QWidget, public IRecordWindow, public IRecordPreset, public ISavedNotify {
     Q_OBJECT
 public:
     explicit StubChildEditor(QWidget* parent) : QWidget(parent) {}
-    QPointer<QObject> onSaved;
-    Q_INVOKABLE bool LoadProject(int id) { return log("LoadProject", id); }
-    Q_INVOKABLE void PresetCustomer(int id) { log("PresetCustomer", id); }
-    Q_INVOKABLE void SetOnSaved(QObject* receiver) { onSaved = receiver; }
-    void save() { QMetaObject::invokeMethod(onSaved, "RefreshData"); }
+    std::function<void()> onSaved;
+    bool LoadRecord(int id) override { return log("LoadProject", id); }
+    void PresetCustomer(int id) override { log("PresetCustomer", id); }
+    void SetOnSaved(std::function<void()> notify) override { onSaved = std::move(notify); }
+    void save()
+    {
+        if (onSaved)
+            onSaved();
+    }
 
 private:
     bool log(const char* what, int id)
@@ -53,23 +60,22 @@ private:
 
 // The action editor's stand-in: shown modally, it writes an action of the preset customer,
 // announces the save and closes.
-class StubActionEditor : public QDialog {
+class StubActionEditor : public QDialog, public IRecordWindow, public IRecordPreset, public ISavedNotify {
     Q_OBJECT
 public:
     explicit StubActionEditor(QWidget* parent) : QDialog(parent) {}
-    Q_INVOKABLE bool LoadAction(int id)
+    bool LoadRecord(int id) override
     {
         stubLog << QStringLiteral("LoadAction(%1)").arg(id);
         m_customer = -1;
         return true;
     }
-    Q_INVOKABLE void PresetCustomer(int id)
+    void PresetCustomer(int id) override
     {
         stubLog << QStringLiteral("PresetCustomer(%1)").arg(id);
         m_customer = id;
     }
-signals:
-    void OnSaved();
+    void SetOnSaved(std::function<void()> onSaved) override { m_onSaved = std::move(onSaved); }
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -81,13 +87,15 @@ protected:
                     QStringLiteral("INSERT INTO Action_1(ID, Subject, DoDate, DoTime, WarningSpace, Importance, Customer, "
                                    "Finished, RedoMode) VALUES(60, '新活动', '2026-03-20', '1899-12-30 09:00:00', 0, 2, %1, 0, 0);")
                         .arg(m_customer));
-            emit OnSaved();
+            if (m_onSaved)
+                m_onSaved();
             accept();
         });
     }
 
 private:
     int m_customer = -1;
+    std::function<void()> m_onSaved;
 };
 } // namespace
 
@@ -347,7 +355,7 @@ private slots:
         // Its saves reload this editor, on the page shown.
         auto* stub = qobject_cast<StubChildEditor*>(WindowRegistry::findOpen(QStringLiteral("StubChildEditor")));
         QVERIFY(stub);
-        QCOMPARE(stub->onSaved.data(), m_editor);
+        QVERIFY(stub->onSaved);
         QVERIFY(dmeDatabase->ADOConnection1.executeScript("INSERT INTO Project(ID, Subject, Process, Probability, Customer) "
                                                           "VALUES(33, '新项目', 1, 1, 4);"));
         stub->save();
@@ -399,15 +407,15 @@ private slots:
         // 编辑 presets the relation dialog with the stored pair, whichever way it points.
         clickRow(list("lvwRelation"), 1); // 丙公司 -> 甲公司
         answerDialog([](QDialog* d) {
-            QCOMPARE(d->property("Object1Id").toInt(), 3);
-            QCOMPARE(d->property("Object2Ids").toStringList(), QStringList{"1"});
-            QCOMPARE(d->property("RelationId").toInt(), 4);
-            QCOMPARE(d->property("RemarkText").toString(), QStringLiteral("渠道"));
+            QCOMPARE(qobject_cast<TfrmRelationDef*>(d)->Object1Id, 3);
+            QCOMPARE(qobject_cast<TfrmRelationDef*>(d)->Object2Ids, QStringList{"1"});
+            QCOMPARE(qobject_cast<TfrmRelationDef*>(d)->RelationId, 4);
+            QCOMPARE(qobject_cast<TfrmRelationDef*>(d)->RemarkText, QStringLiteral("渠道"));
         }, "Button6");
         QTest::mouseClick(button("tbnEditRelation"), Qt::LeftButton);
         QWidget* relation = SharedDialogs::Get(QStringLiteral("TfrmRelationDef"));
-        QCOMPARE(relation->property("Object1Id").toInt(), -1);
-        QCOMPARE(relation->property("RelationId").toInt(), -1);
+        QCOMPARE(qobject_cast<TfrmRelationDef*>(relation)->Object1Id, -1);
+        QCOMPARE(qobject_cast<TfrmRelationDef*>(relation)->RelationId, -1);
 
         // A double-click opens the attachment's file with the desktop's program.
         QVERIFY(SettingsStore::setValue(QStringLiteral("Programs/Opener"), installOpenerRecorder(m_folder->path())));
@@ -424,9 +432,9 @@ private slots:
         // 编辑 names this customer as the owner of the attachment it opens.
         clickRow(list("lvwAttachment"), 0);
         answerDialog([](QDialog* d) {
-            QCOMPARE(d->property("Related").toInt(), 1);
-            QCOMPARE(d->property("RelatedId").toInt(), 1);
-            QCOMPARE(d->property("AttachmentId").toInt(), 50);
+            QCOMPARE(qobject_cast<TfrmAttachmentProperty*>(d)->Related, 1);
+            QCOMPARE(qobject_cast<TfrmAttachmentProperty*>(d)->RelatedId, 1);
+            QCOMPARE(qobject_cast<TfrmAttachmentProperty*>(d)->AttachmentId, 50);
         }, "bbnCancel");
         QTest::mouseClick(button("tbnEditAttachment"), Qt::LeftButton);
         doubleClickRow(list("lvwAttachment"), 0);

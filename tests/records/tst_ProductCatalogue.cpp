@@ -207,7 +207,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, field);
         TfrmInfoProductProperty editor;
-        QVERIFY(editor.LoadProduct(-1));
+        QVERIFY(editor.LoadRecord(-1));
         editor.show();
         editor.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&editor));
@@ -229,7 +229,7 @@ private slots:
         // A new product: the next key, empty code and unit as empty texts, the remark as one blank.
         {
             TfrmInfoProductProperty editor;
-            editor.LoadProduct(-1);
+            editor.LoadRecord(-1);
             editor.show();
             typeText(editor.LabeledEdit2, QStringLiteral("扫描仪"));
             typeText(editor.LabeledEdit1, QStringLiteral("S-1"));
@@ -249,7 +249,7 @@ private slots:
         }
         // An edited product: an emptied code becomes NULL; the other category is written.
         TfrmInfoProductProperty editor;
-        QVERIFY(editor.LoadProduct(1));
+        QVERIFY(editor.LoadRecord(1));
         editor.show();
         QCOMPARE(editor.LabeledEdit2->text(), QStringLiteral("客户管理系统"));
         QCOMPARE(editor.ComboBox1->currentText(), QStringLiteral("软件"));
@@ -263,7 +263,7 @@ private slots:
         // Its own name is no duplicate; a refusal of the database is told with its reason.
         exec("CREATE TRIGGER keep BEFORE UPDATE ON Product BEGIN SELECT RAISE(ABORT, 'kept by test'); END;");
         TfrmInfoProductProperty again;
-        again.LoadProduct(1);
+        again.LoadRecord(1);
         again.show();
         QTest::mouseClick(again.btnSaveAndClose, Qt::LeftButton);
         QVERIFY(again.isVisible());

@@ -15,6 +15,7 @@
 #include "SharedDialogs.h"
 #include "StatusText.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -455,14 +456,14 @@ private slots:
         projectPicker->show();
         findInPicker(projectPicker, QStringLiteral("升级"));
         doubleClickRow(projectPicker->findChild<TListView*>(QStringLiteral("lvwAll")), 0);
-        QCOMPARE(projectPicker->property("SelectedId").toInt(), 2);
+        QCOMPARE(windowAs<IRecordPicker>(projectPicker)->selectedId(), 2);
         delete projectPicker;
         auto* contractPicker = qobject_cast<QDialog*>(WindowRegistry::create(QStringLiteral("TfrmContractLookForList")));
         QVERIFY(contractPicker);
         contractPicker->show();
         findInPicker(contractPicker, QStringLiteral("机房"));
         doubleClickRow(contractPicker->findChild<TListView*>(QStringLiteral("lvwAll")), 0);
-        QCOMPARE(contractPicker->property("SelectedName").toString(), QStringLiteral("HT-002"));
+        QCOMPARE(windowAs<IRecordPicker>(contractPicker)->selectedName(), QStringLiteral("HT-002"));
         delete contractPicker;
     }
 

@@ -1,5 +1,7 @@
 #include "Clock.h"
 #include "Main.h"
+#include "RelationDef.h"
+#include "Print.h"
 #include "Prompt.h"
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
@@ -7,6 +9,7 @@
 #include "SharedDialogs.h"
 #include "StatusText.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
 #include <QAction>
@@ -22,13 +25,13 @@ using namespace RecordsTestKit;
 
 namespace {
 // Stands in for the composition window and envelope printing: records what the list handed over.
-class StubDialog : public QDialog {
+class StubDialog : public QDialog, public IIdReceiver, public IChannelWindow {
     Q_OBJECT
-    Q_PROPERTY(QStringList ContactIds MEMBER ContactIds)
 public:
     QStringList ContactIds;
     int Channel = -1;
-    Q_INVOKABLE void SetChannel(int channel) { Channel = channel; }
+    void SetContactIds(const QStringList& ids) override { ContactIds = ids; }
+    void SetChannel(int channel) override { Channel = channel; }
     int exec() override
     {
         shown << QStringLiteral("%1 contacts=%2 channel=%3").arg(objectName(), ContactIds.join(QLatin1Char(','))).arg(Channel);
@@ -212,8 +215,8 @@ private slots:
         QTimer::singleShot(0, this, [&handed] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             QVERIFY(dialog);
-            handed = QStringLiteral("%1 %2").arg(dialog->property("RelationKind").toInt())
-                         .arg(dialog->property("Object2Ids").toStringList().join(QLatin1Char(',')));
+            handed = QStringLiteral("%1 %2").arg(qobject_cast<TfrmRelationDef*>(dialog)->RelationKind)
+                         .arg(qobject_cast<TfrmRelationDef*>(dialog)->Object2Ids.join(QLatin1Char(',')));
             dialog->reject();
         });
         m_window->acnNewRelation->trigger();
@@ -224,8 +227,8 @@ private slots:
         m_window->acnPrint->trigger();
         QWidget* print = SharedDialogs::Get(QStringLiteral("TfrmPrint"));
         QVERIFY(print->isVisible());
-        QCOMPARE(print->property("RecordId").toInt(), list()->itemId(2));
-        QCOMPARE(print->property("SummaryKind").toInt(), 1);
+        QCOMPARE(qobject_cast<TfrmPrint*>(print)->RecordId, list()->itemId(2));
+        QCOMPARE(qobject_cast<TfrmPrint*>(print)->SummaryKind, 1);
     }
 
     void toggles_data()

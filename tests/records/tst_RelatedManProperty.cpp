@@ -7,6 +7,7 @@
 #include "RelatedManProperty.h"
 #include "SharedDialogs.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
@@ -25,13 +26,15 @@ using namespace RecordsTestKit;
 
 namespace {
 // Stands in for the customer picker: answers with the customer it was told to.
-class StubPicker : public QDialog {
+class StubPicker : public QDialog, public IRecordPicker {
     Q_OBJECT
-    Q_PROPERTY(int SelectedId MEMBER SelectedId)
-    Q_PROPERTY(QString SelectedName MEMBER SelectedName)
 public:
     int SelectedId = -1;
     QString SelectedName;
+    int selectedId() const override { return SelectedId; }
+    QString selectedName() const override { return SelectedName; }
+    QStringList selectedIds() const override { return {}; }
+    void SetMultiSelect(bool on) override { (void)on; }
     int exec() override
     {
         ++opened;

@@ -1,11 +1,14 @@
 #include "Clock.h"
 #include "ListViewCommon.h"
+#include "RelationDef.h"
+#include "AttachmentProperty.h"
 #include "Prompt.h"
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
 #include "RelatedManProperty.h"
 #include "SharedDialogs.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
@@ -27,14 +30,14 @@ namespace {
 QStringList stubLog;
 
 // The project editor's stand-in: logs what its opener asks of it.
-class StubChildEditor : public QWidget {
+class StubChildEditor : public QWidget, public IRecordWindow, public IRecordPreset, public ISavedNotify {
     Q_OBJECT
 public:
     explicit StubChildEditor(QWidget* parent) : QWidget(parent) {}
-    Q_INVOKABLE bool LoadProject(int id) { return log("LoadProject", id); }
-    Q_INVOKABLE void PresetCustomer(int id) { log("PresetCustomer", id); }
-    Q_INVOKABLE void PresetCorrMan(int id) { log("PresetCorrMan", id); }
-    Q_INVOKABLE void SetOnSaved(QObject*) {}
+    bool LoadRecord(int id) override { return log("LoadProject", id); }
+    void PresetCustomer(int id) override { log("PresetCustomer", id); }
+    void PresetCorrMan(int id) override { log("PresetCorrMan", id); }
+    void SetOnSaved(std::function<void()>) override {}
 
 private:
     bool log(const char* what, int id)
@@ -46,24 +49,23 @@ private:
 
 // The action editor's stand-in: shown modally, it writes an action of the preset contact,
 // announces the save and closes.
-class StubActionEditor : public QDialog {
+class StubActionEditor : public QDialog, public IRecordWindow, public IRecordPreset, public ISavedNotify {
     Q_OBJECT
 public:
     explicit StubActionEditor(QWidget* parent) : QDialog(parent) {}
-    Q_INVOKABLE bool LoadAction(int id)
+    bool LoadRecord(int id) override
     {
         stubLog << QStringLiteral("LoadAction(%1)").arg(id);
         m_contact = -1;
         return true;
     }
-    Q_INVOKABLE void PresetCustomer(int id) { stubLog << QStringLiteral("PresetCustomer(%1)").arg(id); }
-    Q_INVOKABLE void PresetCorrMan(int id)
+    void PresetCustomer(int id) override { stubLog << QStringLiteral("PresetCustomer(%1)").arg(id); }
+    void PresetCorrMan(int id) override
     {
         stubLog << QStringLiteral("PresetCorrMan(%1)").arg(id);
         m_contact = id;
     }
-signals:
-    void OnSaved();
+    void SetOnSaved(std::function<void()> onSaved) override { m_onSaved = std::move(onSaved); }
 
 protected:
     void showEvent(QShowEvent* event) override
@@ -75,13 +77,15 @@ protected:
                     QStringLiteral("INSERT INTO Action_1(ID, Subject, DoDate, DoTime, WarningSpace, Importance, Customer, CorrMan, "
                                    "Finished, RedoMode) VALUES(60, '新活动', '2026-03-20', '1899-12-30 09:00:00', 0, 2, 1, %1, 0, 0);")
                         .arg(m_contact));
-            emit OnSaved();
+            if (m_onSaved)
+                m_onSaved();
             accept();
         });
     }
 
 private:
     int m_contact = -1;
+    std::function<void()> m_onSaved;
 };
 } // namespace
 
@@ -257,11 +261,11 @@ private slots:
         // A relation stored as (王五, 张三) opens with 王五 as the first object.
         clickRow(relations, 1);
         answerDialog([](QDialog* d) {
-            QCOMPARE(d->property("RelationKind").toInt(), 1);
-            QCOMPARE(d->property("Object1Id").toInt(), 22);
-            QCOMPARE(d->property("Object2Ids").toStringList(), QStringList{"20"});
-            QCOMPARE(d->property("RelationId").toInt(), 5);
-            QCOMPARE(d->property("RemarkText").toString(), QStringLiteral("校友"));
+            QCOMPARE(qobject_cast<TfrmRelationDef*>(d)->RelationKind, 1);
+            QCOMPARE(qobject_cast<TfrmRelationDef*>(d)->Object1Id, 22);
+            QCOMPARE(qobject_cast<TfrmRelationDef*>(d)->Object2Ids, QStringList{"20"});
+            QCOMPARE(qobject_cast<TfrmRelationDef*>(d)->RelationId, 5);
+            QCOMPARE(qobject_cast<TfrmRelationDef*>(d)->RemarkText, QStringLiteral("校友"));
         }, "Button6");
         QTest::mouseClick(button("tbnEditRelation"), Qt::LeftButton);
 
@@ -285,9 +289,9 @@ private slots:
         // 编辑 names this contact as the owner of the attachment it opens.
         clickRow(attachments, 0);
         answerDialog([](QDialog* d) {
-            QCOMPARE(d->property("Related").toInt(), 2);
-            QCOMPARE(d->property("RelatedId").toInt(), 20);
-            QCOMPARE(d->property("AttachmentId").toInt(), 50);
+            QCOMPARE(qobject_cast<TfrmAttachmentProperty*>(d)->Related, 2);
+            QCOMPARE(qobject_cast<TfrmAttachmentProperty*>(d)->RelatedId, 20);
+            QCOMPARE(qobject_cast<TfrmAttachmentProperty*>(d)->AttachmentId, 50);
         }, "bbnCancel");
         QTest::mouseClick(button("tbnEditAttachment"), Qt::LeftButton);
 

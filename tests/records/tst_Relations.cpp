@@ -6,6 +6,7 @@
 #include "Relations.h"
 #include "SharedDialogs.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -17,14 +18,16 @@
 
 namespace {
 // Stands in for the customer and contact pickers: answers OK with the key it is told.
-class StubPicker : public QDialog {
+class StubPicker : public QDialog, public IRecordPicker {
     Q_OBJECT
-    Q_PROPERTY(int SelectedId MEMBER SelectedId)
-    Q_PROPERTY(QString SelectedName MEMBER SelectedName)
 public:
     using QDialog::QDialog;
     int SelectedId = -1;
     QString SelectedName;
+    int selectedId() const override { return SelectedId; }
+    QString selectedName() const override { return SelectedName; }
+    QStringList selectedIds() const override { return {}; }
+    void SetMultiSelect(bool on) override { (void)on; }
     int exec() override
     {
         SelectedId = nextId;
