@@ -65,6 +65,19 @@ SqlCondition ComboEqualsCondition(const QComboBox* combo, const QString& column)
     return SqlCondition(QStringLiteral("(%1=%2)").arg(column).arg(combo->currentData().toInt()));
 }
 
+SqlCondition DayRangeCondition(const QString& column, const QDate& from, const QDate& to)
+{
+    SqlCondition c;
+    const QString fromParameter = c.addDate(from);
+    if (!to.isValid()) {
+        c.append(QStringLiteral("(%1 >= %2)").arg(column, fromParameter));
+        return c;
+    }
+    const QString toParameter = c.addDate(to.addDays(1));
+    c.append(QStringLiteral("((%1 >= %2) AND (%1 < %3))").arg(column, fromParameter, toParameter));
+    return c;
+}
+
 SqlCondition DateRangeCondition(const QString& interval, const QString& column, const QDateTime& from, const QDateTime& to)
 {
     // Both sides are cut to the interval's unit and compared as texts, which order like the
@@ -72,13 +85,15 @@ SqlCondition DateRangeCondition(const QString& interval, const QString& column, 
     static const QHash<QString, QString> units = {
         {QStringLiteral("yyyy"), QStringLiteral("strftime('%Y', %1)")},
         {QStringLiteral("m"), QStringLiteral("strftime('%Y-%m', %1)")},
-        {QStringLiteral("d"), QStringLiteral("date(%1)")},
-        {QStringLiteral("y"), QStringLiteral("date(%1)")},
         {QStringLiteral("h"), QStringLiteral("strftime('%Y-%m-%d %H', %1)")},
         {QStringLiteral("n"), QStringLiteral("strftime('%Y-%m-%d %H:%M', %1)")},
         {QStringLiteral("s"), QStringLiteral("datetime(%1)")},
     };
-    const QString unit = units.value(interval.toLower(), units.value(QStringLiteral("d")));
+    // Whole days ("d", "y" and any other interval), the searches' unit, compare the stored text
+    // itself so the column's index serves.
+    const QString unit = units.value(interval.toLower());
+    if (unit.isEmpty())
+        return DayRangeCondition(column, from.date(), to.date());
     SqlCondition c;
     const QString fromParameter = c.addDateTime(from);
     const QString toParameter = c.addDateTime(to);

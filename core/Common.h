@@ -41,6 +41,11 @@ SqlCondition ComboEqualsCondition(const QComboBox* combo, const QString& column)
 // The column's value lies from `from` to `to`, both counted in whole units of the interval:
 // "d" days (what the searches use), "m" months, "yyyy" years, "h" hours, "n" minutes, "s" seconds.
 SqlCondition DateRangeCondition(const QString& interval, const QString& column, const QDateTime& from, const QDateTime& to);
+// ((column >= from) AND (column < the day after to)): the column's day lies from `from` to `to`.
+// The stored text is compared with date-only bounds, so an index on the column serves the range
+// and a value stored with or without its time of day falls in it alike; date(column) would hide
+// the index. An invalid `to` leaves the range open at its end.
+SqlCondition DayRangeCondition(const QString& column, const QDate& from, const QDate& to);
 // (column IN (SELECT ID FROM table WHERE nameColumn LIKE wildcard+text+wildcard)); empty for "".
 SqlCondition NameLikeSubqueryCondition(const QString& text, const QString& wildcard, const QString& column,
                                        const QString& table, const QString& nameColumn, bool literal = false);

@@ -120,6 +120,32 @@ public:
         endRemoveRows();
     }
 
+    // One pass over the rows; views and the selection learn it as a change of layout, whose
+    // persistent indexes either follow their row or, for a removed row, become invalid.
+    void removeMany(const QVector<bool>& removed)
+    {
+        emit layoutAboutToBeChanged();
+        QVector<int> newRowOf(items.size(), -1);
+        QVector<TListItem> kept;
+        kept.reserve(items.size());
+        for (int row = 0; row < items.size(); ++row) {
+            if (removed.at(row))
+                continue;
+            newRowOf[row] = int(kept.size());
+            kept.append(std::move(items[row]));
+        }
+        items = std::move(kept);
+        const QModelIndexList from = persistentIndexList();
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& idx : from) {
+            const int row = idx.row() < newRowOf.size() ? newRowOf.at(idx.row()) : -1;
+            to.append(row < 0 ? QModelIndex() : index(row, idx.column()));
+        }
+        changePersistentIndexList(from, to);
+        emit layoutChanged();
+    }
+
     void clearItems()
     {
         beginResetModel();
@@ -316,6 +342,18 @@ void TListView::setItemChecked(int row, bool checked)
     m_model->rowChanged(row);
 }
 
+int TListView::addItem(TListItem&& item)
+{
+    if (m_updateDepth > 0) {
+        m_model->pending.append(std::move(item));
+        return itemCount() - 1;
+    }
+    QVector<TListItem> one;
+    one.append(std::move(item));
+    m_model->appendBatch(std::move(one));
+    return itemCount() - 1;
+}
+
 int TListView::addItem(const TListItem& item)
 {
     if (m_updateDepth > 0) {
@@ -338,6 +376,35 @@ void TListView::removeItem(int row)
     flushPending();
     if (row >= 0 && row < itemCount())
         m_model->remove(row);
+}
+
+void TListView::removeItems(const QList<int>& rows)
+{
+    flushPending();
+    const int n = itemCount();
+    QVector<bool> removed(n, false);
+    int count = 0;
+    for (int row : rows)
+        if (row >= 0 && row < n && !removed.at(row)) {
+            removed[row] = true;
+            ++count;
+        }
+    if (count == 1)
+        m_model->remove(int(std::find(removed.cbegin(), removed.cend(), true) - removed.cbegin()));
+    else if (count > 1)
+        m_model->removeMany(removed);
+}
+
+void TListView::replaceItem(int row, const TListItem& item)
+{
+    flushPending();
+    if (row < 0 || row >= itemCount())
+        return;
+    TListItem& target = m_model->items[row];
+    const bool checked = target.checked;
+    target = item;
+    target.checked = checked;
+    m_model->rowChanged(row);
 }
 
 void TListView::clear()

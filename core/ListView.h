@@ -73,8 +73,14 @@ public:
     void setItemChecked(int row, bool checked);
 
     int addItem(const TListItem& item);       // answers its row
+    int addItem(TListItem&& item);
     void insertItem(int row, const TListItem& item);
     void removeItem(int row);
+    // Removes every listed row at once (any order, repeats and rows outside the list ignored) in
+    // time linear in the list's length; the other rows keep their selection and the current row.
+    void removeItems(const QList<int>& rows);
+    // Replaces the row's texts, key and state picture; its check mark and selection stay.
+    void replaceItem(int row, const TListItem& item);
     void clear();                             // every item; the columns stay
     // Items added between beginUpdate and endUpdate reach the view as one batch.
     void beginUpdate();

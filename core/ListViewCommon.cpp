@@ -182,7 +182,26 @@ TDataType kindAt(const TDataTypes& kinds, int i)
     return i < kinds.size() ? kinds.at(i) : dtString;
 }
 
-int stateIndexOf(const StateTexts& s)
+// A moment of the wall clock as seconds, for comparing due moments with now without a time zone
+// look-up per row.
+qint64 wallSeconds(const QDate& date, const QTime& time)
+{
+    return date.toJulianDay() * 86400 + time.msecsSinceStartOfDay() / 1000;
+}
+
+int stateIndexAt(bool finished, qint64 warningMinutes, qint64 due, qint64 now)
+{
+    if (finished)
+        return 0;
+    if (now > due)
+        return 1;
+    if (due - warningMinutes * 60 >= now)
+        return 3;
+    return 2;
+}
+
+// now: wallSeconds of Clock::now(), taken once for a whole fill.
+int stateIndexOf(const StateTexts& s, qint64 now)
 {
     const bool finished = s.finished.toLower().contains(QLatin1String("true"));
     QDate date, unusedDate;
@@ -192,12 +211,12 @@ int stateIndexOf(const StateTexts& s)
     qint64 warning = 0;
     if (!DbConversions::parseWholeNumber(s.warning, &warning))
         warning = 0; // an empty warning time warns nothing ahead
-    return ActionStateImage(finished, int(warning), QDateTime(date, QTime(0, 0)), QDateTime(QDate(1899, 12, 30), time));
+    return stateIndexAt(finished, warning, wallSeconds(date, time), now);
 }
 
 // displayed: the values of the displayed lines (caption first).
-bool makeItem(const QStringList& displayed, const TDataTypes& kinds, const StateTexts* state, const QString& idText,
-              TListItem* out)
+bool makeItem(const QStringList& displayed, const TDataTypes& kinds, const StateTexts* state, qint64 now,
+              const QString& idText, TListItem* out)
 {
     qint64 id = 0;
     if (!DbConversions::parseWholeNumber(idText, &id) || id < INT_MIN || id > INT_MAX)
@@ -212,7 +231,7 @@ bool makeItem(const QStringList& displayed, const TDataTypes& kinds, const State
         const QString v = displayed.at(i).trimmed();
         out->texts.append(v.isEmpty() ? QString() : FormatCellValue(v, kindAt(kinds, i)));
     }
-    out->stateIndex = state ? stateIndexOf(*state) : -1;
+    out->stateIndex = state ? stateIndexOf(*state, now) : -1;
     out->data = int(id);
     return true;
 }
@@ -266,15 +285,8 @@ QString FormatCellValue(const QString& value, int kind, bool* readable)
 
 int ActionStateImage(bool finished, int warningMinutes, const QDateTime& date, const QDateTime& time)
 {
-    if (finished)
-        return 0;
-    const QDateTime due(date.date(), time.time());
     const QDateTime now = Clock::now();
-    if (now > due)
-        return 1;
-    if (due.addSecs(-qint64(warningMinutes) * 60) >= now)
-        return 3;
-    return 2;
+    return stateIndexAt(finished, warningMinutes, wallSeconds(date.date(), time.time()), wallSeconds(now.date(), now.time()));
 }
 
 // ---- filling ----
@@ -297,7 +309,9 @@ bool AddListItemFromValues(TListView* listView, const QStringList& values, const
         state.warning = RecordValues::value(values, QStringLiteral("WarningSpace_10")).trimmed();
     }
     TListItem item;
-    if (!makeItem(displayed, kinds, actionList ? &state : nullptr, RecordValues::valueOfLine(values.last()).trimmed(), &item))
+    const QDateTime now = Clock::now();
+    if (!makeItem(displayed, kinds, actionList ? &state : nullptr, wallSeconds(now.date(), now.time()),
+                  RecordValues::valueOfLine(values.last()).trimmed(), &item))
         return false;
     listView->addItem(item);
     return true;
@@ -339,6 +353,8 @@ bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDa
     auto stateText = [&](int field) { return field < 0 ? QString() : fieldText(q, field).trimmed(); };
 
     bool ok = true;
+    const QDateTime clockNow = Clock::now();
+    const qint64 now = wallSeconds(clockNow.date(), clockNow.time());
     listView->beginUpdate();
     QStringList displayed;
     for (; !q.eof(); q.next()) {
@@ -351,11 +367,11 @@ bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDa
         if (actionList)
             state = {stateText(stateFinished), stateText(stateDoDate), stateText(stateDoTime), stateText(stateWarning)};
         TListItem item;
-        if (!makeItem(displayed, kinds, actionList ? &state : nullptr, fieldText(q, idField).trimmed(), &item)) {
+        if (!makeItem(displayed, kinds, actionList ? &state : nullptr, now, fieldText(q, idField).trimmed(), &item)) {
             ok = false;
             break;
         }
-        listView->addItem(item);
+        listView->addItem(std::move(item));
     }
     listView->endUpdate();
     q.close();
@@ -371,8 +387,7 @@ SqlCondition ExtractWhereClause(const SqlCondition& statement)
     return out;
 }
 
-bool LoadListViewBySql(const SqlCondition& filter, TListView* listView, const SqlCondition& base, const TDataTypes& kinds,
-                       bool actionList)
+SqlCondition GraftListFilter(const SqlCondition& filter, const SqlCondition& base)
 {
     const SqlCondition condition = ExtractWhereClause(filter);
     SqlCondition statement(base);
@@ -382,7 +397,13 @@ bool LoadListViewBySql(const SqlCondition& filter, TListView* listView, const Sq
         else
             statement.append(QStringLiteral(" WHERE ")).append(condition);
     }
-    return FillListViewFromSql(statement, listView, kinds, actionList);
+    return statement;
+}
+
+bool LoadListViewBySql(const SqlCondition& filter, TListView* listView, const SqlCondition& base, const TDataTypes& kinds,
+                       bool actionList)
+{
+    return FillListViewFromSql(GraftListFilter(filter, base), listView, kinds, actionList);
 }
 
 bool LoadListViewByIds(TListView* listView, const QStringList& ids, const QString& sql, const TDataTypes& kinds,

@@ -60,8 +60,10 @@ int ActionStateImage(bool finished, int warningMinutes, const QDateTime& date, c
 // One item per row of the statement, appended within one update of the list. False on a database
 // error or a key that is not a whole number; the items added before it stay.
 bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList);
-// Grafts the filter's condition (text after " where ", with its bound values) onto the base
-// statement (" AND (" ... ")" when the base has a " where ", else " WHERE ") and fills the list.
+// The statement a list runs: the filter's condition (text after " where ", with its bound values)
+// grafted onto the base statement (" AND (" ... ")" when the base has a " where ", else " WHERE ").
+SqlCondition GraftListFilter(const SqlCondition& filter, const SqlCondition& base);
+// Fills the list with GraftListFilter(filter, base).
 bool LoadListViewBySql(const SqlCondition& filter, TListView* listView, const SqlCondition& base, const TDataTypes& kinds,
                        bool actionList);
 // One item per key, in list order, each read with LoadRecordValues(sql with ":ID"). References in

@@ -6,6 +6,8 @@
 #include "RecordValues.h"
 #include "SettingsStore.h"
 
+#include <QSet>
+
 TdmeDatabase* dmeDatabase = nullptr;
 
 DbConnectionSettings BuildJetConnectionString(const QString& filePath, const QString& databasePassword)
@@ -47,7 +49,74 @@ bool TdmeDatabase::OpenDatabaseFile(const QString& filePath)
         m_openError = ADOConnection1.lastError();
         return false;
     }
+    createMissingIndexes();
     return true;
+}
+
+QStringList TdmeDatabase::IndexStatements()
+{
+    static const char* const definitions[][2] = {
+        {"Action_1_Customer", "Action_1 (Customer)"},
+        {"Action_1_CorrMan", "Action_1 (CorrMan)"},
+        {"Action_1_DoDate", "Action_1 (DoDate)"},
+        {"CorrMan_Customer", "CorrMan (Customer)"},
+        {"Project_Customer", "Project (Customer)"},
+        {"Project_CorrMan", "Project (CorrMan)"},
+        {"Contract_Customer", "Contract (Customer)"},
+        {"Contract_Project", "Contract (Project)"},
+        {"Attachment_Owner", "Attachment (RelatedID, Related)"},
+        {"ProvinceCity_Parent", "ProvinceCity (Parent)"},
+        {"CustomerRelation_ID1", "CustomerRelation (ID1)"},
+        {"CustomerRelation_ID2", "CustomerRelation (ID2)"},
+        {"CorrManRelation_ID1", "CorrManRelation (ID1)"},
+        {"CorrManRelation_ID2", "CorrManRelation (ID2)"},
+        {"ProjectCustomer_Project", "ProjectCustomer (Project)"},
+        {"ProjectCorrMan_Project", "ProjectCorrMan (Project)"},
+        {"ProjectProduct_Project", "ProjectProduct (Project)"},
+        {"ProjectRival_Project", "ProjectRival (Project)"},
+        {"ContractProduct_Contract", "ContractProduct (Contract)"},
+        {"Project_Process", "Project (Process)"},
+        {"Product_ProductType", "Product (ProductType)"},
+        {"WebURL_WebURLType", "WebURL (WebURLType)"},
+        {"IndividualInfo_IndividualInfoType", "IndividualInfo (IndividualInfoType)"},
+        {"CommonTools_CommonToolsType", "CommonTools (CommonToolsType)"},
+        {"Action_1_Watched",
+         "Action_1 (ID) WHERE Finished = 0 AND CycFinished = 0 AND RedoMode = 0 AND WarningSpace <> 0"},
+    };
+    QStringList statements;
+    for (const auto& [name, on] : definitions)
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2").arg(QLatin1String(name), QString::fromUtf8(on));
+    return statements;
+}
+
+void TdmeDatabase::createMissingIndexes()
+{
+    // Reading the schema costs nothing; only a file that lacks an index is written to.
+    DbQuery existing(&ADOConnection1);
+    existing.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+    if (!existing.open())
+        return;
+    QSet<QString> names;
+    for (; !existing.eof(); existing.next())
+        names.insert(existing.text(0).toLower());
+    existing.close();
+    QStringList missing;
+    for (const QString& statement : IndexStatements())
+        if (!names.contains(statement.section(QLatin1Char(' '), 5, 5).toLower()))
+            missing << statement;
+    if (missing.isEmpty())
+        return;
+    // One transaction: a file that another program holds locked is waited for once, not once per
+    // index, and a file that cannot be written is used as it is.
+    DbTransaction transaction(&ADOConnection1);
+    bool ok = transaction.isActive();
+    for (const QString& statement : std::as_const(missing))
+        // A table an older file lacks keeps only that index from being made.
+        if (ok && !ADOConnection1.executeScript(statement) && ADOConnection1.lastErrorIsBusy())
+            ok = false;
+    if (!ok || !transaction.commit())
+        qInfo("indexes not created: %s", qPrintable(ADOConnection1.lastError()));
+    ADOConnection1.setLastError(QString());
 }
 
 QString TdmeDatabase::lastError() const

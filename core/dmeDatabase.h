@@ -40,6 +40,12 @@ public:
     // reports as the last error.
     void setLastError(const QString& error) { m_lastError = error; }
 
+    // The indexes the windows' statements rely on, as "CREATE INDEX IF NOT EXISTS" statements; the
+    // shipped schema holds the same ones. Opening a file creates each one it lacks, so a database
+    // made by an older version becomes as quick as a new one; a file that cannot be written (a
+    // read-only share) is used as it is.
+    static QStringList IndexStatements();
+
     // The one connection every routine shares; each reader and each list fill runs its statement
     // on a query of its own.
     DbConnection ADOConnection1;
@@ -177,6 +183,8 @@ private:
     bool readSingleBoolean(const QString& sql);
     QString readName(const QString& sql, int id, const QString& field);
     bool loadCombo(QComboBox* combo, const QString& sql);
+
+    void createMissingIndexes();
 
     QString m_openError;
     QString m_lastError;

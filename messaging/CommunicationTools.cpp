@@ -53,11 +53,12 @@ const QString CustomerPicker = QStringLiteral("TfrmCustomerLookForList");
 const QString TemplatePicker = QStringLiteral("TfrmTemplateOpen");
 const QString OptionsDialog = QStringLiteral("TfrmSystemOption");
 
+// Read from the contact person outwards: one whose customer is gone is still a recipient.
 const QString ContactRecipientSql = QStringLiteral(
     "SELECT CorrMan.Name AS RecipientName, CorrMan.Email AS Email, CorrMan.MobileTelephone AS Mobile, "
     "CorrMan.Fax AS Fax, Customer.Name AS CustomerName, '1' AS RecipientKind "
-    "FROM Customer RIGHT JOIN (Department RIGHT JOIN CorrMan ON Department.ID=CorrMan.Department) "
-    "ON CorrMan.Customer=Customer.ID WHERE (CorrMan.ID=:ID)");
+    "FROM (CorrMan LEFT JOIN Department ON Department.ID=CorrMan.Department) "
+    "LEFT JOIN Customer ON CorrMan.Customer=Customer.ID WHERE (CorrMan.ID=:ID)");
 const QString CustomerRecipientSql = QStringLiteral(
     "SELECT '' AS RecipientName, '' AS Email, '' AS Mobile, Customer.Fax AS Fax, Customer.Name AS CustomerName, "
     "'0' AS RecipientKind FROM Customer WHERE (Customer.ID=:ID)");
@@ -379,9 +380,11 @@ void TfrmCommunicationTools::LoadRecipientsOfKind(QStringList& ids, const QStrin
     QSet<int> keys;
     for (const QString& id : std::as_const(ids))
         keys.insert(id.trimmed().toInt());
-    for (int row = ListView1->itemCount() - 1; row >= 0; --row)
+    QList<int> replaced;
+    for (int row = 0; row < ListView1->itemCount(); ++row)
         if (ListView1->itemText(row, KindColumn) == kind && keys.contains(ListView1->itemId(row)))
-            ListView1->removeItem(row);
+            replaced.append(row);
+    ListView1->removeItems(replaced);
     const TDataTypes kinds(6, dtString);
     if (!LoadListViewByIds(ListView1, ids, sql, kinds, false))
         ShowInfoMessage(QStringLiteral("读取收件人失败：") + (dmeDatabase ? dmeDatabase->lastError() : QString()));
@@ -461,9 +464,7 @@ void TfrmCommunicationTools::ImportFromFile(int column)
 
 void TfrmCommunicationTools::acnDeleteExecute()
 {
-    const QList<int> rows = ListView1->selectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        ListView1->removeItem(*it);
+    ListView1->removeItems(ListView1->selectedRows());
     UpdateCommands();
 }
 
@@ -538,6 +539,11 @@ void TfrmCommunicationTools::SendShortMessage()
     QueueBatch(SendingWindows::ShortMessage, [&items](QWidget* w) {
         return queueItems(w, items);
     });
+}
+
+QStringList TfrmCommunicationTools::RecipientStatements()
+{
+    return {ContactRecipientSql, CustomerRecipientSql};
 }
 
 QString TfrmCommunicationTools::FaxCoverFile()

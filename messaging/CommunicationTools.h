@@ -89,6 +89,8 @@ public:
 
     // The full path of "FaxCover.txt" in the program folder.
     static QString FaxCoverFile();
+    // The statements that turn a contact person's and a customer's key (:ID) into a recipient row.
+    static QStringList RecipientStatements();
     // What the fax sender reads as the cover: the subject as typed and an empty line before the
     // cover text, every line indented by 8 blanks.
     static QString FaxCoverText(const QString& subject, const QString& cover);

@@ -450,7 +450,7 @@ bool DbQuery::run(bool wantRows)
                 QVector<QVariant> row(cols);
                 for (int i = 0; i < cols; ++i)
                     row[i] = columnValue(st, i);
-                m_rows.append(row);
+                m_rows.append(std::move(row));
             }
             continue;
         }

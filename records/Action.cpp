@@ -31,12 +31,23 @@
 
 namespace {
 
+// Read from the actions outwards, so each row finds its contact person, customer and importance by
+// key; an action whose contact person or customer is gone still shows, with those columns empty.
 const QString BaseStatement = QStringLiteral(
     "SELECT Action_1.ID AS ID, Action_1.Subject, Action_1.DoDate, CorrMan.Name AS CorrMan, Customer.Name AS Customer, "
     "ActionImportance.Name, Action_1.Content , Action_1.Finished AS Finished_10, Action_1.DoDate AS DoDate_10, "
-    "Action_1.DoTime AS DoTime_10, Action_1.WarningSpace AS WarningSpace_10 FROM Customer RIGHT JOIN (CorrMan RIGHT "
-    "JOIN (Action_1 LEFT JOIN ActionImportance ON Action_1.Importance=ActionImportance.ID) ON CorrMan.ID = "
-    "Action_1.CorrMan) ON Customer.ID = Action_1.Customer WHERE (RedoMode=0)");
+    "Action_1.DoTime AS DoTime_10, Action_1.WarningSpace AS WarningSpace_10 FROM ((Action_1 LEFT JOIN ActionImportance "
+    "ON Action_1.Importance=ActionImportance.ID) LEFT JOIN CorrMan ON CorrMan.ID = Action_1.CorrMan) LEFT JOIN Customer "
+    "ON Customer.ID = Action_1.Customer WHERE (RedoMode=0)");
+
+// The summary of the selected action: its method, then its contact person with rank and customer.
+const QString SummaryMethodStatement = QStringLiteral(
+    "SELECT Action_1.Content AS Content, ActionMethod.Name AS Name FROM Action_1, ActionMethod WHERE (Action_1.ID=:ID) "
+    "AND (Action_1.Method=ActionMethod.ID)");
+const QString SummaryContactStatement = QStringLiteral(
+    "SELECT CorrMan.Name AS Name, Rank.Name AS Rank, CorrMan.Telephone AS Telephone, Customer.Name AS Customer "
+    "FROM CorrMan, Rank, Customer WHERE (CorrMan.Customer=Customer.ID) AND (CorrMan.Rank=Rank.ID) AND "
+    "(CorrMan.ID IN (SELECT CorrMan FROM Action_1 WHERE ID=:ID))");
 
 const QString EditorForm = QStringLiteral("TfrmActionProperty");
 const QString PrintForm = QStringLiteral("TfrmPrint");
@@ -52,14 +63,12 @@ QDate sundayOf(const QDate& d)
     return d.addDays(-(d.dayOfWeek() % 7));
 }
 
-// "SELECT ID FROM Action_1 WHERE (date(DoDate) >= from) AND (date(DoDate) <= to)": the day of
+// "SELECT ID FROM Action_1 WHERE (DoDate >= from) AND (DoDate < the day after to)": the day of
 // DoDate from `from` to `to`, both whole days.
 SqlCondition dayRangeFilter(const QDate& from, const QDate& to)
 {
     SqlCondition f(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
-    const QString fromParameter = f.addDate(from);
-    const QString toParameter = f.addDate(to);
-    f.append(QStringLiteral("(date(DoDate) >= %1) AND (date(DoDate) <= %2)").arg(fromParameter, toParameter));
+    f.append(DayRangeCondition(QStringLiteral("DoDate"), from, to));
     return f;
 }
 
@@ -270,15 +279,13 @@ bool TfrmAction::viewFilter(SqlCondition* filter) const
 {
     const QDate today = Clock::today();
     switch (ViewKind) {
-    case ViewToday: {
-        SqlCondition f(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
-        f.append(QStringLiteral("date(DoDate) = ") + f.addDate(today));
-        *filter = f;
+    case ViewToday:
+        *filter = dayRangeFilter(today, today);
         return true;
-    }
     case ViewOverdue: {
+        // Before today's date: the stored text orders like the moments it stands for.
         SqlCondition f(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
-        f.append(QStringLiteral("(date(DoDate) < ") + f.addDate(today) + QStringLiteral(") AND (Finished = 0)"));
+        f.append(QStringLiteral("(DoDate < ") + f.addDate(today) + QStringLiteral(") AND (Finished = 0)"));
         *filter = f;
         return true;
     }
@@ -345,15 +352,29 @@ bool TfrmAction::viewFilter(SqlCondition* filter) const
     }
 }
 
-bool TfrmAction::RefreshActionList()
+bool TfrmAction::ViewStatement(SqlCondition* statement) const
 {
     SqlCondition filter;
     if (!viewFilter(&filter))
         return false;
+    *statement = GraftListFilter(filter, BaseStatement);
+    return true;
+}
+
+QStringList TfrmAction::SummaryStatements()
+{
+    return {SummaryMethodStatement, SummaryContactStatement};
+}
+
+bool TfrmAction::RefreshActionList()
+{
+    SqlCondition statement;
+    if (!ViewStatement(&statement))
+        return false;
     m_summaryTimer->stop();
     lvwAction->clear();
     clearSummary();
-    LoadListViewBySql(filter, lvwAction, BaseStatement, {dtString, dtDate, dtString, dtString, dtString, dtString}, true);
+    FillListViewFromSql(statement, lvwAction, {dtString, dtDate, dtString, dtString, dtString, dtString}, true);
     UpdateCommandStates();
     m_sinceSummary.start();
     showStatus();
@@ -366,13 +387,28 @@ void TfrmAction::RefreshData()
     RefreshActionList();
 }
 
+void TfrmAction::activated()
+{
+    if (ViewKind != ViewNone) {
+        RefreshActionList();
+        return;
+    }
+    // Before any view was chosen the window lists every action, but the main window chooses the
+    // view right after the first activation: the whole table is read only when nothing did so by
+    // the time the events are handled, which the user cannot tell apart.
+    QTimer::singleShot(0, this, [this] {
+        if (ViewKind == ViewNone)
+            RefreshActionList();
+    });
+}
+
 bool TfrmAction::event(QEvent* event)
 {
     // Each activation inside the main window reloads the view, so changes made in other windows
     // show up when the user comes back. The window learns its frame when it is put into one.
     if (event->type() == QEvent::ParentChange) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            connect(sub, &QMdiSubWindow::aboutToActivate, this, &TfrmAction::RefreshData, Qt::UniqueConnection);
+            connect(sub, &QMdiSubWindow::aboutToActivate, this, &TfrmAction::activated, Qt::UniqueConnection);
     }
     return QWidget::event(event);
 }
@@ -424,18 +460,10 @@ void TfrmAction::fillSummary()
     }
     const int id = lvwAction->itemId(row);
     QStringList values;
-    dmeDatabase->LoadRecordValues(values,
-                                  QStringLiteral("SELECT Action_1.Content AS Content, ActionMethod.Name AS Name FROM Action_1, "
-                                                 "ActionMethod WHERE (Action_1.ID=:ID) AND (Action_1.Method=ActionMethod.ID)"),
-                                  id);
+    dmeDatabase->LoadRecordValues(values, SummaryMethodStatement, id);
     lblMethod->setText(RecordValues::value(values, QStringLiteral("Name")).trimmed());
     mmoRemark->setPlainText(RecordValues::value(values, QStringLiteral("Content")).trimmed());
-    dmeDatabase->LoadRecordValues(
-        values,
-        QStringLiteral("SELECT CorrMan.Name AS Name, Rank.Name AS Rank, CorrMan.Telephone AS Telephone, Customer.Name AS Customer "
-                       "FROM CorrMan, Rank, Customer WHERE (CorrMan.Customer=Customer.ID) AND (CorrMan.Rank=Rank.ID) AND "
-                       "(CorrMan.ID IN (SELECT CorrMan FROM Action_1 WHERE ID=:ID))"),
-        id);
+    dmeDatabase->LoadRecordValues(values, SummaryContactStatement, id);
     lblCorrMan->setText(RecordValues::value(values, QStringLiteral("Name")).trimmed());
     lblRank->setText(RecordValues::value(values, QStringLiteral("Rank")).trimmed());
     lblTelephone->setText(RecordValues::value(values, QStringLiteral("Telephone")).trimmed());
@@ -472,9 +500,7 @@ void TfrmAction::acnDeleteExecute()
 {
     if (!ActionCommands::AskAndDelete(lvwAction->selectedIds(), this))
         return;
-    const QList<int> rows = lvwAction->selectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        lvwAction->removeItem(*it);
+    lvwAction->removeItems(lvwAction->selectedRows());
     UpdateCommandStates();
     showStatus();
 }

@@ -44,6 +44,11 @@ public:
     explicit TfrmAction(QWidget* parent = nullptr);
 
     int viewKind() const { return ViewKind; }
+    // The statement the list runs for the current view and selection, with its bound values; false
+    // when the view cannot run yet (a custom period not chosen).
+    bool ViewStatement(SqlCondition* statement) const;
+    // The two statements of the summary of the selected action (parameter :ID).
+    static QStringList SummaryStatements();
 
     // Sets the view, rebuilds the selection combo for it and reloads.
     void SelectView(int kind);
@@ -56,6 +61,7 @@ protected:
 
 private:
     bool RefreshActionList();
+    void activated();
     bool viewFilter(SqlCondition* filter) const;
     void UpdateCommandStates();
     void showStatus();

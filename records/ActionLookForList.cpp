@@ -19,17 +19,21 @@ TfrmActionLookForList::TfrmActionLookForList(QWidget* parent)
     tbnOk->setEnabled(false);
 }
 
-void TfrmActionLookForList::fillList(const QString& searchText)
+SqlCondition TfrmActionLookForList::ListStatement(const QString& searchText)
 {
-    // An empty text restricts nothing.
+    // An empty text restricts nothing. Read from the actions outwards: an action whose contact
+    // person or customer is gone is still found.
     SqlCondition filter(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
     filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Action_1.Subject")));
-    LoadListViewBySql(
-        filter, list,
-        QStringLiteral("SELECT  Action_1.ID AS ID, Action_1.Subject, Action_1.DoDate, CorrMan.Name AS CorrMan, "
-                       "Customer.Name AS Customer, ActionImportance.Name, Action_1.Content FROM Customer RIGHT JOIN "
-                       "(CorrMan RIGHT JOIN (Action_1 LEFT JOIN ActionImportance ON Action_1.Importance=ActionImportance.ID) "
-                       "ON CorrMan.ID = Action_1.CorrMan) ON Customer.ID = Action_1.Customer WHERE (Action_1.RedoMode=0)"),
-        {dtString, dtDate, dtString, dtString, dtString, dtString}, false);
+    return GraftListFilter(
+        filter, QStringLiteral("SELECT  Action_1.ID AS ID, Action_1.Subject, Action_1.DoDate, CorrMan.Name AS CorrMan, "
+                               "Customer.Name AS Customer, ActionImportance.Name, Action_1.Content FROM ((Action_1 LEFT JOIN "
+                               "ActionImportance ON Action_1.Importance=ActionImportance.ID) LEFT JOIN CorrMan ON CorrMan.ID = "
+                               "Action_1.CorrMan) LEFT JOIN Customer ON Customer.ID = Action_1.Customer WHERE (Action_1.RedoMode=0)"));
+}
+
+void TfrmActionLookForList::fillList(const QString& searchText)
+{
+    FillListViewFromSql(ListStatement(searchText), list, {dtString, dtDate, dtString, dtString, dtString, dtString}, false);
     tbnOk->setEnabled(false);
 }

@@ -13,15 +13,18 @@ TfrmActionTemplateLookForList::TfrmActionTemplateLookForList(QWidget* parent)
     setColumns({{QStringLiteral("名称"), 200}, {QStringLiteral("描述"), 250}, {QStringLiteral("路径"), 300}});
 }
 
-void TfrmActionTemplateLookForList::fillList(const QString& searchText)
+SqlCondition TfrmActionTemplateLookForList::ListStatement(const QString& searchText)
 {
     // An empty text restricts nothing.
     SqlCondition filter(QStringLiteral("SELECT ID FROM ActionTemplate WHERE "));
     filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("ActionTemplate.Name")));
-    LoadListViewBySql(filter, list,
-                      QStringLiteral("SELECT ActionTemplate.ID AS ID, ActionTemplate.Name, ActionTemplate.Remark, "
-                                     "ActionTemplate.Path FROM ActionTemplate"),
-                      {dtString, dtString, dtString}, false);
+    return GraftListFilter(filter, QStringLiteral("SELECT ActionTemplate.ID AS ID, ActionTemplate.Name, ActionTemplate.Remark, "
+                                                  "ActionTemplate.Path FROM ActionTemplate"));
+}
+
+void TfrmActionTemplateLookForList::fillList(const QString& searchText)
+{
+    FillListViewFromSql(ListStatement(searchText), list, {dtString, dtString, dtString}, false);
 }
 
 void TfrmActionTemplateLookForList::showEvent(QShowEvent* event)

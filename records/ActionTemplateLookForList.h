@@ -7,6 +7,8 @@ class TfrmActionTemplateLookForList : public LookForListDialog {
     Q_OBJECT
 public:
     explicit TfrmActionTemplateLookForList(QWidget* parent = nullptr);
+    // The statement of the list for a search text, with its bound values.
+    static SqlCondition ListStatement(const QString& searchText);
 
 protected:
     void fillList(const QString& searchText) override;

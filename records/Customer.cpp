@@ -52,9 +52,9 @@ TfrmCustomer::TfrmCustomer(QWidget* parent)
     addFixedView(QStringLiteral("最近客户"), -1, [] {
         SqlCondition filter(QStringLiteral("SELECT ID FROM Customer WHERE "));
         const QDate fiveDaysAgo = Clock::today().addDays(-5);
-        const QString created = filter.addDate(fiveDaysAgo);
-        const QString updated = filter.addDate(fiveDaysAgo);
-        filter.append(QStringLiteral("(date(Customer.CreatedTime) > %1) OR (date(Customer.UpdatedTime) > %2)").arg(created, updated));
+        filter.append(SqlCondition::joined({DayRangeCondition(QStringLiteral("Customer.CreatedTime"), fiveDaysAgo.addDays(1), {}),
+                                            DayRangeCondition(QStringLiteral("Customer.UpdatedTime"), fiveDaysAgo.addDays(1), {})},
+                                           QStringLiteral(" OR ")));
         return filter;
     });
     addKeywordView(QStringLiteral("按照区域查看"), 0, QStringLiteral("Area"), &TdmeDatabase::LoadAreaCombo);

@@ -28,16 +28,19 @@ void TfrmCustomerLookForList::showEvent(QShowEvent* event)
     LookForListDialog::showEvent(event);
 }
 
-void TfrmCustomerLookForList::fillList(const QString& searchText)
+SqlCondition TfrmCustomerLookForList::ListStatement(const QString& searchText)
 {
     // Outer joins: a customer whose trade, type or area row is gone is still found.
     SqlCondition filter(QStringLiteral("SELECT ID FROM Customer WHERE "));
     filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Customer.Name")));
-    LoadListViewBySql(filter, list,
-                      QStringLiteral("SELECT Customer.ID AS ID, Customer.Name, Trade.Name, CustomerType.Name, Status, "
-                                     "Area.Name, Telephone, Fax, WebURL, Address FROM ((Customer LEFT JOIN Trade ON "
-                                     "Customer.Trade=Trade.ID) LEFT JOIN CustomerType ON Customer.Type=CustomerType.ID) "
-                                     "LEFT JOIN Area ON Customer.Area=Area.ID"),
-                      TDataTypes(9, dtString), false);
+    return GraftListFilter(filter, QStringLiteral("SELECT Customer.ID AS ID, Customer.Name, Trade.Name, CustomerType.Name, Status, "
+                                                  "Area.Name, Telephone, Fax, WebURL, Address FROM ((Customer LEFT JOIN Trade ON "
+                                                  "Customer.Trade=Trade.ID) LEFT JOIN CustomerType ON Customer.Type=CustomerType.ID) "
+                                                  "LEFT JOIN Area ON Customer.Area=Area.ID"));
+}
+
+void TfrmCustomerLookForList::fillList(const QString& searchText)
+{
+    FillListViewFromSql(ListStatement(searchText), list, TDataTypes(9, dtString), false);
     tbnOk->setEnabled(false);
 }

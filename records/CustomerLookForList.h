@@ -9,6 +9,8 @@ class TfrmCustomerLookForList : public LookForListDialog {
     Q_OBJECT
 public:
     explicit TfrmCustomerLookForList(QWidget* parent = nullptr);
+    // The statement of the list for a search text, with its bound values.
+    static SqlCondition ListStatement(const QString& searchText);
 
 protected:
     void fillList(const QString& searchText) override;

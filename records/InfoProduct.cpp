@@ -157,8 +157,7 @@ void TfrmInfoProduct::deleteProducts()
         ShowInfoMessage(QStringLiteral("删除选中的产品时发生错误，产品没有被删除。\r\n\r\n") + dmeDatabase->lastError());
         return;
     }
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        list->removeItem(*it);
+    list->removeItems(rows);
     clearSummary();
     refreshCommandStates();
     ShowSelectionStatus();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SqlCondition.h"
 #include "WindowInterfaces.h"
 
 #include <QDialog>

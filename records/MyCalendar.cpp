@@ -38,12 +38,15 @@
 
 namespace {
 
+// Read from the actions outwards, so the date range is served by the index on DoDate and each row
+// finds its contact person, customer, importance and method by key; an action whose contact person
+// or customer is gone still shows, with those columns empty.
 const QString MonthDayStatement = QStringLiteral(
     "SELECT Action_1.ID AS ID, Action_1.DoTime, Action_1.Subject, CorrMan.Name AS CorrMan, Customer.Name AS Customer, "
     "ActionImportance.Name, Action_1.Content, ActionMethod.Name, Action_1.DoDate , Action_1.Finished AS Finished_10, "
     "Action_1.DoDate AS DoDate_10, Action_1.DoTime AS DoTime_10, Action_1.WarningSpace AS WarningSpace_10 FROM "
-    "ActionMethod RIGHT JOIN (Customer RIGHT JOIN (CorrMan RIGHT JOIN (Action_1 LEFT JOIN ActionImportance ON "
-    "Action_1.Importance=ActionImportance.ID) ON CorrMan.ID = Action_1.CorrMan) ON Customer.ID = Action_1.Customer) ON "
+    "(((Action_1 LEFT JOIN ActionImportance ON Action_1.Importance=ActionImportance.ID) LEFT JOIN CorrMan ON "
+    "CorrMan.ID = Action_1.CorrMan) LEFT JOIN Customer ON Customer.ID = Action_1.Customer) LEFT JOIN ActionMethod ON "
     "ActionMethod.ID = Action_1.Method WHERE (RedoMode=0)");
 const TDataTypes MonthDayKinds{dtTime, dtString, dtString, dtString, dtString, dtString, dtString, dtDate};
 
@@ -103,9 +106,7 @@ QString idList(const QList<int>& ids)
 SqlCondition dayRange(const QDate& from, const QDate& to)
 {
     SqlCondition f(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
-    const QString a = f.addDate(from);
-    const QString b = f.addDate(to);
-    f.append(QStringLiteral("(date(DoDate) >= %1) AND (date(DoDate) <= %2)").arg(a, b));
+    f.append(DayRangeCondition(QStringLiteral("DoDate"), from, to));
     return f;
 }
 
@@ -424,6 +425,17 @@ void TfrmMyCalendar::PaintDayCells()
     }
 }
 
+SqlCondition TfrmMyCalendar::MonthStatement(const QDate& date)
+{
+    const QDate first(date.year(), date.month(), 1);
+    return GraftListFilter(dayRange(first, first.addMonths(1).addDays(-1)), MonthDayStatement);
+}
+
+SqlCondition TfrmMyCalendar::DayStatement(const QDate& date)
+{
+    return GraftListFilter(dayRange(date, date), MonthDayStatement);
+}
+
 void TfrmMyCalendar::LoadMonthActions()
 {
     for (const DayCell& cell : std::as_const(m_cells)) {
@@ -431,9 +443,8 @@ void TfrmMyCalendar::LoadMonthActions()
         cell.list->clear();
     }
     m_staging->clear();
-    const QDate first(CurrentDate.year(), CurrentDate.month(), 1);
     // A database error leaves every cell empty.
-    if (!LoadListViewBySql(dayRange(first, first.addMonths(1).addDays(-1)), m_staging, MonthDayStatement, MonthDayKinds, true))
+    if (!FillListViewFromSql(MonthStatement(CurrentDate), m_staging, MonthDayKinds, true))
         m_staging->clear();
     // From the last row to the first, each onto the top of its cell: a cell keeps three rows in the
     // statement's order, and shows ">>" when its day has more.
@@ -455,7 +466,7 @@ void TfrmMyCalendar::LoadMonthActions()
 void TfrmMyCalendar::LoadDayActions()
 {
     lvwDay->clear();
-    if (!LoadListViewBySql(dayRange(SelectedDate, SelectedDate), lvwDay, MonthDayStatement, MonthDayKinds, true))
+    if (!FillListViewFromSql(DayStatement(SelectedDate), lvwDay, MonthDayKinds, true))
         lvwDay->clear();
     ResortListView(lvwDay);
 }
@@ -603,9 +614,7 @@ void TfrmMyCalendar::acnDeleteExecute()
                     cell->removeItem(row);
         }
     }
-    const QList<int> rows = list->selectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        list->removeItem(*it);
+    list->removeItems(list->selectedRows());
     if (dayListOpen())
         LoadDayActions();
     UpdateCommands();

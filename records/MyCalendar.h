@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SqlCondition.h"
 #include "WindowInterfaces.h"
 
 #include <QDate>
@@ -39,6 +40,10 @@ public:
     static QString LunarDayText(int month, int day);
     // The lunar text of a civil date ("" when it has none).
     static QString LunarTextOf(const QDate& date);
+    // The statements of the month's day cells (the month of date) and of the day list (that day),
+    // with their bound values.
+    static SqlCondition MonthStatement(const QDate& date);
+    static SqlCondition DayStatement(const QDate& date);
 
     // The day cell of a date of the shown grid; nullptr outside it.
     QFrame* DayPanelOfDate(const QDate& date) const;

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "Prompt.h"
+#include "RecordEditor.h"
 #include "RecordSearchDialog.h"
 #include "RelationDef.h"
 #include "SharedDialogs.h"
@@ -21,8 +22,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSplitter>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -98,7 +101,19 @@ RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidge
     });
     connect(m_list, &QWidget::customContextMenuRequested, this, &RecordListWindow::showContextMenu);
 
-    m_activation = new ChildActivation(this, [this] { RefreshData(); });
+    // Before any view was chosen the window lists every record, but the main window chooses the
+    // view right after the first activation: the whole table is read only when nothing did so by
+    // the time the events are handled, which the user cannot tell apart.
+    m_activation = new ChildActivation(this, [this] {
+        if (ViewKind != NoViewKind) {
+            RefreshData();
+            return;
+        }
+        QTimer::singleShot(0, this, [this] {
+            if (ViewKind == NoViewKind)
+                RefreshData();
+        });
+    });
     resize(900, 560);
 }
 
@@ -205,12 +220,52 @@ SqlCondition RecordListWindow::ViewFilter() const
     return view->filter ? view->filter() : all;
 }
 
+SqlCondition RecordListWindow::ViewStatement() const
+{
+    return GraftListFilter(ViewFilter(), m_setup.baseQuery);
+}
+
 void RecordListWindow::RefreshData()
 {
-    const SqlCondition filter = ViewFilter();
+    const SqlCondition statement = ViewStatement();
     m_list->clear();
     clearSummary();
-    LoadListViewBySql(filter, m_list, m_setup.baseQuery, m_setup.kinds, false);
+    FillListViewFromSql(statement, m_list, m_setup.kinds, false);
+    UpdateCommandStates(m_list->selectedCount());
+    LastSummaryTime = Clock::now();
+    ShowSelectionStatus();
+    ResortListView(m_list);
+}
+
+SqlCondition RecordListWindow::RecordStatement(int id) const
+{
+    // The view's own condition, kept in parentheses, narrowed to the one record.
+    const SqlCondition condition = ExtractWhereClause(ViewFilter());
+    SqlCondition filter(QStringLiteral("SELECT ID FROM ") + m_setup.table + QStringLiteral(" WHERE (") + m_setup.table
+                        + QStringLiteral(".ID="));
+    filter.append(filter.addInteger(id) + QStringLiteral(")"));
+    if (!condition.isEmpty())
+        filter.append(QStringLiteral(" AND (")).append(condition).append(QStringLiteral(")"));
+    return GraftListFilter(filter, m_setup.baseQuery);
+}
+
+void RecordListWindow::RecordSaved(int id)
+{
+    TListView staging;
+    if (!FillListViewFromSql(RecordStatement(id), &staging, m_setup.kinds, false)) {
+        RefreshData();
+        return;
+    }
+    const int row = IndexOfItemId(id, m_list);
+    if (staging.itemCount() == 0) {
+        if (row >= 0)
+            m_list->removeItem(row);
+    } else if (row >= 0) {
+        m_list->replaceItem(row, staging.item(0));
+    } else {
+        m_list->addItem(staging.item(0));
+    }
+    clearSummary();
     UpdateCommandStates(m_list->selectedCount());
     LastSummaryTime = Clock::now();
     ShowSelectionStatus();
@@ -319,7 +374,22 @@ void RecordListWindow::showContextMenu(const QPoint& pos)
 QWidget* RecordListWindow::OpenEditor(const QString& editorForm, int id, const std::function<void(QWidget*)>& prepare,
                                       bool notifySaved)
 {
-    return SubListPage::openChildEditor(editorForm, id, notifySaved ? this : nullptr, prepare);
+    QWidget* editor = SubListPage::openChildEditor(editorForm, id, nullptr, prepare);
+    auto* saved = notifySaved && editor ? windowAs<ISavedNotify>(editor) : nullptr;
+    if (!saved)
+        return editor;
+    // A record editor's save reads only its record's row again; any other editor reloads the list.
+    QPointer<RecordListWindow> self(this);
+    QPointer<RecordEditor> record(qobject_cast<RecordEditor*>(editor));
+    saved->SetOnSaved([self, record] {
+        if (!self)
+            return;
+        if (record && record->recordId() >= 0)
+            self->RecordSaved(record->recordId());
+        else
+            self->RefreshData();
+    });
+    return editor;
 }
 
 QWidget* RecordListWindow::SharedDialog(const QString& formClass)
@@ -359,9 +429,7 @@ bool RecordListWindow::DeleteSelected()
                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
         return false;
     }
-    const QList<int> rows = m_list->selectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        m_list->removeItem(*it);
+    m_list->removeItems(m_list->selectedRows());
     clearSummary();
     refreshCommandStates();
     ShowSelectionStatus();

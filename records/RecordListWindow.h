@@ -34,7 +34,9 @@ class TdmeDatabase;
 // - A view's filter is a statement "SELECT ID FROM <table> [WHERE condition]"; the list runs its
 //   base query with the condition grafted on (LoadListViewBySql), values bound, never spliced.
 // - The list is run again when the window is really activated (ChildActivation), on RefreshData
-//   (the main window's 刷新(&R), the editor's OnSaved) and when the view or the selection changes.
+//   (the main window's 刷新(&R)) and when the view or the selection changes; after a save in an
+//   editor (its OnSaved) only the saved record's row is read again (RecordSaved), which keeps a
+//   list of a hundred thousand records quick to save from.
 // - A change of selection reads the summary of the newly selected row at most once a second,
 //   empties the summary when a row is deselected, sets the command states for the selected count
 //   and writes "选择了 n 个<noun>（共 m 个<noun>）" to the main window's status bar.
@@ -83,6 +85,14 @@ public:
     TListView* listView() const { return m_list; }
     // The filter statement of the current view, with its bound values.
     SqlCondition ViewFilter() const;
+    // The statement the list runs for the current view: the base query with the view's condition.
+    SqlCondition ViewStatement() const;
+    // The view's statement narrowed to one record (what RecordSaved reads).
+    SqlCondition RecordStatement(int id) const;
+    // After an editor saved one record: its row is read again through the view's statement, so it
+    // shows what a whole reload would show; a new record that the view keeps is appended, one the
+    // view no longer keeps leaves the list. The other rows are not read again.
+    Q_INVOKABLE void RecordSaved(int id);
 
     QToolBar* ToolBar1;     // the command buttons
     QToolBar* ToolBar6;     // the selection combo of the keyword views
@@ -146,8 +156,8 @@ protected:
     // Points the single-instance editor editorForm at a record: the open one is re-loaded
     // (IRecordWindow, which first offers to save its changes) and brought to the front, else one is
     // opened and loaded. prepare runs after the load (presets); with notifySaved the editor's
-    // OnSaved is pointed at this window's RefreshData. Answers the editor, nullptr when its form is
-    // not registered.
+    // OnSaved is pointed at this window's RecordSaved of the saved key (RefreshData for an editor
+    // that is no record editor). Answers the editor, nullptr when its form is not registered.
     QWidget* OpenEditor(const QString& editorForm, int id, const std::function<void(QWidget*)>& prepare = {},
                         bool notifySaved = false);
     // The shared dialog of that form class (created when missing), nullptr when not registered.

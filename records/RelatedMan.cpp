@@ -49,9 +49,9 @@ TfrmRelatedMan::TfrmRelatedMan(QWidget* parent)
     addFixedView(QStringLiteral("最近联系人"), -1, [] {
         SqlCondition filter(QStringLiteral("SELECT ID FROM CorrMan WHERE "));
         const QDate fiveDaysAgo = Clock::today().addDays(-5);
-        const QString created = filter.addDate(fiveDaysAgo);
-        const QString updated = filter.addDate(fiveDaysAgo);
-        filter.append(QStringLiteral("(date(CorrMan.CreatedTime) > %1) OR (date(CorrMan.UpdatedTime) > %2)").arg(created, updated));
+        filter.append(SqlCondition::joined({DayRangeCondition(QStringLiteral("CorrMan.CreatedTime"), fiveDaysAgo.addDays(1), {}),
+                                            DayRangeCondition(QStringLiteral("CorrMan.UpdatedTime"), fiveDaysAgo.addDays(1), {})},
+                                           QStringLiteral(" OR ")));
         return filter;
     });
     addFixedView(QStringLiteral("个人联系人"), -3,

@@ -28,7 +28,7 @@ void TfrmRelatedManLookForList::showEvent(QShowEvent* event)
     LookForListDialog::showEvent(event);
 }
 
-void TfrmRelatedManLookForList::fillList(const QString& searchText)
+SqlCondition TfrmRelatedManLookForList::ListStatement(const QString& searchText)
 {
     SqlCondition filter(QStringLiteral("SELECT ID FROM CorrMan WHERE "));
     filter.append(SqlCondition::joined(
@@ -36,10 +36,15 @@ void TfrmRelatedManLookForList::fillList(const QString& searchText)
          NameLikeSubqueryCondition(searchText, QStringLiteral("%"), QStringLiteral("CorrMan.Customer"),
                                    QStringLiteral("Customer"), QStringLiteral("Name"))},
         QStringLiteral(" OR ")));
-    LoadListViewBySql(filter, list,
-                      QStringLiteral("SELECT CorrMan.ID AS ID, CorrMan.Name AS Name, Customer.Name AS Customer, Personal, "
-                                     "Rank.Name AS Rank, CorrMan.Telephone AS Telephone, Main, Email FROM (CorrMan LEFT "
-                                     "JOIN Rank ON CorrMan.Rank=Rank.ID) LEFT JOIN Customer ON CorrMan.Customer=Customer.ID"),
-                      {dtString, dtString, dtBoolean, dtString, dtString, dtBoolean, dtString}, false);
+    return GraftListFilter(filter, QStringLiteral("SELECT CorrMan.ID AS ID, CorrMan.Name AS Name, Customer.Name AS Customer, "
+                                                  "Personal, Rank.Name AS Rank, CorrMan.Telephone AS Telephone, Main, Email FROM "
+                                                  "(CorrMan LEFT JOIN Rank ON CorrMan.Rank=Rank.ID) LEFT JOIN Customer ON "
+                                                  "CorrMan.Customer=Customer.ID"));
+}
+
+void TfrmRelatedManLookForList::fillList(const QString& searchText)
+{
+    FillListViewFromSql(ListStatement(searchText), list, {dtString, dtString, dtBoolean, dtString, dtString, dtBoolean, dtString},
+                        false);
     tbnOk->setEnabled(false);
 }

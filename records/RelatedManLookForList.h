@@ -8,6 +8,8 @@ class TfrmRelatedManLookForList : public LookForListDialog {
     Q_OBJECT
 public:
     explicit TfrmRelatedManLookForList(QWidget* parent = nullptr);
+    // The statement of the list for a search text, with its bound values.
+    static SqlCondition ListStatement(const QString& searchText);
 
 protected:
     void fillList(const QString& searchText) override;

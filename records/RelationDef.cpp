@@ -214,9 +214,7 @@ void TfrmRelationDef::btnAdd2Click()
 
 void TfrmRelationDef::btnDelete2Click()
 {
-    const QList<int> rows = lvwObject2->selectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        lvwObject2->removeItem(*it);
+    lvwObject2->removeItems(lvwObject2->selectedRows());
     UpdateOkButton();
 }
 

@@ -115,9 +115,7 @@ bool SubListPage::deleteSelected(const QString& noun, const std::function<bool(c
                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
         return false;
     }
-    const QList<int> rows = list->selectedRows();
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        list->removeItem(*it);
+    list->removeItems(list->selectedRows());
     updateButtons();
     return true;
 }

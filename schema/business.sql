@@ -523,15 +523,28 @@ CREATE TABLE EmailAction (
 );
 
 -- Indexes for the look-ups that lists and editors repeat on every refresh ---
+-- The business data module creates each one that an older file lacks when it
+-- opens the file (TdmeDatabase::IndexStatements holds the same list).
 
 CREATE INDEX Action_1_Customer ON Action_1 (Customer);
 CREATE INDEX Action_1_CorrMan ON Action_1 (CorrMan);
 CREATE INDEX Action_1_DoDate ON Action_1 (DoDate);
 CREATE INDEX CorrMan_Customer ON CorrMan (Customer);
 CREATE INDEX Project_Customer ON Project (Customer);
+CREATE INDEX Project_CorrMan ON Project (CorrMan);
 CREATE INDEX Contract_Customer ON Contract (Customer);
+CREATE INDEX Contract_Project ON Contract (Project);
 CREATE INDEX Attachment_Owner ON Attachment (RelatedID, Related);
 CREATE INDEX ProvinceCity_Parent ON ProvinceCity (Parent);
+CREATE INDEX CustomerRelation_ID1 ON CustomerRelation (ID1);
+CREATE INDEX CustomerRelation_ID2 ON CustomerRelation (ID2);
+CREATE INDEX CorrManRelation_ID1 ON CorrManRelation (ID1);
+CREATE INDEX CorrManRelation_ID2 ON CorrManRelation (ID2);
+CREATE INDEX ProjectCustomer_Project ON ProjectCustomer (Project);
+CREATE INDEX ProjectCorrMan_Project ON ProjectCorrMan (Project);
+CREATE INDEX ProjectProduct_Project ON ProjectProduct (Project);
+CREATE INDEX ProjectRival_Project ON ProjectRival (Project);
+CREATE INDEX ContractProduct_Contract ON ContractProduct (Contract);
 
 -- The reminder program checks once a second for actions it still has to
 -- remind of; its condition must be written exactly like this one for the

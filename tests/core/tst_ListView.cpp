@@ -239,6 +239,43 @@ private slots:
         QCOMPARE(lvw->selectedRows(), (QList<int>{0, 3}));
     }
 
+    // Many rows go in one pass: the rest keep their order, their selection and the current row;
+    // repeated rows and rows outside the list are ignored.
+    void removeManyRows_data()
+    {
+        QTest::addColumn<QList<int>>("removed");
+        QTest::addColumn<QList<int>>("left");
+        QTest::newRow("scattered, any order") << QList<int>{7, 0, 3, 5} << QList<int>{1, 2, 4, 6, 8, 9};
+        QTest::newRow("one row") << QList<int>{4} << QList<int>{0, 1, 2, 3, 5, 6, 7, 8, 9};
+        QTest::newRow("repeats and strangers") << QList<int>{9, 9, -1, 10, 8} << QList<int>{0, 1, 2, 3, 4, 5, 6, 7};
+        QTest::newRow("every row") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{};
+    }
+
+    void removeManyRows()
+    {
+        QFETCH(QList<int>, removed);
+        QFETCH(QList<int>, left);
+        TListView lvw;
+        lvw.addColumn(QStringLiteral("名称"));
+        for (int i = 0; i < 10; ++i)
+            lvw.addItem(item({QString::number(i)}, 100 + i));
+        // Rows 2 and 6 selected, row 6 current: those that stay keep both.
+        lvw.setItemSelected(2, true);
+        lvw.selectionModel()->setCurrentIndex(lvw.model()->index(6, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        lvw.removeItems(removed);
+        QStringList expected;
+        QList<int> selected;
+        for (int i : left) {
+            expected << QString::number(i);
+            if (i == 2 || i == 6)
+                selected << 100 + i;
+        }
+        QCOMPARE(column(lvw, 0), expected);
+        QCOMPARE(lvw.model()->rowCount(), int(left.size()));
+        QCOMPARE(lvw.selectedIds(), selected);
+        QCOMPARE(lvw.currentIndex().isValid() ? lvw.itemId(lvw.currentIndex().row()) : -1, left.contains(6) ? 106 : -1);
+    }
+
     // A row that lacks the sorted sub-item compares as empty instead of reading past its end.
     void compareGuardsBothItems()
     {

@@ -400,11 +400,32 @@ private slots:
         // The saved customer is selected in the list, and the editor steps from there.
         QCOMPARE(list()->selectedIds(), QList<int>{6});
 
-        // A double-click opens the same editor on that row.
+        // A double-click opens the same editor on that row (its province set, which a save needs).
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript("UPDATE Customer SET Province=1, City=1 WHERE ID=1;"));
         doubleClickRow(list(), rowOf(QStringLiteral("甲公司")));
         QCOMPARE(WindowRegistry::findOpen(QStringLiteral("TfrmCustomerProperty")), editor);
         QCOMPARE(qobject_cast<TfrmCustomerProperty*>(editor)->CustomerId(), 1);
         QCOMPARE(editor->findChild<QLineEdit*>(QStringLiteral("edtName"))->text(), QStringLiteral("甲公司"));
+
+        // A save shows the record's new values in its own row; the other rows stay as they are.
+        const int row = rowOf(QStringLiteral("甲公司"));
+        const QStringList before = names();
+        typeText(editor->findChild<QLineEdit*>(QStringLiteral("edtName")), QStringLiteral("集团"));
+        QVERIFY(QMetaObject::invokeMethod(editor, "SaveData"));
+        QCOMPARE(RecordsTestKit::scalar("SELECT Name FROM Customer WHERE ID=1"), QStringLiteral("甲公司集团"));
+        QCOMPARE(list()->itemText(row, 0), QStringLiteral("甲公司集团"));
+        QCOMPARE(list()->itemId(row), 1);
+        QCOMPARE(list()->itemCount(), int(before.size()));
+
+        // A record the view no longer keeps leaves the list: here its trade changed meanwhile.
+        clickTab(m_window->TabControl1, 3);
+        chooseItem(m_window->cbxSelection, QStringLiteral("软件"));
+        QCOMPARE(sortedNames(), (QStringList{"戊公司", "甲公司集团"}));
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript("UPDATE Customer SET Trade=1 WHERE ID=1;"));
+        QVERIFY(QMetaObject::invokeMethod(editor, "LoadCustomer", Q_ARG(int, 1)));
+        QVERIFY(QMetaObject::invokeMethod(editor, "SaveData"));
+        QCOMPARE(names(), QStringList{"戊公司"});
+        QCOMPARE(m_status, QStringLiteral("选择了 0 个客户对象（共 1 个客户对象）"));
     }
 
     void newActionForTheCustomer()

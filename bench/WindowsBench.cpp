@@ -1,0 +1,292 @@
+// What a user waits for on a database of years: start-up to the main window with its calendar,
+// a month change in the calendar, the action list's views, the customer and contact lists, a save
+// in the customer editor with its list open, and the delete of 100,000 selected rows. Each figure
+// stands beside the sqlite3 command-line tool's time for the same statement, and beside its goal.
+//
+//   build/bench/bench_windows            (runs offscreen unless QT_QPA_PLATFORM is set)
+//
+// The database (100,000 customers, 300,000 contact persons, 1,000,000 actions over five years) is
+// built on the first run and kept under build/bench/large; each run works on a copy of it.
+
+#include "Action.h"
+#include "BenchDatabase.h"
+#include "Clock.h"
+#include "CoreWindows.h"
+#include "DataModuleResourceData.h"
+#include "InfoLibWindows.h"
+#include "ListView.h"
+#include "Main.h"
+#include "MessagingWindows.h"
+#include "MyCalendar.h"
+#include "ProgramStartup.h"
+#include "Prompt.h"
+#include "RecordListWindow.h"
+#include "RecordsWindows.h"
+#include "WindowRegistry.h"
+#include "dmeDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The statement with its bound values written in, as the sqlite3 tool takes it.
+QString withValues(const SqlCondition& statement)
+{
+    QString text = statement.text();
+    QList<SqlCondition::Value> values = statement.values();
+    // Longer names first, so ":sc1" never eats the front of ":sc12".
+    std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.name.size() > b.name.size(); });
+    for (const SqlCondition::Value& v : values) {
+        QString literal;
+        switch (v.kind) {
+        case SqlCondition::Value::Kind::Text:
+            literal = QLatin1Char('\'') + QString(v.text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            break;
+        case SqlCondition::Value::Kind::Integer:
+            literal = QString::number(v.integer);
+            break;
+        case SqlCondition::Value::Kind::Number:
+            literal = QString::number(v.number, 'g', 17);
+            break;
+        case SqlCondition::Value::Kind::Null:
+            literal = QStringLiteral("NULL");
+            break;
+        }
+        text.replace(QLatin1Char(':') + v.name, literal);
+    }
+    return text;
+}
+
+double cliSeconds(const QString& file, const SqlCondition& statement)
+{
+    QProcess cli;
+    cli.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    cli.start(QStringLiteral(SQLITE3_CLI), {QStringLiteral("-readonly"), file, withValues(statement)});
+    cli.waitForFinished(-1);
+    const double s = t.nsecsElapsed() / 1e9;
+    if (cli.exitCode() != 0)
+        std::fprintf(stderr, "sqlite3 failed: %s\n", cli.readAllStandardError().constData());
+    return s;
+}
+
+struct Figure {
+    const char* what;
+    double seconds;
+    double cli;   // < 0: no single statement to compare with
+    double goal;
+    double cliFactor; // > 0: also at most this many times the sqlite3 tool
+    int rows;
+};
+
+QList<Figure> figures;
+
+void record(const char* what, double seconds, double cli, double goal, int rows, double cliFactor = 0)
+{
+    figures.append({what, seconds, cli, goal, cliFactor, rows});
+    std::printf("  %-44s %8.3f s\n", what, seconds);
+    std::fflush(stdout);
+}
+
+template <typename F>
+double timed(F&& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e9;
+}
+
+void settle()
+{
+    QApplication::processEvents();
+}
+
+template <typename T>
+T* child(QWidget* window, const char* name)
+{
+    T* w = window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
+    if (!w)
+        qFatal("no %s", name);
+    return w;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const QString kept = BenchDatabase::keptLargeDatabase();
+    if (kept.isEmpty())
+        return 1;
+    QTemporaryDir folder;
+    if (!BenchDatabase::makeProgramFolder(folder.path(), kept))
+        return 1;
+    const QString file = folder.path() + QStringLiteral("/Database/VARQ.mdb");
+    qputenv("VARQ_HOME", folder.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (folder.path() + QStringLiteral("/config")).toUtf8());
+    // A Wednesday inside the five years; the questions of the start-up are answered No.
+    Clock::setFixed(QDateTime(QDate(2026, 6, 17), QTime(10, 0)));
+    Prompt::setTestMode(true);
+    RegisterCoreWindows();
+    RegisterRecordsWindows();
+    RegisterMessagingWindows();
+    RegisterInfoLibWindows();
+
+    std::printf("program figures:\n");
+    // Start-up: the data modules open their files (before the login dialog), then, once the login
+    // is OK, the main window is made and shown and opens the calendar on the current month.
+    ProgramStartup startup;
+    const double open = timed([] {
+        dmeDatabase = new TdmeDatabase;
+        dmeDatabase->DataModuleCreate();
+        DataModuleResourceData = new TDataModuleResourceData;
+        DataModuleResourceData->DataModuleCreate();
+    });
+    if (!dmeDatabase->openError().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(dmeDatabase->openError()));
+        return 1;
+    }
+    record("open the databases (before the login)", open, -1, 1.0, 0);
+    QWidget* calendar = nullptr;
+    const double start = timed([&] {
+        startup.Load();
+        startup.ShowMainWindow();
+        settle();
+        calendar = WindowRegistry::findOpen(QStringLiteral("TfrmMyCalendar"));
+    });
+    if (!calendar) {
+        std::fprintf(stderr, "the main window opened no calendar\n");
+        return 1;
+    }
+    const QDate today = Clock::today();
+    record("login OK -> main window with its calendar", start, cliSeconds(file, TfrmMyCalendar::MonthStatement(today)), 1.0, 0);
+
+    const double month = timed([&] {
+        child<QToolButton>(calendar, "tbnNextMonth")->click();
+        settle();
+    });
+    record("calendar: next month", month, cliSeconds(file, TfrmMyCalendar::MonthStatement(today.addMonths(1))), 0.2, 0);
+
+    // The action list, as the navigation bar opens it: the window, then at once its view.
+    TfrmAction* actions = nullptr;
+    const double todayView = timed([&] {
+        actions = qobject_cast<TfrmAction*>(WindowRegistry::openChild(QStringLiteral("TfrmAction")));
+        actions->SelectView(TfrmAction::ViewToday);
+        settle();
+    });
+    TListView* actionList = child<TListView>(actions, "lvwAction");
+    SqlCondition statement;
+    actions->ViewStatement(&statement);
+    record("open the action list on 今天活动", todayView, cliSeconds(file, statement), 0.3, actionList->itemCount());
+    actions->SelectView(TfrmAction::ViewPeriod);
+    auto* period = child<QComboBox>(actions, "cbxSelection");
+    const double week = timed([&] {
+        period->setCurrentIndex(TfrmAction::PeriodThisWeek);
+        emit period->activated(TfrmAction::PeriodThisWeek);
+    });
+    actions->ViewStatement(&statement);
+    record("action list 本周活动", week, cliSeconds(file, statement), 0.3, actionList->itemCount());
+    const double all = timed([&] { actions->SelectView(TfrmAction::ViewAll); });
+    actions->ViewStatement(&statement);
+    record("action list 所有活动", all, cliSeconds(file, statement), 5.0, actionList->itemCount(), 3.0);
+    const double paint = timed([&] {
+        actionList->viewport()->repaint();
+        settle();
+    });
+    record("  first paint of those rows", paint, -1, 0.3, 0);
+    // Leaving the 1,000,000 rows behind keeps the next windows' figures their own.
+    actions->SelectView(TfrmAction::ViewToday);
+
+    RecordListWindow* customers = nullptr;
+    const double allCustomers = timed([&] {
+        customers = qobject_cast<RecordListWindow*>(WindowRegistry::openChild(QStringLiteral("TfrmCustomer")));
+        customers->SelectView(-2);
+        settle();
+    });
+    record("open the customer list on 所有客户", allCustomers, cliSeconds(file, customers->ViewStatement()), 1.5,
+           customers->listView()->itemCount());
+
+    RecordListWindow* contacts = nullptr;
+    const double allContacts = timed([&] {
+        contacts = qobject_cast<RecordListWindow*>(WindowRegistry::openChild(QStringLiteral("TfrmRelatedMan")));
+        contacts->SelectView(-2);
+        settle();
+    });
+    record("open the contact list on 所有联系人", allContacts, cliSeconds(file, contacts->ViewStatement()), 3.0,
+           contacts->listView()->itemCount());
+
+    // A save in the customer editor, opened from the list (its OnSaved points at the list).
+    WindowRegistry::openChild(QStringLiteral("TfrmCustomer"));
+    settle();
+    TListView* customerList = customers->listView();
+    const int row = customerList->itemCount() / 2;
+    customerList->selectItem(row);
+    child<QAction>(customers, "acnEdit")->trigger();
+    settle();
+    QWidget* editor = WindowRegistry::findOpen(QStringLiteral("TfrmCustomerProperty"));
+    if (!editor) {
+        std::fprintf(stderr, "no customer editor\n");
+        return 1;
+    }
+    auto* name = child<QLineEdit>(editor, "edtName");
+    name->setText(name->text() + QStringLiteral("新"));
+    const double save = timed([&] {
+        QMetaObject::invokeMethod(editor, "SaveData");
+        settle();
+    });
+    const int savedId = customerList->itemId(row);
+    record("save one customer, its list open", save, cliSeconds(file, customers->RecordStatement(savedId)), 0.2, 1);
+    if (customerList->itemText(row, 0) != name->text())
+        std::fprintf(stderr, "the list does not show the saved name\n");
+    editor->close();
+    settle();
+
+    // Delete every customer the list shows, 100,000 selected rows.
+    WindowRegistry::openChild(QStringLiteral("TfrmCustomer"));
+    settle();
+    customerList->selectAll();
+    const int selected = customerList->selectedCount();
+    Prompt::queueAnswer(Prompt::Answer::Yes);
+    const double removal = timed([&] {
+        child<QAction>(customers, "acnDelete")->trigger();
+        settle();
+    });
+    if (customerList->itemCount() != 0)
+        std::fprintf(stderr, "%d rows left after the delete\n", customerList->itemCount());
+    record("delete the selected rows of the customer list", removal,
+           cliSeconds(file, SqlCondition(QStringLiteral("SELECT COUNT(*) FROM Customer"))), 5.0, selected);
+
+    std::printf("\n%-46s %9s %9s %7s %7s %8s  %s\n", "what", "program", "sqlite3", "ratio", "goal", "rows", "");
+    bool allMet = true;
+    for (const Figure& f : std::as_const(figures)) {
+        const bool timeMet = f.seconds < f.goal;
+        const bool factorMet = f.cliFactor <= 0 || f.cli <= 0 || f.seconds <= f.cliFactor * f.cli;
+        allMet = allMet && timeMet && factorMet;
+        char cli[16] = "-", ratio[16] = "-";
+        if (f.cli >= 0) {
+            std::snprintf(cli, sizeof cli, "%.3f s", f.cli);
+            std::snprintf(ratio, sizeof ratio, "%.1fx", f.seconds / f.cli);
+        }
+        std::printf("%-46s %7.3f s %9s %7s %5.1f s %8d  %s\n", f.what, f.seconds, cli, ratio, f.goal, f.rows,
+                    timeMet && factorMet ? "ok" : "SLOW");
+    }
+    std::printf("(the sqlite3 column: the same statement run by the sqlite3 tool, output discarded; for the delete,\n"
+                " a count of the customers. Every goal %s.)\n",
+                allMet ? "met" : "NOT met");
+    return 0;
+}

@@ -1,0 +1,301 @@
+#include "Action.h"
+#include "ActionLookForList.h"
+#include "ActionTemplateLookForList.h"
+#include "CommunicationTools.h"
+#include "Customer.h"
+#include "CustomerLookForList.h"
+#include "MyCalendar.h"
+#include "RecordsTestKit.h"
+#include "RecordsWindows.h"
+#include "RelatedMan.h"
+#include "RelatedManLookForList.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+using RecordsTestKit::exec;
+using RecordsTestKit::openFreshDatabase;
+
+// The statements the list, calendar, picker and summary windows run, as those windows build them,
+// checked with EXPLAIN QUERY PLAN on a database of some thousands of records: the table the list
+// is about may be read whole, every other table must be reached through a key or an index. A
+// statement that reads a joined table for each row (what RIGHT JOIN chains and date(col) lead
+// to) costs customers x actions on a user's database of years.
+class TestQueryPlans : public QObject {
+    Q_OBJECT
+
+    struct PlanRow {
+        int id;
+        int parent;
+        QString detail;
+    };
+
+    static QList<PlanRow> planOf(const SqlCondition& statement, QString* error)
+    {
+        DbQuery q(&dmeDatabase->ADOConnection1);
+        q.setSql(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.text());
+        statement.bindTo(q);
+        QList<PlanRow> rows;
+        if (!q.open()) {
+            *error = q.lastError();
+            return rows;
+        }
+        for (; !q.eof(); q.next())
+            rows.append({int(q.integer(0)), int(q.integer(1)), q.text(3)});
+        return rows;
+    }
+
+    static bool isLoop(const QString& detail)
+    {
+        return (detail.startsWith(QLatin1String("SCAN ")) || detail.startsWith(QLatin1String("SEARCH ")))
+               && detail != QLatin1String("SCAN CONSTANT ROW");
+    }
+
+    // The table (or alias) a loop reads: "SEARCH Customer USING ..." -> "Customer".
+    static QString loopTable(const QString& detail) { return detail.section(QLatin1Char(' '), 1, 1); }
+
+    // Why the plan is refused; empty when it is sound. driver: the table the list is about, which
+    // the outermost loop reads; indexedDriver: that loop must use an index (a date range, a key).
+    static QString refusal(const QList<PlanRow>& plan, const QString& driver, bool indexedDriver)
+    {
+        QHash<int, PlanRow> byId;
+        for (const PlanRow& r : plan)
+            byId.insert(r.id, r);
+        auto insideCorrelated = [&](const PlanRow& r) {
+            for (int p = r.parent; byId.contains(p); p = byId.value(p).parent)
+                if (byId.value(p).detail.startsWith(QLatin1String("CORRELATED")))
+                    return true;
+            return false;
+        };
+        // Loops of one level nest in plan order. A lookup by primary key yields one row at most, so
+        // what follows it still runs once; any other loop may yield many rows.
+        QSet<int> levelsWithManyRows;
+        bool driverSeen = false;
+        for (const PlanRow& r : plan) {
+            if (r.detail.contains(QLatin1String("AUTOMATIC")) || r.detail.contains(QLatin1String("RIGHT-JOIN")))
+                return QStringLiteral("no index serves: ") + r.detail;
+            if (!isLoop(r.detail))
+                continue;
+            const bool scan = r.detail.startsWith(QLatin1String("SCAN "));
+            const bool runsOnce = !levelsWithManyRows.contains(r.parent);
+            if (!r.detail.contains(QLatin1String("(rowid=?)")))
+                levelsWithManyRows.insert(r.parent);
+            if (scan && (!runsOnce || insideCorrelated(r)))
+                return QStringLiteral("a table read whole for each row: ") + r.detail;
+            if (r.parent == 0 && runsOnce && !driverSeen && !r.detail.contains(QLatin1String("(rowid=?)"))) {
+                if (loopTable(r.detail) != driver)
+                    return QStringLiteral("the list is not read from %1: %2").arg(driver, r.detail);
+                if (indexedDriver && scan)
+                    return QStringLiteral("%1 read whole, no index serves the condition: %2").arg(driver, r.detail);
+                driverSeen = true;
+            }
+            if (r.parent == 0 && loopTable(r.detail) == driver)
+                driverSeen = true;
+        }
+        return driverSeen ? QString() : QStringLiteral("no loop over ") + driver;
+    }
+
+    static void row(const char* name, const QString& driver, bool indexedDriver, const SqlCondition& statement)
+    {
+        QTest::newRow(name) << driver << indexedDriver << statement;
+    }
+
+    void fillDatabase()
+    {
+        // Five years of actions, three contact persons a customer, some of them gone, so each
+        // statement meets every kind of row it lists.
+        exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+            "INSERT INTO Customer(ID, Name, Type, Trade, Area, Status, CreatedTime, UpdatedTime) "
+            "SELECT i, '客户' || i, 1 + i % 5, 1, 1 + i % 8, '有效', datetime('2022-01-01', '+' || (i % 1800) || ' days'), "
+            "datetime('2022-01-01', '+' || (i % 1800) || ' days') FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
+            "INSERT INTO CorrMan(ID, Name, Customer, Rank, Department, Personal, Main, CreatedTime, UpdatedTime) "
+            "SELECT i, '联系人' || i, 1 + i % 3100, 1, 1, i % 10 = 0, i % 3 = 0, '2023-05-01 00:00:00', '2023-05-01 00:00:00' FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+            "INSERT INTO Action_1(ID, Subject, Content, DoDate, DoTime, WarningSpace, Importance, Method, Customer, CorrMan, "
+            "Finished, RedoMode) SELECT i, '活动' || i, '内容', datetime('2022-01-01', '+' || (i % 1826) || ' days'), "
+            "'1899-12-30 09:00:00', 10, 1 + i % 3, 1 + i % 6, 1 + i % 3100, 1 + i % 9300, i % 2, 0 FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+            "INSERT INTO ActionTemplate(ID, Name, ClassID, Path) SELECT i, '模板' || i, 1, 'Template/' || i FROM n;"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        RegisterRecordsWindows();
+        openFreshDatabase(m_folder, QDateTime(QDate(2026, 3, 4), QTime(10, 0)));
+        if (QTest::currentTestFailed())
+            return;
+        fillDatabase();
+        m_actions = new TfrmAction;
+        m_customers = new TfrmCustomer;
+        m_contacts = new TfrmRelatedMan;
+    }
+
+    void cleanupTestCase()
+    {
+        delete m_actions;
+        delete m_customers;
+        delete m_contacts;
+        delete dmeDatabase;
+        Clock::reset();
+    }
+
+    void plans_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("indexedDriver");
+        QTest::addColumn<SqlCondition>("statement");
+        const QDate today = Clock::today();
+
+        // The action list, every view and every choice of its selection combo.
+        auto actionView = [this](int kind, int choice) {
+            m_actions->SelectView(kind);
+            if (choice >= 0)
+                m_actions->findChild<QComboBox*>(QStringLiteral("cbxSelection"))->setCurrentIndex(choice);
+            SqlCondition statement;
+            if (!m_actions->ViewStatement(&statement))
+                qFatal("the action list has no statement for view %d", kind);
+            return statement;
+        };
+        row("action list 今天活动", "Action_1", true, actionView(TfrmAction::ViewToday, -1));
+        row("action list 过期活动", "Action_1", false, actionView(TfrmAction::ViewOverdue, -1));
+        row("action list 所有活动", "Action_1", false, actionView(TfrmAction::ViewAll, -1));
+        row("action list period today", "Action_1", true, actionView(TfrmAction::ViewPeriod, TfrmAction::PeriodToday));
+        row("action list period tomorrow", "Action_1", true, actionView(TfrmAction::ViewPeriod, TfrmAction::PeriodTomorrow));
+        row("action list period 本周活动", "Action_1", true, actionView(TfrmAction::ViewPeriod, TfrmAction::PeriodThisWeek));
+        row("action list period this month", "Action_1", true, actionView(TfrmAction::ViewPeriod, TfrmAction::PeriodThisMonth));
+        row("action list period all", "Action_1", false, actionView(TfrmAction::ViewPeriod, TfrmAction::PeriodAll));
+        row("action list by method", "Action_1", false, actionView(TfrmAction::ViewMethod, 0));
+        row("action list personal", "Action_1", false, actionView(TfrmAction::ViewPersonal, 0));
+        row("action list business", "Action_1", false, actionView(TfrmAction::ViewPersonal, 1));
+        row("action summary method", "Action_1", true, TfrmAction::SummaryStatements().value(0).replace(QStringLiteral(":ID"), QStringLiteral("7")));
+        row("action summary contact", "CorrMan", true, TfrmAction::SummaryStatements().value(1).replace(QStringLiteral(":ID"), QStringLiteral("7")));
+
+        row("calendar month", "Action_1", true, TfrmMyCalendar::MonthStatement(today));
+        row("calendar day", "Action_1", true, TfrmMyCalendar::DayStatement(today));
+
+        // The list windows of customers and contact persons, each view but the search.
+        for (int kind : {-1, 0, 1, 2, -2}) {
+            m_customers->SelectView(kind);
+            row(qPrintable(QStringLiteral("customer list view %1").arg(kind)), "Customer", false, m_customers->ViewStatement());
+        }
+        for (int kind : {-1, -3, 0, -2}) {
+            m_contacts->SelectView(kind);
+            row(qPrintable(QStringLiteral("contact list view %1").arg(kind)), "CorrMan", false, m_contacts->ViewStatement());
+        }
+        row("customer list saved row", "Customer", true, m_customers->RecordStatement(12));
+        row("contact list saved row", "CorrMan", true, m_contacts->RecordStatement(12));
+
+        row("action picker", "Action_1", false, TfrmActionLookForList::ListStatement(QStringLiteral("活动1")));
+        row("customer picker", "Customer", false, TfrmCustomerLookForList::ListStatement(QStringLiteral("客户1")));
+        row("contact picker", "CorrMan", false, TfrmRelatedManLookForList::ListStatement(QStringLiteral("客户1")));
+        row("template picker", "ActionTemplate", false, TfrmActionTemplateLookForList::ListStatement(QStringLiteral("模板")));
+
+        row("composition contact recipient", "CorrMan", true, TfrmCommunicationTools::RecipientStatements().value(0).replace(QStringLiteral(":ID"), QStringLiteral("7")));
+        row("composition customer recipient", "Customer", true,
+            TfrmCommunicationTools::RecipientStatements().value(1).replace(QStringLiteral(":ID"), QStringLiteral("7")));
+    }
+
+    void plans()
+    {
+        QFETCH(QString, driver);
+        QFETCH(bool, indexedDriver);
+        QFETCH(SqlCondition, statement);
+        QString error;
+        const QList<PlanRow> plan = planOf(statement, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral("\n") + statement.text()));
+        QStringList details;
+        for (const PlanRow& r : plan)
+            details << QStringLiteral("%1 %2 %3").arg(r.id).arg(r.parent).arg(r.detail);
+        const QString why = refusal(plan, driver, indexedDriver);
+        QVERIFY2(why.isEmpty(), qPrintable(why + QStringLiteral("\n") + statement.text() + QStringLiteral("\n") + details.join('\n')));
+    }
+
+    // The checker itself: the plans of statements written the slow ways are refused.
+    void slowShapesAreRefused_data()
+    {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("indexedDriver");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("right join chain") << "Action_1" << false
+                                          << "SELECT Action_1.ID FROM Customer RIGHT JOIN Action_1 ON Customer.ID = Action_1.Customer";
+        QTest::newRow("date() hides the index") << "Action_1" << true
+                                                << "SELECT ID FROM Action_1 WHERE date(DoDate) = '2026-03-04'";
+        QTest::newRow("join on a column without index")
+            << "Customer" << false << "SELECT Customer.ID FROM Customer LEFT JOIN Action_1 ON Action_1.Subject = Customer.Name";
+        QTest::newRow("read from the wrong end") << "Action_1" << false
+                                                 << "SELECT Action_1.ID FROM Customer LEFT JOIN Action_1 ON Action_1.Customer = Customer.ID";
+    }
+
+    void slowShapesAreRefused()
+    {
+        QFETCH(QString, driver);
+        QFETCH(bool, indexedDriver);
+        QFETCH(QString, statement);
+        QString error;
+        const QList<PlanRow> plan = planOf(statement, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(!refusal(plan, driver, indexedDriver).isEmpty());
+    }
+
+    // A database made before an index existed gets it when the program opens it; a file another
+    // program holds locked for writing still opens after one wait of the lock's time-out.
+    void missingIndexesAreCreatedOnOpening()
+    {
+        const QStringList statements = TdmeDatabase::IndexStatements();
+        QStringList names;
+        for (const QString& s : statements)
+            names << s.section(QLatin1Char(' '), 5, 5);
+        auto indexes = [] {
+            return RecordsTestKit::column("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+        };
+        QStringList sorted = names;
+        sorted.sort();
+        // The shipped schema holds exactly the indexes the program creates, defined alike.
+        QCOMPARE(indexes(), sorted);
+        auto normalized = [](QString sql) {
+            return sql.remove(QStringLiteral("IF NOT EXISTS ")).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+        };
+        for (const QString& s : statements) {
+            const QString name = s.section(QLatin1Char(' '), 5, 5);
+            QCOMPARE(normalized(RecordsTestKit::scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = '%1'").arg(name))),
+                     normalized(s));
+        }
+
+        const QString file = dmeDatabase->ADOConnection1.filePath();
+        for (const QString& name : names)
+            exec(QStringLiteral("DROP INDEX %1").arg(name));
+        QCOMPARE(indexes(), QStringList());
+
+        {
+            DbConnection other;
+            QVERIFY(other.open(file));
+            QVERIFY(other.begin());
+            QVERIFY(other.executeScript(QStringLiteral("UPDATE Customer SET Remark = 'x' WHERE ID = 1")));
+            QElapsedTimer waited;
+            waited.start();
+            QVERIFY(dmeDatabase->OpenDatabaseFile(file));
+            QVERIFY2(waited.elapsed() < 9000, qPrintable(QString::number(waited.elapsed())));
+            QCOMPARE(RecordsTestKit::scalar("SELECT COUNT(*) FROM Customer"), QStringLiteral("3000"));
+            QCOMPARE(indexes(), QStringList());
+            QVERIFY(other.rollback());
+        }
+        QVERIFY(dmeDatabase->OpenDatabaseFile(file));
+        QCOMPARE(indexes(), sorted);
+    }
+
+private:
+    QScopedPointer<TestProgramFolder> m_folder;
+    TfrmAction* m_actions = nullptr;
+    TfrmCustomer* m_customers = nullptr;
+    TfrmRelatedMan* m_contacts = nullptr;
+};
+
+QTEST_MAIN(TestQueryPlans)
+#include "tst_QueryPlans.moc"
