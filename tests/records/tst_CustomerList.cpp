@@ -411,7 +411,7 @@ private slots:
         const int row = rowOf(QStringLiteral("甲公司"));
         const QStringList before = names();
         typeText(editor->findChild<QLineEdit*>(QStringLiteral("edtName")), QStringLiteral("集团"));
-        QVERIFY(QMetaObject::invokeMethod(editor, "SaveData"));
+        windowAs<IChildCommands>(editor)->SaveData();
         QCOMPARE(RecordsTestKit::scalar("SELECT Name FROM Customer WHERE ID=1"), QStringLiteral("甲公司集团"));
         QCOMPARE(list()->itemText(row, 0), QStringLiteral("甲公司集团"));
         QCOMPARE(list()->itemId(row), 1);
@@ -422,8 +422,8 @@ private slots:
         chooseItem(m_window->cbxSelection, QStringLiteral("软件"));
         QCOMPARE(sortedNames(), (QStringList{"戊公司", "甲公司集团"}));
         QVERIFY(dmeDatabase->ADOConnection1.executeScript("UPDATE Customer SET Trade=1 WHERE ID=1;"));
-        QVERIFY(QMetaObject::invokeMethod(editor, "LoadCustomer", Q_ARG(int, 1)));
-        QVERIFY(QMetaObject::invokeMethod(editor, "SaveData"));
+        QVERIFY(windowAs<IRecordWindow>(editor)->LoadRecord(1));
+        windowAs<IChildCommands>(editor)->SaveData();
         QCOMPARE(names(), QStringList{"戊公司"});
         QCOMPARE(m_status, QStringLiteral("选择了 0 个客户对象（共 1 个客户对象）"));
     }
