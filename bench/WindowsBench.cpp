@@ -22,6 +22,7 @@
 #include "Prompt.h"
 #include "RecordListWindow.h"
 #include "RecordsWindows.h"
+#include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -246,7 +247,7 @@ int main(int argc, char* argv[])
     auto* name = child<QLineEdit>(editor, "edtName");
     name->setText(name->text() + QStringLiteral("新"));
     const double save = timed([&] {
-        QMetaObject::invokeMethod(editor, "SaveData");
+        windowAs<IChildCommands>(editor)->SaveData();
         settle();
     });
     const int savedId = customerList->itemId(row);

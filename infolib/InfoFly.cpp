@@ -2,6 +2,7 @@
 
 #include "DBGrid.h"
 #include "DataModuleResourceData.h"
+#include "ResourceDataControls.h"
 #include "FlyProperty.h"
 #include "InfoLibSearch.h"
 #include "PinyinSearch.h"
@@ -38,10 +39,10 @@ TfrmInfoFly::TfrmInfoFly(QWidget* parent) : QWidget(parent)
 
     TLazyConnection* connection = &dm->ADOConnection_Aero;
     for (QComboBox* combo : {ComboBox1, ComboBox2})
-        if (!dm->ComboBoxLoadData(combo, connection, {}, QStringLiteral("Station"), QStringLiteral("StationName"), false,
+        if (!ComboBoxLoadData(*dm, combo, connection, {}, QStringLiteral("Station"), QStringLiteral("StationName"), false,
                                   {}, false, {}))
             showDatabaseError(this, dm->lastError());
-    if (!dm->ComboBoxLoadData(ComboBox3, connection, {}, QStringLiteral("Airways"), QStringLiteral("AirwaysName"), false,
+    if (!ComboBoxLoadData(*dm, ComboBox3, connection, {}, QStringLiteral("Airways"), QStringLiteral("AirwaysName"), false,
                               QStringLiteral("AirwaysID"), false, {}))
         showDatabaseError(this, dm->lastError());
 
@@ -59,10 +60,9 @@ void TfrmInfoFly::showEvent(QShowEvent* event)
 
 void TfrmInfoFly::Search()
 {
-    using Data = TDataModuleResourceData;
-    const bool begin = Data::GetComboSelectedValue(ComboBox1, QStringLiteral("您填写的起点航空港不存在，请重新确认！")) != QLatin1String("-1");
-    const bool end = Data::GetComboSelectedValue(ComboBox2, QStringLiteral("您填写的终点航空港不存在，请重新确认！")) != QLatin1String("-1");
-    const QString airways = Data::GetComboSelectedValue(ComboBox3, QStringLiteral("您填写的航空公司不存在，或者填写不准确，请重新确认！"));
+    const bool begin = GetComboSelectedValue(ComboBox1, QStringLiteral("您填写的起点航空港不存在，请重新确认！")) != QLatin1String("-1");
+    const bool end = GetComboSelectedValue(ComboBox2, QStringLiteral("您填写的终点航空港不存在，请重新确认！")) != QLatin1String("-1");
+    const QString airways = GetComboSelectedValue(ComboBox3, QStringLiteral("您填写的航空公司不存在，或者填写不准确，请重新确认！"));
     if (!begin && !end && airways == QLatin1String("-1")) {
         Prompt::information(QStringLiteral("请选择条件！"), this);
         return;

@@ -2,6 +2,7 @@
 
 #include "DBGrid.h"
 #include "DataModuleResourceData.h"
+#include "ResourceDataControls.h"
 #include "InfoLibSearch.h"
 #include "InfoPostalCodeProperty.h"
 #include "PinyinSearch.h"
@@ -42,12 +43,12 @@ TfrmInfoPostalCode::TfrmInfoPostalCode(QWidget* parent) : QWidget(parent)
 
     TLazyConnection* connection = &dm->ADOConnection_PostalCode;
     const QString table = QStringLiteral("PostalCode");
-    if (!dm->ComboBoxLoadData(ComboBox1, connection, {}, table, QStringLiteral("Province"), false, {}, false, {}))
+    if (!ComboBoxLoadData(*dm, ComboBox1, connection, {}, table, QStringLiteral("Province"), false, {}, false, {}))
         showDatabaseError(this, dm->lastError());
     loadCities(QString());
-    if (!dm->ComboBoxLoadData(ComboBox3, connection, {}, table, QStringLiteral("AreaCode"), false, {}, false, {}))
+    if (!ComboBoxLoadData(*dm, ComboBox3, connection, {}, table, QStringLiteral("AreaCode"), false, {}, false, {}))
         showDatabaseError(this, dm->lastError());
-    if (!dm->ComboBoxLoadData(ComboBox4, connection, {}, table, QStringLiteral("PostalCode"), false, {}, false, {}))
+    if (!ComboBoxLoadData(*dm, ComboBox4, connection, {}, table, QStringLiteral("PostalCode"), false, {}, false, {}))
         showDatabaseError(this, dm->lastError());
 
     // The province narrows the cities however its text changes: typed, picked or found by pinyin.
@@ -65,10 +66,10 @@ void TfrmInfoPostalCode::loadCities(const QString& province)
     TDataModuleResourceData* dm = DataModuleResourceData;
     bool ok;
     if (wanted.isEmpty())
-        ok = dm->ComboBoxLoadData(ComboBox2, &dm->ADOConnection_PostalCode, {}, QStringLiteral("PostalCode"),
+        ok = ComboBoxLoadData(*dm, ComboBox2, &dm->ADOConnection_PostalCode, {}, QStringLiteral("PostalCode"),
                                   QStringLiteral("City"), false, {}, false, {});
     else
-        ok = dm->ComboBoxLoadData(ComboBox2, &dm->ADOConnection_PostalCode, {}, QStringLiteral("PostalCode"),
+        ok = ComboBoxLoadData(*dm, ComboBox2, &dm->ADOConnection_PostalCode, {}, QStringLiteral("PostalCode"),
                                   QStringLiteral("City"), false, {}, false, QStringLiteral(" where Province = :Province"),
                                   {{QStringLiteral("Province"), wanted}});
     m_citiesOf = wanted;
@@ -78,11 +79,10 @@ void TfrmInfoPostalCode::loadCities(const QString& province)
 
 void TfrmInfoPostalCode::Search()
 {
-    using Data = TDataModuleResourceData;
-    const bool province = Data::GetComboSelectedValue(ComboBox1, QStringLiteral("您填写的省份不存在，请重新确认！")) != QLatin1String("-1");
-    const bool city = Data::GetComboSelectedValue(ComboBox2, QStringLiteral("您填写的城市份不存在，请重新确认！")) != QLatin1String("-1");
-    const bool area = Data::GetComboSelectedValue(ComboBox3, QStringLiteral("您填写的电话区号不存在，请重新确认！")) != QLatin1String("-1");
-    const bool postal = Data::GetComboSelectedValue(ComboBox4, QStringLiteral("您填写的邮政编码不存在，请重新确认！")) != QLatin1String("-1");
+    const bool province = GetComboSelectedValue(ComboBox1, QStringLiteral("您填写的省份不存在，请重新确认！")) != QLatin1String("-1");
+    const bool city = GetComboSelectedValue(ComboBox2, QStringLiteral("您填写的城市份不存在，请重新确认！")) != QLatin1String("-1");
+    const bool area = GetComboSelectedValue(ComboBox3, QStringLiteral("您填写的电话区号不存在，请重新确认！")) != QLatin1String("-1");
+    const bool postal = GetComboSelectedValue(ComboBox4, QStringLiteral("您填写的邮政编码不存在，请重新确认！")) != QLatin1String("-1");
     if (!province && !city && !area && !postal) {
         Prompt::information(QStringLiteral("请选择条件！"), this);
         return;

@@ -8,6 +8,7 @@
 #include "SharedDialogs.h"
 #include "TaskItems.h"
 #include "TemplateCommon.h"
+#include "TemplateStore.h"
 #include "TextFiles.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -627,9 +628,12 @@ QString TfrmCommunicationTools::ChooseTemplateFile(int tag, bool saveMode)
     templates->SetAllowedTypes(1 << tag);
     QString path;
     if (picker->exec() == QDialog::Accepted) {
-        const QString name = templates->chosenTemplate().Path.trimmed();
-        if (!name.isEmpty())
-            path = AppPaths::programFile(QStringLiteral("Template/") + name);
+        // The stored name comes from the database: one that leads out of the template folder is
+        // neither read nor written.
+        QString error;
+        path = TemplateStore::filePath(templates->chosenTemplate().Path, &error);
+        if (path.isEmpty())
+            ShowInfoMessage(error);
     }
     delete picker;
     return path;

@@ -1,7 +1,10 @@
 #include "MessagingWindows.h"
 
+#include "ActionTemplateManager.h"
+#include "ActionTemplateProperty.h"
 #include "CommunicationTools.h"
 #include "RasSendEmail.h"
+#include "TemplateOpen.h"
 #include "WindowRegistry.h"
 
 void RegisterMessagingWindows()
@@ -12,4 +15,11 @@ void RegisterMessagingWindows()
     // A sending window belongs to the application, not to the window that started it.
     WindowRegistry::registerForm(QStringLiteral("TfrmRasSendEmail"), K::Dialog,
                                  [](QWidget*) { return new TfrmRasSendEmail(nullptr); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmTemplateOpen"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmTemplateOpen(p); });
+    // The template manager and its editor belong to the application and are kept for later uses.
+    WindowRegistry::registerForm(QStringLiteral("TfrmActionTemplateManager"), K::Dialog,
+                                 [](QWidget*) { return new TfrmActionTemplateManager(nullptr); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmActionTemplateProperty"), K::Dialog,
+                                 [](QWidget*) { return new TfrmActionTemplateProperty(nullptr); });
 }

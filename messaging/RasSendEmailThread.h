@@ -29,7 +29,9 @@ struct TEmailOutgoing {
 // while the worker waits, so the window, its task list and the database are only touched there.
 //
 // It ends when OnGetNext has no task left, or at the stop flag, which it tests after each
-// OnGetNext and after each result; a transfer in hand is aborted by it within about a second.
+// OnGetNext and after each result. A message in hand is aborted by the flag only until it is
+// handed to the server; after that it is finished (bounded by the time-outs) and reported, so a
+// mail the server accepted is always recorded.
 class TRasSendEmailThread : public QThread {
     Q_OBJECT
 public:

@@ -39,9 +39,11 @@ bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection)
     DbQuery q(db);
     q.setSql(QStringLiteral(
         "INSERT INTO Action_1 (ID, Finished, Subject, Content, Method, Customer, CorrMan, Project, Contract, DoDate, "
-        "DoTime, WarningSpace, Importance, Template, RedoMode, RedoBeginDate, RedoEndDate, FinishedResult) "
+        "DoTime, WarningSpace, Importance, Template, RedoMode, RedoBeginDate, RedoEndDate, FinishedResult, FatherID, "
+        "CreatedTime, UpdatedTime) "
         "VALUES (:ID, :Finished, :Subject, :Content, :Method, :Customer, :CorrMan, :Project, :Contract, :DoDate, "
-        ":DoTime, :WarningSpace, :Importance, :Template, :RedoMode, :RedoBeginDate, :RedoEndDate, :FinishedResult)"));
+        ":DoTime, :WarningSpace, :Importance, :Template, :RedoMode, :RedoBeginDate, :RedoEndDate, :FinishedResult, "
+        ":FatherID, :CreatedTime, :UpdatedTime)"));
     q.bindInteger(QStringLiteral("ID"), key);
     q.bindText(QStringLiteral("Finished"), QStringLiteral("True"));
     q.bindPlainText(QStringLiteral("Subject"), item.Subject);
@@ -60,5 +62,9 @@ bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection)
     q.bindDateTime(QStringLiteral("RedoBeginDate"), now);
     q.bindDateTime(QStringLiteral("RedoEndDate"), now);
     q.bindPlainText(QStringLiteral("FinishedResult"), item.FinishedResult);
+    // A single action like any other the editor saves: no master, stamped at the moment of writing.
+    q.bindInteger(QStringLiteral("FatherID"), -1);
+    q.bindDateTime(QStringLiteral("CreatedTime"), now);
+    q.bindDateTime(QStringLiteral("UpdatedTime"), now);
     return q.exec() && transaction.commit();
 }

@@ -266,10 +266,21 @@ bool readTime(const DbQuery& q, int column, QDateTime* out, QString* error)
 }
 } // namespace
 
+QString TemplateClassListStatement()
+{
+    return QStringLiteral("SELECT ID, Name, Type, CreatedTime, UpdatedTime FROM ActionTClass ORDER BY Type, Name");
+}
+
+QString ActionTemplateListStatement()
+{
+    return QStringLiteral(
+        "SELECT ID, Name, ClassID, Path, Remark, CreatedTime, UpdatedTime FROM ActionTemplate ORDER BY ClassID, Name");
+}
+
 bool LoadTemplateClasses(QList<TTemplateClass>& list, QString* error, DbConnection* connection)
 {
     DbQuery q(connectionOrDefault(connection));
-    q.setSql(QStringLiteral("SELECT ID, Name, Type, CreatedTime, UpdatedTime FROM ActionTClass ORDER BY Type, Name"));
+    q.setSql(TemplateClassListStatement());
     if (!q.open()) {
         if (error)
             *error = q.lastError();
@@ -290,8 +301,7 @@ bool LoadTemplateClasses(QList<TTemplateClass>& list, QString* error, DbConnecti
 bool LoadActionTemplates(QList<TActionTemplate>& list, QString* error, DbConnection* connection)
 {
     DbQuery q(connectionOrDefault(connection));
-    q.setSql(QStringLiteral(
-        "SELECT ID, Name, ClassID, Path, Remark, CreatedTime, UpdatedTime FROM ActionTemplate ORDER BY ClassID, Name"));
+    q.setSql(ActionTemplateListStatement());
     if (!q.open()) {
         if (error)
             *error = q.lastError();

@@ -92,5 +92,8 @@ public:
 // Append one record per row ("ORDER BY Type, Name" and "ORDER BY ClassID, Name"). A row whose
 // times cannot be converted ends the load with false and the message in *error; the records added
 // before it stay in the list.
+// The statements of the two loads.
+QString TemplateClassListStatement();
+QString ActionTemplateListStatement();
 bool LoadTemplateClasses(QList<TTemplateClass>& list, QString* error = nullptr, DbConnection* connection = nullptr);
 bool LoadActionTemplates(QList<TActionTemplate>& list, QString* error = nullptr, DbConnection* connection = nullptr);

@@ -132,12 +132,14 @@ DbQuery::DbQuery(DbConnection* connection) : m_connection(connection) {}
 void DbQuery::setConnection(DbConnection* connection)
 {
     close();
+    m_prepared.reset();
     m_connection = connection;
 }
 
 void DbQuery::setSql(const QString& sql)
 {
     close();
+    m_prepared.reset();
     m_sql = sql;
     m_bindings.clear();
 }
@@ -327,6 +329,50 @@ QString DbQuery::columnOfParameter(const QString& parameter)
     return {};
 }
 
+bool DbQuery::prepareOn(sqlite3* db, sqlite3_stmt** statement)
+{
+    *statement = nullptr;
+    const QByteArray utf8 = m_sql.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), statement, &tail) != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(db));
+        m_lastErrorCode = sqlite3_errcode(db);
+        return false;
+    }
+    if (!*statement) {
+        m_lastError = QStringLiteral("语句为空。");
+        m_lastErrorCode = 0;
+        return false;
+    }
+    if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";") {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+        m_lastError = QStringLiteral("一次只能执行一条语句。");
+        m_lastErrorCode = 0;
+        return false;
+    }
+    return true;
+}
+
+bool DbQuery::prepare()
+{
+    m_prepared.reset();
+    m_lastError.clear();
+    m_lastErrorCode = 0;
+    if (!m_connection || !m_connection->isOpen()) {
+        m_lastError = QStringLiteral("数据库没有打开。");
+        return false;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (!prepareOn(m_connection->handle(), &st)) {
+        m_connection->setLastError(m_lastError, m_lastErrorCode);
+        return false;
+    }
+    m_prepared.reset(st, sqlite3_finalize);
+    m_preparedOn = m_connection->handle();
+    return true;
+}
+
 ColumnKind DbQuery::kindOfBinding(const QString& parameter, const Binding& binding)
 {
     const QString column = binding.column.isEmpty() ? columnOfParameter(parameter) : binding.column;
@@ -374,18 +420,20 @@ bool DbQuery::run(bool wantRows)
                     m_connection ? m_connection->lastErrorCode() : 0);
     sqlite3* db = m_connection->handle();
     sqlite3_stmt* st = nullptr;
-    const QByteArray utf8 = m_sql.toUtf8();
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, &tail) != SQLITE_OK)
-        return fail(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
-    if (!st)
-        return fail(QStringLiteral("语句为空。"));
+    const bool kept = m_prepared && m_preparedOn == db;
+    if (kept) {
+        st = m_prepared.get();
+        sqlite3_clear_bindings(st);
+    } else if (!prepareOn(db, &st)) {
+        return fail(m_lastError, m_lastErrorCode);
+    }
+    // A statement of our own is freed after the run; a kept one is only reset, which also ends
+    // its read of the database.
     struct Finalizer {
         sqlite3_stmt* s;
-        ~Finalizer() { sqlite3_finalize(s); }
-    } finalizer{st};
-    if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";")
-        return fail(QStringLiteral("一次只能执行一条语句。"));
+        bool keep;
+        ~Finalizer() { keep ? void(sqlite3_reset(s)) : void(sqlite3_finalize(s)); }
+    } finalizer{st, kept};
 
     const int paramCount = sqlite3_bind_parameter_count(st);
     for (int i = 1; i <= paramCount; ++i) {

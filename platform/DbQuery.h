@@ -7,9 +7,13 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 #include "DbConversions.h"
 
 class DbConnection;
+struct sqlite3;
+struct sqlite3_stmt;
 
 // A statement with named parameters (":ID"; one name may stand several times) on one connection.
 // open() runs a query and reads every row into memory, so no read stays open to hold a lock
@@ -53,6 +57,10 @@ public:
 
     bool open();
     bool exec();
+    // Prepares the statement once and keeps it: each exec() or open() that follows binds the
+    // values then given and runs it again, until setSql(), setConnection() or the query's end.
+    // For one statement run many times in a row.
+    bool prepare();
     void close();
     bool isActive() const { return m_active; }
 
@@ -89,11 +97,14 @@ private:
         QString column; // "Table.Column" stated by the caller
     };
     bool run(bool wantRows);
+    bool prepareOn(sqlite3* db, sqlite3_stmt** statement);
     QStringList statementTables();
     ColumnKind kindOfBinding(const QString& parameter, const Binding& binding);
 
     DbConnection* m_connection = nullptr;
     QString m_sql;
+    std::shared_ptr<sqlite3_stmt> m_prepared; // kept by prepare()
+    sqlite3* m_preparedOn = nullptr;
     QHash<QString, Binding> m_bindings; // lower-case name
     QStringList m_fieldNames;
     QVector<ColumnKind> m_fieldKinds;

@@ -1,9 +1,6 @@
 #include "Prompt.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
+#include <QDebug>
 #include <QQueue>
 
 namespace {
@@ -16,6 +13,7 @@ QString g_caption;
 bool g_testMode = false;
 QQueue<Reply> g_replies;
 QList<Prompt::Record> g_shown;
+Prompt::Presenter* g_presenter = nullptr;
 
 void record(Prompt::Kind kind, const QString& caption, const QString& text)
 {
@@ -35,11 +33,16 @@ QString captionOr(const QString& c)
     return c.isEmpty() ? g_caption : c;
 }
 
-QWidget* parentOr(QWidget* p)
+// Outside test mode: the presenter, else a line in the log (the prompt then counts as cancelled).
+Prompt::Presenter* presenterOrLog(const QString& caption, const QString& text)
 {
-    return p ? p : QApplication::activeWindow();
+    if (!g_presenter)
+        qWarning().noquote() << "prompt without a presenter:" << caption << text;
+    return g_presenter;
 }
 } // namespace
+
+void Prompt::setPresenter(Presenter* presenter) { g_presenter = presenter; }
 
 void Prompt::setCaption(const QString& caption) { g_caption = caption; }
 QString Prompt::caption() { return g_caption; }
@@ -49,7 +52,17 @@ void Prompt::information(const QString& text, QWidget* parent, const QString& ca
     record(Kind::Information, captionOr(caption), text);
     if (g_testMode)
         return; // a message needs no answer and takes none from the queue
-    QMessageBox::information(parentOr(parent), captionOr(caption), text, QMessageBox::Ok);
+    if (Presenter* p = presenterOrLog(captionOr(caption), text))
+        p->information(parent, captionOr(caption), text);
+}
+
+void Prompt::message(const QString& text, QWidget* parent, const QString& caption)
+{
+    record(Kind::Message, captionOr(caption), text);
+    if (g_testMode)
+        return;
+    if (Presenter* p = presenterOrLog(captionOr(caption), text))
+        p->message(parent, captionOr(caption), text);
 }
 
 bool Prompt::question(const QString& text, QWidget* parent, const QString& caption)
@@ -59,8 +72,8 @@ bool Prompt::question(const QString& text, QWidget* parent, const QString& capti
         Reply r;
         return takeReply(&r) && r.answer == Answer::Yes;
     }
-    return QMessageBox::question(parentOr(parent), captionOr(caption), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    Presenter* p = presenterOrLog(captionOr(caption), text);
+    return p && p->question(parent, captionOr(caption), text, false) == Answer::Yes;
 }
 
 Prompt::Answer Prompt::questionYesNoCancel(const QString& text, QWidget* parent, const QString& caption)
@@ -70,10 +83,8 @@ Prompt::Answer Prompt::questionYesNoCancel(const QString& text, QWidget* parent,
         Reply r;
         return takeReply(&r) ? r.answer : Answer::Cancel;
     }
-    const auto b = QMessageBox::question(parentOr(parent), captionOr(caption), text,
-                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                         QMessageBox::Cancel);
-    return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
+    Presenter* p = presenterOrLog(captionOr(caption), text);
+    return p ? p->question(parent, captionOr(caption), text, true) : Answer::Cancel;
 }
 
 bool Prompt::inputText(const QString& caption, const QString& label, QString* value, bool password, QWidget* parent)
@@ -86,12 +97,8 @@ bool Prompt::inputText(const QString& caption, const QString& label, QString* va
         *value = r.text;
         return true;
     }
-    bool ok = false;
-    const QString v = QInputDialog::getText(parentOr(parent), captionOr(caption), label,
-                                            password ? QLineEdit::Password : QLineEdit::Normal, *value, &ok);
-    if (ok)
-        *value = v;
-    return ok;
+    Presenter* p = presenterOrLog(captionOr(caption), label);
+    return p && p->inputText(parent, captionOr(caption), label, value, password);
 }
 
 static QString fileReply(Prompt::Kind kind, const QString& caption)
@@ -103,12 +110,19 @@ static QString fileReply(Prompt::Kind kind, const QString& caption)
     return r.text;
 }
 
+static QStringList fileDialog(Prompt::Kind kind, bool several, const QString& caption, const QString& folder,
+                              const QString& filter, QWidget* parent)
+{
+    record(kind, caption, caption);
+    Prompt::Presenter* p = presenterOrLog(caption, folder);
+    return p ? p->fileDialog(parent, kind, several, caption, folder, filter) : QStringList();
+}
+
 QString Prompt::openFileName(const QString& caption, const QString& folder, const QString& filter, QWidget* parent)
 {
     if (g_testMode)
         return fileReply(Kind::OpenFile, caption);
-    record(Kind::OpenFile, caption, caption);
-    return QFileDialog::getOpenFileName(parentOr(parent), caption, folder, filter);
+    return fileDialog(Kind::OpenFile, false, caption, folder, filter, parent).value(0);
 }
 
 QStringList Prompt::openFileNames(const QString& caption, const QString& folder, const QString& filter, QWidget* parent)
@@ -117,24 +131,21 @@ QStringList Prompt::openFileNames(const QString& caption, const QString& folder,
         const QString f = fileReply(Kind::OpenFile, caption);
         return f.isEmpty() ? QStringList() : f.split(QLatin1Char('\n'));
     }
-    record(Kind::OpenFile, caption, caption);
-    return QFileDialog::getOpenFileNames(parentOr(parent), caption, folder, filter);
+    return fileDialog(Kind::OpenFile, true, caption, folder, filter, parent);
 }
 
 QString Prompt::saveFileName(const QString& caption, const QString& folder, const QString& filter, QWidget* parent)
 {
     if (g_testMode)
         return fileReply(Kind::SaveFile, caption);
-    record(Kind::SaveFile, caption, caption);
-    return QFileDialog::getSaveFileName(parentOr(parent), caption, folder, filter);
+    return fileDialog(Kind::SaveFile, false, caption, folder, filter, parent).value(0);
 }
 
 QString Prompt::existingFolder(const QString& caption, const QString& folder, QWidget* parent)
 {
     if (g_testMode)
         return fileReply(Kind::Folder, caption);
-    record(Kind::Folder, caption, caption);
-    return QFileDialog::getExistingDirectory(parentOr(parent), caption, folder);
+    return fileDialog(Kind::Folder, false, caption, folder, {}, parent).value(0);
 }
 
 void Prompt::setTestMode(bool on) { g_testMode = on; }

@@ -9,10 +9,33 @@ class QWidget;
 // Every message box, question, input box and file dialog of the program goes through here, so that
 // tests can answer in advance and read back what the user would have seen. Messages and questions
 // carry the application title as caption unless another caption is given.
+//
+// This part holds no widgets, so code without a user interface may prompt too. The dialogs that show
+// a prompt on screen are the presenter, which a program installs at start (InstallPromptDialogs() of
+// the user-interface part, PromptDialogs.h). Outside test mode and without a presenter a prompt is
+// written to the log and answered as if cancelled.
 class Prompt {
 public:
     enum class Answer { Ok, Yes, No, Cancel };
-    enum class Kind { Information, Question, QuestionCancel, Input, OpenFile, SaveFile, Folder };
+    enum class Kind { Information, Message, Question, QuestionCancel, Input, OpenFile, SaveFile, Folder };
+
+    // Shows prompts on screen. The caption is already resolved; parent may be null.
+    class Presenter {
+    public:
+        virtual ~Presenter() = default;
+        virtual void information(QWidget* parent, const QString& caption, const QString& text) = 0;
+        // One OK button and no icon.
+        virtual void message(QWidget* parent, const QString& caption, const QString& text) = 0;
+        // Yes/No, or Yes/No/Cancel with withCancel.
+        virtual Answer question(QWidget* parent, const QString& caption, const QString& text, bool withCancel) = 0;
+        virtual bool inputText(QWidget* parent, const QString& caption, const QString& label, QString* value,
+                               bool password) = 0;
+        // OpenFile (one name, or several with several), SaveFile or Folder; empty when cancelled.
+        virtual QStringList fileDialog(QWidget* parent, Kind kind, bool several, const QString& caption,
+                                       const QString& folder, const QString& filter) = 0;
+    };
+    // The presenter stays owned by the caller and must outlive every prompt; null removes it.
+    static void setPresenter(Presenter* presenter);
 
     struct Record {
         Kind kind;
@@ -25,6 +48,8 @@ public:
 
     // One OK button.
     static void information(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
+    // One OK button and no icon, for the messages the system shows bare.
+    static void message(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
     // Yes/No; true only on Yes.
     static bool question(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
     // Yes/No/Cancel.

@@ -8,7 +8,9 @@ namespace SettingsStore {
 
 QString filePath();
 QString value(const QString& key, const QString& defaultValue = {});
-bool setValue(const QString& key, const QString& value);
+// Writes one key under a lock that the other program's writes respect too. Refuses (false, the
+// reason in *error and in the program's log) when the file is there but cannot be read.
+bool setValue(const QString& key, const QString& value, QString* error = nullptr);
 bool contains(const QString& key);
 
 // Keys are "Section/Name"; a key without a section lives in [General].

@@ -1,6 +1,7 @@
 #include "SmtpClient.h"
 
 #include "Clock.h"
+#include "SettingsStore.h"
 #include "SmtpProbe.h"
 
 #include <QFile>
@@ -97,6 +98,7 @@ struct Transfer {
     const std::atomic_bool* stop = nullptr;
     SmtpClient::Progress progress;
     bool connected = false;
+    bool dataSent = false; // DATA went out: from here on the server may come to hold the message
     bool started = false;
     bool ended = false;
     int percent = -1;
@@ -113,7 +115,10 @@ struct Transfer {
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
     auto* t = static_cast<Transfer*>(user);
-    // Of our own lines only QUIT is recognised; the others carry the login and are not looked at.
+    // Of our own lines only DATA and QUIT are recognised; the others carry the login and are not
+    // looked at.
+    if (type == CURLINFO_HEADER_OUT && size >= 4 && qstrncmp(data, "DATA", 4) == 0)
+        t->dataSent = true;
     if (type == CURLINFO_HEADER_OUT && size >= 4 && qstrncmp(data, "QUIT", 4) == 0)
         t->report(SmtpClient::Event::Disconnecting, 40);
     if (type != CURLINFO_HEADER_IN)
@@ -136,7 +141,10 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
 {
     auto* t = static_cast<Transfer*>(user);
-    if (t->stop && t->stop->load())
+    // Until the message is handed over nothing can be delivered, and a stop ends the transfer at
+    // once. Once DATA is out the server may accept the message at any moment: it is carried to its
+    // end (the time-outs bound that), so a mail the server holds is never reported as not sent.
+    if (t->stop && t->stop->load() && !t->dataSent)
         return 1;
     if (ultotal <= 0 || ulnow <= 0)
         return 0;
@@ -181,6 +189,8 @@ QString describeFailure(CURLcode code, const QString& host, int port, const Tran
         text = QStringLiteral("邮件服务器拒绝登录，请检查邮件账号和密码。");
         break;
     case CURLE_USE_SSL_FAILED:
+        text = QStringLiteral("邮件服务器不提供加密连接（STARTTLS），为保护邮件账号的密码，没有登录发送。");
+        break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -208,6 +218,12 @@ QString describeFailure(CURLcode code, const QString& host, int port, const Tran
 }
 
 } // namespace
+
+bool SmtpClient::plainTextLoginAllowed(const QString& host)
+{
+    const QString name = host.trimmed().toLower();
+    return !name.isEmpty() && SettingsStore::value(PlainTextLoginSection + QLatin1Char('/') + name).trimmed() == QLatin1String("1");
+}
 
 QString SmtpClient::singleLine(const QString& text)
 {
@@ -290,8 +306,13 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     const QByteArray url = (implicitTls ? "smtps://" : "smtp://") + host + ":" + QByteArray::number(account.port) + "/"
                          + SmtpProbe::heloName();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    if (!implicitTls)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // With a login the password must never cross the network in clear: TLS is required, unless
+    // the settings allow plain text for this very server. Without a login STARTTLS is used when
+    // offered.
+    if (!implicitTls) {
+        const bool requireTls = !account.user.isEmpty() && !plainTextLoginAllowed(account.host);
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    }
     const QByteArray caFile = QFile::encodeName(m_caFile);
     if (!caFile.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());

@@ -8,11 +8,13 @@
 #include <functional>
 
 // Sends one e-mail over SMTP with libcurl: a plain-text UTF-8 body and file attachments as a MIME
-// message, LOGIN authentication, STARTTLS when the server offers it (TLS from the first byte on port
-// 465), a read receipt and the highest priority when asked.
+// message, LOGIN authentication, a read receipt and the highest priority when asked. TLS from the
+// first byte on port 465; elsewhere STARTTLS, which is required whenever a login is set (unless
+// the settings allow plain text for that server) and used when offered otherwise.
 //
 // Blocking: run it on a worker thread. Connecting and every wait for the server are bounded by the
-// time-outs; the stop flag, checked at least once a second while the transfer runs, aborts it.
+// time-outs. The stop flag, checked at least once a second, aborts the transfer until the message
+// is handed over (DATA); after that the message is carried to its end.
 //
 // Nothing the caller gives can add a header line: line breaks in names and the subject become
 // blanks, texts outside ASCII travel as RFC 2047 encoded words, and an address that could carry
@@ -60,6 +62,11 @@ public:
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
     Result send(const Account& account, const Message& message);
+
+    // The settings section whose keys, the server names in lower case, allow a login in plain
+    // text with the value 1 ("[MailPlainTextLogin] mail.example.com=1"). Off unless set.
+    static inline const QString PlainTextLoginSection = QStringLiteral("MailPlainTextLogin");
+    static bool plainTextLoginAllowed(const QString& host);
 
     // ---- header texts (public for the tests) ----
     // CR and LF become blanks.

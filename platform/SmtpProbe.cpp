@@ -36,9 +36,11 @@ public:
     int readReply(int timeoutMs = -1)
     {
         QDeadlineTimer deadline(timeoutMs < 0 ? m_timeoutMs : timeoutMs);
+        m_lines.clear();
         for (;;) {
             while (m_socket.canReadLine()) {
                 const QByteArray line = m_socket.readLine().trimmed();
+                m_lines << line;
                 if (line.size() < 3) {
                     m_error = QStringLiteral("malformed reply");
                     return 0;
@@ -89,8 +91,11 @@ public:
     }
 
     QString error() const { return m_error; }
+    // The lines of the last reply.
+    const QList<QByteArray>& lines() const { return m_lines; }
 
 private:
+    QList<QByteArray> m_lines;
     QTcpSocket m_socket;
     int m_timeoutMs;
     QString m_error;
@@ -98,7 +103,7 @@ private:
 
 } // namespace
 
-Result probe(const QString& host, quint16 port, int timeoutMs)
+Result probe(const QString& host, quint16 port, int timeoutMs, bool requireStartTls)
 {
     Result result;
     if (host.trimmed().isEmpty() || port == 0) {
@@ -118,10 +123,21 @@ Result probe(const QString& host, quint16 port, int timeoutMs)
     }
     const QByteArray name = heloName();
     int hello = session.command("EHLO " + name);
+    bool offersStartTls = false;
+    for (const QByteArray& line : session.lines())
+        if (line.mid(4).trimmed().toUpper() == "STARTTLS")
+            offersStartTls = true;
     if (hello != 250 && hello != 0)
         hello = session.command("HELO " + name);
     if (hello != 250) {
         result.detail = hello ? QStringLiteral("HELO refused with %1").arg(hello) : session.error();
+        session.close();
+        return result;
+    }
+    if (requireStartTls && !offersStartTls) {
+        // A login would have to go in clear to this server, which the sending refuses.
+        result.detail = QStringLiteral("STARTTLS not offered");
+        session.send("QUIT");
         session.close();
         return result;
     }

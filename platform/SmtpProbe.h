@@ -18,7 +18,9 @@ struct Result {
 
 constexpr int DefaultTimeoutMs = 20000;
 
-Result probe(const QString& host, quint16 port, int timeoutMs = DefaultTimeoutMs);
+// requireStartTls: the server must also offer STARTTLS in its EHLO reply, as the sending requires
+// when it logs in.
+Result probe(const QString& host, quint16 port, int timeoutMs = DefaultTimeoutMs, bool requireStartTls = false);
 
 // The name we greet a mail server with: this host's name, reduced to what an SMTP domain may hold.
 QByteArray heloName();

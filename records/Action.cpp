@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "DbConversions.h"
+#include "KeywordCombos.h"
 #include "RecordValues.h"
 #include "SharedDialogs.h"
 #include "WindowRegistry.h"
@@ -242,7 +243,7 @@ void TfrmAction::SelectView(int kind)
         cbxSelection->addItem(QStringLiteral("所有活动"));
     } else if (kind == ViewMethod) {
         if (dmeDatabase)
-            dmeDatabase->LoadActionMethodCombo(cbxSelection);
+            LoadKeywordCombo(cbxSelection, TKeywordTable::ActionMethod);
         cbxSelection->addItem(QStringLiteral("所有"), NoneId);
     } else if (kind == ViewPersonal) {
         cbxSelection->addItems({QStringLiteral("个人"), QStringLiteral("公司"), QStringLiteral("所有")});

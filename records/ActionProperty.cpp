@@ -8,6 +8,7 @@
 #include "DbConversions.h"
 #include "DbQuery.h"
 #include "KeywordComboEntry.h"
+#include "KeywordCombos.h"
 #include "Prompt.h"
 #include "RecordValues.h"
 #include "WindowRegistry.h"
@@ -391,12 +392,12 @@ void TfrmActionProperty::fillKeywordCombos()
 {
     cbxImportance->clear();
     if (dmeDatabase)
-        dmeDatabase->LoadActionImportanceCombo(cbxImportance);
+        LoadKeywordCombo(cbxImportance, TKeywordTable::ActionImportance);
     cbxImportance->addItem(NewEntry, NoneId);
     cbxImportance->setCurrentIndex(0);
     cbxActionMethod->clear();
     if (dmeDatabase)
-        dmeDatabase->LoadActionMethodCombo(cbxActionMethod);
+        LoadKeywordCombo(cbxActionMethod, TKeywordTable::ActionMethod);
     cbxActionMethod->addItem(NewEntry, NoneId);
     cbxActionMethod->setCurrentIndex(0);
 }
@@ -815,8 +816,8 @@ bool TfrmActionProperty::ValidateActionInput()
             const qint64 count = typedNumber(edtRedoMaxTime);
             if (count <= 0)
                 return refuse(QStringLiteral("循环的总次数小于一次，这样将导致循环失效，请重试......"));
-            if (count > INT_MAX)
-                return refuse(QStringLiteral("循环的总次数太大，请重试......"));
+            if (count > ActionRecurrence::MaxOccurrencesByCount)
+                return refuse(QStringLiteral("循环的总次数不能超过 %1 次，请重试......").arg(ActionRecurrence::MaxOccurrencesByCount));
         }
         const qint64 step = typedNumber(edtRedoStep);
         if (step <= 0)

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "dmeDatabase.h"
+#include "KeywordCombos.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -133,9 +134,9 @@ void TfrmActionSearch::showEvent(QShowEvent* event)
         combo->clear();
         if (dmeDatabase) {
             if (combo == cbxActionMethod)
-                dmeDatabase->LoadActionMethodCombo(combo);
+                LoadKeywordCombo(combo, TKeywordTable::ActionMethod);
             else
-                dmeDatabase->LoadActionImportanceCombo(combo);
+                LoadKeywordCombo(combo, TKeywordTable::ActionImportance);
         }
         combo->addItem(NoRestriction, NoneId);
         combo->setCurrentIndex(combo->count() - 1);

@@ -5,6 +5,7 @@
 #include "Common.h"
 #include "DbConversions.h"
 #include "KeywordComboEntry.h"
+#include "KeywordCombos.h"
 #include "Prompt.h"
 #include "RecordValues.h"
 #include "dmeDatabase.h"
@@ -157,7 +158,7 @@ bool TfrmAttachmentProperty::LoadAttachment(int key)
     AttachmentId = key;
     cbxType->clear();
     if (dmeDatabase)
-        dmeDatabase->LoadAttachmentTypeCombo(cbxType);
+        LoadKeywordCombo(cbxType, TKeywordTable::AttachmentType);
     cbxType->addItem(NewEntry, NoneId);
 
     edtSubject->clear();

@@ -5,6 +5,7 @@
 #include "DesktopOpener.h"
 #include "ListView.h"
 #include "ListViewCommon.h"
+#include "Prompt.h"
 #include "dmeDatabase.h"
 
 #include <QDir>
@@ -126,7 +127,41 @@ bool OpenStoredAttachment(const QString& path)
     if (QFileInfo(real).isExecutable() || type.inherits(QStringLiteral("application/x-desktop"))
         || type.inherits(QStringLiteral("application/x-executable")))
         return refuse(QStringLiteral("附件文件“") + stored + QStringLiteral("”是一个程序，不能打开。"));
+    // Documents open at once; any other type may be run by whatever the desktop hands it to, so
+    // the user is asked first.
+    if (!IsPlainDocument(real)
+        && !Prompt::question(QStringLiteral("附件文件“") + stored
+                             + QStringLiteral("”不是常见的文档类型，打开它可能会运行其中的程序。\r\n\r\n确实要打开这个文件吗？")))
+        return false;
     if (!DesktopOpener::open(real))
         return refuse(QStringLiteral("不能打开附件文件“") + stored + QStringLiteral("”。"));
     return true;
+}
+
+bool IsPlainDocument(const QString& path)
+{
+    // By the name's extension, as the desktop chooses the program that opens it.
+    const QString type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+    for (const char* family : {"image/", "audio/", "video/"})
+        if (type.startsWith(QLatin1String(family)))
+            return true;
+    static const QStringList documents{
+        // text
+        QStringLiteral("text/plain"), QStringLiteral("text/csv"), QStringLiteral("text/rtf"), QStringLiteral("application/rtf"),
+        // office documents
+        QStringLiteral("application/pdf"), QStringLiteral("application/msword"), QStringLiteral("application/vnd.ms-excel"),
+        QStringLiteral("application/vnd.ms-powerpoint"), QStringLiteral("application/vnd.ms-works"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
+        QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"),
+        QStringLiteral("application/vnd.oasis.opendocument.text"), QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"),
+        QStringLiteral("application/vnd.oasis.opendocument.presentation"), QStringLiteral("application/vnd.wordperfect"),
+        QStringLiteral("application/x-wps-office-doc"), QStringLiteral("application/wps-office.doc"),
+        // archives
+        QStringLiteral("application/zip"), QStringLiteral("application/vnd.rar"), QStringLiteral("application/x-rar"),
+        QStringLiteral("application/x-rar-compressed"), QStringLiteral("application/x-7z-compressed"), QStringLiteral("application/gzip"),
+        QStringLiteral("application/x-gzip"), QStringLiteral("application/x-tar"), QStringLiteral("application/x-compressed-tar"),
+        QStringLiteral("application/x-bzip"), QStringLiteral("application/x-bzip2"), QStringLiteral("application/x-bzip-compressed-tar"),
+        QStringLiteral("application/x-xz"), QStringLiteral("application/x-xz-compressed-tar")};
+    return documents.contains(type);
 }

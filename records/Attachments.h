@@ -41,6 +41,11 @@ bool DeleteAttachments(const QList<int>& ids);
 // Opens the stored file of the attachment with the desktop's own program. The stored path comes
 // from a database that may be shared, so only an existing regular file inside the attachment
 // folder is opened, never a program or a desktop launcher; anything else is refused with a
-// message. False when nothing was opened.
+// message. A file that is not a plain document (IsPlainDocument) opens only after the user has
+// said yes to a question naming it. False when nothing was opened.
 bool OpenAttachmentFile(int attachmentId);
 bool OpenStoredAttachment(const QString& path);
+
+// True for the document types a desktop shows without running anything, told by the file name's
+// extension: text, office documents, PDF, pictures, sound, video and archives.
+bool IsPlainDocument(const QString& path);

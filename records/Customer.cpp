@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "DbConversions.h"
 #include "DesktopOpener.h"
+#include "KeywordCombos.h"
 #include "RecordValues.h"
 #include "SubListPage.h"
 #include "dmeDatabase.h"
@@ -57,9 +58,9 @@ TfrmCustomer::TfrmCustomer(QWidget* parent)
                                            QStringLiteral(" OR ")));
         return filter;
     });
-    addKeywordView(QStringLiteral("按照区域查看"), 0, QStringLiteral("Area"), &TdmeDatabase::LoadAreaCombo);
-    addKeywordView(QStringLiteral("按照类型查看"), 1, QStringLiteral("Type"), &TdmeDatabase::LoadCustomerTypeCombo);
-    addKeywordView(QStringLiteral("按照行业查看"), 2, QStringLiteral("Trade"), &TdmeDatabase::LoadTradeCombo);
+    addKeywordView(QStringLiteral("按照区域查看"), 0, QStringLiteral("Area"), KeywordComboLoader(TKeywordTable::Area));
+    addKeywordView(QStringLiteral("按照类型查看"), 1, QStringLiteral("Type"), KeywordComboLoader(TKeywordTable::CustomerType));
+    addKeywordView(QStringLiteral("按照行业查看"), 2, QStringLiteral("Trade"), KeywordComboLoader(TKeywordTable::Trade));
     addFixedView(QStringLiteral("所有客户"), -2, [] { return SqlCondition(QStringLiteral("SELECT ID FROM Customer")); });
     addSearchView(QStringLiteral("特殊查找..."), QStringLiteral("TfrmCustomerSearch"));
 

@@ -3,6 +3,7 @@
 #include "Attachments.h"
 #include "Common.h"
 #include "ContractNewPaying.h"
+#include "KeywordCombos.h"
 #include "RelatedRecordPages.h"
 #include "Relations.h"
 #include "SharedDialogs.h"
@@ -141,23 +142,20 @@ TfrmCustomerProperty::TfrmCustomerProperty(QWidget* parent)
             return dmeDatabase ? dmeDatabase->FindOrCreateKeyword(QString::fromLatin1(table), name) : -1;
         };
     };
-    auto loader = [](bool (TdmeDatabase::*load)(QComboBox*)) {
-        return [load](QComboBox* c) {
-            if (dmeDatabase)
-                (dmeDatabase->*load)(c);
-        };
+    auto loader = [](TKeywordTable table) {
+        return [table](QComboBox* c) { LoadKeywordCombo(c, table); };
     };
-    addKeywordCombo(cbxType, QStringLiteral("客户分类"), loader(&TdmeDatabase::LoadCustomerTypeCombo), findOrCreate("CustomerType"));
-    addKeywordCombo(cbxTrade, QStringLiteral("行业"), loader(&TdmeDatabase::LoadTradeCombo), findOrCreate("Trade"));
-    addKeywordCombo(cbxArea, QStringLiteral("客户区域"), loader(&TdmeDatabase::LoadAreaCombo), findOrCreate("Area"));
+    addKeywordCombo(cbxType, QStringLiteral("客户分类"), loader(TKeywordTable::CustomerType), findOrCreate("CustomerType"));
+    addKeywordCombo(cbxTrade, QStringLiteral("行业"), loader(TKeywordTable::Trade), findOrCreate("Trade"));
+    addKeywordCombo(cbxArea, QStringLiteral("客户区域"), loader(TKeywordTable::Area), findOrCreate("Area"));
     // Another province offers its own cities, from the first.
-    addKeywordCombo(cbxProvince, QStringLiteral("省份"), loader(&TdmeDatabase::LoadProvinceCombo), findOrCreate("Province"),
+    addKeywordCombo(cbxProvince, QStringLiteral("省份"), loader(TKeywordTable::Province), findOrCreate("Province"),
                     [this] { refillKeywordCombo(cbxCity); });
     addKeywordCombo(
         cbxCity, QStringLiteral("城市"),
         [this](QComboBox* c) {
             if (dmeDatabase)
-                dmeDatabase->LoadCityCombo(c, provinceKey());
+                LoadCityCombo(c, provinceKey());
             c->addItem(QStringLiteral(" "), 1);
         },
         [this](const QString& name) { return dmeDatabase ? dmeDatabase->FindOrCreateCity(name, provinceKey()) : -1; });

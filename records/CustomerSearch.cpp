@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "dmeDatabase.h"
+#include "KeywordCombos.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,10 +29,10 @@ TfrmCustomerSearch::TfrmCustomerSearch(QWidget* parent)
 
 void TfrmCustomerSearch::showEvent(QShowEvent* event)
 {
-    fillCriterionCombo(cbxType, &TdmeDatabase::LoadCustomerTypeCombo);
-    fillCriterionCombo(cbxTrade, &TdmeDatabase::LoadTradeCombo);
-    fillCriterionCombo(cbxArea, &TdmeDatabase::LoadAreaCombo);
-    fillCriterionCombo(cbxProvince, &TdmeDatabase::LoadProvinceCombo);
+    fillCriterionCombo(cbxType, TKeywordTable::CustomerType);
+    fillCriterionCombo(cbxTrade, TKeywordTable::Trade);
+    fillCriterionCombo(cbxArea, TKeywordTable::Area);
+    fillCriterionCombo(cbxProvince, TKeywordTable::Province);
     cbxCity->clear();
     for (QLineEdit* e : {edtTelephone, edtWebURL, edtAddress, edtAbbreviation, edtRemark})
         e->clear();
@@ -45,7 +46,7 @@ void TfrmCustomerSearch::cbxProvinceSelect()
         return;
     cbxCity->clear();
     if (dmeDatabase)
-        dmeDatabase->LoadCityCombo(cbxCity, cbxProvince->currentData().toInt());
+        LoadCityCombo(cbxCity, cbxProvince->currentData().toInt());
     appendNoLimit(cbxCity);
 }
 

@@ -42,7 +42,7 @@ TfrmInfoProduct::TfrmInfoProduct(QWidget* parent)
     addFixedView(QStringLiteral("所有产品"), AllKind, [] { return SqlCondition(QStringLiteral("SELECT ID FROM Product")); });
     // The categories alone, the first chosen; without any, every product.
     addKeywordView(QStringLiteral("按类型查看"), ByCategoryKind, QStringLiteral("ProductType"),
-                   &TdmeDatabase::LoadProductTypeCombo, QString(), QString());
+                   KeywordComboLoader(TKeywordTable::ProductType), QString(), QString());
     addFixedView(QStringLiteral("特殊查找..."), SearchKind, [this] {
         return LastSearch.isEmpty() ? SqlCondition(QStringLiteral("SELECT ID FROM Product")) : LastSearch;
     });

@@ -1,6 +1,7 @@
 #include "InfoProductProperty.h"
 
 #include "DataModuleResourceData.h"
+#include "ResourceDataControls.h"
 #include "DbQuery.h"
 #include "EditCategoryTable.h"
 #include "InfoProduct.h"
@@ -95,7 +96,7 @@ TfrmInfoProductProperty::TfrmInfoProductProperty(QWidget* parent) : QDialog(pare
 void TfrmInfoProductProperty::fillCategories()
 {
     if (DataModuleResourceData)
-        DataModuleResourceData->ComboBoxLoadData(ComboBox1, &DataModuleResourceData->ADOConnection_Main, {},
+        ComboBoxLoadData(*DataModuleResourceData, ComboBox1, &DataModuleResourceData->ADOConnection_Main, {},
                                                  QStringLiteral("ProductType"), QStringLiteral("Name"), false,
                                                  QStringLiteral("ID"), false, QStringLiteral(" ORDER BY ID"));
 }

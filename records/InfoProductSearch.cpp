@@ -22,7 +22,7 @@ TfrmInfoProductSearch::TfrmInfoProductSearch(QWidget* parent)
     LabeledEdit3->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*\\.?\\d*")), this));
     setFirstField(edtSubject);
     // Created for one search: the categories are read once.
-    fillCriterionCombo(cbxType, &TdmeDatabase::LoadProductTypeCombo);
+    fillCriterionCombo(cbxType, TKeywordTable::ProductType);
 }
 
 QList<SqlCondition> TfrmInfoProductSearch::criteria(const QString& wildcard) const

@@ -425,10 +425,22 @@ void TfrmMyCalendar::PaintDayCells()
     }
 }
 
+// The actions of a month that its cells draw: per day the last MaxCellItems in the order the
+// date index gives (DoDate, then key), which are the ones the walk below keeps, and one more before
+// them, which tells the walk that the day has more. A busy month has thousands of actions; only
+// these few are read with their names.
 SqlCondition TfrmMyCalendar::MonthStatement(const QDate& date)
 {
     const QDate first(date.year(), date.month(), 1);
-    return GraftListFilter(dayRange(first, first.addMonths(1).addDays(-1)), MonthDayStatement);
+    SqlCondition filter(QStringLiteral("SELECT ID FROM Action_1 WHERE "));
+    filter.append(QStringLiteral("Action_1.ID IN (SELECT ID FROM (SELECT ID, ROW_NUMBER() OVER (PARTITION BY "
+                                 "substr(DoDate, 1, 10) ORDER BY DoDate DESC, ID DESC) AS DayRow FROM Action_1 WHERE "
+                                 "(RedoMode=0) AND "));
+    filter.append(DayRangeCondition(QStringLiteral("DoDate"), first, first.addMonths(1).addDays(-1)));
+    filter.append(QStringLiteral(") WHERE DayRow <= %1)").arg(MaxCellItems + 1));
+    SqlCondition statement = GraftListFilter(filter, MonthDayStatement);
+    statement.append(QStringLiteral(" ORDER BY Action_1.DoDate, Action_1.ID"));
+    return statement;
 }
 
 SqlCondition TfrmMyCalendar::DayStatement(const QDate& date)
@@ -607,14 +619,10 @@ void TfrmMyCalendar::acnDeleteExecute()
     const QList<int> ids = list ? list->selectedIds() : QList<int>();
     if (!ActionCommands::AskAndDelete(ids, this))
         return;
-    if (list == lvwDay) {
-        if (TListView* cell = DayListOfDate(SelectedDate)) {
-            for (int row = cell->itemCount() - 1; row >= 0; --row)
-                if (ids.contains(cell->itemId(row)))
-                    cell->removeItem(row);
-        }
-    }
-    list->removeItems(list->selectedRows());
+    // The cells are drawn again from the database rather than pruned by the selection: while the
+    // question was up the window may have been activated and drawn anew (its selection gone), and
+    // a cell that had more than three shows the next one.
+    LoadMonthActions();
     if (dayListOpen())
         LoadDayActions();
     UpdateCommands();
@@ -782,6 +790,7 @@ bool TfrmMyCalendar::eventFilter(QObject* watched, QEvent* event)
         if (e->button() == Qt::LeftButton) {
             m_pressPos = e->position().toPoint();
             m_pressList = list;
+            m_dragStarted = false;
         }
         const int pressedCell = cellIndexOf(list);
         if (pressedCell >= 0)
@@ -790,14 +799,22 @@ bool TfrmMyCalendar::eventFilter(QObject* watched, QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* e = static_cast<QMouseEvent*>(event);
-        if ((e->buttons() & Qt::LeftButton) && m_pressList == list && list->selectedCount() > 0
+        if (!(e->buttons() & Qt::LeftButton) || m_pressList != list)
+            return false;
+        // Until the mouse has moved far enough to drag, the list does not see the movement: it
+        // would take it for a rubber band and leave only the row under the mouse selected, and a
+        // person's first movement is slow.
+        if (!m_dragStarted && list->selectedCount() > 0
             && (e->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-            m_pressList = nullptr;
+            m_dragStarted = true;
             startDrag(list);
-            return true;
         }
-        return false;
+        return true;
     }
+    case QEvent::MouseButtonRelease:
+        m_pressList = nullptr;
+        m_dragStarted = false;
+        return false;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);

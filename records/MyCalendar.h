@@ -113,6 +113,7 @@ private:
     QPointer<TListView> m_dragSource;
     QPoint m_pressPos;
     QPointer<TListView> m_pressList;
+    bool m_dragStarted = false; // by the press in m_pressList, until the button is released
 
     QFrame* pnlTop;
     QToolButton* tbnPreYear;

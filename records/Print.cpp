@@ -1,6 +1,7 @@
 #include "Print.h"
 
 #include "Common.h"
+#include "FormPrinter.h"
 #include "RecordSummary.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -112,7 +113,7 @@ bool TfrmPrint::PrintSummary()
 
     QPainter painter;
     if (!painter.begin(m_printer)) {
-        ShowInfoMessage(QStringLiteral("打印机不能开始打印，请检查打印机的设置后重试......"));
+        ShowInfoMessage(PrinterCannotStartText());
         return false;
     }
     document.documentLayout()->setPaintDevice(m_printer);

@@ -57,7 +57,7 @@ TfrmProject::TfrmProject(QWidget* parent)
     addFixedView(QStringLiteral("正在进行的项目"), -1, [] { return projectsInProcess(InProgress); });
     addFixedView(QStringLiteral("已经丢失的项目"), -2, [] { return projectsInProcess(Failed); });
     addFixedView(QStringLiteral("已经成功的项目"), -3, [] { return projectsInProcess(Succeeded); });
-    addKeywordView(QStringLiteral("按照客户查看"), 0, QStringLiteral("Customer"), &TdmeDatabase::LoadCustomerCombo,
+    addKeywordView(QStringLiteral("按照客户查看"), 0, QStringLiteral("Customer"), KeywordComboLoader(TKeywordTable::Customer),
                    QStringLiteral("所有客户的项目"), QString());
     addFixedView(QStringLiteral("所有项目"), -4, [] { return SqlCondition(QStringLiteral("SELECT ID FROM Project")); });
     addSearchView(QStringLiteral("特殊查找..."), QStringLiteral("TfrmProjectSearch"));

@@ -23,9 +23,9 @@ TfrmProjectSearch::TfrmProjectSearch(QWidget* parent)
 
 void TfrmProjectSearch::showEvent(QShowEvent* event)
 {
-    fillCriterionCombo(cbxType, &TdmeDatabase::LoadProjectTypeCombo);
-    fillCriterionCombo(cbxProcess, &TdmeDatabase::LoadProjectProcessCombo);
-    fillCriterionCombo(cbxProbability, &TdmeDatabase::LoadProbabilityCombo);
+    fillCriterionCombo(cbxType, TKeywordTable::ProjectType);
+    fillCriterionCombo(cbxProcess, TKeywordTable::ProjectProcess);
+    fillCriterionCombo(cbxProbability, TKeywordTable::Probability);
     edtCustomer->clear();
     edtCorrMan->clear();
     RecordSearchDialog::showEvent(event);

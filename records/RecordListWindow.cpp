@@ -187,7 +187,7 @@ void RecordListWindow::SelectView(int kind)
     if (byKeyword) {
         cbxSelection->clear();
         if (dmeDatabase)
-            (dmeDatabase->*(view->loader))(cbxSelection);
+            view->loader(cbxSelection);
         if (!view->allCaption.isEmpty())
             cbxSelection->addItem(view->allCaption, NoneId);
         cbxSelection->setCurrentIndex(cbxSelection->count() > 0 ? 0 : -1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeywordCombos.h"
 #include "ListViewCommon.h"
 #include "SqlCondition.h"
 #include "WindowInterfaces.h"
@@ -122,7 +123,7 @@ protected:
     // A view by keyword (kind >= 0 by custom): cbxSelection is filled by loader, "所有" (NoneId)
     // appended, and the view keeps the records whose column (of the window's table) equals the
     // chosen key.
-    using ComboLoader = bool (TdmeDatabase::*)(QComboBox*);
+    using ComboLoader = TComboLoader;
     void addKeywordView(const QString& tabCaption, int kind, const QString& column, ComboLoader loader);
     // The same with its own caption of the last entry (none when it is empty: an empty combo then
     // keeps every record), and a condition on the window's table that every row of the view meets,
@@ -196,7 +197,7 @@ private:
         int kind;
         std::function<SqlCondition()> filter; // fixed views
         QString column;                       // keyword views
-        ComboLoader loader = nullptr;
+        ComboLoader loader;
         QString searchForm;                   // the search view
         QString allCaption;                   // keyword views: the last entry, "所有" unless given
         QString restriction;                  // keyword views: what every row meets

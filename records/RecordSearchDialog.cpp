@@ -1,6 +1,7 @@
 #include "RecordSearchDialog.h"
 
 #include "dmeDatabase.h"
+#include "KeywordCombos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,11 +92,10 @@ QComboBox* RecordSearchDialog::addComboField(QWidget* page, const QString& objec
     return combo;
 }
 
-void RecordSearchDialog::fillCriterionCombo(QComboBox* combo, ComboLoader loader)
+void RecordSearchDialog::fillCriterionCombo(QComboBox* combo, TKeywordTable table)
 {
     combo->clear();
-    if (dmeDatabase && loader)
-        (dmeDatabase->*loader)(combo);
+    LoadKeywordCombo(combo, table);
     appendNoLimit(combo);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeywordCombos.h"
 #include "SqlCondition.h"
 
 #include <QDialog>
@@ -55,8 +56,7 @@ protected:
     QLineEdit* addTextField(QWidget* page, const QString& objectName, const QString& label);
     QComboBox* addComboField(QWidget* page, const QString& objectName, const QString& label);
     // Empties the combo, appends the keyword rows and "-- 不限制 --" (NoneId), and selects that.
-    using ComboLoader = bool (TdmeDatabase::*)(QComboBox*);
-    static void fillCriterionCombo(QComboBox* combo, ComboLoader loader);
+    static void fillCriterionCombo(QComboBox* combo, TKeywordTable table);
     static void appendNoLimit(QComboBox* combo);
 
     virtual QList<SqlCondition> criteria(const QString& wildcard) const = 0;

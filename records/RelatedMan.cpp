@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Common.h"
+#include "KeywordCombos.h"
 #include "RecordValues.h"
 #include "SubListPage.h"
 #include "dmeDatabase.h"
@@ -57,7 +58,7 @@ TfrmRelatedMan::TfrmRelatedMan(QWidget* parent)
     addFixedView(QStringLiteral("个人联系人"), -3,
                  [] { return SqlCondition(QStringLiteral("SELECT ID FROM CorrMan WHERE CorrMan.Personal <> 0")); });
     // Business contacts only; under "所有业务联系人" also those without a customer.
-    addKeywordView(QStringLiteral("按照客户查看"), 0, QStringLiteral("Customer"), &TdmeDatabase::LoadCustomerCombo,
+    addKeywordView(QStringLiteral("按照客户查看"), 0, QStringLiteral("Customer"), KeywordComboLoader(TKeywordTable::Customer),
                    QStringLiteral("所有业务联系人"), QStringLiteral("CorrMan.Personal = 0"));
     addFixedView(QStringLiteral("所有联系人"), -2, [] { return SqlCondition(QStringLiteral("SELECT ID FROM CorrMan")); });
     addSearchView(QStringLiteral("特殊查找..."), QStringLiteral("TfrmRelatedManSearch"));

@@ -2,6 +2,7 @@
 
 #include "Attachments.h"
 #include "Common.h"
+#include "KeywordCombos.h"
 #include "RelatedRecordPages.h"
 #include "Relations.h"
 #include "SharedDialogs.h"
@@ -175,16 +176,13 @@ TfrmRelatedManProperty::TfrmRelatedManProperty(QWidget* parent)
             return dmeDatabase ? dmeDatabase->FindOrCreateKeyword(QString::fromLatin1(table), name) : -1;
         };
     };
-    auto loader = [](bool (TdmeDatabase::*load)(QComboBox*)) {
-        return [load](QComboBox* c) {
-            if (dmeDatabase)
-                (dmeDatabase->*load)(c);
-        };
+    auto loader = [](TKeywordTable table) {
+        return [table](QComboBox* c) { LoadKeywordCombo(c, table); };
     };
-    addKeywordCombo(cbxTitle, QStringLiteral("联系人称谓"), loader(&TdmeDatabase::LoadTitleCombo), findOrCreate("Title"));
-    addKeywordCombo(cbxDepartment, QStringLiteral("联系人部门"), loader(&TdmeDatabase::LoadDepartmentCombo),
+    addKeywordCombo(cbxTitle, QStringLiteral("联系人称谓"), loader(TKeywordTable::Title), findOrCreate("Title"));
+    addKeywordCombo(cbxDepartment, QStringLiteral("联系人部门"), loader(TKeywordTable::Department),
                     findOrCreate("Department"));
-    addKeywordCombo(cbxRank, QStringLiteral("联系人职务"), loader(&TdmeDatabase::LoadRankCombo), findOrCreate("Rank"));
+    addKeywordCombo(cbxRank, QStringLiteral("联系人职务"), loader(TKeywordTable::Rank), findOrCreate("Rank"));
 
     connect(cbxSex, &QComboBox::activated, this, [this] { setModified(); });
     connect(cbxCustomer, &QComboBox::activated, this, &TfrmRelatedManProperty::cbxCustomerSelect);

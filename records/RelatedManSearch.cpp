@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "dmeDatabase.h"
+#include "KeywordCombos.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -29,8 +30,8 @@ TfrmRelatedManSearch::TfrmRelatedManSearch(QWidget* parent)
 
 void TfrmRelatedManSearch::showEvent(QShowEvent* event)
 {
-    fillCriterionCombo(cbxDepartment, &TdmeDatabase::LoadDepartmentCombo);
-    fillCriterionCombo(cbxRank, &TdmeDatabase::LoadRankCombo);
+    fillCriterionCombo(cbxDepartment, TKeywordTable::Department);
+    fillCriterionCombo(cbxRank, TKeywordTable::Rank);
     for (QLineEdit* e : {edtCustomer, edtAppreciation, edtDuty, edtTelephone, edtMobileTelephone, edtEmail,
                          edtHomeTelephone, edtHomeAddress})
         e->clear();

@@ -1,6 +1,7 @@
 #include "RelationDef.h"
 
 #include "Common.h"
+#include "KeywordCombos.h"
 #include "ListView.h"
 #include "ListViewCommon.h"
 #include "Relations.h"
@@ -147,9 +148,9 @@ void TfrmRelationDef::FormShow()
     cbxRelation->clear();
     if (dmeDatabase) {
         if (isContacts())
-            dmeDatabase->LoadCorrManRelationDefCombo(cbxRelation);
+            LoadKeywordCombo(cbxRelation, TKeywordTable::CorrManRelationDef);
         else
-            dmeDatabase->LoadCustomerRelationDefCombo(cbxRelation);
+            LoadKeywordCombo(cbxRelation, TKeywordTable::CustomerRelationDef);
     }
     cbxRelation->addItem(NewEntry, NoneId);
     cbxRelation->setCurrentIndex(RelationId < 1 ? 0 : IndexOfObjectId(RelationId, cbxRelation));

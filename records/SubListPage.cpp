@@ -1,5 +1,7 @@
 #include "SubListPage.h"
 
+#include <QSet>
+
 #include "ActionResult.h"
 #include "AppInfo.h"
 #include "Common.h"
@@ -115,7 +117,14 @@ bool SubListPage::deleteSelected(const QString& noun, const std::function<bool(c
                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
         return false;
     }
-    list->removeItems(list->selectedRows());
+    // Every row of a deleted key goes, not only the selected one: a relation list shows a pair in
+    // both directions under the one key of the other record, and both rows are deleted.
+    const QSet<int> gone(ids.begin(), ids.end());
+    QList<int> rows;
+    for (int row = 0; row < list->itemCount(); ++row)
+        if (gone.contains(list->itemId(row)))
+            rows.append(row);
+    list->removeItems(rows);
     updateButtons();
     return true;
 }

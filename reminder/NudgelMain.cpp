@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
-#include <QStyle>
 #include <QSystemTrayIcon>
 
 namespace Nudgel {
@@ -23,6 +22,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ADOQuery_Nudgel(&ADOConne
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Kelvray 1.01 －【提醒】"));
+    // The reminder windows and the tray show the program's own icon.
+    QApplication::setWindowIcon(ProgramIcon());
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -33,7 +34,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ADOQuery_Nudgel(&ADOConne
     // Where the desktop has no tray the program runs on without its icon.
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         TrayIcon = new QSystemTrayIcon(this);
-        TrayIcon->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+        TrayIcon->setIcon(ProgramIcon());
         TrayIcon->setToolTip(ApplicationTitle());
         TrayIcon->setContextMenu(PopupMenu1);
         TrayIcon->show();
@@ -46,6 +47,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ADOQuery_Nudgel(&ADOConne
     // The checks already run while this message waits for its OK.
     if (!mailSender.start())
         Prompt::information(QStringLiteral("邮件发送组件缺失，系统无法完成全部提醒功能，请重新安装系统！"));
+}
+
+QIcon TfrmMain::ProgramIcon()
+{
+    return QIcon(QStringLiteral(":/icons/Nudgel.png"));
 }
 
 TfrmMain::~TfrmMain()
@@ -106,7 +112,8 @@ TfrmMain::CheckEnd TfrmMain::check()
 
 void TfrmMain::remind(const QString& text)
 {
-    ReminderSound::play();
+    // The sound plays beside the window, not before it: the program goes on meanwhile.
+    sound.play();
     auto* window = new TfrmReminding(this);
     window->setReminderText(text);
     window->show();

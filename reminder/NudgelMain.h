@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QIcon>
 #include <QTimer>
 #include <QWidget>
 
 #include "DbConnection.h"
 #include "DbQuery.h"
 #include "MailSender.h"
+#include "ReminderSound.h"
 
 class QAction;
 class QMenu;
@@ -25,6 +27,8 @@ public:
     // The database file the check watches: "Database/VARQ.mdb" of the program folder, always the
     // local one, whatever data source the main program shows.
     static QString databaseFile();
+    // The program's own icon (a bell), from the program's resources.
+    static QIcon ProgramIcon();
 
     QTimer Timer_Nudgel;
     DbConnection ADOConnection_Nudgel;
@@ -33,6 +37,7 @@ public:
     QAction* mniExit = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr; // none where the desktop has no tray
     MailSender mailSender;
+    ReminderSound::Player sound;
 
 public slots:
     // One check: remind of every watched action that is due now.

@@ -93,7 +93,8 @@ WatchResult MarkReminded(DbConnection* connection, const ReminderRow& row, QStri
     if (row.method.trimmed() == EmailMethod) {
         DbQuery queue(connection);
         queue.setSql(QStringLiteral("INSERT INTO EmailAction (ActionID) VALUES (:ActionID)"));
-        queue.bindInteger(QStringLiteral("ActionID"), row.id);
+        // The queue holds the key as text (the decimal number), the form the outside sender reads.
+        queue.bindPlainText(QStringLiteral("ActionID"), QString::number(row.id));
         if (!queue.exec())
             return failed(queue.lastError(), queue.lastErrorIsBusy());
     }

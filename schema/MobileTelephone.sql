@@ -28,15 +28,6 @@ CREATE TABLE MobileTelephone (
 CREATE INDEX MobileTelephone_MobileTelephoneCity ON MobileTelephone (MobileTelephoneCity);
 CREATE INDEX MobileTelephone_MobileTelephoneType ON MobileTelephone (MobileTelephoneType);
 
--- A city or SIM card kind that a number range still uses is never deleted: the
--- category editor shows the text of the refusal.
-CREATE TRIGGER City_InUse BEFORE DELETE ON City
-WHEN EXISTS (SELECT 1 FROM MobileTelephone WHERE MobileTelephoneCity = OLD.CityID)
-BEGIN SELECT RAISE(ABORT, '此分类已经使用，不能删除！'); END;
-CREATE TRIGGER MobileTelephoneType_InUse BEFORE DELETE ON MobileTelephoneType
-WHEN EXISTS (SELECT 1 FROM MobileTelephone WHERE MobileTelephoneType = OLD.MobileTelephoneTypeID)
-BEGIN SELECT RAISE(ABORT, '此分类已经使用，不能删除！'); END;
-
 INSERT INTO City (CityID, CityName) VALUES
     (1, '北京'), (2, '上海'), (3, '广州'), (4, '深圳'), (5, '杭州');
 

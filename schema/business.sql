@@ -475,7 +475,8 @@ CREATE TABLE WebURLType (
 CREATE TABLE IndividualInfo (
     IndividualInfoID      INTEGER PRIMARY KEY AUTOINCREMENT,
     IndividualInfoName    TEXT COLLATE NOCASE CHECK (length(IndividualInfoName) <= 255),
-    IndividualInfo        TEXT COLLATE NOCASE CHECK (length(IndividualInfo) <= 255),
+    -- The content is kept sealed (nonce, tag and Base64 around the user's up to 255 characters).
+    IndividualInfo        TEXT COLLATE NOCASE CHECK (length(IndividualInfo) <= 2048),
     IndividualInfoRemark  TEXT COLLATE NOCASE CHECK (length(IndividualInfoRemark) <= 255),
     IndividualInfoType    INTEGER
 );
@@ -519,7 +520,7 @@ CREATE TABLE IncomeAndExpensesType (
 -- mail sender; only ever inserted into here ---------------------------------
 
 CREATE TABLE EmailAction (
-    ActionID  INTEGER
+    ActionID  TEXT COLLATE NOCASE
 );
 
 -- Indexes for the look-ups that lists and editors repeat on every refresh ---
@@ -545,6 +546,14 @@ CREATE INDEX ProjectCorrMan_Project ON ProjectCorrMan (Project);
 CREATE INDEX ProjectProduct_Project ON ProjectProduct (Project);
 CREATE INDEX ProjectRival_Project ON ProjectRival (Project);
 CREATE INDEX ContractProduct_Contract ON ContractProduct (Contract);
+-- The cash journal reads and shifts its running balance by date (then key).
+CREATE INDEX Financing_Date ON Financing (IncomeAndExpensesDate);
+CREATE INDEX Financing_Type ON Financing (IncomeAndExpensesTypeID);
+-- Whether a category is still in use; whether an imported address is listed.
+CREATE INDEX WebURL_Type ON WebURL (WebURLType);
+CREATE INDEX WebURL_Address ON WebURL (WebURLAddress);
+CREATE INDEX IndividualInfo_Type ON IndividualInfo (IndividualInfoType);
+CREATE INDEX CommonTools_Type ON CommonTools (CommonToolsType);
 
 -- The reminder program checks once a second for actions it still has to
 -- remind of; its condition must be written exactly like this one for the
@@ -552,27 +561,10 @@ CREATE INDEX ContractProduct_Contract ON ContractProduct (Contract);
 CREATE INDEX Action_1_Watched ON Action_1 (ID)
     WHERE Finished = 0 AND CycFinished = 0 AND RedoMode = 0 AND WarningSpace <> 0;
 
--- The project list's views by process, and the categories' users.
+-- The project list's views by process, and the product categories' users.
 CREATE INDEX Project_Process ON Project (Process);
 CREATE INDEX Product_ProductType ON Product (ProductType);
-CREATE INDEX WebURL_WebURLType ON WebURL (WebURLType);
-CREATE INDEX IndividualInfo_IndividualInfoType ON IndividualInfo (IndividualInfoType);
-CREATE INDEX CommonTools_CommonToolsType ON CommonTools (CommonToolsType);
 
--- A category that is still used is never deleted: the category editor shows
--- the text of the refusal.
-CREATE TRIGGER ProductType_InUse BEFORE DELETE ON ProductType
-WHEN EXISTS (SELECT 1 FROM Product WHERE ProductType = OLD.ID)
-BEGIN SELECT RAISE(ABORT, '此分类已经使用，不能删除！'); END;
-CREATE TRIGGER WebURLType_InUse BEFORE DELETE ON WebURLType
-WHEN EXISTS (SELECT 1 FROM WebURL WHERE WebURLType = OLD.WebURLTypeID)
-BEGIN SELECT RAISE(ABORT, '此分类已经使用，不能删除！'); END;
-CREATE TRIGGER IndividualInfoType_InUse BEFORE DELETE ON IndividualInfoType
-WHEN EXISTS (SELECT 1 FROM IndividualInfo WHERE IndividualInfoType = OLD.IndividualInfoTypeID)
-BEGIN SELECT RAISE(ABORT, '此分类已经使用，不能删除！'); END;
-CREATE TRIGGER CommonToolsType_InUse BEFORE DELETE ON CommonToolsType
-WHEN EXISTS (SELECT 1 FROM CommonTools WHERE CommonToolsType = OLD.CommonToolsTypeID)
-BEGIN SELECT RAISE(ABORT, '此分类已经使用，不能删除！'); END;
 
 -- Preset keywords -----------------------------------------------------------
 

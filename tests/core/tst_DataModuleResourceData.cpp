@@ -1,4 +1,5 @@
 #include "DataModuleResourceData.h"
+#include "ResourceDataControls.h"
 #include "EditCategoryTable.h"
 #include "Prompt.h"
 #include "TestDb.h"
@@ -190,7 +191,7 @@ private slots:
         QComboBox combo;
         TLazyConnection* pc = &m_module->ADOConnection_PostalCode;
         // Name and value: each distinct pair once (苏州 and 昆山 share 江苏省 and 0512).
-        QVERIFY(m_module->ComboBoxLoadData(&combo, pc, {}, QStringLiteral("PostalCode"), QStringLiteral("Province"), true,
+        QVERIFY(ComboBoxLoadData(*m_module, &combo, pc, {}, QStringLiteral("PostalCode"), QStringLiteral("Province"), true,
                                            QStringLiteral("AreaCode"), false, QStringLiteral(" where Province = :Province"),
                                            {{QStringLiteral("Province"), QStringLiteral("江苏省")}}));
         QCOMPARE(TestWidgets::comboItems(combo), (QStringList{"江苏省", "江苏省", "江苏省"}));
@@ -198,21 +199,21 @@ private slots:
         QCOMPARE(combo.currentIndex(), -1);
 
         // Name only: distinct names, each with an empty value.
-        QVERIFY(m_module->ComboBoxLoadData(&combo, pc, {}, QStringLiteral("PostalCode"), QStringLiteral("Province"), false,
+        QVERIFY(ComboBoxLoadData(*m_module, &combo, pc, {}, QStringLiteral("PostalCode"), QStringLiteral("Province"), false,
                                            {}, false, {}));
         QCOMPARE(combo.count(), 11);
         QCOMPARE(combo.findText(QStringLiteral("江苏省")) >= 0, true);
         QCOMPARE(combo.itemData(0).toString(), QString());
 
         // Value only, through a connection string (a temporary connection on the file).
-        QVERIFY(m_module->ComboBoxLoadData(&combo, nullptr, m_folder->databasePath(QStringLiteral("AeroTime.mdb")),
+        QVERIFY(ComboBoxLoadData(*m_module, &combo, nullptr, m_folder->databasePath(QStringLiteral("AeroTime.mdb")),
                                            QStringLiteral("Airways"), {}, false, QStringLiteral("AirwaysID"), false,
                                            QStringLiteral(" order by AirwaysID")));
         QCOMPARE(TestWidgets::comboItems(combo, true), (QStringList{"1", "2", "3", "4"}));
         QCOMPARE(TestWidgets::comboItems(combo), (QStringList{"", "", "", ""}));
 
         // A statement the database refuses leaves the combo as it was and names the reason.
-        QVERIFY(!m_module->ComboBoxLoadData(&combo, pc, {}, QStringLiteral("NoSuchTable"), QStringLiteral("Name"), false,
+        QVERIFY(!ComboBoxLoadData(*m_module, &combo, pc, {}, QStringLiteral("NoSuchTable"), QStringLiteral("Name"), false,
                                             {}, false, {}));
         QVERIFY(!m_module->lastError().isEmpty());
         QCOMPARE(combo.count(), 4);
@@ -242,10 +243,10 @@ private slots:
         const QString f = QStringLiteral("City");
         bool ok = true;
         switch (call) {
-        case 0: ok = m_module->ComboBoxLoadData(&combo, pc, {}, {}, f, false, {}, false, {}); break;
-        case 1: ok = m_module->ComboBoxLoadData(&combo, pc, {}, t, {}, false, {}, false, {}); break;
-        case 2: ok = m_module->ComboBoxLoadData(&combo, nullptr, {}, t, f, false, {}, false, {}); break;
-        case 3: ok = m_module->ListViewLoadData(&list, nullptr, {}, QStringLiteral("select 1"), 0); break;
+        case 0: ok = ComboBoxLoadData(*m_module, &combo, pc, {}, {}, f, false, {}, false, {}); break;
+        case 1: ok = ComboBoxLoadData(*m_module, &combo, pc, {}, t, {}, false, {}, false, {}); break;
+        case 2: ok = ComboBoxLoadData(*m_module, &combo, nullptr, {}, t, f, false, {}, false, {}); break;
+        case 3: ok = ListViewLoadData(*m_module, &list, nullptr, {}, QStringLiteral("select 1"), 0); break;
         case 4: ok = m_module->UpdateData(nullptr, {}, QStringLiteral("delete from PostalCode")); break;
         case 5: ok = m_module->AddUniqueNameRow(nullptr, {}, QStringLiteral("ProductType"), QStringLiteral("Name"), QStringLiteral("x")); break;
         }
@@ -261,7 +262,7 @@ private slots:
         QTreeWidget list;
         list.setColumnCount(2);
         list.addTopLevelItem(new QTreeWidgetItem(QStringList{"旧的"}));
-        QVERIFY(m_module->ListViewLoadData(&list, &m_module->ADOConnection_PostalCode, {},
+        QVERIFY(ListViewLoadData(*m_module, &list, &m_module->ADOConnection_PostalCode, {},
                                            QStringLiteral("select ID, Province, City, AreaCode from PostalCode "
                                                           "where City = :City or City = ' 不修剪 '"),
                                            2, {{QStringLiteral("City"), QStringLiteral("青岛")}}));
@@ -272,13 +273,13 @@ private slots:
         QCOMPARE(item->data(0, Qt::UserRole).toString(), QStringLiteral("17#@#@山东省#@#@"));
 
         // Values are not trimmed.
-        QVERIFY(m_module->ListViewLoadData(&list, &m_module->ADOConnection_PostalCode, {},
+        QVERIFY(ListViewLoadData(*m_module, &list, &m_module->ADOConnection_PostalCode, {},
                                            QStringLiteral("select 'a', ' b ', 'c', 'd'"), 2));
         QCOMPARE(list.topLevelItem(0)->text(0), QStringLiteral("c"));
         QCOMPARE(list.topLevelItem(0)->text(1), QStringLiteral("d"));
         QCOMPARE(list.topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("a#@#@ b #@#@"));
 
-        QVERIFY(!m_module->ListViewLoadData(&list, &m_module->ADOConnection_PostalCode, {}, QStringLiteral("select nonsense from"), 0));
+        QVERIFY(!ListViewLoadData(*m_module, &list, &m_module->ADOConnection_PostalCode, {}, QStringLiteral("select nonsense from"), 0));
         QVERIFY(!m_module->lastError().isEmpty());
         QCOMPARE(list.topLevelItemCount(), 1);
     }
@@ -290,15 +291,15 @@ private slots:
         combo.addItem(QStringLiteral("T101"), QStringLiteral("1"));
         combo.addItem(QStringLiteral("K51"), QStringLiteral("3"));
         combo.setEditText(QString());
-        QCOMPARE(TDataModuleResourceData::GetComboSelectedValue(&combo, QStringLiteral("不存在！")), QStringLiteral("-1"));
+        QCOMPARE(GetComboSelectedValue(&combo, QStringLiteral("不存在！")), QStringLiteral("-1"));
         QVERIFY(Prompt::shownTexts().isEmpty());
 
         combo.setEditText(QStringLiteral("T10"));
-        QCOMPARE(TDataModuleResourceData::GetComboSelectedValue(&combo, QStringLiteral("不存在！")), QStringLiteral("-1"));
+        QCOMPARE(GetComboSelectedValue(&combo, QStringLiteral("不存在！")), QStringLiteral("-1"));
         QCOMPARE(Prompt::shownTexts(), QStringList{"不存在！"});
 
         combo.setEditText(QStringLiteral("k51")); // letter case does not matter
-        QCOMPARE(TDataModuleResourceData::GetComboSelectedValue(&combo, QStringLiteral("不存在！")), QStringLiteral("3"));
+        QCOMPARE(GetComboSelectedValue(&combo, QStringLiteral("不存在！")), QStringLiteral("3"));
         QCOMPARE(combo.currentIndex(), 1);
         QCOMPARE(Prompt::shownTexts().size(), 1);
     }

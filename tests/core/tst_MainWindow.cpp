@@ -350,6 +350,42 @@ private slots:
         QCOMPARE(below, QColor(Qt::white));
     }
 
+    // A printer that cannot start a page is reported with the printer message, not passed over.
+    void printWithoutUsablePrinterIsReported()
+    {
+        registerChild(QStringLiteral("TfrmCustomer"), QStringLiteral("frmCustomer"));
+        m_main->show();
+        m_main->OpenChildWindow(QStringLiteral("TfrmCustomer"));
+        m_main->Printer()->setOutputFormat(QPrinter::PdfFormat);
+        m_main->Printer()->setOutputFileName(m_folder->filePath(QStringLiteral("no such folder/page.pdf")));
+        Prompt::clearShown();
+        action("mnuPrint")->trigger();
+        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("打印机不能开始打印，请检查打印机的设置后重试......")});
+    }
+
+    // The status text of a list's selection goes once another window comes to the front, and
+    // when the last window closes.
+    void statusTextGoesWithTheFrontWindow()
+    {
+        registerChild(QStringLiteral("TfrmCustomer"), QStringLiteral("frmCustomer"));
+        registerChild(QStringLiteral("TfrmAction"), QStringLiteral("frmAction"));
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m_main->OpenChildWindow(QStringLiteral("TfrmCustomer"));
+        m_main->OpenChildWindow(QStringLiteral("TfrmAction"));
+        const QString selection = QStringLiteral("选择了 2 个活动对象（共 5 个活动对象）");
+        ShowStatusText(selection);
+        QCOMPARE(m_main->sbrPanel0->text(), selection);
+        m_main->OpenChildWindow(QStringLiteral("TfrmCustomer"));
+        QCOMPARE(active()->objectName(), QStringLiteral("frmCustomer"));
+        QCOMPARE(m_main->sbrPanel0->text(), QString());
+
+        ShowStatusText(QStringLiteral("选择了 1 个客户（共 3 个客户）"));
+        m_main->MDIClient->closeAllSubWindows();
+        QTRY_COMPARE(m_main->MDIClient->subWindowList().size(), 0);
+        QCOMPARE(m_main->sbrPanel0->text(), QString());
+    }
+
     void newRecordLoadsBeforeShowing()
     {
         registerChild(QStringLiteral("TfrmCustomerProperty"), QStringLiteral("frmCustomerProperty"));

@@ -16,12 +16,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -162,6 +164,10 @@ private slots:
         QCOMPARE(frmSplash->lblProduct->text(), QStringLiteral("Kelvray Sollern"));
         QCOMPARE(frmSplash->lblVersion->text(), QStringLiteral("（2003 Build 040018）"));
         QCOMPARE(frmSplash->pbrLoading->maximum(), 70);
+        // Centred on the desktop.
+        const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2((frmSplash->frameGeometry().center() - desktop.center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(frmSplash->frameGeometry().center().x()).arg(frmSplash->frameGeometry().center().y())));
         QCOMPARE(frmSplash->pbrLoading->value(), 2 + 2 + 2 + 2 + 3 * 2);
         QVERIFY(frmMain && !frmMain->isVisible());
         QVERIFY(frmAbout && !frmAbout->isVisible());

@@ -1,4 +1,5 @@
 #include "DbConversions.h"
+#include "KeywordCombos.h"
 #include "RecordValues.h"
 #include "TestDb.h"
 #include "TestProgramFolder.h"
@@ -214,30 +215,30 @@ private slots:
     {
         QComboBox combo;
         combo.addItem(QStringLiteral("-- 新建 --"), NoneId);
-        QVERIFY(m_db->LoadAreaCombo(&combo));
+        QVERIFY(LoadKeywordCombo(&combo, TKeywordTable::Area, m_db.get()));
         QCOMPARE(combo.count(), 1 + 8);
         QCOMPARE(combo.itemText(0), QStringLiteral("-- 新建 --"));
         QCOMPARE(combo.itemText(2), QStringLiteral("华北"));
         QCOMPARE(combo.itemData(2).toInt(), 2);
         // Loaded twice without clearing: every row twice.
-        QVERIFY(m_db->LoadAreaCombo(&combo));
+        QVERIFY(LoadKeywordCombo(&combo, TKeywordTable::Area, m_db.get()));
         QCOMPARE(combo.count(), 1 + 16);
 
         QComboBox customers;
-        QVERIFY(m_db->LoadCustomerCombo(&customers));
+        QVERIFY(LoadKeywordCombo(&customers, TKeywordTable::Customer, m_db.get()));
         QCOMPARE(customers.itemText(0), QStringLiteral("华为技术"));
 
         const int beijing = m_db->FindOrCreateCity(QStringLiteral("海淀"), 2);
         m_db->FindOrCreateCity(QStringLiteral("浦东"), 10);
         QComboBox cities;
-        QVERIFY(m_db->LoadCityCombo(&cities, 2));
+        QVERIFY(LoadCityCombo(&cities, 2, m_db.get()));
         QCOMPARE(cities.count(), 1);
         QCOMPARE(cities.itemText(0), QStringLiteral("海淀"));
         QCOMPARE(cities.itemData(0).toInt(), beijing);
 
         run(QStringLiteral("DROP TABLE Rank"));
         QComboBox ranks;
-        QVERIFY(!m_db->LoadRankCombo(&ranks));
+        QVERIFY(!LoadKeywordCombo(&ranks, TKeywordTable::Rank, m_db.get()));
         QCOMPARE(ranks.count(), 0);
     }
 

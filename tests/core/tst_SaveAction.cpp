@@ -230,6 +230,40 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM Action_1"), QStringLiteral("0"));
     }
 
+    // A count is capped like an end date: past the cap nothing is written; at the cap every
+    // occurrence is there, each a copy of the master with its own key and day.
+    void countIsCapped_data()
+    {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("at the cap") << "1024" << true;
+        QTest::newRow("past the cap") << "1025" << false;
+        QTest::newRow("far past the cap") << "50000" << false;
+    }
+    void countIsCapped()
+    {
+        QFETCH(QString, count);
+        QFETCH(bool, saved);
+        int key = -1;
+        QStringList values = editorValues("1");
+        set(values, "RedoCondition", QString(24, QLatin1Char('1')));
+        set(values, "RedoMaxTime", count);
+        QCOMPARE(m_db->SaveAction(key, values), saved);
+        if (!saved) {
+            QCOMPARE(m_db->lastError(), QStringLiteral("循环的总次数不能超过 1024 次。"));
+            QCOMPARE(key, -1);
+            QCOMPARE(scalar("SELECT COUNT(*) FROM Action_1"), QStringLiteral("0"));
+            return;
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Action_1 WHERE FatherID=1 AND RedoMode=0 AND Subject='回访客户' "
+                        "AND WarningSpace=30 AND CycFinished=0 AND CreatedTime='2026-03-01 09:30:15'"),
+                 QStringLiteral("1025"));
+        QCOMPARE(scalar("SELECT MIN(ID) || '-' || MAX(ID) FROM Action_1 WHERE FatherID=1"), QStringLiteral("2-1026"));
+        // Every hour from 00:06 of 4 March: the 1024th is 15:06 of 15 April.
+        QCOMPARE(scalar("SELECT DoDate FROM Action_1 WHERE ID=1025"), QStringLiteral("2026-04-15 15:06:00"));
+        QCOMPARE(scalar("SELECT DoTime FROM Action_1 WHERE ID=1025"), QStringLiteral("2026-04-15 15:06:00"));
+    }
+
     void invalidRecurrenceStillGivesTheMastersOwnOccurrence()
     {
         int key = -1;

@@ -105,6 +105,8 @@ private slots:
         QCOMPARE(tryLogin(typed, byEnter), accepted);
         if (!accepted) {
             QCOMPARE(Prompt::shownTexts(), QStringList{WrongSystemPasswordText});
+            // The wrong-password message is a bare one, without an icon.
+            QCOMPARE(Prompt::shown().first().kind, Prompt::Kind::Message);
             QCOMPARE(this->stored(), before);
             return;
         }

@@ -2,6 +2,7 @@
 #include "InternetConnection.h"
 #include "Prompt.h"
 #include "SecretBox.h"
+#include "SettingsStore.h"
 #include "SmtpPeer.h"
 #include "SystemOption.h"
 #include "TestDb.h"
@@ -309,24 +310,39 @@ private slots:
     void connectionTest_data()
     {
         QTest::addColumn<QString>("peer");
+        QTest::addColumn<QString>("tls");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("plainAllowed");
         QTest::addColumn<bool>("internet");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("contacted");
-        QTest::newRow("real server") << "aiosmtpd" << true << "测试链接成功！" << true;
-        QTest::newRow("server refusing EHLO") << "no-ehlo" << true << "测试链接成功！" << true;
-        QTest::newRow("554 greeting") << "greeting554" << true << "测试链接失败！" << true;
-        QTest::newRow("closed port") << "closed" << true << "测试链接失败！" << false;
-        QTest::newRow("server that never answers") << "silent" << true << "测试链接失败！" << true;
-        QTest::newRow("no Internet: nothing tried") << "aiosmtpd" << false << "您没有链接到 Internet！" << false;
+        QTest::newRow("real server, no login") << "aiosmtpd" << "" << "" << false << true << "测试链接成功！" << true;
+        QTest::newRow("server refusing EHLO") << "no-ehlo" << "" << "" << false << true << "测试链接成功！" << true;
+        // A login would cross the network in clear: the sending refuses it, and so does the test.
+        QTest::newRow("login, no STARTTLS offered") << "aiosmtpd" << "" << "wangwu" << false << true << "测试链接失败！" << true;
+        QTest::newRow("login, plain text allowed for the server") << "aiosmtpd" << "" << "wangwu" << true << true << "测试链接成功！" << true;
+        QTest::newRow("login, STARTTLS offered") << "mailbox" << "starttls" << "wangwu" << false << true << "测试链接成功！" << true;
+        QTest::newRow("554 greeting") << "greeting554" << "" << "" << false << true << "测试链接失败！" << true;
+        QTest::newRow("closed port") << "closed" << "" << "" << false << true << "测试链接失败！" << false;
+        QTest::newRow("server that never answers") << "silent" << "" << "" << false << true << "测试链接失败！" << true;
+        QTest::newRow("no Internet: nothing tried") << "aiosmtpd" << "" << "" << false << false << "您没有链接到 Internet！" << false;
     }
     void connectionTest()
     {
         QFETCH(QString, peer);
+        QFETCH(QString, tls);
+        QFETCH(QString, login);
+        QFETCH(bool, plainAllowed);
         QFETCH(bool, internet);
         QFETCH(QString, message);
         QFETCH(bool, contacted);
-        SmtpPeer server(peer);
+        QStringList peerOptions;
+        if (!tls.isEmpty())
+            peerOptions << QStringLiteral("--folder") << m_folder->path() << QStringLiteral("--tls") << tls;
+        SmtpPeer server(peer, peerOptions);
         QVERIFY2(server.isRunning(), qPrintable(server.error()));
+        if (plainAllowed)
+            QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QStringLiteral("1")));
         InternetConnection::setTestState(internet ? InternetConnection::TestState::Connected
                                                   : InternetConnection::TestState::Disconnected);
         QDialog* d = openDialog();
@@ -336,7 +352,7 @@ private slots:
         options->setConnectionTimeout(1500); // the silent server is given up on soon
         type("edtEmailServer", QStringLiteral("127.0.0.1"));
         type("edtEmailPort", QString::number(server.port()));
-        type("edtEmailLogin", QStringLiteral("wangwu"));
+        type("edtEmailLogin", login);
         type("edtEmailPassword", QStringLiteral("never-sent"));
         click("BitBtn3");
         QCOMPARE(Prompt::shownTexts(), QStringList{message});

@@ -260,6 +260,8 @@ private slots:
     // by hand changes the channel.
     void commandsFollowRowsChannelAndWindows()
     {
+        // The picker of templates is missing from a build without it: its commands are then off.
+        WindowRegistry::unregisterForm(QStringLiteral("TfrmTemplateOpen"));
         TfrmCommunicationTools* w = open({}, {}, 1);
         QVERIFY(w);
         QCOMPARE(w->Channel(), 1);

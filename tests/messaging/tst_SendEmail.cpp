@@ -7,6 +7,7 @@
 #include "RasSendEmail.h"
 #include "SecretBox.h"
 #include "SendingWindows.h"
+#include "SettingsStore.h"
 #include "SmtpPeer.h"
 #include "TestProgramFolder.h"
 #include "TextFiles.h"
@@ -164,6 +165,8 @@ private slots:
         QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
         dmeDatabase = m_db.get();
         Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7)));
+        // The mailbox on loopback offers no STARTTLS; the login may go to it in plain text.
+        QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QStringLiteral("1")));
         exec(QStringLiteral(
             "INSERT INTO Customer (ID, Name) VALUES (5, '华星贸易有限公司'), (6, '远东科技');"
             "INSERT INTO CorrMan (ID, Name, Customer, Email) VALUES "
@@ -269,10 +272,12 @@ private slots:
         // The subject as composed (trimmed), the text as composed (untrimmed), both unmerged.
         const QString common = QStringLiteral("True|%1|%2|5|").arg(subject, body);
         const QString tail = QStringLiteral("|100000000|100000000|2026-03-01 09:05:07|2026-03-01 09:05:07|0|1|-1|0|"
-                                            "2026-03-01 09:05:07|2026-03-01 09:05:07|成功发送电子邮件|False|False");
+                                            "2026-03-01 09:05:07|2026-03-01 09:05:07|成功发送电子邮件|False|False|-1|"
+                                            "2026-03-01 09:05:07|2026-03-01 09:05:07");
         QCOMPARE(rows(QStringLiteral("SELECT Finished, Subject, Content, Method, Customer, CorrMan, Project, Contract, DoDate, "
                                      "DoTime, WarningSpace, Importance, Template, RedoMode, RedoBeginDate, RedoEndDate, "
-                                     "FinishedResult, Autoexecute, CycFinished FROM Action_1 ORDER BY ID")),
+                                     "FinishedResult, Autoexecute, CycFinished, FatherID, CreatedTime, UpdatedTime FROM Action_1 "
+                                     "ORDER BY ID")),
                  (QStringList{common + QStringLiteral("5|7") + tail, common + QStringLiteral("6|8") + tail}));
     }
 
@@ -349,8 +354,9 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
     }
 
-    // Cancel (or freeing the window) while the server delays its reply: the worker ends within
-    // seconds, the window goes away once it has, and no further message reaches the server.
+    // Cancel (or freeing the window) while the server delays its reply to the message in hand:
+    // that message is finished and, once the server accepts it, reported and recorded; no
+    // further message reaches the server, and the window goes away once its worker has ended.
     void cancelDuringDelayedReply_data()
     {
         QTest::addColumn<bool>("byButton");
@@ -361,7 +367,7 @@ private slots:
     {
         QFETCH(bool, byButton);
         const QString folder = mailFolder();
-        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder, 30));
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder, 2));
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
         setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
 
@@ -379,16 +385,19 @@ private slots:
             QTest::mouseClick(sender->BitBtn1, Qt::LeftButton);
             QVERIFY(!SendingWindows::Current(SendingWindows::Email));
             QVERIFY(!sender.isNull() && !sender->isVisible());
-            QTRY_VERIFY_WITH_TIMEOUT(sender.isNull(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(sender.isNull(), 8000);
         } else {
             delete sender.data();
         }
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        // Bounded by the server's answer (2 s), well within the time-out.
+        QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
 
         QTest::qWait(1500);
         QCOMPARE(storedCount(folder), 1);
         QCOMPARE(peer.seen().count(QStringLiteral("CONNECT")), 1);
-        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+        // The mail the server holds is in the action history.
+        QCOMPARE(rows(QStringLiteral("SELECT Subject, CorrMan, FinishedResult FROM Action_1")),
+                 QStringList{QStringLiteral("一|7|成功发送电子邮件")});
     }
 
     // The title bar only hides the window: it stays the e-mail window for the next send command.

@@ -3,9 +3,15 @@
 #include "TestProgramFolder.h"
 #include "TextFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTextStream>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -67,6 +73,65 @@ private slots:
                  QFile::Permissions());
     }
 
+    // A store that is there but cannot be read is not written over with the one new key: the
+    // keys in it (the installation secret) stay, and the write reports why it was refused.
+    void unreadableStoreIsNotOverwritten_data()
+    {
+        QTest::addColumn<bool>("byPermissions");
+        QTest::newRow("no read permission") << true;
+        QTest::newRow("not a readable file") << false;
+    }
+    void unreadableStoreIsNotOverwritten()
+    {
+        QFETCH(bool, byPermissions);
+        TestProgramFolder folder;
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Security/InstallationSecret"), QStringLiteral("c2VjcmV0")));
+        const QString path = SettingsStore::filePath();
+        QByteArray before;
+        if (byPermissions) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            before = f.readAll();
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        } else {
+            // A folder in the file's place: it exists, and reading it fails.
+            QVERIFY(QFile::rename(path, path + QStringLiteral(".kept")));
+            QVERIFY(QDir().mkpath(path));
+        }
+        QString error;
+        if (byPermissions && geteuid() == 0) {
+            // The superuser reads any file: the write is made by a process of another user.
+            const uid_t nobody = 65534;
+            for (const QString& dir : {folder.path(), folder.configFolder(), QFileInfo(path).absolutePath()})
+                QVERIFY(QFile::setPermissions(dir, QFile::Permissions(0x7777)));
+            QVERIFY(chown(qPrintable(path), nobody, nobody) == 0);
+            QProcess writer;
+            writer.setProgram(QCoreApplication::applicationFilePath());
+            writer.setArguments({QStringLiteral("--set-setting"), QStringLiteral("Flags/NeedNotprompt"), QStringLiteral("1")});
+            writer.setChildProcessModifier([] {
+                if (setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(3);
+            });
+            writer.start();
+            QVERIFY(writer.waitForFinished(30000));
+            QCOMPARE(writer.exitCode(), 2);
+            error = QString::fromUtf8(writer.readAllStandardOutput()).trimmed();
+        } else {
+            QVERIFY(!SettingsStore::setValue(QStringLiteral("Flags/NeedNotprompt"), QStringLiteral("1"), &error));
+        }
+        QVERIFY2(error.startsWith(QStringLiteral("不能保存系统设置文件")) && error.contains(QStringLiteral("没有写入")),
+                 qPrintable(error));
+        if (byPermissions) {
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        } else {
+            QVERIFY(QFileInfo(path).isDir());
+            QVERIFY(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        }
+    }
+
     void settingsWritersNeverDropEachOthersKeys()
     {
         TestProgramFolder folder;
@@ -99,8 +164,23 @@ static int writeSettings(int writer)
     return 0;
 }
 
+// Run as a child process by the test of an unreadable store: one write; exit code 2 and the
+// reason on the output when it is refused.
+static int setSetting(const QString& key, const QString& value)
+{
+    QString error;
+    if (SettingsStore::setValue(key, value, &error))
+        return 0;
+    QTextStream(stdout) << error << Qt::endl;
+    return 2;
+}
+
 int main(int argc, char* argv[])
 {
+    if (argc == 4 && qstrcmp(argv[1], "--set-setting") == 0) {
+        QCoreApplication app(argc, argv);
+        return setSetting(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
+    }
     if (argc == 3 && qstrcmp(argv[1], "--write-settings") == 0) {
         QCoreApplication app(argc, argv);
         return writeSettings(QByteArray(argv[2]).toInt());

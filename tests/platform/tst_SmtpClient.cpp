@@ -1,3 +1,4 @@
+#include "SettingsStore.h"
 #include "SmtpClient.h"
 #include "SmtpPeer.h"
 
@@ -64,6 +65,49 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // The peers below offer no STARTTLS unless told to; their loopback address is allowed a
+        // login in plain text, as a user would allow a server of the local network.
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+        QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QStringLiteral("1")));
+    }
+
+    // With a login, TLS is required: a server that offers no STARTTLS (or has it stripped) never
+    // sees the login, unless the settings allow plain text for that very server. Without a login
+    // the message goes in clear.
+    void loginRequiresTls_data()
+    {
+        QTest::addColumn<QString>("allowed"); // the setting for 127.0.0.1
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("login, setting off") << "0" << "sender@example.com" << false;
+        QTest::newRow("login, no setting") << "" << "sender@example.com" << false;
+        QTest::newRow("login, plain text allowed") << "1" << "sender@example.com" << true;
+        QTest::newRow("no login") << "0" << "" << true;
+    }
+    void loginRequiresTls()
+    {
+        QFETCH(QString, allowed);
+        QFETCH(QString, user);
+        QFETCH(bool, sent);
+        QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), allowed));
+        const QString folder = mailFolder(QStringLiteral("plain-") + QString::fromLatin1(QTest::currentDataTag()));
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        SmtpClient::Account a = account(peer.port());
+        a.user = user;
+        SmtpClient::Message m;
+        m.senderAddress = QStringLiteral("sender@example.com");
+        m.recipient = QStringLiteral("li@example.com");
+        m.body = QStringLiteral("text");
+        const SmtpClient::Result r = SmtpClient().send(a, m);
+        QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QStringLiteral("1")));
+        QCOMPARE(r.ok, sent);
+        QCOMPARE(storedCount(folder), sent ? 1 : 0);
+        if (!sent) {
+            QVERIFY2(r.error.startsWith(QStringLiteral("邮件服务器不提供加密连接（STARTTLS），为保护邮件账号的密码，没有登录发送。")),
+                     qPrintable(r.error));
+            QVERIFY(!peer.seen().join(QLatin1Char(' ')).contains(QStringLiteral("AUTH")));
+        }
     }
 
     void headerTexts_data()
@@ -307,17 +351,38 @@ private slots:
         QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
     }
 
-    // The stop flag ends a transfer whose server is slow to answer within about a second.
-    void stopFlagAbortsWaitingTransfer()
+    // The stop flag ends a transfer at once while nothing can be delivered yet (the server has
+    // not even greeted); once the message is handed over it is carried to the server's answer,
+    // bounded by the time-out, and its outcome is the server's.
+    void stopFlag_data()
     {
-        const QString folder = mailFolder(QStringLiteral("stop"));
-        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder, 30));
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<double>("delay"); // the mailbox's delay before it answers the message
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("maxMs");
+        QTest::newRow("before the greeting: aborted") << "silent" << 0.0 << false << "发送已取消。" << 2500;
+        QTest::newRow("answer within the time-out: sent") << "mailbox" << 2.0 << true << "" << 5000;
+        // The time-out bounds the wait for the answer and for the farewell after it.
+        QTest::newRow("answer after the time-out: fails") << "mailbox" << 30.0 << false << "邮件服务器没有及时响应，发送超时。"
+                                                          << 12000;
+    }
+    void stopFlag()
+    {
+        QFETCH(QString, mode);
+        QFETCH(double, delay);
+        QFETCH(bool, ok);
+        QFETCH(QString, error);
+        QFETCH(int, maxMs);
+        const QString folder = mailFolder(QStringLiteral("stop-") + QString::fromLatin1(QTest::currentDataTag()));
+        SmtpPeer peer(mode, mode == QLatin1String("mailbox") ? mailboxOptions(folder, delay) : QStringList());
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
         std::atomic_bool stop{false};
         SmtpClient::Result r;
         QThread* worker = QThread::create([&] {
             SmtpClient client;
             client.setStopFlag(&stop);
+            client.setResponseTimeout(4000);
             SmtpClient::Message m;
             m.senderAddress = QStringLiteral("sender@example.com");
             m.recipient = QStringLiteral("li@example.com");
@@ -325,15 +390,16 @@ private slots:
             r = client.send(account(peer.port()), m);
         });
         worker->start();
-        QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
+        QVERIFY(peer.waitForLine(mode == QLatin1String("mailbox") ? QStringLiteral("STORED 1") : QStringLiteral("CONNECT"), 10000));
         QElapsedTimer timer;
         timer.start();
         stop = true;
-        QVERIFY(worker->wait(5000));
-        QVERIFY(timer.elapsed() < 3000);
+        QVERIFY(worker->wait(15000));
+        QVERIFY2(timer.elapsed() < maxMs, qPrintable(QString::number(timer.elapsed())));
         delete worker;
-        QVERIFY(!r.ok);
-        QCOMPARE(r.error, QStringLiteral("发送已取消。"));
+        QCOMPARE(r.ok, ok);
+        if (!ok)
+            QVERIFY2(r.error.startsWith(error), qPrintable(r.error));
     }
 };
 

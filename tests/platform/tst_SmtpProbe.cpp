@@ -2,6 +2,7 @@
 #include "SmtpProbe.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The mail-server check against peers on loopback.
@@ -37,6 +38,30 @@ private slots:
         QVERIFY(!seen.contains(QLatin1String("AUTH")));
         if (mode != QLatin1String("closed"))
             QCOMPARE(peer.seen().count(QStringLiteral("CONNECT")), 1);
+    }
+
+    // With a login to come the server must offer STARTTLS: the sending never logs in in clear.
+    void startTlsRequired_data()
+    {
+        QTest::addColumn<QString>("tls");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("STARTTLS offered") << "starttls" << true;
+        QTest::newRow("no STARTTLS") << "" << false;
+    }
+    void startTlsRequired()
+    {
+        QFETCH(QString, tls);
+        QFETCH(bool, ok);
+        QTemporaryDir folder;
+        QStringList options{QStringLiteral("--folder"), folder.path()};
+        if (!tls.isEmpty())
+            options << QStringLiteral("--tls") << tls;
+        SmtpPeer peer(QStringLiteral("mailbox"), options);
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        const SmtpProbe::Result r = SmtpProbe::probe(QStringLiteral("127.0.0.1"), peer.port(), 5000, true);
+        QVERIFY2(r.ok == ok, qPrintable(r.detail));
+        // Without the demand the same server passes.
+        QVERIFY(SmtpProbe::probe(QStringLiteral("127.0.0.1"), peer.port(), 5000).ok);
     }
 
     // A server that accepts and never greets ends the check after the time-out, not never.

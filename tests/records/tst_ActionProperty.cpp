@@ -211,7 +211,11 @@ private slots:
                                  << "循环的总次数小于一次，这样将导致循环失效，请重试......";
         QTest::newRow("count empty") << none << 2 << "1" << "" << -999 << none << 0
                                      << "循环的总次数小于一次，这样将导致循环失效，请重试......";
-        QTest::newRow("count too large") << none << 2 << "1" << "99999999999" << -999 << none << 0 << "循环的总次数太大，请重试......";
+        // The count is capped the way an end date is: past the cap the editor says where it lies.
+        QTest::newRow("count past the cap") << none << 2 << "1" << "1025" << -999 << none << 0 << "循环的总次数不能超过 1024 次，请重试......";
+        QTest::newRow("count far past the cap") << none << 2 << "1" << "50000" << -999 << none << 0
+                                                << "循环的总次数不能超过 1024 次，请重试......";
+        QTest::newRow("count at the cap") << none << 2 << "1" << "1024" << -999 << none << 0 << "";
         QTest::newRow("step 0") << none << 3 << "0" << "2" << -999 << none << 0 << "循环的间隔小于一，这样将导致循环失效，请重试......";
         QTest::newRow("step empty") << none << 3 << "" << "2" << -999 << none << 0
                                     << "循环的间隔小于一，这样将导致循环失效，请重试......";
@@ -220,7 +224,7 @@ private slots:
         QTest::newRow("warning beyond any number") << none << 0 << "1" << "1" << -999 << "99999999999999999999" << 0
                                                    << "警告时间太长，请重试......";
         QTest::newRow("count beyond any number") << none << 2 << "1" << "99999999999999999999" << -999 << none << 0
-                                                 << "循环的总次数太大，请重试......";
+                                                 << "循环的总次数不能超过 1024 次，请重试......";
         // The largest warning that fits is taken.
         QTest::newRow("largest warning") << none << 0 << "1" << "1" << -999 << "1491308" << 2 << "";
         // The end picker's time of day does not matter: the end day itself counts.

@@ -408,22 +408,33 @@ private slots:
         QTest::addColumn<QString>("stored"); // "@" = the attachment folder, "~" = outside it
         QTest::addColumn<bool>("opens");
         QTest::addColumn<QString>("message");
-        QTest::newRow("regular file in the folder") << "@/20260302093000.doc" << true << "";
-        QTest::newRow("outside the folder") << "~/secret.doc" << false << "附件文件“~/secret.doc”不存在，或者不在附件文件夹中，不能打开。";
-        QTest::newRow("missing") << "@/gone.doc" << false << "附件文件“@/gone.doc”不存在，或者不在附件文件夹中，不能打开。";
-        QTest::newRow("link leading out") << "@/link.doc" << false << "附件文件“@/link.doc”不存在，或者不在附件文件夹中，不能打开。";
-        QTest::newRow("the folder itself") << "@" << false << "附件文件“@”不存在，或者不在附件文件夹中，不能打开。";
-        QTest::newRow("executable") << "@/run.sh" << false << "附件文件“@/run.sh”是一个程序，不能打开。";
-        QTest::newRow("desktop launcher") << "@/start.desktop" << false << "附件文件“@/start.desktop”是一个程序，不能打开。";
-        QTest::newRow("no path") << " " << false << "这个附件没有对应的文件。";
+        QTest::addColumn<QString>("answer"); // to the question before a type that is no document: "", "Yes", "No"
+        QTest::newRow("regular file in the folder") << "@/20260302093000.doc" << true << "" << "";
+        QTest::newRow("outside the folder") << "~/secret.doc" << false << "附件文件“~/secret.doc”不存在，或者不在附件文件夹中，不能打开。" << "";
+        QTest::newRow("missing") << "@/gone.doc" << false << "附件文件“@/gone.doc”不存在，或者不在附件文件夹中，不能打开。" << "";
+        QTest::newRow("link leading out") << "@/link.doc" << false << "附件文件“@/link.doc”不存在，或者不在附件文件夹中，不能打开。" << "";
+        QTest::newRow("the folder itself") << "@" << false << "附件文件“@”不存在，或者不在附件文件夹中，不能打开。" << "";
+        QTest::newRow("executable") << "@/run.sh" << false << "附件文件“@/run.sh”是一个程序，不能打开。" << "";
+        QTest::newRow("desktop launcher") << "@/start.desktop" << false << "附件文件“@/start.desktop”是一个程序，不能打开。" << "";
+        QTest::newRow("no path") << " " << false << "这个附件没有对应的文件。" << "";
+        // Documents open at once: text, office documents, PDF, pictures, sound, video, archives.
+        for (const char* name : {"a.txt", "b.docx", "c.xlsx", "d.pdf", "e.jpg", "f.png", "g.mp3", "h.mp4", "i.zip", "j.rar", "k.7z", "l.odt"})
+            QTest::newRow(name) << QStringLiteral("@/") + QLatin1String(name) << true << "" << "";
+        // Anything else is opened only when the user says yes to a question naming the file.
+        QTest::newRow("Windows program, answered No") << "@/setup.exe" << false << "" << "No";
+        QTest::newRow("installer, answered No") << "@/setup.msi" << false << "" << "No";
+        QTest::newRow("Java archive, answered Yes") << "@/tool.jar" << true << "" << "Yes";
+        QTest::newRow("no extension, answered Yes") << "@/20260302093000" << true << "" << "Yes";
     }
     void openingAStoredFile()
     {
         QFETCH(QString, stored);
         QFETCH(bool, opens);
         QFETCH(QString, message);
+        QFETCH(QString, answer);
         // The opener records what it was asked to open.
         const QString record = m_outside.filePath(QStringLiteral("opened.txt"));
+        QFile::remove(record);
         const QString opener = m_outside.filePath(QStringLiteral("opener.sh"));
         {
             QFile f(opener);
@@ -435,6 +446,10 @@ private slots:
 
         const QString folder = attachmentFolder();
         QFile(folder + QStringLiteral("/20260302093000.doc")).open(QIODevice::WriteOnly);
+        if (!answer.isEmpty() || opens)
+            QFile(QString(stored).replace(QLatin1Char('@'), folder)).open(QIODevice::WriteOnly);
+        if (!answer.isEmpty())
+            Prompt::queueAnswer(answer == QLatin1String("Yes") ? Prompt::Answer::Yes : Prompt::Answer::No);
         QFile(makeFile(QStringLiteral("secret.doc"), 3)).link(folder + QStringLiteral("/link.doc"));
         {
             QFile script(folder + QStringLiteral("/run.sh"));
@@ -454,8 +469,18 @@ private slots:
         QCOMPARE(OpenAttachmentFile(8), opens);
         message.replace(QLatin1Char('@'), folder).replace(QLatin1Char('~'), m_outside.path());
         QCOMPARE(shownMessages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QStringList questions;
+        for (const Prompt::Record& r : Prompt::shown())
+            if (r.kind == Prompt::Kind::Question)
+                questions << r.text;
+        QCOMPARE(questions, answer.isEmpty() ? QStringList()
+                                             : QStringList{QStringLiteral("附件文件“") + path
+                                                           + QStringLiteral("”不是常见的文档类型，打开它可能会运行其中的程序。\r\n\r\n"
+                                                                            "确实要打开这个文件吗？")});
         if (opens)
             QTRY_COMPARE(contents(record), path.toUtf8());
+        else
+            QCOMPARE(contents(record), QByteArray("<missing>"));
     }
 
 private:

@@ -476,8 +476,8 @@ private slots:
         Prompt::queueAnswer(Prompt::Answer::Yes);
         QTest::mouseClick(button("tbnDeleteRelation"), Qt::LeftButton);
         QCOMPARE(column("SELECT ID1 || '>' || ID2 FROM CustomerRelation"), (QStringList{"3>1"}));
-        // The selected row goes; the list is not read again.
-        QCOMPARE(columnTexts(relations), (QStringList{"丙公司", "乙公司"}));
+        // Both rows of the pair go from the list at once, as from the table.
+        QCOMPARE(columnTexts(relations), (QStringList{"丙公司"}));
     }
 
     void aFailedDeleteKeepsTheList()

@@ -58,14 +58,17 @@ class TestMyCalendar : public QObject {
     {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rowCentre(list, row));
     }
-    // Presses on a row and moves the mouse far enough to start dragging the list's selection.
-    static void startDragAt(TListView* list, int row)
+    // Presses on a row and moves the mouse far enough to start dragging the list's selection: at
+    // once, or slowly, a pixel at a time, as a person does.
+    static void startDragAt(TListView* list, int row, bool slowly = false)
     {
         const QPoint at = rowCentre(list, row);
         QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
-        QMouseEvent move(QEvent::MouseMove, at + QPoint(30, 0), list->viewport()->mapToGlobal(at + QPoint(30, 0)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(list->viewport(), &move);
+        for (int dx = slowly ? 1 : 30; dx <= 30; ++dx) {
+            QMouseEvent move(QEvent::MouseMove, at + QPoint(dx, 1), list->viewport()->mapToGlobal(at + QPoint(dx, 1)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(list->viewport(), &move);
+        }
     }
     // What the platform does when the dragged actions are released over a list: enter, then drop.
     static bool dropOn(TListView* target, const QString& ids)
@@ -262,6 +265,26 @@ private slots:
         QVERIFY(cellMore(10)->isHidden());
     }
 
+    // A drag whose first movement is slow carries the whole selection, not the row under the
+    // mouse alone, and the selection stays.
+    void slowDragKeepsTheSelection()
+    {
+        const int a = addAction(QStringLiteral("甲"), "2026-03-10", "09:30:00");
+        const int b = addAction(QStringLiteral("乙"), "2026-03-10", "16:45:00");
+        m_form = new TfrmMyCalendar;
+        m_form->show();
+        TListView* source = cellList(10);
+        clickRow(source, IndexOfItemId(a, source));
+        clickRow(source, IndexOfItemId(b, source), Qt::ControlModifier);
+        QCOMPARE(source->selectedCount(), 2);
+        startDragAt(source, IndexOfItemId(a, source), true);
+        QCOMPARE(m_form->DragCount, 2);
+        QCOMPARE(source->selectedCount(), 2);
+        QVERIFY(dropOn(cellList(12), QStringLiteral("%1, %2").arg(a).arg(b)));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Action_1 WHERE date(DoDate)='2026-03-12' AND ID IN (%1, %2)").arg(a).arg(b)),
+                 QStringLiteral("2"));
+    }
+
     // From the open day list, the actions may go to any cell but the day's own.
     void dropFromDayList()
     {
@@ -279,6 +302,27 @@ private slots:
         QCOMPARE(cellList(10)->itemCount(), 0);
         QCOMPARE(day->itemCount(), 0); // the day list, still open, shows the 10th again
         QCOMPARE(cellList(31)->itemId(0), a);
+    }
+
+    // Deleting from a cell takes the action off the calendar at once; the cell is drawn from the
+    // database again, so the action that waited behind ">>" comes into view.
+    void deleteFromCell()
+    {
+        for (int i = 1; i <= 4; ++i)
+            addAction(QStringLiteral("拜访%1").arg(i), "2026-03-10", QStringLiteral("0%1:00:00").arg(i + 5));
+        m_form = new TfrmMyCalendar;
+        m_form->show();
+        TListView* cell = cellList(10);
+        QCOMPARE(cell->itemCount(), 3);
+        QVERIFY(!cellMore(10)->isHidden());
+        clickRow(cell, 1);
+        const int gone = cell->itemId(1);
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        m_form->findChild<QAction*>("acnDelete")->trigger();
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Action_1 WHERE ID=%1").arg(gone)), QStringLiteral("0"));
+        QCOMPARE(IndexOfItemId(gone, cellList(10)), -1);
+        QCOMPARE(cellList(10)->itemCount(), 3);
+        QVERIFY(cellMore(10)->isHidden());
     }
 
     // Deleting from the day list removes the action from its cell too, and no other entry.

@@ -1,6 +1,7 @@
 #include "Action.h"
 #include "ActionLookForList.h"
 #include "ActionTemplateLookForList.h"
+#include "ActionTemplateManager.h"
 #include "CommunicationTools.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
@@ -9,6 +10,7 @@
 #include "RecordsWindows.h"
 #include "RelatedMan.h"
 #include "RelatedManLookForList.h"
+#include "TemplateCommon.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -196,6 +198,9 @@ private slots:
         row("customer picker", "Customer", false, TfrmCustomerLookForList::ListStatement(QStringLiteral("客户1")));
         row("contact picker", "CorrMan", false, TfrmRelatedManLookForList::ListStatement(QStringLiteral("客户1")));
         row("template picker", "ActionTemplate", false, TfrmActionTemplateLookForList::ListStatement(QStringLiteral("模板")));
+        row("template picker classes", "ActionTClass", false, TemplateClassListStatement());
+        row("template picker templates", "ActionTemplate", false, ActionTemplateListStatement());
+        row("template manager", "ActionTemplate", false, TfrmActionTemplateManager::ListStatement());
 
         row("composition contact recipient", "CorrMan", true, TfrmCommunicationTools::RecipientStatements().value(0).replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("composition customer recipient", "Customer", true,

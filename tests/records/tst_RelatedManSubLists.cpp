@@ -277,8 +277,8 @@ private slots:
         Prompt::queueAnswer(Prompt::Answer::Yes);
         QTest::mouseClick(button("tbnDeleteRelation"), Qt::LeftButton);
         QCOMPARE(column("SELECT ID1 || '>' || ID2 FROM CorrManRelation ORDER BY ID1"), (QStringList{"21>22", "22>20"}));
-        // The selected row goes; the list is not read again.
-        QCOMPARE(columnTexts(relations), (QStringList{"王五", "李四"}));
+        // Both rows of the pair go from the list at once, as from the table.
+        QCOMPARE(columnTexts(relations), (QStringList{"王五"}));
     }
 
     void attachmentsOpenAndDelete()

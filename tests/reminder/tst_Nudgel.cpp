@@ -1,25 +1,34 @@
 #include "Clock.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
+#include "MailSender.h"
 #include "NudgelMain.h"
 #include "Prompt.h"
 #include "Reminding.h"
 #include "SettingsStore.h"
+#include "SingleInstance.h"
 #include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "WatchedActions.h"
 #include "dmeDatabase.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <QToolButton>
 #include <QtTest>
 
 #include <cerrno>
 #include <csignal>
 #include <memory>
+
+#include <unistd.h>
 
 // The reminder program against a real database file, with stand-ins for the mail sender and the
 // sound player in the temporary program folder and a second process writing the same file.
@@ -31,13 +40,26 @@ class TestNudgel : public QObject {
     std::unique_ptr<Nudgel::TfrmMain> m_main;
 
     // The mail sender stand-in notes each start (its process id) beside itself; one that stays
-    // runs until it is stopped, like the real one.
+    // runs until it is stopped, like the real one (the script itself stays, so that its process
+    // shows it as the mail sender; its sleep holds no output that the test runner waits on).
     void writeMailSender(bool stays)
     {
         writeScript(m_folder->filePath(QStringLiteral("Quillet")),
                     QStringLiteral("echo $$ >> \"$(dirname \"$0\")/Quillet.starts\"\n") +
-                        (stays ? QStringLiteral("exec sleep 300\n") : QStringLiteral("exit 0\n")));
+                        (stays ? QStringLiteral("trap 'kill $! 2>/dev/null; exit 0' TERM\nsleep 300 >/dev/null 2>&1 &\nwait\n")
+                               : QStringLiteral("exit 0\n")));
     }
+    // The reminder program itself, run as the desktop runs it, with its own runtime folder.
+    void startProgram(QProcess* p, const QString& runtime)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p->setProcessEnvironment(env);
+        p->start(QStringLiteral(KELVRAY_BIN_DIR "/Nudgel"), {});
+        QVERIFY(p->waitForStarted());
+    }
+    static bool alive(qint64 pid) { return ::kill(pid_t(pid), 0) == 0; }
     static void writeScript(const QString& path, const QString& body)
     {
         QFile f(path);
@@ -194,6 +216,8 @@ private slots:
         frm->Timer_NudgelTimer();
         QCOMPARE(reminders().size(), 3);
         QCOMPARE(column(QStringLiteral("SELECT ActionID FROM EmailAction")), QStringList{QString::number(mail)});
+        // The key is queued as text, the form the outside mail sender reads.
+        QCOMPARE(column(QStringLiteral("SELECT typeof(ActionID) FROM EmailAction")), QStringList{QStringLiteral("text")});
 
         // Saving the action again in the editor arms its reminder again, and it is queued again.
         QVERIFY(m_db->executeScript(QStringLiteral("UPDATE Action_1 SET CycFinished = 0 WHERE ID = %1").arg(mail)));
@@ -246,6 +270,18 @@ private slots:
         QCOMPARE(reminders().size(), 1);
     }
 
+    // The tray and the reminder windows show the program's own icon, not a stock one.
+    void programIcon()
+    {
+        const QImage own(QStringLiteral(":/icons/Nudgel.png"));
+        QCOMPARE(own.size(), QSize(64, 64));
+        startMain();
+        const QImage shown = QApplication::windowIcon().pixmap(64, 64).toImage().convertToFormat(own.format());
+        QCOMPARE(shown, own);
+        if (m_main->TrayIcon)
+            QCOMPARE(m_main->TrayIcon->icon().pixmap(64, 64).toImage().convertToFormat(own.format()), own);
+    }
+
     void soundPlaysOncePerReminder()
     {
         addAction(QStringLiteral("一"));
@@ -254,14 +290,38 @@ private slots:
         frm->Timer_NudgelTimer();
         const QString wav = m_folder->filePath(QStringLiteral("Template/Remind.wav"));
         QVERIFY(QFileInfo(wav).isFile());
-        QCOMPARE(linesOf(QStringLiteral("player.log")), (QStringList{wav, wav}));
+        QTRY_COMPARE(linesOf(QStringLiteral("player.log")), (QStringList{wav, wav}));
+        QTRY_VERIFY(!frm->sound.isPlaying());
 
         // Without the sound file the player is not started, and the reminder still shows.
         QVERIFY(QFile::remove(wav));
         addAction(QStringLiteral("三"));
         frm->Timer_NudgelTimer();
-        QCOMPARE(linesOf(QStringLiteral("player.log")).size(), 2);
         QCOMPARE(reminders().size(), 3);
+        QTest::qWait(300);
+        QCOMPARE(linesOf(QStringLiteral("player.log")).size(), 2);
+        QVERIFY(!frm->sound.isPlaying());
+    }
+
+    // Several reminders at once: the windows show at once and the check returns at once, while
+    // the sounds play one after another, each to its end.
+    void soundsPlayWithoutHoldingUpTheProgram()
+    {
+        writeScript(m_folder->filePath(QStringLiteral("player.sh")),
+                    QStringLiteral("echo start >> \"$(dirname \"$0\")/player.log\"\nsleep 1\n"
+                                   "echo end >> \"$(dirname \"$0\")/player.log\"\n"));
+        for (const char* subject : {"一", "二", "三"})
+            addAction(QString::fromUtf8(subject));
+        auto* frm = startMain();
+        QElapsedTimer timer;
+        timer.start();
+        frm->Timer_NudgelTimer();
+        QVERIFY2(timer.elapsed() < 800, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(reminders().size(), 3);
+        QVERIFY(frm->sound.isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(linesOf(QStringLiteral("player.log")),
+                                  (QStringList{"start", "end", "start", "end", "start", "end"}), 10000);
+        QTRY_VERIFY(!frm->sound.isPlaying());
     }
 
     void checkErrorIsShownAndEndsTheChecks()
@@ -449,6 +509,135 @@ private slots:
                  QStringList{QStringLiteral("邮件发送组件缺失，系统无法完成全部提醒功能，请重新安装系统！")});
         frm->Timer_NudgelTimer();
         QCOMPARE(column(QStringLiteral("SELECT ActionID FROM EmailAction")), QStringList{QString::number(mail)});
+    }
+
+    // The end of the session (SIGHUP) or a shutdown (SIGTERM) ends the program as "退出" does:
+    // the mail sender is stopped and its record goes.
+    void quitSignalsStopTheMailSender_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void quitSignalsStopTheMailSender()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir runtime;
+        QProcess program;
+        startProgram(&program, runtime.path());
+        QTRY_COMPARE_WITH_TIMEOUT(linesOf(QStringLiteral("Quillet.starts")).size(), 1, 10000);
+        const qint64 sender = linesOf(QStringLiteral("Quillet.starts")).first().toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath(QStringLiteral("Quillet.pid"))), 5000);
+        QVERIFY(alive(sender));
+
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(sender), 5000);
+        QVERIFY(!QFile::exists(runtime.filePath(QStringLiteral("Quillet.pid"))));
+    }
+
+    // A reminder program that was killed leaves its mail sender running: the next one takes it
+    // over instead of starting a second sender on the same queue, and stops it when it ends. A
+    // record naming a process that is not the mail sender (its number taken again) is no reason
+    // to go without one.
+    void formerMailSenderIsTakenOver()
+    {
+        QTemporaryDir runtime;
+        QProcess first;
+        startProgram(&first, runtime.path());
+        QTRY_COMPARE_WITH_TIMEOUT(linesOf(QStringLiteral("Quillet.starts")).size(), 1, 10000);
+        const qint64 sender = linesOf(QStringLiteral("Quillet.starts")).first().toLongLong();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath(QStringLiteral("Quillet.pid"))), 5000);
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(alive(sender));
+
+        QProcess second;
+        startProgram(&second, runtime.path());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(runtime.filePath(QStringLiteral("Nudgel.lock"))), 10000);
+        QTest::qWait(1500);
+        QCOMPARE(linesOf(QStringLiteral("Quillet.starts")).size(), 1);
+        QCOMPARE(::kill(pid_t(second.processId()), SIGTERM), 0);
+        QVERIFY(second.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(sender), 5000);
+
+        // The record names a live process of another program.
+        QProcess other;
+        other.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+        QVERIFY(other.waitForStarted());
+        QFile record(runtime.filePath(QStringLiteral("Quillet.pid")));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write(QByteArray::number(other.processId()) + '\n');
+        record.close();
+        QProcess third;
+        startProgram(&third, runtime.path());
+        QTRY_COMPARE_WITH_TIMEOUT(linesOf(QStringLiteral("Quillet.starts")).size(), 2, 10000);
+        QCOMPARE(::kill(pid_t(third.processId()), SIGTERM), 0);
+        QVERIFY(third.waitForFinished(10000));
+        QCOMPARE(other.state(), QProcess::Running);
+        other.kill();
+        other.waitForFinished();
+    }
+
+    // The lock and the record live in a folder only this user can write: the runtime folder when
+    // it is private, else a private folder in the user's cache folder, never a shared one.
+    void privateRuntimeFolder_data()
+    {
+        QTest::addColumn<QString>("runtimeMode"); // "private", "open to others", "unset"
+        QTest::addColumn<bool>("usesRuntime");
+        QTest::newRow("private runtime folder") << "private" << true;
+        QTest::newRow("runtime folder others can write") << "open to others" << false;
+        QTest::newRow("no runtime folder") << "unset" << false;
+    }
+    void privateRuntimeFolder()
+    {
+        QFETCH(QString, runtimeMode);
+        QFETCH(bool, usesRuntime);
+        QTemporaryDir home;
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+        const QString runtime = home.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkpath(runtime));
+        QVERIFY(QFile::setPermissions(runtime, runtimeMode == QLatin1String("private")
+                                                   ? QFile::Permissions(0x7700)
+                                                   : QFile::Permissions(0x7777)));
+        if (runtimeMode == QLatin1String("unset"))
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+        qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+        const QString lock = SingleInstance::lockFilePath();
+        const QString record = MailSender::pidFile();
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        if (oldCache.isEmpty())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", oldCache);
+
+        const QString folder = usesRuntime ? runtime : home.filePath(QStringLiteral("cache/Kelvray-runtime"));
+        QCOMPARE(lock, folder + QStringLiteral("/Nudgel.lock"));
+        QCOMPARE(record, folder + QStringLiteral("/Quillet.pid"));
+        QCOMPARE(QFileInfo(folder).permissions() & QFile::Permissions(0x0077), QFile::Permissions());
+        QCOMPARE(QFileInfo(folder).ownerId(), uint(::getuid()));
+    }
+
+    // A cache folder of the name that is not the user's own private folder is not used.
+    void foreignCacheFolderIsRefused()
+    {
+        QTemporaryDir home;
+        const QString elsewhere = home.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("cache"))));
+        // A link planted in the name's place, pointing at a folder that is not private.
+        QVERIFY(QFile::link(elsewhere, home.filePath(QStringLiteral("cache/Kelvray-runtime"))));
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+        const QString lock = SingleInstance::lockFilePath();
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        qunsetenv("XDG_CACHE_HOME");
+        QCOMPARE(lock, QString());
     }
 
     void secondCopyEndsAtOnce()

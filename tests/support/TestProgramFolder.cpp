@@ -53,6 +53,11 @@ TestProgramFolder::TestProgramFolder()
     QDir().mkpath(configFolder());
     qputenv("VARQ_HOME", path().toUtf8());
     qputenv("XDG_CONFIG_HOME", configFolder().toUtf8());
+    // The reminder program's lock and the mail sender's record stay inside the test's folder.
+    const QString runtime = filePath(QStringLiteral("runtime"));
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     Prompt::setTestMode(true);
     Prompt::clearReplies();
     Prompt::clearShown();

@@ -1,0 +1,25 @@
+#include "ChineseLocale.h"
+#include "CoreWindows.h"
+#include "InfoLibWindows.h"
+#include "MessagingWindows.h"
+#include "ProgramStartup.h"
+#include "RecordsWindows.h"
+#include "PromptDialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    InstallChineseLocale(&app);
+    InstallPromptDialogs();
+    RegisterCoreWindows();
+    RegisterRecordsWindows();
+    RegisterMessagingWindows();
+    RegisterInfoLibWindows();
+
+    ProgramStartup startup;
+    if (!startup.Run())
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,96 @@
+#include "SystemLogin.h"
+
+#include "ChangeSystemPassword.h"
+#include "LoginBands.h"
+#include "Prompt.h"
+#include "SystemPassword.h"
+#include "dmeDatabase.h"
+
+#include <QShowEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TfrmSystemLogin* frmSystemLogin = nullptr;
+
+const QString WrongSystemPasswordText = QStringLiteral(
+    "已经输入的系统登录口令不正确。由于口令区分大小写，按下 Caps Lock 键可能会导致登录口令输入错误，请检查是否按下 Caps "
+    "Lock 键后重试......");
+
+bool CheckTypedSystemPassword(const QString& typed, QWidget* parent)
+{
+    QString error;
+    switch (SystemPassword::CheckSystemPassword(dmeDatabase ? &dmeDatabase->ADOConnection1 : nullptr, typed, &error)) {
+    case SystemPassword::Check::Match:
+        return true;
+    case SystemPassword::Check::Mismatch:
+        Prompt::message(WrongSystemPasswordText, parent);
+        return false;
+    case SystemPassword::Check::Error:
+        Prompt::information(error, parent);
+        return false;
+    }
+    return false;
+}
+
+TfrmSystemLogin::TfrmSystemLogin(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSystemLogin"));
+    setWindowTitle(QStringLiteral("登录系统......"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    LabeledEdit1 = MakeLoginPasswordEdit(QStringLiteral("LabeledEdit1"), this);
+    auto* label = new QLabel(QStringLiteral("登录口令(&P)："), this);
+    label->setBuddy(LabeledEdit1);
+
+    BitBtn1 = MakeLoginButton(QStringLiteral("登录(&L)"), QStringLiteral("BitBtn1"), true, this);
+    BitBtn2 = MakeLoginButton(QStringLiteral("取消(&C)"), QStringLiteral("BitBtn2"), false, this);
+    BitBtn3 = MakeLoginButton(QStringLiteral("修改口令(&M)"), QStringLiteral("BitBtn3"), false, this);
+
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(label);
+    fields->addWidget(LabeledEdit1);
+    LayOutLoginDialog(this, fields, {BitBtn3}, {BitBtn1, BitBtn2}, 360);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TfrmSystemLogin::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, &TfrmSystemLogin::BitBtn3Click);
+}
+
+TfrmSystemLogin::~TfrmSystemLogin()
+{
+    if (frmSystemLogin == this)
+        frmSystemLogin = nullptr;
+}
+
+void TfrmSystemLogin::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    LabeledEdit1->clear();
+    LabeledEdit1->setFocus();
+    LabeledEdit1->selectAll();
+    if (!parentWidget()) {
+        if (const QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TfrmSystemLogin::BitBtn1Click()
+{
+    if (CheckTypedSystemPassword(LabeledEdit1->text(), this)) {
+        accept();
+        return;
+    }
+    LabeledEdit1->setFocus();
+}
+
+void TfrmSystemLogin::BitBtn3Click()
+{
+    auto* dialog = new TfrmChangeSystemPassword(this);
+    dialog->exec();
+    delete dialog;
+}

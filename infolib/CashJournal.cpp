@@ -1,0 +1,253 @@
+#include "CashJournal.h"
+
+#include "DbConnection.h"
+#include "DbConversions.h"
+#include "DbQuery.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace CashJournal {
+
+bool parseMoney(const QString& text, Money* value)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d*)(?:\\.(\\d{0,4}))?$"));
+    const QString t = text.trimmed();
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()) || m.captured(1).size() > 14)
+        return false;
+    const Money whole = m.captured(1).isEmpty() ? 0 : m.captured(1).toLongLong();
+    const Money fraction = m.captured(2).leftJustified(4, QLatin1Char('0')).toLongLong();
+    *value = whole * MoneyScale + fraction;
+    return true;
+}
+
+QString moneyText(Money value)
+{
+    const bool negative = value < 0;
+    const Money a = negative ? -value : value;
+    QString text = QString::number(a / MoneyScale);
+    if (const Money fraction = a % MoneyScale) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLatin1Char('.') + digits;
+    }
+    return negative && a != 0 ? QLatin1Char('-') + text : text;
+}
+
+Money moneyFromText(const QString& stored)
+{
+    bool ok = false;
+    const double v = stored.toDouble(&ok);
+    return ok ? Money(std::llround(v * double(MoneyScale))) : 0;
+}
+
+Range viewRange(View view, const QDateTime& now)
+{
+    const QDate today = now.date();
+    QDate first = today;
+    switch (view) {
+    case View::Today:
+        return dayRange(today, today);
+    case View::Week:
+        first = today.addDays(-(today.dayOfWeek() % 7)); // back to Sunday
+        break;
+    case View::Month:
+        first = QDate(today.year(), today.month(), 1);
+        break;
+    case View::Year:
+        first = QDate(today.year(), 1, 1);
+        break;
+    }
+    return {DbConversions::canonicalDateTime(first.startOfDay()), DbConversions::canonicalDateTime(now.addSecs(1))};
+}
+
+Range dayRange(const QDate& first, const QDate& last)
+{
+    return {DbConversions::canonicalDateTime(first.startOfDay()),
+            DbConversions::canonicalDateTime(last.addDays(1).startOfDay())};
+}
+
+namespace {
+
+constexpr qint64 AfterAll = std::numeric_limits<qint64>::max();
+
+bool fail(DbQuery& q, QString* error)
+{
+    if (error)
+        *error = q.lastError();
+    return false;
+}
+
+// Moves the balances of the entries after (dateText, key) by delta: two statements, so each
+// walks the date index instead of testing every row.
+bool shiftAfter(DbConnection* c, const QString& dateText, qint64 key, Money delta, QString* error)
+{
+    if (delta == 0)
+        return true;
+    DbQuery later(c);
+    later.setSql(QStringLiteral("UPDATE Financing SET Balance = round(Balance + :Delta, 4) "
+                                "WHERE IncomeAndExpensesDate > :Date"));
+    later.bindNumber(QStringLiteral("Delta"), double(delta) / double(MoneyScale));
+    later.bindPlainText(QStringLiteral("Date"), dateText);
+    if (!later.exec())
+        return fail(later, error);
+    if (key == AfterAll)
+        return true;
+    DbQuery same(c);
+    same.setSql(QStringLiteral("UPDATE Financing SET Balance = round(Balance + :Delta, 4) "
+                               "WHERE IncomeAndExpensesDate = :Date AND FinancingID > :Key"));
+    same.bindNumber(QStringLiteral("Delta"), double(delta) / double(MoneyScale));
+    same.bindPlainText(QStringLiteral("Date"), dateText);
+    same.bindInteger(QStringLiteral("Key"), key);
+    return same.exec() || fail(same, error);
+}
+
+bool readBalance(DbQuery& q, Money* balance, bool* found, QString* error)
+{
+    if (!q.open())
+        return fail(q, error);
+    *found = q.rowCount() > 0;
+    if (*found)
+        *balance = moneyFromText(q.text(0));
+    return true;
+}
+
+// Writes the entry's row (a new key when entry->key is -1) after the entry before it, then moves
+// the later balances.
+bool place(DbConnection* c, Entry* entry, QString* error)
+{
+    const QString dateText = DbConversions::canonicalDateTime(entry->date);
+    const qint64 orderKey = entry->key < 0 ? AfterAll : entry->key;
+    Money balance = 0;
+    if (!previousBalance(c, dateText, orderKey, &balance, error))
+        return false;
+    balance += entry->amount();
+    DbQuery insert(c);
+    insert.setSql(QStringLiteral("INSERT INTO Financing (FinancingID, IncomeAndExpensesDate, IncomeAndExpensesTypeID, "
+                                 "IncomeMoney, ExpensesMoney, Balance, Remark) VALUES (:FinancingID, "
+                                 ":IncomeAndExpensesDate, :IncomeAndExpensesTypeID, :IncomeMoney, :ExpensesMoney, "
+                                 ":Balance, :Remark)"));
+    if (entry->key < 0)
+        insert.bindNull(QStringLiteral("FinancingID"));
+    else
+        insert.bindInteger(QStringLiteral("FinancingID"), entry->key);
+    insert.bindText(QStringLiteral("IncomeAndExpensesDate"), dateText);
+    insert.bindInteger(QStringLiteral("IncomeAndExpensesTypeID"), entry->typeId);
+    insert.bindText(QStringLiteral("IncomeMoney"), moneyText(entry->income));
+    insert.bindText(QStringLiteral("ExpensesMoney"), moneyText(entry->expense));
+    insert.bindText(QStringLiteral("Balance"), moneyText(balance));
+    insert.bindPlainText(QStringLiteral("Remark"), entry->remark);
+    if (!insert.exec())
+        return fail(insert, error);
+    if (entry->key < 0)
+        entry->key = insert.lastInsertId();
+    return shiftAfter(c, dateText, entry->key, entry->amount(), error);
+}
+
+// Deletes the row and moves the later balances back by its amount.
+bool remove(DbConnection* c, qint64 key, QString* error)
+{
+    DbQuery read(c);
+    read.setSql(QStringLiteral("SELECT IncomeAndExpensesDate, IncomeMoney, ExpensesMoney FROM Financing "
+                               "WHERE FinancingID = :Key"));
+    read.bindInteger(QStringLiteral("Key"), key);
+    if (!read.open())
+        return fail(read, error);
+    if (read.rowCount() == 0) {
+        if (error)
+            *error = QStringLiteral("这条收支记录已经不存在，请刷新后重试！");
+        return false;
+    }
+    const QString dateText = read.text(0);
+    const Money amount = moneyFromText(read.text(1)) - moneyFromText(read.text(2));
+    DbQuery del(c);
+    del.setSql(QStringLiteral("DELETE FROM Financing WHERE FinancingID = :Key"));
+    del.bindInteger(QStringLiteral("Key"), key);
+    if (!del.exec())
+        return fail(del, error);
+    return shiftAfter(c, dateText, key, -amount, error);
+}
+
+bool finish(DbConnection* c, DbTransaction& t, bool ok, QString* error)
+{
+    if (ok && t.commit())
+        return true;
+    if (ok && error)
+        *error = c->lastError();
+    t.rollback();
+    return false;
+}
+
+} // namespace
+
+bool previousBalance(DbConnection* c, const QString& dateText, qint64 key, Money* balance, QString* error)
+{
+    *balance = 0;
+    bool found = false;
+    if (key != AfterAll && key >= 0) {
+        DbQuery same(c);
+        same.setSql(QStringLiteral("SELECT Balance FROM Financing WHERE IncomeAndExpensesDate = :Date "
+                                   "AND FinancingID < :Key ORDER BY FinancingID DESC LIMIT 1"));
+        same.bindPlainText(QStringLiteral("Date"), dateText);
+        same.bindInteger(QStringLiteral("Key"), key);
+        if (!readBalance(same, balance, &found, error))
+            return false;
+        if (found)
+            return true;
+    } else {
+        DbQuery same(c);
+        same.setSql(QStringLiteral("SELECT Balance FROM Financing WHERE IncomeAndExpensesDate = :Date "
+                                   "ORDER BY FinancingID DESC LIMIT 1"));
+        same.bindPlainText(QStringLiteral("Date"), dateText);
+        if (!readBalance(same, balance, &found, error))
+            return false;
+        if (found)
+            return true;
+    }
+    DbQuery earlier(c);
+    earlier.setSql(QStringLiteral("SELECT Balance FROM Financing WHERE IncomeAndExpensesDate < :Date "
+                                  "ORDER BY IncomeAndExpensesDate DESC, FinancingID DESC LIMIT 1"));
+    earlier.bindPlainText(QStringLiteral("Date"), dateText);
+    return readBalance(earlier, balance, &found, error);
+}
+
+bool insertEntry(DbConnection* c, Entry* entry, QString* error)
+{
+    DbTransaction t(c);
+    if (!t.isActive()) {
+        if (error)
+            *error = c->lastError();
+        return false;
+    }
+    entry->key = -1;
+    return finish(c, t, place(c, entry, error), error);
+}
+
+bool updateEntry(DbConnection* c, const Entry& entry, QString* error)
+{
+    DbTransaction t(c);
+    if (!t.isActive()) {
+        if (error)
+            *error = c->lastError();
+        return false;
+    }
+    Entry copy = entry;
+    return finish(c, t, remove(c, entry.key, error) && place(c, &copy, error), error);
+}
+
+bool deleteEntry(DbConnection* c, qint64 key, QString* error)
+{
+    DbTransaction t(c);
+    if (!t.isActive()) {
+        if (error)
+            *error = c->lastError();
+        return false;
+    }
+    return finish(c, t, remove(c, key, error), error);
+}
+
+} // namespace CashJournal

@@ -1,0 +1,452 @@
+#include "CashJournal.h"
+#include "Check.h"
+#include "CheckProperty.h"
+#include "Clock.h"
+#include "DBGrid.h"
+#include "DataModuleResourceData.h"
+#include "DbConversions.h"
+#include "DbQuery.h"
+#include "IncomeAndExpensesType.h"
+#include "InfoLibTestKit.h"
+#include "InfoLibWindows.h"
+#include "Prompt.h"
+#include "TestDb.h"
+#include "TestProgramFolder.h"
+#include "WindowRegistry.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using namespace CashJournal;
+
+// The cash journal: the balance chain kept by its data routines, the views by period, and the
+// journal window with its editor and category window driven through their widgets.
+class TestCashJournal : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TDataModuleResourceData> m_module;
+    TfrmCheck* m_window = nullptr;
+
+    TLazyConnection* db() { return &m_module->ADOConnection_Main; }
+    void exec(const QString& sql) { QVERIFY2(db()->executeScript(sql), qPrintable(db()->lastError())); }
+
+    // Balances, and the amounts' running sum, in the journal's order (date, then key).
+    QStringList balances() { return TestDb::rows(db(), QStringLiteral("SELECT Balance FROM Financing ORDER BY IncomeAndExpensesDate, FinancingID")); }
+    QStringList runningSums()
+    {
+        Money sum = 0;
+        QStringList out;
+        const QStringList rows = TestDb::rows(db(), QStringLiteral("SELECT IncomeMoney, ExpensesMoney FROM Financing "
+                                                                   "ORDER BY IncomeAndExpensesDate, FinancingID"));
+        for (const QString& row : rows) {
+            const QStringList f = row.split(QLatin1Char('|'));
+            sum += moneyFromText(f.at(0)) - moneyFromText(f.at(1));
+            out << moneyText(sum);
+        }
+        return out;
+    }
+
+    template <class Dialog>
+    void onDialog(std::function<void(Dialog*)> act)
+    {
+        InfoLibTestKit::onNextDialog<Dialog>(this, std::move(act));
+    }
+    static void fill(TfrmCheckProperty* e, const QString& expense, const QString& income, const QString& category,
+                     const QString& remark = {})
+    {
+        e->LabeledEdit1->setText(expense);
+        e->LabeledEdit2->setText(income);
+        e->ComboBox1->setCurrentIndex(e->ComboBox1->findText(category));
+        e->Memo1->setPlainText(remark);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
+        DataModuleResourceData = m_module.get();
+        Clock::setFixed(QDateTime(QDate(2026, 12, 16), QTime(15, 30, 0)));
+        QVERIFY(db()->Connect());
+        exec(QStringLiteral("INSERT INTO IncomeAndExpensesType (IncomeAndExpensesType, IncomeAndExpensesTypeProperty) "
+                            "VALUES ('工资', '收入'), ('餐饮', '支出'), ('杂项', '其他');"));
+        RegisterInfoLibWindows();
+        Prompt::clearShown();
+    }
+    void cleanup()
+    {
+        delete m_window;
+        m_window = nullptr;
+        m_module.reset();
+        m_folder.reset();
+        Clock::reset();
+    }
+
+    void moneyIsExact_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("whole") << "12" << true << "12";
+        QTest::newRow("trailing zeros") << "12.500" << true << "12.5";
+        QTest::newRow("leading point") << ".25" << true << "0.25";
+        QTest::newRow("four decimals") << "0.0001" << true << "0.0001";
+        QTest::newRow("five decimals") << "0.00001" << false << "";
+        QTest::newRow("two points") << "1.2.3" << false << "";
+        QTest::newRow("sign") << "-5" << false << "";
+        QTest::newRow("point alone") << "." << false << "";
+    }
+    void moneyIsExact()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QFETCH(QString, plain);
+        Money m = 0;
+        QCOMPARE(parseMoney(text, &m), valid);
+        if (valid)
+            QCOMPARE(moneyText(m), plain);
+        QCOMPARE(moneyText(-300000), QStringLiteral("-30"));
+    }
+
+    void viewStartsAtItsPeriod_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<int>("view");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        const QDateTime wed(QDate(2026, 12, 16), QTime(15, 30, 0));
+        const QDateTime sun(QDate(2026, 12, 13), QTime(8, 0, 0));
+        QTest::newRow("today") << wed << int(View::Today) << "2026-12-16 00:00:00" << "2026-12-17 00:00:00";
+        QTest::newRow("week from Sunday") << wed << int(View::Week) << "2026-12-13 00:00:00" << "2026-12-16 15:30:01";
+        QTest::newRow("week on a Sunday") << sun << int(View::Week) << "2026-12-13 00:00:00" << "2026-12-13 08:00:01";
+        QTest::newRow("month") << wed << int(View::Month) << "2026-12-01 00:00:00" << "2026-12-16 15:30:01";
+        QTest::newRow("year") << wed << int(View::Year) << "2026-01-01 00:00:00" << "2026-12-16 15:30:01";
+    }
+    void viewStartsAtItsPeriod()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(int, view);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        const Range r = viewRange(View(view), now);
+        QCOMPARE(r.from, from);
+        QCOMPARE(r.to, to);
+    }
+
+    // Each step: "add|date|amount", "edit|n|date|amount" (n: the n-th entry added, from 1) or
+    // "del|n"; amounts signed, + for an income.
+    void balanceChain_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+        const QString d1 = QStringLiteral("2026-12-01 09:00:00"), d2 = QStringLiteral("2026-12-02 09:00:00"),
+                      d3 = QStringLiteral("2026-12-03 09:00:00"), d4 = QStringLiteral("2026-12-04 09:00:00");
+        auto add = [](const QString& d, const char* a) { return QStringLiteral("add|") + d + '|' + QLatin1String(a); };
+        QTest::newRow("first entry of an empty journal") << QStringList{add(d2, "+100")} << QStringList{"100"};
+        QTest::newRow("income before two entries raises both")
+            << QStringList{add(d2, "+50"), add(d3, "-30"), add(d1, "+100")} << QStringList{"100", "150", "120"};
+        QTest::newRow("deleting an expense raises the later ones")
+            << QStringList{add(d1, "+100"), add(d2, "-30"), add(d3, "+10"), "del|2"} << QStringList{"100", "110"};
+        QTest::newRow("deleting the first entry")
+            << QStringList{add(d1, "+100"), add(d2, "-30"), add(d3, "+10"), "del|1"} << QStringList{"-30", "-20"};
+        QTest::newRow("expense of 30 edited into 50")
+            << QStringList{add(d1, "+100"), add(d2, "-30"), add(d3, "+10"), "edit|2|" + d2 + "|-50"}
+            << QStringList{"100", "50", "60"};
+        QTest::newRow("edit moves the entry after the others")
+            << QStringList{add(d1, "+100"), add(d2, "-30"), add(d3, "+10"), "edit|1|" + d4 + "|+100"}
+            << QStringList{"-30", "-20", "80"};
+        QTest::newRow("entries of one second chain by key")
+            << QStringList{add(d1, "+10"), add(d1, "+20"), add(d2, "+1")} << QStringList{"10", "30", "31"};
+        QTest::newRow("edit among entries of one second")
+            << QStringList{add(d1, "+10"), add(d1, "+20"), add(d1, "+5"), "edit|1|" + d1 + "|+15"}
+            << QStringList{"15", "35", "40"};
+        QTest::newRow("tenths add up exactly")
+            << QStringList{add(d1, "+0.1"), add(d2, "+0.2"), add(d3, "-0.3"), add(d4, "+0.7")}
+            << QStringList{"0.1", "0.3", "0", "0.7"};
+    }
+    void balanceChain()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        QList<qint64> keys;
+        auto entryOf = [](const QString& date, const QString& amount) {
+            Entry e;
+            DbConversions::parseDateTime(date, &e.date);
+            e.typeId = 3;
+            Money m = 0;
+            parseMoney(amount.mid(1), &m);
+            (amount.startsWith('+') ? e.income : e.expense) = m;
+            e.remark = QStringLiteral(" ");
+            return e;
+        };
+        for (const QString& step : steps) {
+            const QStringList f = step.split(QLatin1Char('|'));
+            QString error;
+            if (f.at(0) == QLatin1String("add")) {
+                Entry e = entryOf(f.at(1), f.at(2));
+                QVERIFY2(insertEntry(db(), &e, &error), qPrintable(error));
+                keys << e.key;
+            } else if (f.at(0) == QLatin1String("edit")) {
+                Entry e = entryOf(f.at(2), f.at(3));
+                e.key = keys.at(f.at(1).toInt() - 1);
+                QVERIFY2(updateEntry(db(), e, &error), qPrintable(error));
+            } else {
+                QVERIFY2(deleteEntry(db(), keys.at(f.at(1).toInt() - 1), &error), qPrintable(error));
+            }
+        }
+        QCOMPARE(balances(), expected);
+        QCOMPARE(runningSums(), expected);
+    }
+
+    // The statements of the balance chain and of the views walk the date index, never the table.
+    void statementsUseTheDateIndex_data()
+    {
+        QTest::addColumn<QString>("sql");
+        const QString d = QStringLiteral("'2026-12-01 00:00:00'");
+        QTest::newRow("shift later") << "UPDATE Financing SET Balance = round(Balance + 1, 4) WHERE IncomeAndExpensesDate > " + d;
+        QTest::newRow("shift same second") << "UPDATE Financing SET Balance = 1 WHERE IncomeAndExpensesDate = " + d + " AND FinancingID > 3";
+        QTest::newRow("previous balance") << "SELECT Balance FROM Financing WHERE IncomeAndExpensesDate < " + d +
+                                                 " ORDER BY IncomeAndExpensesDate DESC, FinancingID DESC LIMIT 1";
+        const QString range = " FROM Financing WHERE IncomeAndExpensesDate >= " + d + " AND IncomeAndExpensesDate < " + d;
+        QTest::newRow("view") << "SELECT *" + range + " ORDER BY IncomeAndExpensesDate, FinancingID";
+        QTest::newRow("sums") << "SELECT count(CASE WHEN IncomeMoney <> 0 THEN 1 END), round(total(IncomeMoney), 4)" + range;
+        QTest::newRow("book balance") << "SELECT Balance" + range + " ORDER BY IncomeAndExpensesDate DESC, FinancingID DESC LIMIT 1";
+    }
+    void statementsUseTheDateIndex()
+    {
+        QFETCH(QString, sql);
+        const QString plan = TestDb::rows(db(), QStringLiteral("EXPLAIN QUERY PLAN ") + sql).join(QLatin1Char('\n'));
+        QVERIFY2(plan.contains(QLatin1String("INDEX Financing_Date")), qPrintable(plan));
+        QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE")), qPrintable(plan));
+    }
+
+    void failedWriteLeavesChainWhole()
+    {
+        Entry e;
+        e.date = QDateTime(QDate(2026, 12, 2), QTime(9, 0));
+        e.typeId = 1;
+        e.income = 100 * MoneyScale;
+        QString error;
+        QVERIFY(insertEntry(db(), &e, &error));
+        // A remark longer than the column takes fails the insert after the balance was read.
+        Entry bad = e;
+        bad.date = e.date.addDays(-1);
+        bad.remark = QString(300, QLatin1Char('x'));
+        QVERIFY(!insertEntry(db(), &bad, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(balances(), QStringList{"100"});
+        QVERIFY(!deleteEntry(db(), 999, &error));
+        QCOMPARE(balances(), QStringList{"100"});
+    }
+
+    void newEntriesThroughTheEditor()
+    {
+        m_window = qobject_cast<TfrmCheck*>(WindowRegistry::openChild(QStringLiteral("TfrmCheck")));
+        QVERIFY(m_window);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("日记帐"));
+        QVERIFY(!m_window->btnEdit->isEnabled());
+
+        onDialog<TfrmCheckProperty>([](TfrmCheckProperty* e) {
+            // An income under an expense category is refused, as is a zero amount the user does not confirm.
+            fill(e, {}, QStringLiteral("100"), QStringLiteral("餐饮"));
+            QTest::mouseClick(e->btnSaveAndNew, Qt::LeftButton);
+            QCOMPARE(Prompt::lastText(), QStringLiteral("您选择的是支出类，请重新确定收支类别！"));
+            fill(e, QStringLiteral("30"), {}, QStringLiteral("工资"));
+            QTest::mouseClick(e->btnSaveAndNew, Qt::LeftButton);
+            QCOMPARE(Prompt::lastText(), QStringLiteral("您选择的是收入类，请重新确定收支类别！"));
+            fill(e, QStringLiteral("0"), {}, QStringLiteral("杂项"));
+            Prompt::queueAnswer(Prompt::Answer::No);
+            QTest::mouseClick(e->btnSaveAndNew, Qt::LeftButton);
+            QCOMPARE(Prompt::lastText(), QStringLiteral("您确定填写零金额吗？"));
+            fill(e, {}, {}, QStringLiteral("杂项"));
+            QTest::mouseClick(e->btnSaveAndNew, Qt::LeftButton);
+            QCOMPARE(Prompt::lastText(), QStringLiteral("请填写收支金额！"));
+            e->DateTimePicker1->setDate(QDate(2026, 12, 17));
+            fill(e, {}, QStringLiteral("5"), QStringLiteral("杂项"));
+            QTest::mouseClick(e->btnSaveAndNew, Qt::LeftButton);
+            QCOMPARE(Prompt::lastText(), QStringLiteral("不能超前建立收支记录！"));
+            QCOMPARE(e->DateTimePicker1->date(), QDate(2026, 12, 16));
+
+            // Typed through the fields: leaving the income field zeroes the expense.
+            fill(e, {}, {}, QStringLiteral("工资"), QStringLiteral("十二月工资"));
+            e->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(e));
+            e->LabeledEdit2->setFocus();
+            QTest::keyClicks(e->LabeledEdit2, QStringLiteral("100.50"));
+            e->LabeledEdit1->setFocus();
+            QCOMPARE(e->LabeledEdit1->text(), QStringLiteral("0"));
+            QCOMPARE(e->LabeledEdit2->text(), QStringLiteral("100.5"));
+            QTest::mouseClick(e->btnSaveAndNew, Qt::LeftButton);
+            QCOMPARE(e->LabeledEdit2->text(), QString());
+            QCOMPARE(e->ComboBox1->currentText(), QStringLiteral("工资"));
+            fill(e, QStringLiteral("30"), {}, QStringLiteral("餐饮"));
+            QTest::mouseClick(e->btnSaveAndClose, Qt::LeftButton);
+        });
+        QTest::mouseClick(m_window->btnNew, Qt::LeftButton);
+
+        QCOMPARE(TestDb::rows(db(), QStringLiteral("SELECT IncomeAndExpensesDate, IncomeMoney, ExpensesMoney, Balance, "
+                                                   "Remark FROM Financing ORDER BY FinancingID")),
+                 (QStringList{"2026-12-16 15:30:00|100.5|0|100.5|十二月工资", "2026-12-16 15:30:01|0|30|70.5| "}));
+        const TDataSetModel& grid = m_module->ADOQuery_Financing;
+        QCOMPARE(grid.recordCount(), 2);
+        QCOMPARE(grid.text(1, QStringLiteral("Up_IncomeAndExpensesType")), QStringLiteral("餐饮"));
+        QCOMPARE(m_window->panelText(1), QStringLiteral("1"));
+        QCOMPARE(m_window->panelText(3), QStringLiteral("100.5"));
+        QCOMPARE(m_window->panelText(5), QStringLiteral("1"));
+        QCOMPARE(m_window->panelText(7), QStringLiteral("30"));
+        QCOMPARE(m_window->panelText(9), QStringLiteral("70.5"));
+        QVERIFY(m_window->btnEdit->isEnabled());
+        if (!qEnvironmentVariableIsEmpty("KELVRAY_SHOTS"))
+            m_window->grab().save(qEnvironmentVariable("KELVRAY_SHOTS") + QStringLiteral("/journal.png"));
+    }
+
+    void editDeleteAndViewFromTheGrid()
+    {
+        Entry a, b, c;
+        a.date = QDateTime(QDate(2026, 12, 14), QTime(9, 0));
+        a.typeId = 1;
+        a.income = 100 * MoneyScale;
+        b = a;
+        b.date = a.date.addDays(1);
+        b.typeId = 2;
+        b.income = 0;
+        b.expense = 30 * MoneyScale;
+        c = b;
+        c.date = b.date.addDays(1).addSecs(-3600);
+        c.expense = 10 * MoneyScale;
+        QString error;
+        for (Entry* e : {&a, &b, &c})
+            QVERIFY(insertEntry(db(), e, &error));
+        m_window = qobject_cast<TfrmCheck*>(WindowRegistry::openChild(QStringLiteral("TfrmCheck")));
+        m_window->ComboBox1->setCurrentIndex(1);
+        m_window->RunJournalView(); // this week: all three
+        QCOMPARE(m_window->DBGrid_Financing->dataSet()->recordCount(), 3);
+
+        // The expense of 30 becomes 50.
+        m_window->DBGrid_Financing->setCurrentRecord(1);
+        onDialog<TfrmCheckProperty>([](TfrmCheckProperty* e) {
+            QCOMPARE(e->LabeledEdit1->text(), QStringLiteral("30"));
+            QCOMPARE(e->ComboBox1->currentText(), QStringLiteral("餐饮"));
+            e->LabeledEdit1->setText(QStringLiteral("50"));
+            QTest::mouseClick(e->btnSaveAndClose, Qt::LeftButton);
+        });
+        QTest::mouseClick(m_window->btnEdit, Qt::LeftButton);
+        QCOMPARE(balances(), (QStringList{"100", "50", "40"}));
+        QCOMPARE(m_window->panelText(9), QStringLiteral("40"));
+
+        // Viewed by a double click: nothing can be saved.
+        onDialog<TfrmCheckProperty>([](TfrmCheckProperty* e) {
+            QVERIFY(!e->btnSaveAndClose->isEnabled());
+            QVERIFY(!e->btnSaveAndNew->isEnabled());
+            QVERIFY(!e->btnEditType->isEnabled());
+            QVERIFY(e->LabeledEdit1->isReadOnly());
+            QVERIFY(!e->SaveJournalEntry());
+        });
+        m_window->ViewEntry(0);
+
+        // Deleting the first entry: the question, then the later balances lose its income.
+        m_window->DBGrid_Financing->setCurrentRecord(0);
+        QTest::mouseClick(m_window->btnDelete, Qt::LeftButton); // answered No
+        QCOMPARE(Prompt::shown().last().caption, QStringLiteral("提示"));
+        QCOMPARE(Prompt::lastText(), QStringLiteral("您确定要删除这条记录吗？"));
+        QCOMPARE(TestDb::count(db(), QStringLiteral("Financing")), 3);
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        QTest::mouseClick(m_window->btnDelete, Qt::LeftButton);
+        QCOMPARE(balances(), (QStringList{"-50", "-60"}));
+        QCOMPARE(m_window->DBGrid_Financing->dataSet()->recordCount(), 2);
+    }
+
+    void balancePanelShowsLatestDated()
+    {
+        // Entered last but dated first: the book balance is still that of the latest-dated entry.
+        Entry late, early;
+        late.date = QDateTime(QDate(2026, 12, 10), QTime(9, 0));
+        late.typeId = 1;
+        late.income = 20 * MoneyScale;
+        early = late;
+        early.date = QDateTime(QDate(2026, 12, 2), QTime(9, 0));
+        early.income = 5 * MoneyScale;
+        QString error;
+        QVERIFY(insertEntry(db(), &late, &error));
+        QVERIFY(insertEntry(db(), &early, &error));
+        m_window = qobject_cast<TfrmCheck*>(WindowRegistry::openChild(QStringLiteral("TfrmCheck")));
+        m_window->ComboBox1->setCurrentIndex(2);
+        m_window->RunJournalView();
+        QCOMPARE(m_window->panelText(9), QStringLiteral("25"));
+        QCOMPARE(m_window->panelText(3), QStringLiteral("25"));
+    }
+
+    void search()
+    {
+        exec(QStringLiteral("INSERT INTO Financing (IncomeAndExpensesDate, IncomeAndExpensesTypeID, IncomeMoney, "
+                            "ExpensesMoney, Balance, Remark) VALUES "
+                            "('2026-11-30 23:59:59', 1, 1, 0, 1, '早'), ('2026-12-01 00:00:00', 1, 2, 0, 3, '工资 50%'), "
+                            "('2026-12-05 12:00:00', 2, 0, 1, 2, '午饭'), ('2026-12-06 00:00:00', 2, 0, 1, 1, '晚');"));
+        m_window = qobject_cast<TfrmCheck*>(WindowRegistry::openChild(QStringLiteral("TfrmCheck")));
+        QCOMPARE(m_window->ComboBox2->currentText(), QStringLiteral("全部分类"));
+        m_window->DateTimePicker2->setDate(QDate(2026, 12, 1));
+        m_window->DateTimePicker1->setDate(QDate(2026, 12, 5));
+        QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
+        const TDataSetModel& grid = m_module->ADOQuery_Financing;
+        QCOMPARE(grid.recordCount(), 2); // both end days whole, nothing outside
+        m_window->ComboBox2->setCurrentIndex(m_window->ComboBox2->findText(QStringLiteral("餐饮")));
+        QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
+        QCOMPARE(grid.text(0, QStringLiteral("Remark")), QStringLiteral("午饭"));
+        QCOMPARE(m_window->panelText(7), QStringLiteral("1"));
+        m_window->ComboBox2->setCurrentIndex(m_window->ComboBox2->count() - 1);
+        m_window->Edit1->setText(QStringLiteral(" 50% "));
+        QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
+        QCOMPARE(grid.recordCount(), 1);
+        m_window->Edit1->setText(QStringLiteral("5_"));
+        Prompt::clearShown();
+        QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
+        QCOMPARE(grid.recordCount(), 0);
+        QCOMPARE(Prompt::shownTexts(), QStringList{"没有查到符合条件的信息！"});
+    }
+
+    void categories()
+    {
+        exec(QStringLiteral("INSERT INTO Financing (IncomeAndExpensesDate, IncomeAndExpensesTypeID, IncomeMoney, "
+                            "ExpensesMoney, Balance, Remark) VALUES ('2026-12-01 00:00:00', 1, 1, 0, 1, ' ');"));
+        TfrmCheckProperty editor;
+        onDialog<TfrmIncomeAndExpensesType>([this](TfrmIncomeAndExpensesType* t) {
+            t->LabeledEdit2->setText(QStringLiteral("  "));
+            QTest::mouseClick(t->btnSaveAndNew, Qt::LeftButton);
+            QCOMPARE(Prompt::lastText(), QStringLiteral("请填写分类名称！"));
+            t->LabeledEdit2->setText(QStringLiteral("工资"));
+            QTest::mouseClick(t->btnSaveAndNew, Qt::LeftButton);
+            QCOMPARE(Prompt::lastText(), QStringLiteral("此类型已经存在！"));
+            // The category in use cannot go; an unused one can.
+            t->DBGrid1->setCurrentRecord(0);
+            Prompt::queueAnswer(Prompt::Answer::Yes);
+            QTest::mouseClick(t->btnDelete, Qt::LeftButton);
+            QCOMPARE(Prompt::shown().at(Prompt::shown().size() - 2).text, QStringLiteral("您确定要删除分类 工资 吗？"));
+            QCOMPARE(Prompt::lastText(), QStringLiteral("此分类已经使用，不能删除！"));
+            t->DBGrid1->setCurrentRecord(2);
+            Prompt::queueAnswer(Prompt::Answer::Yes);
+            QTest::mouseClick(t->btnDelete, Qt::LeftButton);
+            QCOMPARE(TestDb::count(db(), QStringLiteral("IncomeAndExpensesType")), 2);
+            t->ComboBox1->setEditText(QStringLiteral("支出"));
+            t->LabeledEdit2->setText(QStringLiteral("交通"));
+            QTest::mouseClick(t->btnSaveAndClose, Qt::LeftButton);
+            QVERIFY(!t->isVisible());
+        });
+        QTest::mouseClick(editor.btnEditType, Qt::LeftButton);
+        QCOMPARE(TestDb::scalar(db(), QStringLiteral("SELECT IncomeAndExpensesTypeProperty FROM IncomeAndExpensesType "
+                                                     "WHERE IncomeAndExpensesType = '交通'")),
+                 QStringLiteral("支出"));
+        QCOMPARE(editor.ComboBox1->currentText(), QStringLiteral("交通"));
+        QCOMPARE(editor.ComboBox1->count(), 3);
+    }
+};
+
+QTEST_MAIN(TestCashJournal)
+#include "tst_CashJournal.moc"
