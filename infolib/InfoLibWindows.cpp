@@ -6,7 +6,6 @@
 #include "InfoFly.h"
 #include "InfoMobile.h"
 #include "InfoPerson.h"
-#include "InfoTypeProperty.h"
 #include "InfoWebURL.h"
 #include "InfoPostalCode.h"
 #include "InfoRail.h"
@@ -25,8 +24,6 @@ void RegisterInfoLibWindows()
                                  [](QWidget* parent) { return new TfrmTestNoteBookPass(parent); });
     WindowRegistry::registerForm(QStringLiteral("TfrmInfoCommonTools"), WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoCommonTools(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoTypeProperty"), WindowRegistry::Kind::Dialog,
-                                 [](QWidget* parent) { return new TfrmInfoTypeProperty(parent); });
     WindowRegistry::registerForm(QStringLiteral("TfrmInfoPostalCode"), WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoPostalCode(parent); });
     WindowRegistry::registerForm(QStringLiteral("TfrmInfoFly"), WindowRegistry::Kind::Child,

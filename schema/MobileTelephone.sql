@@ -25,10 +25,11 @@ CREATE TABLE MobileTelephone (
     MobileTelephoneType  INTEGER
 );
 
--- A segment is looked up by its digits (also when a new one is checked against those listed)
--- and by its city.
+-- A segment is looked up by its digits (also when a new one is checked against those listed),
+-- by its city and by its type.
 CREATE INDEX MobileTelephone_Code ON MobileTelephone (MobileTelephoneCode);
-CREATE INDEX MobileTelephone_City ON MobileTelephone (MobileTelephoneCity);
+CREATE INDEX MobileTelephone_MobileTelephoneCity ON MobileTelephone (MobileTelephoneCity);
+CREATE INDEX MobileTelephone_MobileTelephoneType ON MobileTelephone (MobileTelephoneType);
 
 INSERT INTO City (CityID, CityName) VALUES
     (1, '北京'), (2, '上海'), (3, '广州'), (4, '深圳'), (5, '杭州');
