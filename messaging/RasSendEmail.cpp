@@ -39,14 +39,7 @@ void TfrmRasSendEmail::ReadAccount()
 
 void TfrmRasSendEmail::QueueItems(const QList<TEmailItem>& items)
 {
-    if (items.isEmpty())
-        return;
-    QueueBatch([&](bool fresh) {
-        if (fresh)
-            m_items = items;
-        else
-            m_items += items;
-    });
+    QueueInto(m_items, items);
 }
 
 QString TfrmRasSendEmail::TaskCaption(int index) const

@@ -40,14 +40,7 @@ void TfrmRasSendShortMessage::ReadAccount()
 
 void TfrmRasSendShortMessage::QueueItems(const QList<TShortMessageItem>& items)
 {
-    if (items.isEmpty())
-        return;
-    QueueBatch([&](bool fresh) {
-        if (fresh)
-            m_items = items;
-        else
-            m_items += items;
-    });
+    QueueInto(m_items, items);
 }
 
 QString TfrmRasSendShortMessage::TaskCaption(int index) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -60,6 +61,19 @@ protected:
     // Takes a batch: store(true) replaces the tasks (no worker runs, the lists start empty),
     // store(false) appends them to the running batch. Shows the window.
     void QueueBatch(const std::function<void(bool fresh)>& store);
+    // QueueBatch for a channel that keeps its tasks in a list.
+    template <class Item>
+    void QueueInto(QList<Item>& tasks, const QList<Item>& items)
+    {
+        if (items.isEmpty())
+            return;
+        QueueBatch([&](bool fresh) {
+            if (fresh)
+                tasks = items;
+            else
+                tasks += items;
+        });
+    }
     // For OnGetNext: the index of the task handed out now, or -1 when none is left (the worker
     // is then ending).
     int TakeNext();

@@ -9,6 +9,7 @@
 #include "SendingWindows.h"
 #include "SettingsStore.h"
 #include "ShortMessageGateway.h"
+#include "TestDb.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -39,21 +40,7 @@ class TestSendShortMessage : public QObject {
     {
         QVERIFY2(m_db->ADOConnection1.executeScript(sql), qPrintable(m_db->ADOConnection1.lastError()));
     }
-    QStringList rows(const QString& sql)
-    {
-        DbQuery q(&m_db->ADOConnection1);
-        q.setSql(sql);
-        QStringList out;
-        if (!q.open())
-            return {QStringLiteral("error: ") + q.lastError()};
-        for (; !q.eof(); q.next()) {
-            QStringList cells;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                cells << q.text(i);
-            out << cells.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    QStringList rows(const QString& sql) { return TestDb::rows(&m_db->ADOConnection1, sql); }
     void setAccount(int isp, const QString& login, const QString& password, bool isDefault = true)
     {
         DbQuery q(&m_db->ADOConnection1);
@@ -132,11 +119,8 @@ private slots:
 
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_db.reset(new TdmeDatabase);
-        m_db->DataModuleCreate();
-        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         dmeDatabase = m_db.get();
         Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7)));
         exec(QStringLiteral(
