@@ -8,7 +8,6 @@
 #include <QAbstractTableModel>
 #include <QHideEvent>
 #include <QShowEvent>
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSplitter>
@@ -154,13 +153,14 @@ public:
 
     void removeRowAt(int row)
     {
-        beginRemoveRows({}, row, row);
-        rows.removeAt(row);
-        endRemoveRows();
+        // The row goes before the view moves its current row away from it, which would store it.
         if (pending == row)
             pending = -1;
         else if (pending > row)
             --pending;
+        beginRemoveRows({}, row, row);
+        rows.removeAt(row);
+        endRemoveRows();
     }
 
     // Stores the pending row; false with the reason when it could not be stored.
@@ -259,10 +259,9 @@ void TKeywordTablesPage::buildTree()
 void TKeywordTablesPage::commitOpenEditor()
 {
     // An edit still open in a cell reaches the model first, as when the focus leaves the grid.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && DBGrid1->viewport()->isAncestorOf(focus)) {
-        emit DBGrid1->itemDelegate()->commitData(focus);
-        emit DBGrid1->itemDelegate()->closeEditor(focus);
+    if (QWidget* editor = DBGrid1->indexWidget(DBGrid1->currentIndex())) {
+        emit DBGrid1->itemDelegate()->commitData(editor);
+        emit DBGrid1->itemDelegate()->closeEditor(editor);
     }
 }
 

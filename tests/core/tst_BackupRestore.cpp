@@ -92,6 +92,7 @@ private slots:
             "        n += 1\n"
             "        db.execute('INSERT INTO Customer(ID, Name, Remark) VALUES(?, ?, ?)', (n, 'c%d' % n, 'x' * 2000))\n"
             "    db.execute('COMMIT')\n"
+            "    time.sleep(0.02)\n"
             "print(n)\n");
         QProcess writer;
         writer.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, DatabaseBackup::LocalDatabaseFile()});
@@ -106,7 +107,10 @@ private slots:
             counts << customersIn(target);
             QTest::qWait(200);
         }
-        QVERIFY(writer.waitForFinished(20000));
+        if (writer.state() != QProcess::NotRunning)
+            QVERIFY(writer.waitForFinished(30000));
+        QVERIFY2(writer.exitStatus() == QProcess::NormalExit, writer.readAllStandardError().constData());
+        QCOMPARE(writer.exitCode(), 0);
         const int written = writer.readAllStandardOutput().trimmed().toInt();
         QVERIFY(written > 0);
         for (int c : std::as_const(counts)) {

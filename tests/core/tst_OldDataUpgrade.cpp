@@ -117,7 +117,7 @@ class TestOldDataUpgrade : public QObject {
         QVERIFY(keyOf("CustomerType", "经销商").toInt() > 5);
         // Contact persons keep their text as stored; a lost customer becomes NoneId; words become 1/0.
         QCOMPARE(rows(QStringLiteral("SELECT ID, Name, Customer, Title, Rank, Main, Remark FROM CorrMan ORDER BY ID")),
-                 QStringList({" 3| 张三 |5|2|3|True| 老朋友 ", "4|李四|100000000|1|1|False|"}));
+                 QStringList({"3| 张三 |5|2|3|True| 老朋友 ", "4|李四|100000000|1|1|False|"}));
         QCOMPARE(scalar(QStringLiteral("SELECT typeof(Main) || Main FROM CorrMan WHERE ID = 3")), QStringLiteral("integer1"));
         QCOMPARE(rows(QStringLiteral("SELECT ID, Customer, CorrMan, Process, Probability FROM Project")), QStringList({"2|5|4|2|2"}));
         QCOMPARE(rows(QStringLiteral("SELECT ID, Customer, Project, PayMethod FROM Contract")), QStringList({"8|6|100000000|3"}));
