@@ -5,6 +5,7 @@
 #include "CommunicationTools.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
+#include "KeywordTables.h"
 #include "MyCalendar.h"
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
@@ -201,6 +202,8 @@ private slots:
         row("template picker classes", "ActionTClass", false, TemplateClassListStatement());
         row("template picker templates", "ActionTemplate", false, ActionTemplateListStatement());
         row("template manager", "ActionTemplate", false, TfrmActionTemplateManager::ListStatement());
+
+        row("options region page cities", "City", true, KeywordTables::CitiesOfProvinceSql(11));
 
         row("composition contact recipient", "CorrMan", true, TfrmCommunicationTools::RecipientStatements().value(0).replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("composition customer recipient", "Customer", true,
