@@ -6,6 +6,8 @@
 #include "DatabaseUseLock.h"
 #include "dmeDatabase.h"
 
+#include <QFileInfo>
+
 namespace DatabaseBackup {
 
 QString LocalDatabaseFile()
@@ -22,7 +24,14 @@ QStringList BusinessTables()
 
 bool Backup(const QString& target, QString* error)
 {
-    return DatabaseFiles::CopyDatabase(LocalDatabaseFile(), target, error);
+    // A copy renamed over the database itself would leave every open connection on the old file.
+    const QString local = LocalDatabaseFile();
+    const QString existing = QFileInfo(target).canonicalFilePath();
+    if (!existing.isEmpty() && existing == QFileInfo(local).canonicalFilePath()) {
+        *error = QStringLiteral("不能备份到数据库文件本身。");
+        return false;
+    }
+    return DatabaseFiles::CopyDatabase(local, target, error);
 }
 
 void CloseBusinessConnections()

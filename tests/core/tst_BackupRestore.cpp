@@ -208,6 +208,14 @@ private slots:
         Prompt::queueFileName(nowhere);
         BackupDataClick(nullptr);
         QCOMPARE(Prompt::lastText(), QStringLiteral("操作备份数据到文件“") + nowhere + QStringLiteral("”失败，请重试.....！"));
+        // Nor is the database copied over itself, which would leave the open connections on a
+        // file that is gone.
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        Prompt::queueFileName(local);
+        BackupDataClick(nullptr);
+        QCOMPARE(Prompt::lastText(), QStringLiteral("操作备份数据到文件“") + local + QStringLiteral("”失败，请重试.....！"));
+        QVERIFY(restarted.ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(50, '丙公司')")));
+        QCOMPARE(customersIn(local), 1);
         // Cancelled dialogs do nothing.
         Prompt::clearShown();
         BackupDataClick(nullptr);
