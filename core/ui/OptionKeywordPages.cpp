@@ -13,7 +13,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
-#include <QToolBar>
+#include <QHBoxLayout>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -23,18 +23,19 @@ namespace {
 constexpr int TableRole = Qt::UserRole + 1;
 constexpr int KeyRole = Qt::UserRole + 2;
 
-QToolButton* makeToolButton(QToolBar* bar, const QString& caption, const char* name)
+QToolButton* makeToolButton(QHBoxLayout* bar, const QString& caption, const char* name)
 {
-    auto* b = new QToolButton(bar);
+    auto* b = new QToolButton;
     b->setText(caption);
     b->setObjectName(QLatin1String(name));
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
+    b->setAutoRaise(true);
+    bar->insertWidget(bar->count() - 1, b);
     return b;
 }
 
 // A page: a label over the tree on the left, a splitter, the tool bar over the list on the right.
-QToolBar* layOut(QWidget* page, const QString& label, QWidget* tree, QWidget* list)
+QHBoxLayout* layOut(QWidget* page, const QString& label, QWidget* tree, QWidget* list)
 {
     auto* left = new QWidget(page);
     auto* lv = new QVBoxLayout(left);
@@ -44,8 +45,9 @@ QToolBar* layOut(QWidget* page, const QString& label, QWidget* tree, QWidget* li
     auto* right = new QWidget(page);
     auto* rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QToolBar(right);
-    rv->addWidget(bar);
+    auto* bar = new QHBoxLayout;
+    bar->addStretch();
+    rv->addLayout(bar);
     rv->addWidget(list);
     auto* splitter = new QSplitter(Qt::Horizontal, page);
     splitter->addWidget(left);
@@ -202,7 +204,7 @@ TKeywordTablesPage::TKeywordTablesPage(QWidget* parent) : QWidget(parent), m_mod
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
 
-    QToolBar* bar = layOut(this, QStringLiteral("关键词种类"), TreeView1, DBGrid1);
+    QHBoxLayout* bar = layOut(this, QStringLiteral("关键词种类"), TreeView1, DBGrid1);
     tbnKeywordNew = makeToolButton(bar, QStringLiteral("新建"), "tbnKeywordNew");
     tbnKeywordDelete = makeToolButton(bar, QStringLiteral("删除"), "tbnKeywordDelete");
     tbnKeywordEdit = makeToolButton(bar, QStringLiteral("编辑"), "tbnKeywordEdit");
@@ -369,7 +371,7 @@ TRegionPage::TRegionPage(QWidget* parent) : QWidget(parent)
     ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setSortOnHeaderClick(false);
 
-    QToolBar* bar = layOut(this, QStringLiteral("所有城市"), TreeView2, ListView1);
+    QHBoxLayout* bar = layOut(this, QStringLiteral("所有城市"), TreeView2, ListView1);
     tbnCityNew = makeToolButton(bar, QStringLiteral("新建"), "tbnCityNew");
     tbnCityDelete = makeToolButton(bar, QStringLiteral("删除"), "tbnCityDelete");
     tbnCityEdit = makeToolButton(bar, QStringLiteral("编辑"), "tbnCityEdit");
