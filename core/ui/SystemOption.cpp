@@ -2,6 +2,7 @@
 
 #include "DbQuery.h"
 #include "InternetConnection.h"
+#include "OptionKeywordPages.h"
 #include "Prompt.h"
 #include "SecretBox.h"
 #include "SmtpClient.h"
@@ -139,6 +140,8 @@ TfrmSystemOption::TfrmSystemOption(QWidget* parent) : QDialog(parent)
     PageControl1->addTab(CreateShortMessagePage(), QStringLiteral("手机短消息设置"));
     PageControl1->addTab(CreateFaxPage(), QStringLiteral("传真设置"));
     // The envelope pages and the keyword and region pages follow here.
+    PageControl1->addTab(new TKeywordTablesPage, QStringLiteral("分类关键词"));
+    PageControl1->addTab(new TRegionPage, QStringLiteral("地区设置"));
 
     BitBtn1 = new QPushButton(QStringLiteral("取消(&C)"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
