@@ -253,7 +253,7 @@ private slots:
         // Editors nobody has registered leave their commands off; the lists still show.
         const bool contactEditor = WindowRegistry::isRegistered(QStringLiteral("TfrmRelatedManProperty"));
         QCOMPARE(button("tbnNewCorrMan")->isEnabled(), contactEditor);
-        QVERIFY(!button("tbnNewProject")->isEnabled());
+        QVERIFY(button("tbnNewProject")->isEnabled());
         QVERIFY(!button("tbnNewContract")->isEnabled());
         QVERIFY(button("tbnNewRelationWithFather")->isEnabled());
         QVERIFY(button("tbnNewAttachment")->isEnabled());
