@@ -250,7 +250,7 @@ private slots:
         QVERIFY(!button("tbnEditActionPlan")->isEnabled());
         QVERIFY(button("tbnDeleteActionPlan")->isEnabled());
 
-        // Editors nobody has registered leave their commands off; the lists still show.
+        // Editors nobody has registered (the contract editor) leave their commands off; the lists still show.
         const bool contactEditor = WindowRegistry::isRegistered(QStringLiteral("TfrmRelatedManProperty"));
         QCOMPARE(button("tbnNewCorrMan")->isEnabled(), contactEditor);
         QVERIFY(button("tbnNewProject")->isEnabled());
@@ -260,7 +260,7 @@ private slots:
         showPage("tshProject");
         selectId(list("lvwProject"), 30);
         QVERIFY(button("tbnDeleteProject")->isEnabled());
-        QVERIFY(!button("tbnEditProject")->isEnabled());
+        QVERIFY(button("tbnEditProject")->isEnabled());
 
         // A customer marked invalid is read-only, its pages included.
         QTest::mouseClick(m_editor->cbxValid, Qt::LeftButton, {}, QPoint(5, m_editor->cbxValid->height() / 2));
