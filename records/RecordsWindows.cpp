@@ -22,6 +22,7 @@
 #include "ProductLookForList.h"
 #include "Project.h"
 #include "ProjectLookForList.h"
+#include "ProjectProperty.h"
 #include "ProjectSearch.h"
 #include "RelatedMan.h"
 #include "RelatedManLookForList.h"
@@ -67,6 +68,8 @@ void RegisterRecordsWindows()
     WindowRegistry::registerForm(QStringLiteral("TfrmContractNewPaying"), K::Dialog,
                                  [](QWidget* p) { return new TfrmContractNewPaying(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmProject"), K::Child, [](QWidget* p) { return new TfrmProject(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmProjectProperty"), K::Child,
+                                 [](QWidget* p) { return new TfrmProjectProperty(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmProjectSearch"), K::Dialog, [](QWidget* p) { return new TfrmProjectSearch(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmProjectLookForList"), K::Dialog,
                                  [](QWidget* p) { return new TfrmProjectLookForList(p); });

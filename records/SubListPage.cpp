@@ -100,12 +100,13 @@ int SubListPage::singleSelectedId() const
     return list->selectedCount() == 1 ? list->itemId(list->selectedRow()) : -1;
 }
 
-bool SubListPage::deleteSelected(const QString& noun, const std::function<bool(const QList<int>&)>& remove)
+bool SubListPage::deleteSelected(const QString& noun, const std::function<bool(const QList<int>&)>& remove,
+                                 const QString& ownQuestion)
 {
     const QList<int> ids = list->selectedIds();
     if (ids.isEmpty())
         return false;
-    const QString question = QStringLiteral("正在删除当前选中的%1条%2信息，如果删除这些数据，它们将永久丢失而无法恢复。\r\n\r\n"
+    const QString question = !ownQuestion.isEmpty() ? ownQuestion.arg(ids.size()) : QStringLiteral("正在删除当前选中的%1条%2信息，如果删除这些数据，它们将永久丢失而无法恢复。\r\n\r\n"
                                             "确实要删除这些选中的%2数据吗？")
                                  .arg(ids.size())
                                  .arg(noun);

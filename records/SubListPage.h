@@ -70,7 +70,9 @@ public:
     // The key of the one selected row, -1 unless exactly one row is selected.
     int singleSelectedId() const;
 
-    bool deleteSelected(const QString& noun, const std::function<bool(const QList<int>&)>& remove);
+    // question: the page's own wording with "%1" for the count; empty: the shared delete question.
+    bool deleteSelected(const QString& noun, const std::function<bool(const QList<int>&)>& remove,
+                        const QString& question = {});
 
     static bool fillByIds(TListView* list, const SqlCondition& idQuery, const QString& detailQuery,
                           const TDataTypes& kinds, bool actionList);

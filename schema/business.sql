@@ -530,6 +530,7 @@ CREATE TABLE EmailAction (
 CREATE INDEX Action_1_Customer ON Action_1 (Customer);
 CREATE INDEX Action_1_CorrMan ON Action_1 (CorrMan);
 CREATE INDEX Action_1_DoDate ON Action_1 (DoDate);
+CREATE INDEX Action_1_Project ON Action_1 (Project);
 CREATE INDEX CorrMan_Customer ON CorrMan (Customer);
 CREATE INDEX Project_Customer ON Project (Customer);
 CREATE INDEX Project_CorrMan ON Project (CorrMan);

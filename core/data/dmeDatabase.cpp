@@ -59,6 +59,7 @@ QStringList TdmeDatabase::IndexStatements()
         {"Action_1_Customer", "Action_1 (Customer)"},
         {"Action_1_CorrMan", "Action_1 (CorrMan)"},
         {"Action_1_DoDate", "Action_1 (DoDate)"},
+        {"Action_1_Project", "Action_1 (Project)"},
         {"CorrMan_Customer", "CorrMan (Customer)"},
         {"Project_Customer", "Project (Customer)"},
         {"Project_CorrMan", "Project (CorrMan)"},

@@ -250,17 +250,17 @@ private slots:
         QVERIFY(!button("tbnEditActionPlan")->isEnabled());
         QVERIFY(button("tbnDeleteActionPlan")->isEnabled());
 
-        // Editors nobody has registered leave their commands off; the lists still show.
+        // Editors nobody has registered (the contract editor) leave their commands off; the lists still show.
         const bool contactEditor = WindowRegistry::isRegistered(QStringLiteral("TfrmRelatedManProperty"));
         QCOMPARE(button("tbnNewCorrMan")->isEnabled(), contactEditor);
-        QVERIFY(!button("tbnNewProject")->isEnabled());
+        QVERIFY(button("tbnNewProject")->isEnabled());
         QVERIFY(!button("tbnNewContract")->isEnabled());
         QVERIFY(button("tbnNewRelationWithFather")->isEnabled());
         QVERIFY(button("tbnNewAttachment")->isEnabled());
         showPage("tshProject");
         selectId(list("lvwProject"), 30);
         QVERIFY(button("tbnDeleteProject")->isEnabled());
-        QVERIFY(!button("tbnEditProject")->isEnabled());
+        QVERIFY(button("tbnEditProject")->isEnabled());
 
         // A customer marked invalid is read-only, its pages included.
         QTest::mouseClick(m_editor->cbxValid, Qt::LeftButton, {}, QPoint(5, m_editor->cbxValid->height() / 2));

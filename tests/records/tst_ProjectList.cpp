@@ -7,6 +7,7 @@
 #include "InfoTypeProperty.h"
 #include "Main.h"
 #include "Project.h"
+#include "ProjectProperty.h"
 #include "ProjectLookForList.h"
 #include "ProjectSearch.h"
 #include "Prompt.h"
@@ -235,12 +236,28 @@ private slots:
     {
         clickTab(m_window->TabControl1, 4);
         clickRow(list(), 0);
-        // The project and contract editors are not part of this build.
-        for (QAction* a : {m_window->acnNew, m_window->acnEdit, m_window->acnNewContract})
-            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-        for (QAction* a : {m_window->acnDelete, m_window->acnPrint, m_window->acnNewAction, m_window->acnValid})
+        // The contract editor is not part of this build.
+        QVERIFY(!m_window->acnNewContract->isEnabled());
+        for (QAction* a : {m_window->acnNew, m_window->acnEdit, m_window->acnDelete, m_window->acnPrint, m_window->acnNewAction,
+                           m_window->acnValid})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(!m_window->acnImport->isVisible() && !m_window->acnProperty->isVisible());
+    }
+
+    // 新建 opens the project editor on a new project; its save shows the project in the list.
+    void newProjectFromTheList()
+    {
+        clickTab(m_window->TabControl1, 4);
+        m_window->acnNew->trigger();
+        auto* editor = qobject_cast<TfrmProjectProperty*>(WindowRegistry::findOpen(QStringLiteral("TfrmProjectProperty")));
+        QVERIFY(editor);
+        QCOMPARE(editor->ProjectId(), -1);
+        typeText(editor->edtSubject, QStringLiteral("新项目"));
+        editor->PresetCustomer(1); // its one contact person is chosen with it
+        QCOMPARE(editor->cbxCorrMan->currentText(), QStringLiteral("张三"));
+        QVERIFY(editor->ValidateAndSaveProject());
+        QCOMPARE(scalar("SELECT Customer, CorrMan FROM Project WHERE Subject='新项目'"), QStringLiteral("1|1"));
+        QVERIFY(subjects().contains(QStringLiteral("新项目")));
     }
 
     // The search's conditions against the fixture: typed text is found as typed.

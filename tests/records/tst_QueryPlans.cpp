@@ -11,6 +11,7 @@
 #include "InfoRailProperty.h"
 #include "KeywordTables.h"
 #include "MyCalendar.h"
+#include "ProjectProperty.h"
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
 #include "RelatedMan.h"
@@ -256,6 +257,20 @@ private slots:
         row("template manager", "ActionTemplate", false, TfrmActionTemplateManager::ListStatement());
 
         row("options region page cities", "City", true, KeywordTables::CitiesOfProvinceSql(11));
+        // The project editor's pages: each link table from the project's rows, each detail row by its key.
+        const QStringList pageNames{"customers", "customer", "contacts", "contact", "rivals", "rival", "products", "product",
+                                    "contracts", "contract"};
+        const QStringList pageDrivers{"ProjectCustomer", "ProjectCustomer", "ProjectCorrMan", "ProjectCorrMan", "ProjectRival",
+                                      "ProjectRival", "ProjectProduct", "ProjectProduct", "Contract", "Contract"};
+        const QList<SqlCondition> pageStatements = TfrmProjectProperty::PageStatements(7);
+        for (int i = 0; i < pageStatements.size(); ++i) {
+            SqlCondition statement = pageStatements.at(i);
+            if (statement.text().contains(QLatin1String(":ID")))
+                statement = SqlCondition(QString(statement.text()).replace(QStringLiteral(":ID"), QStringLiteral("7")));
+            row(qPrintable(QStringLiteral("project editor ") + pageNames.value(i)), pageDrivers.value(i), true, statement);
+        }
+        SqlCondition projectActions(QStringLiteral("SELECT ID FROM Action_1 WHERE (Project=7) AND (Finished = 0) AND (RedoMode=0)"));
+        row("project editor actions", "Action_1", true, projectActions);
 
         row("composition contact recipient", "CorrMan", true, TfrmCommunicationTools::RecipientStatements().value(0).replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("composition customer recipient", "Customer", true,

@@ -160,11 +160,12 @@ private slots:
         QVERIFY(m_window->acnMain->isChecked());
         QVERIFY(!m_window->acnPersonal->isChecked());
         for (QAction* a : {m_window->acnNew, m_window->acnDelete, m_window->acnEdit, m_window->acnPrint, m_window->acnNewAction,
-                           m_window->acnNewRelation, m_window->acnValid, m_window->acnMain, m_window->acnPersonal})
+                           m_window->acnNewRelation, m_window->acnValid, m_window->acnMain, m_window->acnPersonal,
+                           m_window->acnNewProject})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         // Windows not registered keep their commands off.
         for (QAction* a : {m_window->acnPrintLetter, m_window->acnSendMail, m_window->acnSendFax,
-                           m_window->acnSendShortMessage, m_window->acnNewProject, m_window->acnImport, m_window->acnExport})
+                           m_window->acnSendShortMessage, m_window->acnImport, m_window->acnExport})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
 
         // A contact person whose department row is gone shows an empty summary.
