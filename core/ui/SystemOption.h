@@ -13,6 +13,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class TEnvelopeOptionPages;
 
 // The options dialog "系统选项": the accounts used to send mail and short messages, and the fax
 // settings, each kept in its one-row settings table. Every opening reads the rows afresh; OK
@@ -56,6 +57,7 @@ private:
     bool rejectField(QLineEdit* edit, const QString& message);
 
     QTabWidget* PageControl1 = nullptr;
+    TEnvelopeOptionPages* m_envelopePages = nullptr; // 信封打印, 信封落款
 
     QLineEdit* edtEmailName = nullptr;
     QLineEdit* edtEmailAddress = nullptr;
