@@ -28,7 +28,8 @@ class TfrmSystemOption : public QDialog, public IPagedDialog {
 public:
     explicit TfrmSystemOption(QWidget* parent = nullptr);
 
-    // The page shown first (0 mail, 1 short messages, 2 fax); openers set it before showing.
+    // The page shown first (0 mail, 1 short messages, 2 fax, 3 envelopes, 4 sender texts); openers
+    // set it before showing.
     int ActivePageIndex() const;
     void SetActivePageIndex(int index) override;
 
