@@ -6,6 +6,7 @@
 #include "SecretBox.h"
 #include "SendingWindows.h"
 #include "SentItemAction.h"
+#include "TaskStatusList.h"
 #include "TemplateCommon.h"
 #include "dmeDatabase.h"
 
@@ -19,8 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const int ExpandedHeight = 342;
-const int CollapsedHeight = 146;
 const QString CancelText = QStringLiteral("取消(&C)");
 const QString CloseText = QStringLiteral("关闭(&C)");
 } // namespace
@@ -48,12 +47,7 @@ TfrmRasSendEmail::TfrmRasSendEmail(QWidget* parent)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("<&<"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    lvwStatus = new TListView(this);
-    lvwStatus->setObjectName(QStringLiteral("lvwStatus"));
-    lvwStatus->setSortOnHeaderClick(false);
-    lvwStatus->addColumn(QStringLiteral("任务"), 350);
-    lvwStatus->addColumn(QStringLiteral("状态"), 100, Qt::AlignHCenter);
-    lvwStatus->addColumn(QStringLiteral("结果描述"), 250);
+    lvwStatus = CreateTaskStatusList(this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -65,7 +59,7 @@ TfrmRasSendEmail::TfrmRasSendEmail(QWidget* parent)
     layout->addWidget(ProgressBar1);
     layout->addLayout(buttons);
     layout->addWidget(lvwStatus, 1);
-    resize(730, ExpandedHeight);
+    resize(730, TaskStatusUnfoldedHeight);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmRasSendEmail::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmRasSendEmail::BitBtn2Click);
@@ -272,13 +266,5 @@ void TfrmRasSendEmail::BitBtn1Click()
 
 void TfrmRasSendEmail::BitBtn2Click()
 {
-    if (BitBtn2->text() == QLatin1String("<&<")) {
-        lvwStatus->hide();
-        resize(width(), CollapsedHeight);
-        BitBtn2->setText(QStringLiteral(">&>"));
-    } else {
-        lvwStatus->show();
-        resize(width(), ExpandedHeight);
-        BitBtn2->setText(QStringLiteral("<&<"));
-    }
+    ToggleTaskStatusList(this, BitBtn2, lvwStatus);
 }

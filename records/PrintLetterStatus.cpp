@@ -4,6 +4,7 @@
 #include "ListView.h"
 #include "PrintLetterThread.h"
 #include "Prompt.h"
+#include "TaskStatusList.h"
 #include "dmeDatabase.h"
 
 #include <QApplication>
@@ -20,9 +21,6 @@
 namespace {
 
 QPointer<TfrmPrintLetterStatus> frmPrintLetterStatus;
-
-constexpr int FoldedHeight = 146;
-constexpr int UnfoldedHeight = 342;
 
 QString promptText(int current, int count)
 {
@@ -44,12 +42,7 @@ TfrmPrintLetterStatus::TfrmPrintLetterStatus(QWidget* owner)
     bbnCancel->setObjectName(QStringLiteral("bbnCancel"));
     BitBtn2 = new QPushButton(QStringLiteral("<&<"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    lvwStatus = new TListView(this);
-    lvwStatus->setObjectName(QStringLiteral("lvwStatus"));
-    lvwStatus->setSortOnHeaderClick(false);
-    lvwStatus->addColumn(QStringLiteral("任务"), 350);
-    lvwStatus->addColumn(QStringLiteral("状态"), 100, Qt::AlignHCenter);
-    lvwStatus->addColumn(QStringLiteral("结果描述"), 250);
+    lvwStatus = CreateTaskStatusList(this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ProgressBar1, 1);
@@ -59,7 +52,7 @@ TfrmPrintLetterStatus::TfrmPrintLetterStatus(QWidget* owner)
     layout->addWidget(lblPrompt);
     layout->addLayout(buttons);
     layout->addWidget(lvwStatus, 1);
-    resize(720, UnfoldedHeight);
+    resize(720, TaskStatusUnfoldedHeight);
 
     connect(bbnCancel, &QPushButton::clicked, this, &TfrmPrintLetterStatus::bbnCancelClick);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmPrintLetterStatus::BitBtn2Click);
@@ -223,13 +216,5 @@ void TfrmPrintLetterStatus::closeEvent(QCloseEvent* event)
 
 void TfrmPrintLetterStatus::BitBtn2Click()
 {
-    if (BitBtn2->text() != QStringLiteral(">&>")) {
-        lvwStatus->hide();
-        resize(width(), FoldedHeight);
-        BitBtn2->setText(QStringLiteral(">&>"));
-    } else {
-        lvwStatus->show();
-        resize(width(), UnfoldedHeight);
-        BitBtn2->setText(QStringLiteral("<&<"));
-    }
+    ToggleTaskStatusList(this, BitBtn2, lvwStatus);
 }

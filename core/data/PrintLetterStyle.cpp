@@ -125,6 +125,11 @@ QString FormatLetterBox(const TLetterBox& box)
     return QString::asprintf("%.4d%.4d%.4d%.4d", box.left, box.top, box.right, box.bottom);
 }
 
+QString LetterItemCaption(int item)
+{
+    return item >= 0 && item < LetterItemCount ? QString::fromUtf8(ItemCaptions[item]) : QString();
+}
+
 QString LetterItemColumn(int item)
 {
     return item >= 0 && item < LetterItemCount ? QString::fromLatin1(ItemColumns[item]) : QString();

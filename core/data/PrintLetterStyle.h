@@ -54,6 +54,8 @@ struct TPrintLetterItemRect {
 QStringList PrintLetterStyleValues(const TPrintLetterItemRect& style);
 // The column of item i (0-based) in PrintLetterStyle.
 QString LetterItemColumn(int item);
+// The item's name as the windows show it: "收件人邮编" .. "发件人姓名".
+QString LetterItemCaption(int item);
 
 // Every style row in the order the database returns them. A row whose size is not positive or
 // whose boxes are not sixteen digits is left out and named in *error ("" when all were read); false

@@ -28,10 +28,6 @@
 
 namespace {
 
-const char* const ContentCaptions[LetterItemCount] = {
-    "收件人邮编", "收件人地址", "收件人单位", "收件人部门", "收件人姓名",
-    "发件人邮编", "发件人地址", "发件人单位", "发件人部门", "发件人姓名",
-};
 const char* const SampleTexts[LetterItemCount] = {
     "100000", "< 收件人地址 >", "< 收件人单位 >", "< 收件人部门 >", "< 姓  名 >",
     "100084", "< 发件人地址 >", "< 发件人单位 >", "< 发件人部门 >", "< 发件人姓名 >",
@@ -173,7 +169,7 @@ QWidget* TEnvelopeOptionPages::CreatePrintLetterPage()
     contentGroup->setObjectName(QStringLiteral("gbxPrintLetterContent"));
     auto* contentGrid = new QGridLayout(contentGroup);
     for (int i = 0; i < LetterItemCount; ++i) {
-        auto* box = new QCheckBox(QString::fromUtf8(ContentCaptions[i]), contentGroup);
+        auto* box = new QCheckBox(LetterItemCaption(i), contentGroup);
         box->setObjectName(QStringLiteral("cbxContent%1").arg(i + 1));
         connect(box, &QCheckBox::clicked, this, &TEnvelopeOptionPages::DrawPreview);
         contentGrid->addWidget(box, i % 5, i / 5);

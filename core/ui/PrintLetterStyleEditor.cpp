@@ -21,10 +21,6 @@
 
 namespace {
 
-const char* const RowCaptions[LetterItemCount] = {
-    "收件人邮编", "收件人地址", "收件人单位", "收件人部门", "收件人姓名",
-    "发件人邮编", "发件人地址", "发件人单位", "发件人部门", "发件人姓名",
-};
 constexpr int LargestUnit = 9999; // four digits of the style format
 
 QLineEdit* numberEdit(QWidget* parent, const char* name)
@@ -69,7 +65,7 @@ TfrmPrintLetterStyleEditor::TfrmPrintLetterStyleEditor(QWidget* parent) : QDialo
     pnlDrawArea->setPalette(white);
     ScrollBox1->setWidget(pnlDrawArea);
     for (int i = 0; i < LetterItemCount; ++i) {
-        auto* box = new QLabel(QString::fromUtf8(RowCaptions[i]), pnlDrawArea);
+        auto* box = new QLabel(LetterItemCaption(i), pnlDrawArea);
         box->setObjectName(QStringLiteral("pnlItem%1").arg(i + 1));
         box->setAlignment(Qt::AlignCenter);
         box->setFrameShape(QFrame::Box);
@@ -149,7 +145,7 @@ void TfrmPrintLetterStyleEditor::SetStyle(const TPrintLetterItemRect& style)
     for (int i = 0; i < LetterItemCount; ++i) {
         const TLetterBox& b = style.ItemRect[i];
         TListItem item;
-        item.texts = {QString::fromUtf8(RowCaptions[i]), QString::number(b.left), QString::number(b.top),
+        item.texts = {LetterItemCaption(i), QString::number(b.left), QString::number(b.top),
                       QString::number(b.right - b.left), QString::number(b.bottom - b.top)};
         item.checked = style.ItemEnabled[i];
         const int row = ListView1->addItem(item);
@@ -252,7 +248,7 @@ void TfrmPrintLetterStyleEditor::btnOkClick()
         if (b.right > LargestUnit || b.bottom > LargestUnit || style.WholeWidth > LargestUnit
             || style.WholeHeight > LargestUnit) {
             Prompt::information(QStringLiteral("“%1”的位置超出了范围：边距与宽度、高度之和不能大于 %2！")
-                                    .arg(QString::fromUtf8(RowCaptions[row]))
+                                    .arg(LetterItemCaption(row))
                                     .arg(LargestUnit),
                                 this);
             return;

@@ -4,6 +4,7 @@
 #include "Prompt.h"
 #include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -11,7 +12,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -54,23 +54,7 @@ class TestEnvelopeOptions : public QObject {
             qWarning("no control %s", qPrintable(name));
         return w;
     }
-    void type(const QString& name, const QString& text)
-    {
-        auto* e = child<QLineEdit>(name);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        for (const QChar c : text) {
-            if (c.unicode() < 128) {
-                QTest::keyClicks(e, QString(c));
-            } else {
-                // Chinese arrives from the input method, as when the user types it.
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(c));
-                QApplication::sendEvent(e, &commit);
-            }
-        }
-    }
+    void type(const QString& name, const QString& text) { TestWidgets::typeInto(child<QLineEdit>(name), text); }
     // A button by its name, or "parent/button" for one inside a named control.
     void click(const QString& name)
     {
@@ -105,12 +89,6 @@ class TestEnvelopeOptions : public QObject {
             QVERIFY(editor);
             act(editor);
         });
-    }
-    static void typeInto(QLineEdit* e, const QString& text)
-    {
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
     }
 
 private slots:
@@ -355,7 +333,7 @@ private slots:
         QCOMPARE(left->text(), QStringLiteral("20"));
         QCOMPARE(boxWidth->text(), QStringLiteral("13"));
         // A box 30 wide at left 20.
-        typeInto(boxWidth, QStringLiteral("30"));
+        TestWidgets::typeInto(boxWidth, QStringLiteral("30"));
         QCOMPARE(editor.findChild<QLabel*>(QStringLiteral("pnlItem1"))->geometry(), QRect(20, 10, 30, 20));
 
         // Deleting the last digit of 100 scales by 10/100 at once; each change scales from the one
@@ -369,9 +347,9 @@ private slots:
         QCOMPARE(list->itemText(0, 1), QStringLiteral("20"));
         QCOMPARE(list->itemText(0, 3), QStringLiteral("30"));
         QCOMPARE(list->itemText(1, 1), QStringLiteral("0")); // 4 -> 0 -> 0
-        typeInto(width, QStringLiteral("5")); // too small: nothing changes
+        TestWidgets::typeInto(width, QStringLiteral("5")); // too small: nothing changes
         QCOMPARE(list->itemText(0, 1), QStringLiteral("20"));
-        typeInto(width, QStringLiteral("200"));
+        TestWidgets::typeInto(width, QStringLiteral("200"));
         QCOMPARE(list->itemText(0, 1), QStringLiteral("40"));
         QCOMPARE(list->itemText(0, 3), QStringLiteral("60"));
         QCOMPARE(left->text(), QStringLiteral("40"));
@@ -400,13 +378,13 @@ private slots:
         TfrmPrintLetterStyleEditor editor;
         editor.SetStyle(style);
         editor.show();
-        typeInto(editor.findChild<QLineEdit*>(QStringLiteral("edtLeft")), QStringLiteral("9990"));
-        typeInto(editor.findChild<QLineEdit*>(QStringLiteral("edtRectWidth")), QStringLiteral("20"));
+        TestWidgets::typeInto(editor.findChild<QLineEdit*>(QStringLiteral("edtLeft")), QStringLiteral("9990"));
+        TestWidgets::typeInto(editor.findChild<QLineEdit*>(QStringLiteral("edtRectWidth")), QStringLiteral("20"));
         QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
         QVERIFY(Prompt::lastText().contains(QStringLiteral("不能大于 9999")));
         QVERIFY(editor.result() != QDialog::Accepted);
-        typeInto(editor.findChild<QLineEdit*>(QStringLiteral("edtHeight")), QString());
-        typeInto(editor.findChild<QLineEdit*>(QStringLiteral("edtLeft")), QStringLiteral("10"));
+        TestWidgets::typeInto(editor.findChild<QLineEdit*>(QStringLiteral("edtHeight")), QString());
+        TestWidgets::typeInto(editor.findChild<QLineEdit*>(QStringLiteral("edtLeft")), QStringLiteral("10"));
         QTest::mouseClick(editor.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
         QCOMPARE(Prompt::lastText(), QStringLiteral("“”不是有效的整数！"));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM PrintLetterStyle")), QStringLiteral("2"));

@@ -7,6 +7,7 @@
 #include "SystemOption.h"
 #include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -66,19 +67,7 @@ class TestSystemOption : public QObject {
     {
         QLineEdit* e = child<QLineEdit>(name);
         QVERIFY(e);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        for (const QChar c : text) {
-            if (c.unicode() < 128) {
-                QTest::keyClicks(e, QString(c));
-            } else {
-                // Chinese arrives from the input method, as when the user types it.
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(c));
-                QApplication::sendEvent(e, &commit);
-            }
-        }
+        TestWidgets::typeInto(e, text);
     }
     void click(const char* name)
     {
