@@ -4,7 +4,6 @@
 #include "InfoCommonTools.h"
 #include "InfoFly.h"
 #include "InfoPerson.h"
-#include "InfoTypeProperty.h"
 #include "InfoWebURL.h"
 #include "InfoPostalCode.h"
 #include "WindowRegistry.h"
@@ -21,8 +20,6 @@ void RegisterInfoLibWindows()
                                  [](QWidget* parent) { return new TfrmTestNoteBookPass(parent); });
     WindowRegistry::registerForm(QStringLiteral("TfrmInfoCommonTools"), WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoCommonTools(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoTypeProperty"), WindowRegistry::Kind::Dialog,
-                                 [](QWidget* parent) { return new TfrmInfoTypeProperty(parent); });
     WindowRegistry::registerForm(QStringLiteral("TfrmInfoPostalCode"), WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoPostalCode(parent); });
     WindowRegistry::registerForm(QStringLiteral("TfrmInfoFly"), WindowRegistry::Kind::Child,

@@ -15,10 +15,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSplitter>
 #include <QTabBar>
@@ -179,14 +182,15 @@ void RecordListWindow::SelectView(int kind)
 {
     ViewKind = kind;
     const View* view = viewOfKind(kind);
-    const bool byKeyword = kind >= 0 && view && view->loader;
+    const bool byKeyword = view && view->loader;
     ToolBar6->setVisible(byKeyword);
     if (byKeyword) {
         cbxSelection->clear();
         if (dmeDatabase)
             view->loader(cbxSelection);
-        cbxSelection->addItem(view->allCaption, NoneId);
-        cbxSelection->setCurrentIndex(0);
+        if (!view->allCaption.isEmpty())
+            cbxSelection->addItem(view->allCaption, NoneId);
+        cbxSelection->setCurrentIndex(cbxSelection->count() > 0 ? 0 : -1);
     }
     RefreshData();
 }
@@ -202,7 +206,7 @@ SqlCondition RecordListWindow::ViewFilter() const
                                                                : nullptr;
         return dialog ? dialog->SearchFilter : all;
     }
-    if (view->kind >= 0 && view->loader) {
+    if (view->loader) {
         const int key = cbxSelection->currentIndex() >= 0 ? cbxSelection->currentData().toInt() : NoneId;
         QStringList conditions;
         if (!view->restriction.isEmpty())
@@ -419,12 +423,7 @@ bool RecordListWindow::DeleteSelected()
                                  .arg(noun);
     if (!Prompt::question(question, this, ApplicationTitle()))
         return false;
-    // The keys come from the list, whole numbers written by the program.
-    QStringList keys;
-    for (int id : ids)
-        keys << QString::number(id);
-    const QString sql = QStringLiteral("DELETE FROM %1 WHERE ID IN(%2)").arg(m_setup.table, keys.join(QStringLiteral(", ")));
-    if (!dmeDatabase || !dmeDatabase->ExecuteSql(sql)) {
+    if (!dmeDatabase || !dmeDatabase->DeleteRowsByKeys(m_setup.table, QStringLiteral("ID"), ids)) {
         const QString reason = dmeDatabase ? dmeDatabase->lastError() : QString();
         ShowInfoMessage(QStringLiteral("删除选中的%1数据时发生错误，数据没有被删除。").arg(noun)
                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
@@ -519,4 +518,27 @@ QLabel* RecordListWindow::SummaryLabel(QWidget* parent, const char* objectName)
     label->setObjectName(QLatin1String(objectName));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
+}
+
+QWidget* RecordListWindow::SummaryGroup(const QList<QPair<QString, const char*>>& rows, QList<QLabel*>& labels,
+                                        const QString& memoCaption, const char* memoName, QPlainTextEdit*& memo)
+{
+    auto* group = new QGroupBox(QStringLiteral("摘要"));
+    group->setObjectName(QStringLiteral("gbxSummary"));
+    group->setMinimumWidth(220);
+    group->setMaximumWidth(280);
+    auto* form = new QFormLayout;
+    labels.clear();
+    for (const auto& [caption, name] : rows) {
+        labels << SummaryLabel(group, name);
+        form->addRow(caption, labels.last());
+    }
+    memo = new QPlainTextEdit(group);
+    memo->setObjectName(QLatin1String(memoName));
+    memo->setReadOnly(true);
+    auto* layout = new QVBoxLayout(group);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(memoCaption, group));
+    layout->addWidget(memo, 1);
+    return group;
 }

@@ -18,6 +18,7 @@ class QComboBox;
 class QItemSelection;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QTabBar;
 class QToolBar;
 class TdmeDatabase;
@@ -119,12 +120,14 @@ protected:
     void addColumn(const QString& caption, int width, Qt::Alignment alignment = Qt::AlignLeft);
     // A view with its own filter statement (kind < 0); the filter is built each time it runs.
     void addFixedView(const QString& tabCaption, int kind, std::function<SqlCondition()> filter);
-    // A view by keyword (kind >= 0): cbxSelection is filled by loader, "所有" (NoneId) appended, and
-    // the view keeps the records whose column (of the window's table) equals the chosen key.
+    // A view by keyword (kind >= 0 by custom): cbxSelection is filled by loader, "所有" (NoneId)
+    // appended, and the view keeps the records whose column (of the window's table) equals the
+    // chosen key.
     using ComboLoader = TComboLoader;
     void addKeywordView(const QString& tabCaption, int kind, const QString& column, ComboLoader loader);
-    // The same with its own caption of the last entry, and a condition on the window's table that
-    // every row of the view meets, under that last entry too.
+    // The same with its own caption of the last entry (none when it is empty: an empty combo then
+    // keeps every record), and a condition on the window's table that every row of the view meets,
+    // under that last entry too.
     void addKeywordView(const QString& tabCaption, int kind, const QString& column, ComboLoader loader,
                         const QString& allCaption, const QString& restriction);
     // The search view (kind -10): the tab shows the search dialog searchForm (a shared dialog with a
@@ -163,6 +166,7 @@ protected:
     // Creates a window of that form, prepares it, shows it modally and frees it.
     static void RunDialogOnce(const QString& formClass, const std::function<void(QWidget*)>& prepare);
     // The delete command: question, one statement, rows out of the list. True when rows went.
+    // A refusal of the database is shown with its reason, and the list stays as it was.
     bool DeleteSelected();
 
     // ---- commands the customer and the contact lists both carry; kind says which records ----
@@ -180,6 +184,10 @@ protected:
     void SetSelectedStatus(QAction* validAction, int statusColumn);
     // A selectable label of a summary panel.
     static QLabel* SummaryLabel(QWidget* parent, const char* objectName);
+    // The "摘要" group: one selectable label per row (caption, object name), then the memo's
+    // caption and a read-only memo. labels receives the labels in row order.
+    static QWidget* SummaryGroup(const QList<QPair<QString, const char*>>& rows, QList<QLabel*>& labels,
+                                 const QString& memoCaption, const char* memoName, QPlainTextEdit*& memo);
 
     // Writes the status text for the current selection.
     void ShowSelectionStatus();

@@ -9,12 +9,20 @@
 #include "ActionSetTimeRange.h"
 #include "ActionTemplateLookForList.h"
 #include "AttachmentProperty.h"
+#include "ContractLookForList.h"
 #include "ContractNewPaying.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
 #include "CustomerProperty.h"
 #include "CustomerSearch.h"
+#include "InfoProduct.h"
+#include "InfoProductProperty.h"
+#include "InfoProductSearch.h"
 #include "Print.h"
+#include "ProductLookForList.h"
+#include "Project.h"
+#include "ProjectLookForList.h"
+#include "ProjectSearch.h"
 #include "RelatedMan.h"
 #include "RelatedManLookForList.h"
 #include "RelatedManProperty.h"
@@ -62,4 +70,17 @@ void RegisterRecordsWindows()
                                  [](QWidget* p) { return new TfrmRelatedManProperty(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmContractNewPaying"), K::Dialog,
                                  [](QWidget* p) { return new TfrmContractNewPaying(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmProject"), K::Child, [](QWidget* p) { return new TfrmProject(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmProjectSearch"), K::Dialog, [](QWidget* p) { return new TfrmProjectSearch(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmProjectLookForList"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmProjectLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmContractLookForList"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmContractLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmInfoProduct"), K::Child, [](QWidget* p) { return new TfrmInfoProduct(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmInfoProductProperty"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmInfoProductProperty(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmInfoProductSearch"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmInfoProductSearch(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmProductLookForList"), K::Dialog,
+                                 [](QWidget* p) { return new TfrmProductLookForList(p); });
 }

@@ -25,6 +25,9 @@ CREATE TABLE MobileTelephone (
     MobileTelephoneType  INTEGER
 );
 
+CREATE INDEX MobileTelephone_MobileTelephoneCity ON MobileTelephone (MobileTelephoneCity);
+CREATE INDEX MobileTelephone_MobileTelephoneType ON MobileTelephone (MobileTelephoneType);
+
 INSERT INTO City (CityID, CityName) VALUES
     (1, '北京'), (2, '上海'), (3, '广州'), (4, '深圳'), (5, '杭州');
 

@@ -561,6 +561,11 @@ CREATE INDEX CommonTools_Type ON CommonTools (CommonToolsType);
 CREATE INDEX Action_1_Watched ON Action_1 (ID)
     WHERE Finished = 0 AND CycFinished = 0 AND RedoMode = 0 AND WarningSpace <> 0;
 
+-- The project list's views by process, and the product categories' users.
+CREATE INDEX Project_Process ON Project (Process);
+CREATE INDEX Product_ProductType ON Product (ProductType);
+
+
 -- Preset keywords -----------------------------------------------------------
 
 INSERT INTO CustomerType (ID, Name) VALUES

@@ -75,6 +75,8 @@ QStringList TdmeDatabase::IndexStatements()
         {"ProjectProduct_Project", "ProjectProduct (Project)"},
         {"ProjectRival_Project", "ProjectRival (Project)"},
         {"ContractProduct_Contract", "ContractProduct (Contract)"},
+        {"Project_Process", "Project (Process)"},
+        {"Product_ProductType", "Product (ProductType)"},
         {"Financing_Date", "Financing (IncomeAndExpensesDate)"},
         {"Financing_Type", "Financing (IncomeAndExpensesTypeID)"},
         {"WebURL_Type", "WebURL (WebURLType)"},

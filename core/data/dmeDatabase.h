@@ -39,6 +39,7 @@ enum class TKeywordTable {
     ProjectProcess,
     Probability,
     AttachmentType,
+    ProductType,
 };
 
 // Turns a database file and the database password into the settings a connection opens with.
@@ -128,6 +129,8 @@ public:
     // Field i of every row (untrimmed) is appended to *lists[i].
     bool LoadColumnsInto(const QList<QStringList*>& lists, const SqlCondition& sql);
     bool ExecuteSql(const SqlCondition& sql);
+    // Deletes the rows whose key column holds one of the keys, the keys bound, in one transaction.
+    bool DeleteRowsByKeys(const QString& table, const QString& keyColumn, const QList<int>& keys);
 
     // Names by key: "" without the row, " " for an empty name.
     QString GetActionTemplateName(int id);

@@ -101,6 +101,31 @@ bool TdmeDatabase::ExecuteSql(const SqlCondition& sql)
     return ok;
 }
 
+bool TdmeDatabase::DeleteRowsByKeys(const QString& table, const QString& keyColumn, const QList<int>& keys)
+{
+    // The keys are bound; a long list goes in parts below SQLite's limit of variables per
+    // statement, all in one transaction, so either every row goes or none.
+    constexpr int PartSize = 500;
+    m_lastError.clear();
+    DbTransaction transaction(&ADOConnection1);
+    if (!transaction.isActive())
+        return fail(ADOConnection1.lastError());
+    DbQuery query(&ADOConnection1);
+    for (int start = 0; start < keys.size(); start += PartSize) {
+        SqlCondition statement(QStringLiteral("DELETE FROM %1 WHERE %2 IN(").arg(table, keyColumn));
+        QStringList parameters;
+        for (int key : keys.mid(start, PartSize))
+            parameters << statement.addInteger(key);
+        statement.append(parameters.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        statement.prepare(query);
+        if (!query.exec())
+            return fail(query.lastError());
+    }
+    if (!transaction.commit())
+        return fail(ADOConnection1.lastError());
+    return true;
+}
+
 // ---- names by key ----
 
 QString TdmeDatabase::readName(const QString& sql, int id, const QString& field)
@@ -418,6 +443,8 @@ QString keywordStatement(TKeywordTable table)
         return QStringLiteral("SELECT ID, Name FROM Probability");
     case TKeywordTable::AttachmentType:
         return QStringLiteral("SELECT ID, Name FROM AttachmentType");
+    case TKeywordTable::ProductType:
+        return QStringLiteral("SELECT ID, Name FROM ProductType");
     }
     return {};
 }

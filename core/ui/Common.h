@@ -33,8 +33,9 @@ QString ShowInputBox(const QString& caption, const QString& prompt, const QStrin
 // SqlCondition::joined(parts, " AND ") and put "SELECT ID FROM <table> WHERE " before the result.
 // The wildcard is "%" for a partial match and "" for a whole-word match.
 
-// (column LIKE wildcard+text+wildcard); empty for an empty text.
-SqlCondition LikeCondition(const QString& text, const QString& wildcard, const QString& column);
+// (column LIKE wildcard+text+wildcard); empty for an empty text. With literal, the "%" and "_"
+// the user typed match themselves (ESCAPE '\'), so "%系统" finds only what holds "%系统".
+SqlCondition LikeCondition(const QString& text, const QString& wildcard, const QString& column, bool literal = false);
 // (column=key of the selected item); empty when the last item ("-- 不限制 --") or nothing is selected.
 SqlCondition ComboEqualsCondition(const QComboBox* combo, const QString& column);
 // The column's value lies from `from` to `to`, both counted in whole units of the interval:
@@ -47,7 +48,7 @@ SqlCondition DateRangeCondition(const QString& interval, const QString& column, 
 SqlCondition DayRangeCondition(const QString& column, const QDate& from, const QDate& to);
 // (column IN (SELECT ID FROM table WHERE nameColumn LIKE wildcard+text+wildcard)); empty for "".
 SqlCondition NameLikeSubqueryCondition(const QString& text, const QString& wildcard, const QString& column,
-                                       const QString& table, const QString& nameColumn);
+                                       const QString& table, const QString& nameColumn, bool literal = false);
 
 // ---- related combos of an editor ----
 // Combo entries carry their record key as item data. Any combo may be null.

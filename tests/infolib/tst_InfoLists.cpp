@@ -1,3 +1,4 @@
+#include "CoreWindows.h"
 #include "DBGrid.h"
 #include "DataModuleResourceData.h"
 #include "Favorites.h"
@@ -95,6 +96,7 @@ private slots:
         qputenv("HOME", tempPath(QStringLiteral("home")).toUtf8());
         m_status.clear();
         SetStatusTextSink([this](const QString& text) { m_status << text; });
+        RegisterCoreWindows(); // the category editor
         RegisterInfoLibWindows();
         NoteBook::setSessionKey({});
         Prompt::clearShown();

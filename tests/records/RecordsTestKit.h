@@ -9,8 +9,11 @@
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QFile>
 #include <QScopedPointer>
@@ -165,6 +168,27 @@ inline QStringList openedTargets(const QString& folder)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Runs act on the modal dialog that the next exec() shows (within context's life).
+inline void whenModal(QObject* context, std::function<void(QDialog*)> act)
+{
+    QTimer::singleShot(0, context, [act = std::move(act)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        act(dialog);
+    });
+}
+
+// Frees every window without a parent that a test left open.
+inline void deleteTopLevelWindows()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!w->parentWidget())
+            windows << w;
+    for (const QPointer<QWidget>& w : std::as_const(windows))
+        delete w.data();
 }
 
 } // namespace RecordsTestKit

@@ -562,6 +562,7 @@ private slots:
                  QStringLiteral("1|100000000|21|31"));
 
         // A picker that is not part of the build opens nothing.
+        WindowRegistry::unregisterForm(QStringLiteral("TfrmProjectLookForList"));
         m_form->show();
         QVERIFY(m_form->LoadAction(-1));
         choose(project, 0);

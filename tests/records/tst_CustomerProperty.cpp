@@ -88,12 +88,7 @@ private slots:
     {
         delete frmMain;
         SharedDialogs::FreeAll();
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!w->parentWidget())
-                windows << w;
-        for (const QPointer<QWidget>& w : std::as_const(windows))
-            delete w.data();
+        deleteTopLevelWindows();
         m_editor = nullptr;
         delete dmeDatabase;
         dmeDatabase = nullptr;

@@ -91,12 +91,7 @@ private slots:
         SharedDialogs::FreeAll();
         for (const char* form : {"TfrmPrintLetter", "TfrmCommunicationTools"})
             WindowRegistry::unregisterForm(QLatin1String(form));
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!w->parentWidget())
-                windows << w;
-        for (const QPointer<QWidget>& w : std::as_const(windows))
-            delete w.data();
+        deleteTopLevelWindows();
         m_window = nullptr;
         StubDialog::shown.clear();
         delete dmeDatabase;

@@ -107,12 +107,7 @@ private slots:
     void cleanup()
     {
         SharedDialogs::FreeAll();
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!w->parentWidget())
-                windows << w;
-        for (const QPointer<QWidget>& w : std::as_const(windows))
-            delete w.data();
+        deleteTopLevelWindows();
         m_editor = nullptr;
         RegisterRecordsWindows(); // the real picker back in the stub's place
         delete dmeDatabase;

@@ -179,12 +179,7 @@ private slots:
         SharedDialogs::FreeAll();
         WindowRegistry::unregisterForm(QStringLiteral("TfrmProjectProperty"));
         RegisterRecordsWindows();
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!w->parentWidget())
-                windows << w;
-        for (const QPointer<QWidget>& w : std::as_const(windows))
-            delete w.data();
+        deleteTopLevelWindows();
         m_editor = nullptr;
         delete dmeDatabase;
         dmeDatabase = nullptr;

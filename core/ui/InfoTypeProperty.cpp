@@ -3,8 +3,6 @@
 #include "DBGrid.h"
 #include "DataModuleResourceData.h"
 #include "DbQuery.h"
-#include "InfoLibForm.h"
-#include "InfoLibSearch.h"
 #include "Prompt.h"
 
 #include <QHBoxLayout>
@@ -14,9 +12,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using InfoLibSearch::showDatabaseError;
 
 namespace {
+void showDatabaseError(QWidget* parent, const QString& error)
+{
+    if (!error.isEmpty())
+        Prompt::information(error, parent);
+}
+
+QPushButton* newButton(const QString& text, const char* objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(objectName));
+    return button;
+}
+
 // The rows that refer to each kind of category. The database keeps no references of its own, so
 // a category in use is refused here rather than leaving its rows without one.
 struct Use {
@@ -43,18 +53,19 @@ TfrmInfoTypeProperty::TfrmInfoTypeProperty(QWidget* parent) : QDialog(parent)
     LabeledEdit1->setObjectName(QStringLiteral("LabeledEdit1"));
     lblName = new QLabel(this);
     lblName->setBuddy(LabeledEdit1);
-    const InfoLibForm::EditorButtons buttons =
-        InfoLibForm::newEditorButtons(this, QStringLiteral("删除分类"), QStringLiteral("btnDelete"));
-    btnSaveAndNew = buttons.saveAndNew;
-    btnSaveAndClose = buttons.saveAndClose;
-    btnClose = buttons.close;
-    btnDelete = buttons.fourth;
+    btnSaveAndNew = newButton(QStringLiteral("保存并新建"), "btnSaveAndNew", this);
+    btnSaveAndClose = newButton(QStringLiteral("保存并关闭"), "btnSaveAndClose", this);
+    btnClose = newButton(QStringLiteral("关闭"), "btnClose", this);
+    btnDelete = newButton(QStringLiteral("删除分类"), "btnDelete", this);
+    auto* buttonRow = new QHBoxLayout;
+    for (QPushButton* b : {btnSaveAndNew, btnSaveAndClose, btnClose, btnDelete})
+        buttonRow->addWidget(b);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid1, 1);
     layout->addWidget(lblName);
     layout->addWidget(LabeledEdit1);
-    layout->addLayout(buttons.row);
+    layout->addLayout(buttonRow);
     resize(380, 460);
 
     connect(btnSaveAndClose, &QPushButton::clicked, this, [this] {
@@ -87,6 +98,7 @@ void TfrmInfoTypeProperty::SetCategoryTable(const Table& table)
     DBGrid1->setDataSet(table.dataSet);
     // One column: the names.
     DBGrid1->setColumns({table.nameFieldName});
+    DBGrid1->setColumnTitle(0, QStringLiteral("分类"));
     DBGrid1->setColumnWidth(0, 200);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
 }
