@@ -73,7 +73,10 @@ class TestSystemOption : public QObject {
     {
         auto* b = child<QAbstractButton>(name);
         QVERIFY(b);
-        QTest::mouseClick(b, Qt::LeftButton);
+        // A radio button or check box answers on its mark and caption, at its left (the pages
+        // share one width, so a button can be far wider than its caption).
+        const bool marked = qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, marked ? QPoint(8, b->height() / 2) : QPoint());
     }
     int currentPage()
     {
