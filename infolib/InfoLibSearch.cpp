@@ -1,6 +1,8 @@
 #include "InfoLibSearch.h"
 
+#include "DataSetModel.h"
 #include "Prompt.h"
+#include "SqlCondition.h"
 #include "StatusText.h"
 
 #include <QComboBox>
@@ -18,6 +20,40 @@ QString containsPattern(const QString& text)
     escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
     escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
     return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+void setStatement(TDataSetModel& dataSet, const SqlCondition& statement)
+{
+    dataSet.setSql(statement.text());
+    for (const SqlCondition::Value& v : statement.values()) {
+        switch (v.kind) {
+        case SqlCondition::Value::Kind::Text:
+            dataSet.bindPlainText(v.name, v.text);
+            break;
+        case SqlCondition::Value::Kind::Integer:
+            dataSet.bindInteger(v.name, v.integer);
+            break;
+        default:
+            dataSet.bindText(v.name, statement.valueText(v.name));
+            break;
+        }
+    }
+}
+
+QVariantMap parametersOf(const SqlCondition& statement)
+{
+    QVariantMap parameters;
+    for (const SqlCondition::Value& v : statement.values()) {
+        if (v.kind == SqlCondition::Value::Kind::Integer)
+            parameters.insert(v.name, v.integer);
+        else if (v.kind == SqlCondition::Value::Kind::Number)
+            parameters.insert(v.name, v.number);
+        else if (v.kind == SqlCondition::Value::Kind::Null)
+            parameters.insert(v.name, QVariant());
+        else
+            parameters.insert(v.name, v.text);
+    }
+    return parameters;
 }
 
 QComboBox* newSearchCombo(const QString& objectName, QWidget* parent)

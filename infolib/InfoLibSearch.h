@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
 #include <initializer_list>
 #include <utility>
@@ -8,12 +9,19 @@
 class QComboBox;
 class QPushButton;
 class QWidget;
+class SqlCondition;
+class TDataSetModel;
 
 namespace InfoLibSearch {
 
 // The LIKE pattern for "the column contains this text", with the user's own % and _ taken
 // literally (the statement says ESCAPE '\').
 QString containsPattern(const QString& text);
+
+// Gives the data set the statement and its bound values; it stays closed until opened again.
+void setStatement(TDataSetModel& dataSet, const SqlCondition& statement);
+// The statement's bound values as the named parameters the reference data module's routines take.
+QVariantMap parametersOf(const SqlCondition& statement);
 
 // The combo boxes of the search bands: the user types or picks; typing never adds an item.
 QComboBox* newSearchCombo(const QString& objectName, QWidget* parent);

@@ -13,6 +13,7 @@
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
+#include <QTimer>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -473,6 +474,10 @@ void TfrmMyCalendar::LoadMonthActions()
             MoveListItemTo(m_staging, cell.list, row);
     }
     m_staging->clear();
+    if (!m_monthJustLoaded) {
+        m_monthJustLoaded = true;
+        QTimer::singleShot(0, this, [this] { m_monthJustLoaded = false; });
+    }
 }
 
 void TfrmMyCalendar::LoadDayActions()
@@ -737,6 +742,11 @@ bool TfrmMyCalendar::event(QEvent* event)
 void TfrmMyCalendar::FormActivate()
 {
     ActiveList = nullptr;
+    // A new window is built, shown, activated and maximised in one go (at start-up among others):
+    // the month it read a moment ago in that same go is what the database holds, and a month of a
+    // million actions is not read four times over.
+    if (m_monthJustLoaded)
+        return;
     ShowMonth(CurrentDate);
 }
 

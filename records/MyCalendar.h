@@ -111,6 +111,8 @@ private:
     bool m_captionShowsDate = false;
     int m_bottomHeight = 0; // of pnlBottom: its strip alone while the day list is closed
     QPointer<TListView> m_dragSource;
+    // The month was read in this turn of the event loop (cleared as soon as the loop runs again).
+    bool m_monthJustLoaded = false;
     QPoint m_pressPos;
     QPointer<TListView> m_pressList;
     bool m_dragStarted = false; // by the press in m_pressList, until the button is released

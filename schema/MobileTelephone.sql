@@ -25,6 +25,9 @@ CREATE TABLE MobileTelephone (
     MobileTelephoneType  INTEGER
 );
 
+-- A segment is looked up by its digits (also when a new one is checked against those listed),
+-- by its city and by its type.
+CREATE INDEX MobileTelephone_Code ON MobileTelephone (MobileTelephoneCode);
 CREATE INDEX MobileTelephone_MobileTelephoneCity ON MobileTelephone (MobileTelephoneCity);
 CREATE INDEX MobileTelephone_MobileTelephoneType ON MobileTelephone (MobileTelephoneType);
 

@@ -75,6 +75,14 @@ CREATE TABLE Province (
     AreaID        INTEGER
 );
 
+-- The look-ups of the timetable window: trains by the stations they stop at, by their first and
+-- last station, a train's stops in order, and the fare band of a distance.
+CREATE INDEX PassByStation_Station ON PassByStation (StationID, TrainNumberID);
+CREATE INDEX PassByStation_Train ON PassByStation (TrainNumberID, PassByStationNumber);
+CREATE INDEX TrainNumber_BeginStation ON TrainNumber (BeginStation);
+CREATE INDEX TrainNumber_EndStation ON TrainNumber (EndStation);
+CREATE INDEX Price_Distance ON Price (Distance);
+
 INSERT INTO Area (AreaID, AreaName) VALUES (1, '华北'), (2, '华东');
 INSERT INTO Province (ProvinceID, ProvinceName, AreaID) VALUES
     (1, '北京市', 1), (2, '天津市', 1), (3, '山东省', 2), (4, '江苏省', 2), (5, '上海市', 2);

@@ -101,6 +101,7 @@ const NavEntry NavEntries[] = {
     {2, "航班时刻表", "itmInfoFly", "TfrmInfoFly", -1},
     {2, "火车时刻表", "itmInfoRail", "TfrmInfoRail", -1},
     {2, "手机号码地区", "itmInfoMobile", "TfrmInfoMobile", -1},
+    {2, "公交信息", "itmInfoBus", "TfrmInfoBus", -1},
 };
 
 const QColor PageColours[] = {QColor(0x2e, 0x6d, 0xb4), QColor(0x3a, 0x8f, 0x5c), QColor(0xb0, 0x6a, 0x1f)};

@@ -179,6 +179,21 @@ private slots:
         QVERIFY(!cellCaption(5)->font().bold());
     }
 
+    // Built, shown and activated in one go, the window reads its month once; an activation once
+    // the event loop has run reads it again.
+    void activationReadsTheMonthOnceAGo()
+    {
+        addAction(QStringLiteral("早会"), "2026-03-09");
+        m_form = new TfrmMyCalendar;
+        addAction(QStringLiteral("晚会"), "2026-03-09");
+        m_form->show();
+        QCOMPARE(subjects(cellList(9)), QStringList{QStringLiteral("早会")});
+        QTest::qWait(1);
+        m_form->hide();
+        m_form->show();
+        QCOMPARE(cellList(9)->itemCount(), 2);
+    }
+
     // A cell holds three actions and shows ">>"; its day list shows all of them; masters and the
     // neighbouring months' actions are not shown; selection counts go to the status bar.
     void cellsAndDayList()

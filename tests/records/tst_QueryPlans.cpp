@@ -5,6 +5,10 @@
 #include "CommunicationTools.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
+#include "InfoBus.h"
+#include "InfoMobile.h"
+#include "InfoRail.h"
+#include "InfoRailProperty.h"
 #include "MyCalendar.h"
 #include "RecordsTestKit.h"
 #include "PrintLetter.h"
@@ -37,9 +41,9 @@ class TestQueryPlans : public QObject {
         QString detail;
     };
 
-    static QList<PlanRow> planOf(const SqlCondition& statement, QString* error)
+    static QList<PlanRow> planOf(const SqlCondition& statement, QString* error, DbConnection* connection = nullptr)
     {
-        DbQuery q(&dmeDatabase->ADOConnection1);
+        DbQuery q(connection ? connection : &dmeDatabase->ADOConnection1);
         q.setSql(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.text());
         statement.bindTo(q);
         QList<PlanRow> rows;
@@ -102,6 +106,19 @@ class TestQueryPlans : public QObject {
         return driverSeen ? QString() : QStringLiteral("no loop over ") + driver;
     }
 
+    static void checkPlan(const SqlCondition& statement, const QString& driver, bool indexedDriver,
+                          DbConnection* connection = nullptr)
+    {
+        QString error;
+        const QList<PlanRow> plan = planOf(statement, &error, connection);
+        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral("\n") + statement.text()));
+        QStringList details;
+        for (const PlanRow& r : plan)
+            details << QStringLiteral("%1 %2 %3").arg(r.id).arg(r.parent).arg(r.detail);
+        const QString why = refusal(plan, driver, indexedDriver);
+        QVERIFY2(why.isEmpty(), qPrintable(why + QStringLiteral("\n") + statement.text() + QStringLiteral("\n") + details.join('\n')));
+    }
+
     static void row(const char* name, const QString& driver, bool indexedDriver, const SqlCondition& statement)
     {
         QTest::newRow(name) << driver << indexedDriver << statement;
@@ -127,6 +144,40 @@ class TestQueryPlans : public QObject {
             "INSERT INTO ActionTemplate(ID, Name, ClassID, Path) SELECT i, '模板' || i, 1, 'Template/' || i FROM n;"));
     }
 
+    // Full-size reference directories: 5,000 stations and 3,000 trains of 30 stops, 100,000 mobile
+    // segments, and a city of 500 bus lines of 30 stops over 5,000 stops.
+    void fillReferenceDatabases()
+    {
+        const std::pair<DbConnection*, const char*> fills[] = {
+            {&m_train,
+             "WITH RECURSIVE n(i) AS (SELECT 7 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+             "INSERT INTO Station SELECT i, '站' || i FROM n;"
+             "WITH RECURSIVE n(i) AS (SELECT 4 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO TrainNumber SELECT i, 'K' || i, 1 + i % 5000, 1 + (i * 7) % 5000, '08:00', '20:00', 30, 1 + i % 3, 1500 FROM n;"
+             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 89999) "
+             "INSERT INTO PassByStation SELECT 4 + i / 30, i % 30, 1 + (i * 13) % 5000, 1, (i % 30) * 50, '', '' FROM n;"},
+            {&m_mobile,
+             "WITH RECURSIVE n(i) AS (SELECT 6 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+             "INSERT INTO City SELECT i, '城市' || i FROM n;"
+             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 99999) "
+             "INSERT INTO MobileTelephone (MobileTelephoneCode, MobileTelephoneCity, MobileTelephoneType) "
+             "SELECT 1300000 + i * 7, 1 + i % 400, 1 + i % 4 FROM n;"},
+            {&m_bus,
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+             "INSERT INTO bj_Stations SELECT 100 + i, '站' || i FROM n;"
+             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+             "INSERT INTO bj_Line (ID, Name) SELECT 100 + i, i || '路' FROM n;"
+             "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 14999) "
+             "INSERT INTO bj_LineSource SELECT 101 + i / 30, 101 + ((i / 30) * 37 + (i % 30) * 101) % 5000 FROM n;"},
+        };
+        const char* files[] = {"TrainTime.mdb", "MobileTelephone.mdb", "Bus.mdb"};
+        for (int i = 0; i < 3; ++i) {
+            DbConnection* c = fills[i].first;
+            QVERIFY2(c->open(m_folder->databasePath(QLatin1String(files[i]))), qPrintable(c->lastError()));
+            QVERIFY2(c->executeScript(QString::fromUtf8(fills[i].second)), qPrintable(c->lastError()));
+        }
+    }
+
 private slots:
     void initTestCase()
     {
@@ -135,6 +186,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         fillDatabase();
+        fillReferenceDatabases();
         m_actions = new TfrmAction;
         m_customers = new TfrmCustomer;
         m_contacts = new TfrmRelatedMan;
@@ -214,14 +266,43 @@ private slots:
         QFETCH(QString, driver);
         QFETCH(bool, indexedDriver);
         QFETCH(SqlCondition, statement);
-        QString error;
-        const QList<PlanRow> plan = planOf(statement, &error);
-        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral("\n") + statement.text()));
-        QStringList details;
-        for (const PlanRow& r : plan)
-            details << QStringLiteral("%1 %2 %3").arg(r.id).arg(r.parent).arg(r.detail);
-        const QString why = refusal(plan, driver, indexedDriver);
-        QVERIFY2(why.isEmpty(), qPrintable(why + QStringLiteral("\n") + statement.text() + QStringLiteral("\n") + details.join('\n')));
+        checkPlan(statement, driver, indexedDriver);
+    }
+
+    // The information library's look-ups on the reference directories.
+    void referencePlans_data()
+    {
+        QTest::addColumn<int>("database"); // 0 trains, 1 mobile segments, 2 buses
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("indexedDriver");
+        QTest::addColumn<SqlCondition>("statement");
+        auto row = [](const char* name, int database, const char* driver, bool indexed, const SqlCondition& statement) {
+            QTest::newRow(name) << database << QString::fromLatin1(driver) << indexed << statement;
+        };
+        row("trains passing two stations", 0, "TrainNumber", true, TfrmInfoRail::PassByStatement("站12", "站3"));
+        row("trains passing one station", 0, "TrainNumber", true, TfrmInfoRail::PassByStatement("站12", {}));
+        row("trains by first and last station", 0, "TrainNumber", true, TfrmInfoRail::EndsStatement("12", "40"));
+        row("trains by first station", 0, "TrainNumber", true, TfrmInfoRail::EndsStatement("12", {}));
+        row("trains by last station", 0, "TrainNumber", true, TfrmInfoRail::EndsStatement({}, "40"));
+        row("train by number", 0, "TrainNumber", true, TfrmInfoRail::TrainStatement("40"));
+        row("stops of a train", 0, "p", true, TfrmInfoRailProperty::StopsStatement(40));
+        row("fare band", 0, "Price", true, TfrmInfoRailProperty::FareBandStatement(350));
+        row("segments by city and digits", 1, "MobileTelephone", false, TfrmInfoMobile::SearchStatement("城市1", "139"));
+        row("segments by digits", 1, "MobileTelephone", false, TfrmInfoMobile::SearchStatement({}, "1390"));
+        row("bus lines by name", 2, "bj_Line", false, TfrmInfoBus::LinesStatement("bj", "1"));
+        row("bus stop by name", 2, "bj_Stations", true, TfrmInfoBus::StopStatement("bj", "站12"));
+        row("bus direct", 2, "a", true, TfrmInfoBus::DirectStatement("bj", 1101, 3333));
+        row("bus one change", 2, "a", true, TfrmInfoBus::OneChangeStatement("bj", 1101, 3333));
+    }
+
+    void referencePlans()
+    {
+        QFETCH(int, database);
+        QFETCH(QString, driver);
+        QFETCH(bool, indexedDriver);
+        QFETCH(SqlCondition, statement);
+        DbConnection* connections[] = {&m_train, &m_mobile, &m_bus};
+        checkPlan(statement, driver, indexedDriver, connections[database]);
     }
 
     // The checker itself: the plans of statements written the slow ways are refused.
@@ -302,6 +383,9 @@ private:
     TfrmAction* m_actions = nullptr;
     TfrmCustomer* m_customers = nullptr;
     TfrmRelatedMan* m_contacts = nullptr;
+    DbConnection m_train;
+    DbConnection m_mobile;
+    DbConnection m_bus;
 };
 
 QTEST_MAIN(TestQueryPlans)
