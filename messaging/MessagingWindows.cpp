@@ -4,6 +4,7 @@
 #include "ActionTemplateProperty.h"
 #include "CommunicationTools.h"
 #include "RasSendEmail.h"
+#include "RasSendShortMessage.h"
 #include "TemplateOpen.h"
 #include "WindowRegistry.h"
 
@@ -15,6 +16,8 @@ void RegisterMessagingWindows()
     // A sending window belongs to the application, not to the window that started it.
     WindowRegistry::registerForm(QStringLiteral("TfrmRasSendEmail"), K::Dialog,
                                  [](QWidget*) { return new TfrmRasSendEmail(nullptr); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRasSendShortMessage"), K::Dialog,
+                                 [](QWidget*) { return new TfrmRasSendShortMessage(nullptr); });
     WindowRegistry::registerForm(QStringLiteral("TfrmTemplateOpen"), K::Dialog,
                                  [](QWidget* p) { return new TfrmTemplateOpen(p); });
     // The template manager and its editor belong to the application and are kept for later uses.

@@ -1,15 +1,10 @@
 #pragma once
 
+#include "RasSendWindow.h"
 #include "TaskItems.h"
 
 #include <QList>
-#include <QWidget>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class TListView;
-class TRasSendEmailThread;
 struct TEmailOutgoing;
 
 // The e-mail sending window "发送电子邮件 ......": lists the tasks of its batch with their state and
@@ -18,13 +13,10 @@ struct TEmailOutgoing;
 // customer or contact person is recorded as a finished action.
 //
 // The composition window's e-mail command makes it (SendingWindows) and hands it each batch with
-// QueueItems. A batch handed over while one is still being sent is appended to it. Cancel/Close
-// (BitBtn1) sets the worker's stop flag (a transfer in hand is aborted within about a second and
-// no further message goes out), releases the window and frees it once the worker has ended; the
-// title bar's close box only hides it. The window never frees what the
-// worker uses while it runs: on its destruction and at the end of the program it sets the stop
-// flag and waits for the worker.
-class TfrmRasSendEmail : public QWidget, public ITaskQueue<TEmailItem> {
+// QueueItems. Batches, Cancel/Close and the worker's life are those of every sending window
+// (RasSendWindow.h); Cancel aborts a transfer in hand within about a second until the message is
+// handed to the server.
+class TfrmRasSendEmail : public TRasSendWindow, public ITaskQueue<TEmailItem> {
     Q_OBJECT
 public:
     explicit TfrmRasSendEmail(QWidget* parent = nullptr);
@@ -35,20 +27,13 @@ public:
     void QueueItems(const QList<TEmailItem>& items) override;
 
     const QList<TEmailItem>& QueuedItems() const { return m_items; }
-    bool IsSending() const;
-    // How long the worker waits for connecting and for each reply of the server.
-    void setTimeouts(int connectMs, int responseMs);
 
-    QLabel* lblPrompt;
-    QLabel* lblStatus;
-    QProgressBar* ProgressBar1;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    TListView* lvwStatus;
-
-public slots:
-    void BitBtn1Click(); // 取消(&C) / 关闭(&C)
-    void BitBtn2Click(); // <&< / >&>
+protected:
+    int TaskCount() const override { return int(m_items.size()); }
+    QString TaskCaption(int index) const override;
+    QString TaskPrompt(int index) const override;
+    TRasSendThread* CreateWorker() override;
+    void StoreResult(int index, bool failed, const QString& message) override;
 
 private:
     struct Account {
@@ -60,21 +45,9 @@ private:
         int port = 0;
     };
     void ReadAccount();
-    void StartWorker();
-    void StopAndWait();
-    void AddTaskRows(const QList<TEmailItem>& items);
-    void ShowTaskInWork();
     bool GetNext(TEmailOutgoing& next);
-    void ShowStatus(int percent, const QString& text);
-    void ShowResult(bool failed, const QString& message);
     void LogSentEmailAction(const TEmailItem& item);
 
     Account m_account;
     QList<TEmailItem> m_items;
-    int m_next = 0;           // the next task to hand out; the one in work is before it
-    bool m_inWork = false;    // a task is handed out and its result has not come yet
-    bool m_exhausted = false; // the worker was told there is nothing left and is ending
-    TRasSendEmailThread* m_worker = nullptr;
-    int m_connectTimeoutMs;
-    int m_responseTimeoutMs;
 };

@@ -4,32 +4,14 @@
 #include "SmtpClient.h"
 
 TRasSendEmailThread::TRasSendEmailThread(QObject* context, QObject* parent)
-    : QThread(parent),
-      m_context(context),
-      m_connectTimeoutMs(SmtpClient::DefaultConnectTimeoutMs),
-      m_responseTimeoutMs(SmtpClient::DefaultResponseTimeoutMs)
+    : TRasSendThread(context, SmtpClient::DefaultConnectTimeoutMs, SmtpClient::DefaultResponseTimeoutMs, parent)
 {
 }
 
 TRasSendEmailThread::~TRasSendEmailThread()
 {
-    // The owner waits for the end before it frees the worker; this only makes sure of it.
-    m_stop = true;
+    Stop();
     wait();
-}
-
-void TRasSendEmailThread::onUi(const std::function<void()>& call)
-{
-    QObject* context = m_context.data();
-    if (!context || !call)
-        return;
-    QMetaObject::invokeMethod(context, call, Qt::BlockingQueuedConnection);
-}
-
-void TRasSendEmailThread::status(int percent, const QString& text)
-{
-    if (OnStatus)
-        onUi([&] { OnStatus(percent, text); });
 }
 
 QString TRasSendEmailThread::CheckOutgoing(const TEmailOutgoing& m)
@@ -106,6 +88,6 @@ void TRasSendEmailThread::run()
             failed = !r.ok;
             message = r.ok ? QStringLiteral("成功发送电子邮件") : r.error;
         }
-        onUi([&] { OnResult(failed, message); });
+        result(failed, message);
     }
 }

@@ -1,6 +1,7 @@
 #include "SmtpClient.h"
 
 #include "Clock.h"
+#include "NetAddress.h"
 #include "SettingsStore.h"
 #include "SmtpProbe.h"
 
@@ -55,28 +56,6 @@ QByteArray encodedWords(const QString& text, const QByteArray& separator)
         out += "=?UTF-8?B?" + w.toBase64() + "?=";
     }
     return out;
-}
-
-// A host name, an IPv4 address or an IPv6 address (bare or in brackets) as the URL carries it;
-// empty when the text is none of these, so that nothing but a host can reach the URL.
-QByteArray urlHost(const QString& host)
-{
-    QString h = host;
-    if (h.startsWith(QLatin1Char('[')) && h.endsWith(QLatin1Char(']')))
-        h = h.mid(1, h.size() - 2);
-    if (h.isEmpty())
-        return {};
-    if (h.contains(QLatin1Char(':'))) {
-        for (QChar c : h)
-            if (!(c.isDigit() || (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
-                  || c == QLatin1Char(':') || c == QLatin1Char('.')))
-                return {};
-        return "[" + h.toLatin1() + "]";
-    }
-    for (QChar c : h)
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('_')))
-            return {};
-    return h.toUtf8();
 }
 
 QByteArray rfc2822Date()
@@ -272,7 +251,7 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
         result.error = QStringLiteral("发送已取消。");
         return result;
     }
-    const QByteArray host = urlHost(account.host.trimmed());
+    const QByteArray host = NetAddress::urlHost(account.host.trimmed());
     if (host.isEmpty()) {
         result.error = QStringLiteral("邮件服务器地址“%1”无效。").arg(singleLine(account.host));
         return result;

@@ -262,6 +262,7 @@ private slots:
     {
         // The picker of templates is missing from a build without it: its commands are then off.
         WindowRegistry::unregisterForm(QStringLiteral("TfrmTemplateOpen"));
+        WindowRegistry::unregisterForm(QStringLiteral("TfrmRasSendShortMessage"));
         TfrmCommunicationTools* w = open({}, {}, 1);
         QVERIFY(w);
         QCOMPARE(w->Channel(), 1);
@@ -272,7 +273,7 @@ private slots:
         QVERIFY(w->acnClose->isEnabled());
 
         importRows(w->acnImportMobile, QStringLiteral("13812345678\n13912345678"));
-        QVERIFY(!w->acnSendShortMessage->isEnabled()); // its window is not part of this build
+        QVERIFY(!w->acnSendShortMessage->isEnabled()); // its window is not registered
         WindowRegistry::registerForm(QStringLiteral("TfrmRasSendShortMessage"), WindowRegistry::Kind::Dialog,
                                      [](QWidget*) { return new StubShortMessageWindow; });
         w->UpdateCommands();

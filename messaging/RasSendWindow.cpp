@@ -1,0 +1,219 @@
+#include "RasSendWindow.h"
+
+#include "TaskStatusList.h"
+
+#include "ListView.h"
+#include "RasSendThread.h"
+#include "SendingWindows.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+const QString CancelText = QStringLiteral("取消(&C)");
+const QString CloseText = QStringLiteral("关闭(&C)");
+} // namespace
+
+TRasSendWindow::TRasSendWindow(const QString& objectName, const QString& caption, const QString& prompt,
+                               bool withStatusLabel, int connectTimeoutMs, int responseTimeoutMs, QWidget* parent)
+    : QWidget(parent),
+      m_connectTimeoutMs(connectTimeoutMs),
+      m_responseTimeoutMs(responseTimeoutMs)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    setWindowFlag(Qt::Window);
+
+    lblPrompt = new QLabel(prompt, this);
+    lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
+    if (withStatusLabel) {
+        lblStatus = new QLabel(this);
+        lblStatus->setObjectName(QStringLiteral("lblStatus"));
+        lblStatus->setAlignment(Qt::AlignCenter);
+    }
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+    BitBtn1 = new QPushButton(CancelText, this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("<&<"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    lvwStatus = CreateTaskStatusList(this);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblPrompt);
+    if (lblStatus)
+        layout->addWidget(lblStatus);
+    layout->addWidget(ProgressBar1);
+    layout->addLayout(buttons);
+    layout->addWidget(lvwStatus, 1);
+    resize(730, TaskStatusUnfoldedHeight);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TRasSendWindow::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TRasSendWindow::BitBtn2Click);
+    // At the end of the program the worker is stopped and waited for while the event loop can
+    // still carry out its last callbacks.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TRasSendWindow::StopAndWait);
+}
+
+TRasSendWindow::~TRasSendWindow()
+{
+    StopAndWait();
+    delete m_worker;
+}
+
+void TRasSendWindow::setTimeouts(int connectMs, int responseMs)
+{
+    m_connectTimeoutMs = connectMs;
+    m_responseTimeoutMs = responseMs;
+}
+
+bool TRasSendWindow::IsSending() const
+{
+    return m_worker && m_worker->isRunning();
+}
+
+void TRasSendWindow::QueueBatch(const std::function<void(bool fresh)>& store)
+{
+    if (IsSending() && !m_exhausted && !m_worker->StopRequested()) {
+        // The worker goes on with these after the tasks it has; nothing it uses is touched.
+        const int before = TaskCount();
+        const bool allReported = !m_inWork && m_next == before;
+        store(false);
+        AddTaskRows(before);
+        if (allReported)
+            ShowTaskInWork();
+    } else {
+        StopAndWait();
+        delete m_worker;
+        m_worker = nullptr;
+        store(true);
+        lvwStatus->clear();
+        AddTaskRows(0);
+        m_next = 0;
+        m_inWork = false;
+        m_exhausted = false;
+        ShowTaskInWork();
+        StartWorker();
+    }
+
+    if (!isVisible()) {
+        QWidget* owner = QApplication::activeWindow();
+        const QRect area = owner && owner != this ? owner->frameGeometry()
+                                                  : (screen() ? screen()->availableGeometry() : QRect());
+        if (area.isValid())
+            move(area.center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TRasSendWindow::AddTaskRows(int from)
+{
+    lvwStatus->beginUpdate();
+    for (int i = from; i < TaskCount(); ++i) {
+        TListItem row;
+        row.texts = {TaskCaption(i), QString(), QString()};
+        lvwStatus->addItem(row);
+    }
+    lvwStatus->endUpdate();
+}
+
+void TRasSendWindow::ShowTaskInWork()
+{
+    if (m_next >= TaskCount()) {
+        BitBtn1->setText(CloseText);
+        return;
+    }
+    BitBtn1->setText(CancelText);
+    lblPrompt->setText(TaskPrompt(m_next));
+    lvwStatus->setItemText(m_next, 1, QStringLiteral("正在执行"));
+    if (lblStatus)
+        lblStatus->clear();
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+}
+
+void TRasSendWindow::StartWorker()
+{
+    m_worker = CreateWorker();
+    m_worker->setTimeouts(m_connectTimeoutMs, m_responseTimeoutMs);
+    m_worker->OnStatus = [this](int percent, const QString& text) { ShowStatus(percent, text); };
+    m_worker->OnResult = [this](bool failed, const QString& message) { ShowResult(failed, message); };
+    m_worker->start();
+}
+
+void TRasSendWindow::StopAndWait()
+{
+    if (!m_worker)
+        return;
+    m_worker->Stop();
+    // The worker's last callbacks run on this thread, so the wait keeps the event loop turning.
+    QEventLoop loop;
+    connect(m_worker, &QThread::finished, &loop, &QEventLoop::quit);
+    if (m_worker->isRunning())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_worker->wait();
+}
+
+int TRasSendWindow::TakeNext()
+{
+    if (m_next >= TaskCount() || !m_worker || m_worker->StopRequested()) {
+        m_exhausted = true;
+        return -1;
+    }
+    m_inWork = true;
+    return m_next++;
+}
+
+void TRasSendWindow::ShowStatus(int percent, const QString& text)
+{
+    ProgressBar1->setValue(qBound(0, percent, 100));
+    if (lblStatus)
+        lblStatus->setText(text);
+}
+
+void TRasSendWindow::ShowResult(bool failed, const QString& message)
+{
+    const int row = m_next - 1;
+    if (row < 0 || row >= TaskCount())
+        return;
+    m_inWork = false;
+    StoreResult(row, failed, message);
+    lvwStatus->setItemText(row, 1, failed ? QStringLiteral("失败") : QStringLiteral("成功"));
+    if (failed)
+        lvwStatus->setItemText(row, 2, message);
+    // After Cancel the remaining tasks keep their empty state.
+    if (!m_worker || !m_worker->StopRequested())
+        ShowTaskInWork();
+}
+
+void TRasSendWindow::BitBtn1Click()
+{
+    SendingWindows::Release(this);
+    hide();
+    if (m_worker) {
+        m_worker->Stop();
+        connect(m_worker, &QThread::finished, this, &QObject::deleteLater);
+    }
+    if (!IsSending())
+        deleteLater();
+}
+
+void TRasSendWindow::BitBtn2Click()
+{
+    ToggleTaskStatusList(this, BitBtn2, lvwStatus);
+}

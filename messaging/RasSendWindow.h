@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TListView;
+class TRasSendThread;
+
+// What the sending windows of e-mails and short messages share: the task list "任务", "状态",
+// "结果描述" with the task in work, the prompt and the bar, the worker that works through the
+// tasks, Cancel/Close (BitBtn1) and the collapse button (BitBtn2).
+//
+// A batch handed over while one is still being sent is appended to it; otherwise it starts a new
+// list and a new worker. Cancel/Close sets the worker's stop flag, releases the window (the next
+// send command of its channel makes a new one) and frees it once the worker has ended; the title
+// bar's close box only hides it. The window never frees what the worker uses while it runs: on
+// its destruction and at the end of the program it sets the stop flag and waits for the worker.
+// A window of a channel calls StopAndWait() first in its own destructor, since the worker's
+// callbacks reach its tasks.
+class TRasSendWindow : public QWidget {
+    Q_OBJECT
+public:
+    ~TRasSendWindow() override;
+
+    bool IsSending() const;
+    // How long the worker waits for connecting and for each answer of its peer.
+    void setTimeouts(int connectMs, int responseMs);
+
+    QLabel* lblPrompt;
+    QLabel* lblStatus = nullptr; // only where the channel shows a status text
+    QProgressBar* ProgressBar1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    TListView* lvwStatus;
+
+public slots:
+    void BitBtn1Click(); // 取消(&C) / 关闭(&C)
+    void BitBtn2Click(); // <&< / >&>
+
+protected:
+    TRasSendWindow(const QString& objectName, const QString& caption, const QString& prompt, bool withStatusLabel,
+                   int connectTimeoutMs, int responseTimeoutMs, QWidget* parent);
+
+    // ---- what each channel gives ----
+    virtual int TaskCount() const = 0;
+    // The row's "任务" text.
+    virtual QString TaskCaption(int index) const = 0;
+    // lblPrompt while the task is in work.
+    virtual QString TaskPrompt(int index) const = 0;
+    // A new worker with its OnGetNext bound; the base sets the other callbacks and starts it.
+    virtual TRasSendThread* CreateWorker() = 0;
+    // Keeps the outcome in the task (and records a success).
+    virtual void StoreResult(int index, bool failed, const QString& message) = 0;
+
+    // Takes a batch: store(true) replaces the tasks (no worker runs, the lists start empty),
+    // store(false) appends them to the running batch. Shows the window.
+    void QueueBatch(const std::function<void(bool fresh)>& store);
+    // QueueBatch for a channel that keeps its tasks in a list.
+    template <class Item>
+    void QueueInto(QList<Item>& tasks, const QList<Item>& items)
+    {
+        if (items.isEmpty())
+            return;
+        QueueBatch([&](bool fresh) {
+            if (fresh)
+                tasks = items;
+            else
+                tasks += items;
+        });
+    }
+    // For OnGetNext: the index of the task handed out now, or -1 when none is left (the worker
+    // is then ending).
+    int TakeNext();
+    void StopAndWait();
+
+    TRasSendThread* m_worker = nullptr;
+
+private:
+    void AddTaskRows(int from);
+    void ShowTaskInWork();
+    void StartWorker();
+    void ShowStatus(int percent, const QString& text);
+    void ShowResult(bool failed, const QString& message);
+
+    int m_next = 0;           // the next task to hand out; the one in work is before it
+    bool m_inWork = false;    // a task is handed out and its result has not come yet
+    bool m_exhausted = false; // the worker was told there is nothing left and is ending
+    int m_connectTimeoutMs;
+    int m_responseTimeoutMs;
+};

@@ -1,0 +1,169 @@
+#include "HttpClient.h"
+
+#include <QStringEncoder>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+void initialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlFree {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(curl_slist* s) const { curl_slist_free_all(s); }
+};
+
+struct Transfer {
+    const std::atomic_bool* stop = nullptr;
+    HttpClient::Response* response = nullptr;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    t->response->body.append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* t = static_cast<Transfer*>(user);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    // A status line starts the headers of an answer afresh (a "100 Continue" comes before the real one).
+    if (line.startsWith("HTTP/")) {
+        t->response->headers.clear();
+    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+        t->response->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return size * count;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* t = static_cast<Transfer*>(user);
+    return t->stop && t->stop->load() ? 1 : 0;
+}
+
+QString serverName(const QByteArray& url)
+{
+    const QUrl u = QUrl::fromEncoded(url);
+    return u.port() > 0 ? QStringLiteral("%1:%2").arg(u.host()).arg(u.port()) : u.host();
+}
+
+QString describeFailure(CURLcode code, const QString& server)
+{
+    switch (code) {
+    case CURLE_ABORTED_BY_CALLBACK:
+        return QStringLiteral("发送已取消。");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("找不到服务器“%1”。").arg(server);
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("无法连接到服务器 %1。").arg(server);
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("服务器 %1 没有及时响应，请求超时。").arg(server);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("无法与服务器 %1 建立加密连接。").arg(server);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("服务器地址无效。");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("与服务器 %1 的连接中断。").arg(server);
+    default:
+        // libcurl's own text for the code names no address.
+        return QStringLiteral("访问服务器 %1 失败。（%2）").arg(server, QString::fromUtf8(curl_easy_strerror(code)));
+    }
+}
+
+} // namespace
+
+QList<QByteArray> HttpClient::Response::headerValues(const QByteArray& name) const
+{
+    QList<QByteArray> values;
+    for (const auto& header : headers)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            values << header.second;
+    return values;
+}
+
+QByteArray HttpClient::encodeQueryValue(const QString& value, const char* encoding)
+{
+    QStringEncoder encoder(encoding);
+    const QByteArray bytes = encoder.isValid() ? QByteArray(encoder.encode(value)) : value.toUtf8();
+    return bytes.toPercentEncoding();
+}
+
+HttpClient::Response HttpClient::get(const QByteArray& url, const QList<QByteArray>& extraHeaders)
+{
+    Response response;
+    const QString server = serverName(url);
+    if (m_stop && m_stop->load()) {
+        response.error = QStringLiteral("发送已取消。");
+        return response;
+    }
+    for (const QByteArray& line : extraHeaders) {
+        if (line.contains('\r') || line.contains('\n')) {
+            response.error = QStringLiteral("请求的头部含有换行，没有发送。");
+            return response;
+        }
+    }
+
+    initialiseCurl();
+    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    if (!curl) {
+        response.error = QStringLiteral("访问服务器 %1 失败。（libcurl）").arg(server);
+        return response;
+    }
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    if (!m_userAgent.isEmpty())
+        curl_easy_setopt(c, CURLOPT_USERAGENT, m_userAgent.constData());
+    curl_slist* list = nullptr;
+    for (const QByteArray& line : extraHeaders)
+        list = curl_slist_append(list, line.constData());
+    std::unique_ptr<curl_slist, CurlFree> headerList(list);
+    if (list)
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
+
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, m_connectTimeoutMs)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(qMax(1, m_transferTimeoutMs)));
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+
+    Transfer transfer;
+    transfer.stop = m_stop;
+    transfer.response = &response;
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(c);
+    if (code != CURLE_OK) {
+        response.error = describeFailure(code, server);
+        return response;
+    }
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+    if (response.status >= 400) {
+        response.error = QStringLiteral("服务器 %1 返回错误（HTTP %2）。").arg(server).arg(response.status);
+        return response;
+    }
+    response.ok = true;
+    return response;
+}

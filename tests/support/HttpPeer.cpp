@@ -1,0 +1,142 @@
+#include "HttpPeer.h"
+
+#include <QElapsedTimer>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+std::atomic<qint64> g_requestCount{0};
+}
+
+QByteArray gbk(const QString& text)
+{
+    QStringEncoder encoder("GB18030");
+    return encoder.encode(text);
+}
+
+QByteArray HttpPeer::Request::header(const QByteArray& name) const
+{
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+QList<QPair<QString, QString>> HttpPeer::Request::queryItems() const
+{
+    QList<QPair<QString, QString>> items;
+    if (query.isEmpty())
+        return items;
+    for (const QByteArray& pair : query.split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        QStringDecoder decoder("GB18030");
+        const QByteArray value = eq < 0 ? QByteArray() : QByteArray::fromPercentEncoding(pair.mid(eq + 1));
+        items.append({QString::fromLatin1(eq < 0 ? pair : pair.left(eq)), decoder.decode(value)});
+    }
+    return items;
+}
+
+QString HttpPeer::Request::value(const QString& key) const
+{
+    for (const auto& item : queryItems())
+        if (item.first == key)
+            return item.second;
+    return {};
+}
+
+HttpPeer::HttpPeer(Handler handler)
+    : m_handler(std::move(handler))
+{
+    start();
+    m_started.acquire();
+}
+
+HttpPeer::~HttpPeer()
+{
+    quit();
+    wait();
+}
+
+QString HttpPeer::hostSetting() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
+}
+
+QList<HttpPeer::Request> HttpPeer::requests() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requests;
+}
+
+quint16 HttpPeer::closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+void HttpPeer::run()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    m_port = server.serverPort();
+    QElapsedTimer clock;
+    clock.start();
+    m_started.release();
+
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            socket->setParent(&server);
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, &clock] {
+                if (socket->property("answered").toBool())
+                    return;
+                QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+                socket->setProperty("head", head);
+                if (!head.contains("\r\n\r\n"))
+                    return;
+                socket->setProperty("answered", true);
+                const QList<QByteArray> lines = head.left(head.indexOf("\r\n\r\n")).split('\n');
+                Request request;
+                request.atMs = clock.elapsed();
+                request.sequence = ++g_requestCount;
+                const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+                const QByteArray target = first.value(1);
+                const qsizetype mark = target.indexOf('?');
+                request.path = mark < 0 ? target : target.left(mark);
+                request.query = mark < 0 ? QByteArray() : target.mid(mark + 1);
+                for (qsizetype i = 1; i < lines.size(); ++i) {
+                    const QByteArray line = lines.at(i).trimmed();
+                    const qsizetype colon = line.indexOf(':');
+                    if (colon > 0)
+                        request.headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+                }
+                {
+                    QMutexLocker lock(&m_mutex);
+                    m_requests << request;
+                }
+                const Reply reply = m_handler ? m_handler(request) : Reply();
+                if (reply.hang)
+                    return;
+                if (reply.drop) {
+                    socket->abort();
+                    return;
+                }
+                QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Peer\r\n";
+                for (const auto& h : reply.headers)
+                    out += h.first + ": " + h.second + "\r\n";
+                out += "Content-Type: text/html; charset=GBK\r\nContent-Length: " + QByteArray::number(reply.body.size())
+                     + "\r\nConnection: close\r\n\r\n" + reply.body;
+                QTimer::singleShot(reply.delayMs, socket, [socket, out] {
+                    socket->write(out);
+                    socket->disconnectFromHost();
+                });
+            });
+        }
+    });
+    exec();
+}
