@@ -1,10 +1,9 @@
 #include "RasSendWindow.h"
 
-#include "TaskStatusList.h"
-
 #include "ListView.h"
 #include "RasSendThread.h"
 #include "SendingWindows.h"
+#include "TaskStatusList.h"
 
 #include <QApplication>
 #include <QEventLoop>
