@@ -44,6 +44,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ADOQuery_Nudgel(&ADOConne
     connect(&Timer_Nudgel, &QTimer::timeout, this, &TfrmMain::Timer_NudgelTimer);
     Timer_Nudgel.start();
 
+    databaseUse.tryLock(DatabaseUseLock::Mode::Shared);
     // The checks already run while this message waits for its OK.
     if (!mailSender.start())
         Prompt::information(QStringLiteral("邮件发送组件缺失，系统无法完成全部提醒功能，请重新安装系统！"));
@@ -86,6 +87,10 @@ TfrmMain::CheckEnd TfrmMain::failed(const QString& error, bool busy)
 
 TfrmMain::CheckEnd TfrmMain::check()
 {
+    // While a restore or an upgrade has the database alone, the checks wait for it. A folder where
+    // no lock file can be made leaves the checks to run without one.
+    if (!databaseUse.isLocked() && !databaseUse.tryLock(DatabaseUseLock::Mode::Shared) && databaseUse.error().isEmpty())
+        return CheckEnd::Again;
     if (!ADOConnection_Nudgel.isOpen()
         && !ADOConnection_Nudgel.open(BuildJetConnectionString(databaseFile(), DatabasePassword())))
         return failed(ADOConnection_Nudgel.lastError(), ADOConnection_Nudgel.lastErrorIsBusy());

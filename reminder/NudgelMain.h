@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "DatabaseUseLock.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
 #include "MailSender.h"
@@ -38,6 +39,9 @@ public:
     QSystemTrayIcon* TrayIcon = nullptr; // none where the desktop has no tray
     MailSender mailSender;
     ReminderSound::Player sound;
+    // Held shared while the program runs (and with it the mail sender it started): a restore or
+    // an upgrade of the database waits until it has ended.
+    DatabaseUseLock databaseUse{databaseFile()};
 
 public slots:
     // One check: remind of every watched action that is due now.

@@ -9,6 +9,7 @@ KELVRAY_PACKAGES=(
   libcurl4-openssl-dev libicu-dev libsodium-dev
   fonts-wqy-microhei
   python3 python3-aiosmtpd openssl poppler-utils xvfb xauth alsa-utils
+  mdbtools
 )
 
 kelvray_missing_packages() {

@@ -3,6 +3,7 @@
 #include "About.h"
 #include "AppInfo.h"
 #include "AppPaths.h"
+#include "BackupRestore.h"
 #include "Clock.h"
 #include "Common.h"
 #include "DesktopOpener.h"
@@ -14,9 +15,11 @@
 #include "SharedDialogs.h"
 #include "Splash.h"
 #include "StatusText.h"
+#include "UpgradeOldData.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPointer>
@@ -303,15 +306,24 @@ void TfrmMain::buildMenus()
                                   [exportKind] { exportKind(5); }, {exportForm}));
     file->addSeparator();
 
-    // Backup, restore and the 1.x upgrade are routines of the core that are not part of this
-    // build yet; their commands stay visible and disabled until they are.
     QAction* backup = command(QStringLiteral("数据备份(&B)"), QStringLiteral("数据备份|将系统数据备份到指定文件中"),
-                              QStringLiteral("mnuBackup"), {});
+                              QStringLiteral("mnuBackup"), [this] { BackupDataClick(this); });
     QAction* restore = command(QStringLiteral("数据恢复(&T)"), QStringLiteral("数据恢复|将数据备份文件的中的数据恢复到系统中"),
-                               QStringLiteral("mnuRestore"), {});
-    QAction* upgrade = command(QStringLiteral("从 1.x 升级数据(&U)..."), {}, QStringLiteral("mnuUpgrade"), {});
-    for (QAction* a : {backup, restore, upgrade})
-        a->setEnabled(false);
+                               QStringLiteral("mnuRestore"), [this] { RestoreDataClick(this); });
+    QAction* upgrade = command(QStringLiteral("从 1.x 升级数据(&U)..."), {}, QStringLiteral("mnuUpgrade"), [this] {
+        // The main window stays hidden while the data are carried over; once the database was
+        // replaced the program ends.
+        // Its messages must not end the program as the last window closes meanwhile.
+        const bool quitOnLastClosed = QApplication::quitOnLastWindowClosed();
+        QApplication::setQuitOnLastWindowClosed(false);
+        hide();
+        const bool replaced = UpgradeOldVersionData(nullptr);
+        QApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
+        if (replaced)
+            close();
+        else
+            show();
+    });
     file->addAction(backup);
     file->addAction(restore);
     file->addSeparator();

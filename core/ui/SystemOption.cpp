@@ -3,6 +3,7 @@
 #include "DbQuery.h"
 #include "EnvelopeOptionPages.h"
 #include "InternetConnection.h"
+#include "OptionKeywordPages.h"
 #include "Prompt.h"
 #include "SecretBox.h"
 #include "SmtpClient.h"
@@ -142,7 +143,8 @@ TfrmSystemOption::TfrmSystemOption(QWidget* parent) : QDialog(parent)
     m_envelopePages = new TEnvelopeOptionPages(this);
     PageControl1->addTab(m_envelopePages->CreatePrintLetterPage(), QStringLiteral("信封打印"));
     PageControl1->addTab(m_envelopePages->CreateSenderPage(), QStringLiteral("信封落款"));
-    // The keyword and region pages follow here.
+    PageControl1->addTab(new TKeywordTablesPage, QStringLiteral("分类关键词"));
+    PageControl1->addTab(new TRegionPage, QStringLiteral("地区设置"));
 
     BitBtn1 = new QPushButton(QStringLiteral("取消(&C)"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

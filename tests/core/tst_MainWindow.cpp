@@ -189,6 +189,17 @@ private slots:
         QCOMPARE(visibleMenus, (QStringList{" 文件(&F) ", "查找(&F)", "查看(&V)", "工具(&T)", "帮助(&H)"}));
     }
 
+    void declinedUpgradeShowsTheWindowAgain()
+    {
+        m_main->show();
+        Prompt::clearShown();
+        Prompt::queueAnswer(Prompt::Answer::No);
+        action("mnuUpgrade")->trigger();
+        QVERIFY(Prompt::lastText().startsWith(QStringLiteral("即将升级本软件1.x版本的用户数据")));
+        QVERIFY(m_main->isVisible());
+        QVERIFY(QApplication::quitOnLastWindowClosed());
+    }
+
     void commandsFollowTheRegistry()
     {
         m_main->show();
@@ -198,7 +209,8 @@ private slots:
         QVERIFY(!action("mnuNewCustomer")->isEnabled());
         QVERIFY(!navItem("itmInfoPerson")->isEnabled());
         QVERIFY(action("mnuSave")->isEnabled());
-        QVERIFY(!action("mnuBackup")->isEnabled());
+        // Backup, restore and the upgrade are the core's own commands.
+        QVERIFY(action("mnuBackup")->isEnabled() && action("mnuRestore")->isEnabled() && action("mnuUpgrade")->isEnabled());
 
         // Registered after the window was built: the next show (or an opened menu) checks again.
         registerChild(QStringLiteral("TfrmCustomer"), QStringLiteral("frmCustomer"));

@@ -114,7 +114,7 @@ private slots:
         QStringList titles;
         for (int i = 0; i < pages->count(); ++i)
             titles << pages->tabText(i);
-        QCOMPARE(titles.mid(0, 5), QStringList({"发件服务器设置", "手机短消息设置", "传真设置", "信封打印", "信封落款"}));
+        QCOMPARE(titles, QStringList({"发件服务器设置", "手机短消息设置", "传真设置", "信封打印", "信封落款", "分类关键词", "地区设置"}));
         QCOMPARE(currentPage(), 2);
     }
 

@@ -9,6 +9,7 @@
 #include "InfoMobile.h"
 #include "InfoRail.h"
 #include "InfoRailProperty.h"
+#include "KeywordTables.h"
 #include "MyCalendar.h"
 #include "RecordsTestKit.h"
 #include "PrintLetter.h"
@@ -254,6 +255,8 @@ private slots:
         row("template picker classes", "ActionTClass", false, TemplateClassListStatement());
         row("template picker templates", "ActionTemplate", false, ActionTemplateListStatement());
         row("template manager", "ActionTemplate", false, TfrmActionTemplateManager::ListStatement());
+
+        row("options region page cities", "City", true, KeywordTables::CitiesOfProvinceSql(11));
 
         row("composition contact recipient", "CorrMan", true, TfrmCommunicationTools::RecipientStatements().value(0).replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("composition customer recipient", "Customer", true,

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Backup and restore of the local business database "Database/VARQ.mdb", whatever data source the
+// main window shows. A backup is a consistent copy of the database even while the reminder
+// program writes to it; a restore takes only a sound business database and replaces the local
+// file in one step, and only while no other program of the system has the database open.
+namespace DatabaseBackup {
+
+// The local business database of the program folder.
+QString LocalDatabaseFile();
+// The tables a file must hold to be taken for a business database.
+QStringList BusinessTables();
+
+bool Backup(const QString& target, QString* error);
+
+enum class RestoreResult {
+    Done,
+    NotABackup, // the chosen file is not a sound business database; nothing was touched
+    InUse,      // the reminder program (and with it the mail sender) has the database open
+    Failed,     // the copy failed; the database file is as it was
+};
+// Checks the chosen file first; then closes the business connections of both data modules and
+// replaces the local file. The connections stay closed afterwards, whatever the result: the
+// program is started again to use the restored data.
+RestoreResult Restore(const QString& chosen, QString* error);
+
+// Closes the business connections of the business and the reference data module.
+void CloseBusinessConnections();
+
+} // namespace DatabaseBackup

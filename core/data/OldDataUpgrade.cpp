@@ -1,0 +1,278 @@
+#include "OldDataUpgrade.h"
+
+#include "AppPaths.h"
+#include "Clock.h"
+#include "DatabaseBackup.h"
+#include "DatabaseFiles.h"
+#include "OldDatabase.h"
+#include "RecordValues.h"
+#include "dmeDatabase.h"
+
+#include <QDir>
+
+namespace OldDataUpgrade {
+
+QString BackupFileName(const QDateTime& now)
+{
+    const qint64 days = QDate(1899, 12, 30).daysTo(now.date());
+    // 100000 parts of a day are 864 ms each; whole parts only.
+    const qint64 n = days * 100000 + now.time().msecsSinceStartOfDay() / 864;
+    return QStringLiteral("VARQ_backup_") + QString::number(n) + QStringLiteral(".mdb");
+}
+
+bool ReplaceWithPristine(QString* backupPath, QString* error)
+{
+    const QString pristine = AppPaths::resolveDatabaseFile(QStringLiteral("VARQ_backup.mdb"));
+    if (pristine.isEmpty()) {
+        *error = QStringLiteral("找不到空白数据库文件“%1”。").arg(AppPaths::databaseFolder() + QStringLiteral("/VARQ_backup.mdb"));
+        return false;
+    }
+    if (!DatabaseFiles::IsSoundDatabase(pristine, DatabaseBackup::BusinessTables(), error))
+        return false;
+    const QString local = DatabaseBackup::LocalDatabaseFile();
+    *backupPath = QDir(AppPaths::databaseFolder()).filePath(BackupFileName(Clock::now()));
+    // The copy is checked before it takes its name; only then is the current file replaced.
+    if (!DatabaseFiles::CopyDatabase(local, *backupPath, error))
+        return false;
+    return DatabaseFiles::CopyDatabase(pristine, local, error);
+}
+
+} // namespace OldDataUpgrade
+
+struct TOldDataUpgrade::TableSpec {
+    QString table;
+    QString caption;
+    QString rowPrefix;
+    QString nameColumn;
+    QList<QPair<QString, QString>> keywords; // old column -> new keyword table
+    QStringList references;                  // columns named after the table they point into
+    bool trimText = true;
+};
+
+TOldDataUpgrade::TOldDataUpgrade(TdmeDatabase& db, OldDatabase& old, Progress progress)
+    : m_db(db), m_old(old), m_progress(std::move(progress))
+{
+}
+
+bool TOldDataUpgrade::CopyOldVersionTables()
+{
+    const auto line = [](const char* what) {
+        return QStringLiteral("正在升级“%1”数据，这可能需要几分钟，请稍候......").arg(QString::fromUtf8(what));
+    };
+    const QList<TableSpec> specs = {
+        {QStringLiteral("Customer"), line("客户"), QStringLiteral("客户："), QStringLiteral("Name"),
+         {{QStringLiteral("Type"), QStringLiteral("CustomerType")},
+          {QStringLiteral("Trade"), QStringLiteral("Trade")},
+          {QStringLiteral("Area"), QStringLiteral("Area")},
+          {QStringLiteral("Province"), QStringLiteral("Province")},
+          {QStringLiteral("City"), QStringLiteral("City")}},
+         {},
+         true},
+        {QStringLiteral("CorrMan"), line("联系人"), QStringLiteral("联系人："), QStringLiteral("Name"),
+         {{QStringLiteral("Title"), QStringLiteral("Title")},
+          {QStringLiteral("Department"), QStringLiteral("Department")},
+          {QStringLiteral("Rank"), QStringLiteral("Rank")}},
+         {QStringLiteral("Customer")},
+         false},
+        {QStringLiteral("Project"), line("项目"), QStringLiteral("项目："), QStringLiteral("Subject"),
+         {{QStringLiteral("Type"), QStringLiteral("ProjectType")},
+          {QStringLiteral("Process"), QStringLiteral("ProjectProcess")},
+          {QStringLiteral("Probability"), QStringLiteral("Probability")}},
+         {QStringLiteral("Customer"), QStringLiteral("CorrMan")},
+         true},
+        {QStringLiteral("Contract"), line("合同"), QStringLiteral("合同："), QStringLiteral("Subject"),
+         {{QStringLiteral("Type"), QStringLiteral("ContractType")}, {QStringLiteral("PayMethod"), QStringLiteral("PayMethod")}},
+         {QStringLiteral("Customer"), QStringLiteral("Project")},
+         true},
+        {QStringLiteral("Action_1"), line("活动"), QStringLiteral("活动："), QStringLiteral("Subject"),
+         {{QStringLiteral("Importance"), QStringLiteral("ActionImportance")},
+          {QStringLiteral("Method"), QStringLiteral("ActionMethod")}},
+         {QStringLiteral("Customer"), QStringLiteral("CorrMan"), QStringLiteral("Project"), QStringLiteral("Contract")},
+         true},
+    };
+    for (const TableSpec& spec : specs)
+        if (!copyTable(spec))
+            return false;
+    return true;
+}
+
+bool TOldDataUpgrade::LoadOldCodeTable(const QString& table, QHash<qint64, QString>* names)
+{
+    names->clear();
+    OldTable rows;
+    if (!m_old.readTable(table, &rows, &m_lastError))
+        return false;
+    const int id = int(rows.columns.indexOf(QStringLiteral("ID")));
+    const int name = int(rows.columns.indexOf(QStringLiteral("Name")));
+    if (id < 0 || name < 0) {
+        m_lastError = QStringLiteral("1.x版本数据表 %1 没有字段 ID 或 Name。").arg(table);
+        return false;
+    }
+    for (const QList<QVariant>& row : std::as_const(rows.rows)) {
+        bool ok = false;
+        const qint64 key = row.at(id).toString().trimmed().toLongLong(&ok);
+        if (ok)
+            names->insert(key, row.at(name).toString().trimmed());
+    }
+    return true;
+}
+
+int TOldDataUpgrade::newKeyword(const QString& table, const QString& name)
+{
+    const QString cacheKey = table + QLatin1Char('\n') + name;
+    if (const auto it = m_keywordCache.constFind(cacheKey); it != m_keywordCache.cend())
+        return *it;
+    const int key = m_db.FindOrCreateKeyword(table, name);
+    if (key < 0)
+        m_lastError = m_db.lastError();
+    else
+        m_keywordCache.insert(cacheKey, key);
+    return key;
+}
+
+bool TOldDataUpgrade::referenceExists(const QString& table, qint64 id)
+{
+    DbQuery query(&m_db.ADOConnection1);
+    query.setSql(QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID").arg(table));
+    query.bindInteger(QStringLiteral("ID"), id);
+    return query.open() && !query.eof();
+}
+
+bool TOldDataUpgrade::copyTable(const TableSpec& spec)
+{
+    if (m_progress.caption)
+        m_progress.caption(spec.caption);
+    OldTable old;
+    if (!m_old.readTable(spec.table, &old, &m_lastError))
+        return false;
+
+    // Each keyword column's old rows, by the old key.
+    QHash<QString, QHash<qint64, QString>> oldNames;
+    for (const auto& [column, keywordTable] : spec.keywords) {
+        QHash<qint64, QString> names;
+        if (!LoadOldCodeTable(keywordTable, &names))
+            return false;
+        oldNames.insert(column.toLower(), names);
+    }
+
+    // Old columns reach the statement only under the name the new table gives them; a column the
+    // new table lacks has nowhere to go and is named to the user once.
+    const QStringList newColumns = m_db.ADOConnection1.columns(spec.table);
+    if (newColumns.isEmpty()) {
+        m_lastError = QStringLiteral("数据表 %1 不存在。").arg(spec.table);
+        return false;
+    }
+    QStringList names; // per old column: the new column's name, or empty
+    QStringList dropped;
+    int idColumn = -1;
+    int nameColumn = -1;
+    for (int i = 0; i < old.columns.size(); ++i) {
+        const QString& column = old.columns.at(i);
+        QString target;
+        for (const QString& c : newColumns)
+            if (c.compare(column, Qt::CaseInsensitive) == 0)
+                target = c;
+        if (target.isEmpty())
+            dropped << column;
+        if (target == QLatin1String("ID"))
+            idColumn = i;
+        if (target.compare(spec.nameColumn, Qt::CaseInsensitive) == 0)
+            nameColumn = i;
+        names << target;
+    }
+    if (idColumn < 0) {
+        m_lastError = QStringLiteral("1.x版本数据表 %1 没有字段 ID。").arg(spec.table);
+        return false;
+    }
+    if (!dropped.isEmpty() && m_progress.message)
+        m_progress.message(QStringLiteral("1.x版本数据表 %1 的字段 %2 在当前版本中没有，这些字段的数据不能升级。")
+                               .arg(spec.table, dropped.join(QStringLiteral("、"))));
+
+    // One transaction for the table: a row that fails is left out, the others are kept.
+    DbTransaction transaction(&m_db.ADOConnection1);
+    if (!transaction.isActive()) {
+        m_lastError = m_db.ADOConnection1.lastError();
+        return false;
+    }
+    for (const QList<QVariant>& row : std::as_const(old.rows)) {
+        QStringList values;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString& column = names.at(i);
+            if (column.isEmpty())
+                continue;
+            const QVariant& value = row.at(i);
+            QString text = value.toString();
+            const auto keyword = std::find_if(spec.keywords.cbegin(), spec.keywords.cend(),
+                                              [&](const auto& k) { return k.first.compare(column, Qt::CaseInsensitive) == 0; });
+            if (keyword != spec.keywords.cend()) {
+                // A key that names no old keyword (empty, or its row long deleted) gets the empty
+                // keyword, as a new record does.
+                bool ok = false;
+                const qint64 oldKey = text.trimmed().isEmpty() ? 0 : text.trimmed().toLongLong(&ok);
+                const QHash<qint64, QString>& known = oldNames[keyword->first.toLower()];
+                const int key = newKeyword(keyword->second, known.value(oldKey));
+                if (key < 0)
+                    return false;
+                text = QString::number(key);
+            } else if (spec.references.contains(column, Qt::CaseInsensitive)) {
+                bool ok = false;
+                const qint64 id = text.trimmed().toLongLong(&ok);
+                text = !value.isNull() && ok && referenceExists(column, id) ? QString::number(id) : QString::number(NoneId);
+            } else if (spec.trimText) {
+                text = text.trimmed();
+            }
+            values << column + QLatin1Char('=') + text;
+        }
+        if (m_progress.subCaption)
+            m_progress.subCaption(spec.rowPrefix + (nameColumn >= 0 ? row.at(nameColumn).toString().trimmed() : QString()));
+        bool ok = false;
+        const qint64 id = row.at(idColumn).toString().trimmed().toLongLong(&ok);
+        if (!ok) {
+            if (m_progress.message)
+                m_progress.message(QStringLiteral("编号“%1”不是整数。").arg(row.at(idColumn).toString()));
+            continue;
+        }
+        InsertUpgradedRow(int(id), values, spec.table);
+    }
+    if (m_progress.subCaption)
+        m_progress.subCaption(QString());
+    if (!transaction.commit()) {
+        m_lastError = m_db.ADOConnection1.lastError();
+        return false;
+    }
+    return true;
+}
+
+bool TOldDataUpgrade::InsertUpgradedRow(int id, const QStringList& values, const QString& table)
+{
+    const auto isStamp = [](const QString& n) {
+        return n == QLatin1String("CreatedTime") || n == QLatin1String("UpdatedTime");
+    };
+    QString columns = QStringLiteral("ID, CreatedTime, UpdatedTime");
+    QString parameters = QString::number(id) + QStringLiteral(", :CreatedTime, :UpdatedTime");
+    for (const QString& line : values) {
+        const QString name = RecordValues::nameOf(line);
+        if (name == QLatin1String("ID") || isStamp(name))
+            continue;
+        columns += QStringLiteral(", \"") + name + QLatin1Char('"');
+        parameters += QStringLiteral(", :") + name;
+    }
+    DbQuery query(&m_db.ADOConnection1);
+    query.setSql(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, columns, parameters));
+    query.bindDateTime(QStringLiteral("CreatedTime"), Clock::now());
+    query.bindDateTime(QStringLiteral("UpdatedTime"), Clock::now());
+    // Each value is converted by its column: yes/no columns take "True"/"False" as 1/0, a text
+    // column keeps the word as it was.
+    for (const QString& line : values) {
+        const QString name = RecordValues::nameOf(line);
+        const QString value = RecordValues::valueOfLine(line);
+        if (name == QLatin1String("ID") || (isStamp(name) && value.trimmed().isEmpty()))
+            continue;
+        query.bindText(name, value, table + QLatin1Char('.') + name);
+    }
+    if (query.exec())
+        return true;
+    if (m_progress.message)
+        m_progress.message(query.lastError());
+    return false;
+}

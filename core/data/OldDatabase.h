@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// The database of version 1.x, read only. Those files are Jet databases, read with the mdbtools
+// programs; a 1.x database already converted to SQLite is read through the data layer.
+struct OldTable {
+    QStringList columns;
+    // One value per column: a null QVariant for NULL, else the value as text.
+    QList<QList<QVariant>> rows;
+};
+
+class OldDatabase {
+public:
+    virtual ~OldDatabase() = default;
+
+    // Opens the file by what it is (an SQLite or a Jet database); nullptr with a message otherwise.
+    static std::unique_ptr<OldDatabase> open(const QString& path, QString* error);
+
+    // Reads every row of a table in the order the file holds them.
+    virtual bool readTable(const QString& table, OldTable* out, QString* error) = 0;
+};
+
+// Reading Jet files with mdbtools: "mdb-export" turns one table into comma-separated text, which
+// is parsed here. The programs are run without a shell, each argument on its own.
+namespace MdbTools {
+
+// The folder the mdbtools programs are taken from ("/usr/bin"); tests point it at stand-ins.
+QString programFolder();
+void setProgramFolder(const QString& folder);
+
+// True when the file starts as a Jet (or its successor's) database does.
+bool IsJetFile(const QString& path);
+
+// Parses mdb-export's output: a header line of column names, then one line per row; a text
+// value stands in double quotes (doubled inside), a NULL is an empty field without quotes; a
+// quoted value may span lines. False on text that does not end a quoted value.
+bool ParseExport(const QByteArray& output, OldTable* table, QString* error);
+
+} // namespace MdbTools

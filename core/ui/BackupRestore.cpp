@@ -1,0 +1,48 @@
+#include "BackupRestore.h"
+
+#include "Common.h"
+#include "DatabaseBackup.h"
+#include "Prompt.h"
+
+namespace {
+const QString AllFiles = QStringLiteral("所有文件(*)");
+}
+
+void BackupDataClick(QWidget* parent)
+{
+    const QString target = Prompt::saveFileName(QStringLiteral("数据备份"), {}, AllFiles, parent);
+    if (target.isEmpty())
+        return;
+    QString error;
+    if (DatabaseBackup::Backup(target, &error)) {
+        ShowInfoMessage(QStringLiteral("成功备份数据到文件“") + target + QStringLiteral("”！"));
+    } else {
+        qInfo("backup failed: %s", qPrintable(error));
+        ShowInfoMessage(QStringLiteral("操作备份数据到文件“") + target + QStringLiteral("”失败，请重试.....！"));
+    }
+}
+
+void RestoreDataClick(QWidget* parent)
+{
+    const QString chosen = Prompt::openFileName(QStringLiteral("数据恢复"), {}, AllFiles, parent);
+    if (chosen.isEmpty())
+        return;
+    QString error;
+    switch (DatabaseBackup::Restore(chosen, &error)) {
+    case DatabaseBackup::RestoreResult::Done:
+        ShowInfoMessage(QStringLiteral("成功从文件“") + chosen
+                        + QStringLiteral("”恢复数据！\r\n\r\n注意：必须重新启动程序才能够读入恢复数据并正确运行！"));
+        return;
+    case DatabaseBackup::RestoreResult::NotABackup:
+        qInfo("restore refused: %s", qPrintable(error));
+        ShowInfoMessage(QStringLiteral("所选文件不是有效的数据备份文件，恢复操作已取消！"));
+        return;
+    case DatabaseBackup::RestoreResult::InUse:
+    case DatabaseBackup::RestoreResult::Failed:
+        qInfo("restore failed: %s", qPrintable(error));
+        ShowInfoMessage(QStringLiteral("操作从文件“") + chosen
+                        + QStringLiteral("”恢复数据失败，可能是因为本软件的两个附属进程 Nudgel.exe 和 Quillet.exe "
+                                         "正在运行，请关闭这两个进程后重试.....！"));
+        return;
+    }
+}

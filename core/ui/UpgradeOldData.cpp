@@ -1,0 +1,108 @@
+#include "UpgradeOldData.h"
+
+#include "Common.h"
+#include "DatabaseBackup.h"
+#include "DatabaseUseLock.h"
+#include "OldDataUpgrade.h"
+#include "OldDatabase.h"
+#include "Prompt.h"
+#include "UpgradePrompt.h"
+#include "dmeDatabase.h"
+
+#include <QLabel>
+
+namespace {
+
+const QString UpgradeQuestion = QStringLiteral(
+    "即将升级本软件1.x版本的用户数据，这允许您将旧系统的数据转移到2002.xx版本上，操作方法如下：\r\n\r\n"
+    "1. 选择1.x版本的安装目录下的数据文件(VARQ.mdb)；\r\n"
+    "2. 单击“打开”按钮后等待几分钟（如果数据量较大，则可能花费较多时间，请稍候）；\r\n"
+    "3. 关闭程序，重新启动！\r\n\r\n"
+    "注意：\r\n\r\n"
+    "1. 升级操作所指定的安装目录必须保存有所需的模板和附件文件，否则模板和附件文件将丢失。\r\n"
+    "2. 升级操作只针对于1.x版本中的活动、客户、联系人、项目、合同、附件等数据，对产品、模板、信封打印风格、个人数据、产品、公共信息不执行升级操作。\r\n"
+    "3. 在升级前2002.xx版本中已经存在的活动、客户、联系人、项目、合同、产品、模板、附件、系统配置、用户配置、权限配置、自定义数据配置等数据将被清空，"
+    "请在执行升级操作前确认2002.xx版本平台中没有任何有效的数据，否则将丢失所有有效数据！\r\n\r\n"
+    "确实要执行从1.x版本到2002.xx版本的升级操作（清空2002.xx版本中的所有用户数据和配置信息）吗？");
+
+const QString SuccessText = QStringLiteral(
+    "成功升级旧版本数据到2002.xx版本的数据库中，请单击“确定”按钮关闭程序，并重新启动以使升级操作生效！");
+const QString FailureText = QStringLiteral(
+    "升级旧版本数据到2002.xx版本的数据库中时发生错误，请单击“确定”按钮关闭程序，并重新启动！");
+
+void setLine(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->window()->repaint();
+}
+
+} // namespace
+
+bool UpgradeOldVersionData(QWidget* parent)
+{
+    if (!Prompt::question(UpgradeQuestion, parent))
+        return false;
+    const QString oldFile = Prompt::openFileName(QStringLiteral("打开"), {}, {}, parent);
+    if (oldFile.isEmpty())
+        return false;
+
+    // Whatever can be found out before the current data are replaced is: a file that cannot be
+    // read, or a database that another program of the system holds, changes nothing.
+    QString error;
+    std::unique_ptr<OldDatabase> old = OldDatabase::open(oldFile, &error);
+    if (!old) {
+        ShowInfoMessage(error);
+        return false;
+    }
+    DatabaseUseLock lock(DatabaseBackup::LocalDatabaseFile());
+    if (!lock.tryLock(DatabaseUseLock::Mode::Exclusive)) {
+        ShowInfoMessage(lock.error().isEmpty()
+                            ? QStringLiteral("本软件的两个附属进程 Nudgel.exe 和 Quillet.exe 正在使用数据库，请关闭这两个进程后重试.....！")
+                            : lock.error());
+        return false;
+    }
+
+    TfrmPrompt* prompt = frmPrompt();
+    prompt->setWindowTitle(QStringLiteral("请稍候....."));
+    prompt->lblSubCaption->clear();
+    setLine(prompt->lblCaption, QStringLiteral("正在升级1.x版本用户数据，这可能需要几分钟，请稍候......"));
+    prompt->show();
+    setLine(prompt->lblCaption, QStringLiteral("正在创建清空2002.xx版本的数据，这可能需要几秒钟，请稍候......"));
+
+    DatabaseBackup::CloseBusinessConnections();
+    QString backup;
+    if (!OldDataUpgrade::ReplaceWithPristine(&backup, &error)) {
+        // Nothing was replaced: the program goes on with the data it had.
+        prompt->hide();
+        if (dmeDatabase)
+            dmeDatabase->DataModuleCreate();
+        ShowInfoMessage(error);
+        return false;
+    }
+    bool ok = false;
+    if (dmeDatabase) {
+        dmeDatabase->DataModuleCreate();
+        if (!dmeDatabase->ADOConnection1.isOpen())
+            error = dmeDatabase->openError();
+    }
+    setLine(prompt->lblCaption, QStringLiteral("正在连接1.x版本数据库，这可能需要几秒钟，请稍候......"));
+    if (dmeDatabase && dmeDatabase->ADOConnection1.isOpen()) {
+        TOldDataUpgrade upgrade(*dmeDatabase, *old,
+                                {[prompt](const QString& text) { setLine(prompt->lblCaption, text); },
+                                 [prompt](const QString& text) { setLine(prompt->lblSubCaption, text); },
+                                 [](const QString& text) { Prompt::message(text); }});
+        ok = upgrade.CopyOldVersionTables();
+        if (!ok)
+            error = upgrade.lastError();
+    }
+    prompt->hide();
+    if (ok) {
+        SetUpgradePromptFlag(true);
+        ShowInfoMessage(SuccessText);
+    } else {
+        if (!error.isEmpty())
+            ShowInfoMessage(error);
+        ShowInfoMessage(FailureText);
+    }
+    return true;
+}

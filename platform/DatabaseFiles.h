@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Whole database files: consistent copies and checks, for backup, restore and the replacing of a
+// database by another. Every routine answers false with a message in *error and leaves the target
+// as it was when it fails.
+namespace DatabaseFiles {
+
+// Copies the database `source` to `target` with SQLite's online backup, so that the copy is one
+// consistent state of the database even while another program writes to it. The copy is made in a
+// new file beside the target, checked, and then renamed over the target in one step: the target
+// is either the old file or the whole copy, never half of one. A rollback journal left beside the
+// target belongs to the file being replaced and is removed first.
+bool CopyDatabase(const QString& source, const QString& target, QString* error);
+
+// True when the file is an SQLite database that passes the engine's integrity check and holds
+// every table of `requiredTables` (letter case ignored).
+bool IsSoundDatabase(const QString& path, const QStringList& requiredTables, QString* error);
+
+// The first bytes of an SQLite 3 file.
+bool HasSqliteHeader(const QString& path);
+
+} // namespace DatabaseFiles

@@ -1,0 +1,228 @@
+#include "BackupRestore.h"
+#include "DatabaseBackup.h"
+#include "DatabaseFiles.h"
+#include "DatabaseUseLock.h"
+#include "Prompt.h"
+#include "TestDb.h"
+#include "TestProgramFolder.h"
+#include "dmeDatabase.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Backup and restore of the local business database, with a second process on the same file.
+class TestBackupRestore : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TdmeDatabase> m_db;
+
+    static QByteArray fileHash(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    }
+    static int customersIn(const QString& path)
+    {
+        DbConnection c;
+        if (!c.open(path))
+            return -1;
+        return TestDb::count(&c, QStringLiteral("Customer"));
+    }
+    static bool writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    }
+    // The shipped reminder program, started on the test's program folder; it holds the database
+    // while it runs. Answers once it has the database in use.
+    bool startReminder(QProcess* process, QTemporaryDir* runtime)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VARQ_HOME"), m_folder->path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder->configFolder());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime->path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process->setProcessEnvironment(env);
+        process->start(TestProgramFolder::shippedFolder() + QStringLiteral("/Nudgel"), {});
+        if (!process->waitForStarted())
+            return false;
+        DatabaseUseLock probe(DatabaseBackup::LocalDatabaseFile());
+        for (int i = 0; i < 100; ++i) {
+            if (!probe.tryLock(DatabaseUseLock::Mode::Exclusive))
+                return true;
+            probe.unlock();
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+private slots:
+    void init()
+    {
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
+        dmeDatabase = m_db.get();
+        Prompt::clearShown();
+        Prompt::clearReplies();
+    }
+    void cleanup()
+    {
+        dmeDatabase = nullptr;
+        m_db.reset();
+        m_folder.reset();
+    }
+
+    void backupWhileAnotherProcessWrites()
+    {
+        // The writer adds customers ten to a transaction as fast as it can; every backup must
+        // hold whole transactions only and pass the integrity check.
+        const QString script = QStringLiteral(
+            "import sqlite3, sys, time\n"
+            "db = sqlite3.connect(sys.argv[1], timeout=10, isolation_level=None)\n"
+            "end = time.time() + 4\n"
+            "n = 0\n"
+            "while time.time() < end:\n"
+            "    db.execute('BEGIN IMMEDIATE')\n"
+            "    for i in range(10):\n"
+            "        n += 1\n"
+            "        db.execute('INSERT INTO Customer(ID, Name, Remark) VALUES(?, ?, ?)', (n, 'c%d' % n, 'x' * 2000))\n"
+            "    db.execute('COMMIT')\n"
+            "    time.sleep(0.02)\n"
+            "print(n)\n");
+        QProcess writer;
+        writer.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, DatabaseBackup::LocalDatabaseFile()});
+        QVERIFY(writer.waitForStarted());
+        QTest::qWait(300);
+        QList<int> counts;
+        for (int i = 0; i < 6; ++i) {
+            const QString target = m_folder->filePath(QStringLiteral("Export/backup%1.mdb").arg(i));
+            QString error;
+            QVERIFY2(DatabaseBackup::Backup(target, &error), qPrintable(error));
+            QVERIFY2(DatabaseFiles::IsSoundDatabase(target, DatabaseBackup::BusinessTables(), &error), qPrintable(error));
+            counts << customersIn(target);
+            QTest::qWait(200);
+        }
+        if (writer.state() != QProcess::NotRunning)
+            QVERIFY(writer.waitForFinished(30000));
+        QVERIFY2(writer.exitStatus() == QProcess::NormalExit, writer.readAllStandardError().constData());
+        QCOMPARE(writer.exitCode(), 0);
+        const int written = writer.readAllStandardOutput().trimmed().toInt();
+        QVERIFY(written > 0);
+        for (int c : std::as_const(counts)) {
+            QCOMPARE(c % 10, 0);
+            QVERIFY(c >= 0 && c <= written);
+        }
+        // Some copies were taken while the writer was at work, not only before or after it.
+        QVERIFY2(std::any_of(counts.cbegin(), counts.cend(), [written](int c) { return c > 0 && c < written; }),
+                 qPrintable(QStringLiteral("%1 of %2").arg(QString::number(counts.value(0)), QString::number(written))));
+    }
+
+    void restoreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        const QString notBackup = QStringLiteral("所选文件不是有效的数据备份文件，恢复操作已取消！");
+        QTest::newRow("a text file") << "text" << notBackup;
+        QTest::newRow("a damaged database") << "damaged" << notBackup;
+        QTest::newRow("another kind of database") << "reference" << notBackup;
+        QTest::newRow("the reminder program runs") << "reminder" << QString();
+    }
+    void restoreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        const QString chosen = m_folder->filePath(QStringLiteral("Export/chosen.mdb"));
+        QString error;
+        if (kind == QLatin1String("text")) {
+            QVERIFY(writeFile(chosen, "这不是数据库\r\n"));
+        } else if (kind == QLatin1String("reference")) {
+            QVERIFY(QFile::copy(m_folder->databasePath(QStringLiteral("PostalCode.mdb")), chosen));
+        } else {
+            QVERIFY2(DatabaseBackup::Backup(chosen, &error), qPrintable(error));
+            if (kind == QLatin1String("damaged")) {
+                // Pages in the middle of the file overwritten.
+                QFile f(chosen);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.size() > 8192);
+                f.seek(f.size() / 2);
+                f.write(QByteArray(4096, '\xA5'));
+            }
+        }
+        // Something the restore would take away if it went ahead.
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '甲公司')")));
+
+        QProcess reminder;
+        QTemporaryDir runtime;
+        if (kind == QLatin1String("reminder"))
+            QVERIFY2(startReminder(&reminder, &runtime), "the reminder program did not take the database");
+        const QByteArray before = fileHash(local);
+
+        Prompt::queueFileName(chosen);
+        RestoreDataClick(nullptr);
+        if (message.isEmpty())
+            message = QStringLiteral("操作从文件“") + chosen
+                    + QStringLiteral("”恢复数据失败，可能是因为本软件的两个附属进程 Nudgel.exe 和 Quillet.exe 正在运行，请关闭这两个进程后重试.....！");
+        QCOMPARE(Prompt::lastText(), message);
+        if (reminder.state() != QProcess::NotRunning) {
+            reminder.kill();
+            reminder.waitForFinished();
+        }
+        QCOMPARE(fileHash(local), before);
+        QCOMPARE(customersIn(local), 1);
+    }
+
+    void backupThenRestore()
+    {
+        const QString backup = m_folder->filePath(QStringLiteral("Export/我的备份.mdb"));
+        QVERIFY(writeFile(backup, "an older file of that name"));
+        Prompt::queueFileName(backup);
+        BackupDataClick(nullptr);
+        QCOMPARE(Prompt::lastText(), QStringLiteral("成功备份数据到文件“") + backup + QStringLiteral("”！"));
+        QString error;
+        QVERIFY2(DatabaseFiles::IsSoundDatabase(backup, DatabaseBackup::BusinessTables(), &error), qPrintable(error));
+
+        int key = -1;
+        QStringList values{QStringLiteral("Name=乙公司")};
+        QVERIFY2(m_db->SaveCustomer(key, values), qPrintable(m_db->lastError()));
+
+        Prompt::queueFileName(backup);
+        RestoreDataClick(nullptr);
+        QCOMPARE(Prompt::lastText(), QStringLiteral("成功从文件“") + backup
+                                         + QStringLiteral("”恢复数据！\r\n\r\n注意：必须重新启动程序才能够读入恢复数据并正确运行！"));
+        // The program runs without its business connection until it is started again.
+        QVERIFY(!m_db->ADOConnection1.isOpen());
+        TdmeDatabase restarted;
+        restarted.DataModuleCreate();
+        QVERIFY2(restarted.openError().isEmpty(), qPrintable(restarted.openError()));
+        QCOMPARE(TestDb::count(&restarted.ADOConnection1, QStringLiteral("Customer")), 0);
+        QVERIFY(!QFileInfo::exists(DatabaseBackup::LocalDatabaseFile() + QStringLiteral("-journal")));
+
+        // A backup that cannot be written says so.
+        const QString nowhere = m_folder->filePath(QStringLiteral("no such folder/backup.mdb"));
+        Prompt::queueFileName(nowhere);
+        BackupDataClick(nullptr);
+        QCOMPARE(Prompt::lastText(), QStringLiteral("操作备份数据到文件“") + nowhere + QStringLiteral("”失败，请重试.....！"));
+        // Nor is the database copied over itself, which would leave the open connections on a
+        // file that is gone.
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        Prompt::queueFileName(local);
+        BackupDataClick(nullptr);
+        QCOMPARE(Prompt::lastText(), QStringLiteral("操作备份数据到文件“") + local + QStringLiteral("”失败，请重试.....！"));
+        QVERIFY(restarted.ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(50, '丙公司')")));
+        QCOMPARE(customersIn(local), 1);
+        // Cancelled dialogs do nothing.
+        Prompt::clearShown();
+        BackupDataClick(nullptr);
+        RestoreDataClick(nullptr);
+        QCOMPARE(Prompt::shownTexts().size(), 2); // the two file dialogs only
+    }
+};
+
+QTEST_MAIN(TestBackupRestore)
+#include "tst_BackupRestore.moc"

@@ -1,0 +1,358 @@
+#include "Clock.h"
+#include "DatabaseBackup.h"
+#include "DatabaseFiles.h"
+#include "DatabaseUseLock.h"
+#include "OldDataUpgrade.h"
+#include "OldDatabase.h"
+#include "Prompt.h"
+#include "TestDb.h"
+#include "TestProgramFolder.h"
+#include "UpgradeOldData.h"
+#include "UpgradePrompt.h"
+#include "dmeDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// A 1.x database as its users have it after converting it to SQLite: its own keyword keys, yes/no
+// values as words, a contact whose customer is gone, a method the new version does not know.
+const char* const OldDatabaseSql = R"SQL(
+CREATE TABLE CustomerType (ID INTEGER, Name TEXT, Remark TEXT);
+INSERT INTO CustomerType VALUES (1, '', NULL), (7, '正式客户', NULL), (8, ' 经销商 ', NULL);
+CREATE TABLE Trade (ID INTEGER, Name TEXT);
+INSERT INTO Trade VALUES (1, ''), (3, '制造业');
+CREATE TABLE Area (ID INTEGER, Name TEXT);
+INSERT INTO Area VALUES (1, ''), (2, '华东');
+CREATE TABLE Province (ID INTEGER, Name TEXT);
+INSERT INTO Province VALUES (1, ''), (9, '江苏');
+CREATE TABLE City (ID INTEGER, Name TEXT);
+INSERT INTO City VALUES (1, ''), (4, '苏州');
+CREATE TABLE Customer (ID INTEGER, Name TEXT, Type INTEGER, Trade INTEGER, Area INTEGER, Province INTEGER,
+                       City INTEGER, Remark TEXT, CreatedTime TEXT, UpdatedTime TEXT);
+INSERT INTO Customer VALUES (5, ' 甲公司 ', 7, 3, 2, 9, 4, 'TRUE', '2001-05-06 07:08:09', NULL),
+                            (6, '乙公司', 8, 1, 1, 1, NULL, '  ', NULL, NULL),
+                            (5, '重复的甲公司', 7, 1, 1, 1, 1, '', NULL, NULL);
+CREATE TABLE Title (ID INTEGER, Name TEXT);
+INSERT INTO Title VALUES (1, ''), (2, '先生');
+CREATE TABLE Department (ID INTEGER, Name TEXT);
+INSERT INTO Department VALUES (1, '');
+CREATE TABLE Rank (ID INTEGER, Name TEXT);
+INSERT INTO Rank VALUES (1, ''), (5, '总经理');
+CREATE TABLE CorrMan (ID INTEGER, Name TEXT, Customer INTEGER, Title INTEGER, Department INTEGER, Rank INTEGER,
+                      Main TEXT, Remark TEXT);
+INSERT INTO CorrMan VALUES (3, ' 张三 ', 5, 2, 1, 5, 'True', ' 老朋友 '), (4, '李四', 99, 1, 1, 1, 'FALSE', NULL);
+CREATE TABLE ProjectType (ID INTEGER, Name TEXT);
+INSERT INTO ProjectType VALUES (1, '');
+CREATE TABLE ProjectProcess (ID INTEGER, Name TEXT);
+INSERT INTO ProjectProcess VALUES (1, '未启动'), (2, '进行中');
+CREATE TABLE Probability (ID INTEGER, Name TEXT);
+INSERT INTO Probability VALUES (1, ''), (2, '20%');
+CREATE TABLE Project (ID INTEGER, Subject TEXT, Customer INTEGER, CorrMan INTEGER, Type INTEGER, Process INTEGER,
+                      Probability INTEGER);
+INSERT INTO Project VALUES (2, '项目A', 5, 4, 1, 2, 2);
+CREATE TABLE ContractType (ID INTEGER, Name TEXT);
+INSERT INTO ContractType VALUES (1, '');
+CREATE TABLE PayMethod (ID INTEGER, Name TEXT);
+INSERT INTO PayMethod VALUES (1, ''), (2, '支票');
+CREATE TABLE Contract (ID INTEGER, Subject TEXT, Customer INTEGER, Project INTEGER, Type INTEGER, PayMethod INTEGER,
+                       OldNote TEXT);
+INSERT INTO Contract VALUES (8, '合同A', 6, 77, 1, 2, '旧备注');
+CREATE TABLE ActionImportance (ID INTEGER, Name TEXT);
+INSERT INTO ActionImportance VALUES (1, ''), (3, '高');
+CREATE TABLE ActionMethod (ID INTEGER, Name TEXT);
+INSERT INTO ActionMethod VALUES (1, ''), (2, '电话'), (3, '拜访');
+CREATE TABLE Action_1 (ID INTEGER, Subject TEXT, Customer INTEGER, CorrMan INTEGER, Project INTEGER,
+                       Contract INTEGER, Importance INTEGER, Method INTEGER, Finished TEXT, DoDate TEXT,
+                       RedoMode INTEGER, FatherID INTEGER, WarningSpace INTEGER);
+INSERT INTO Action_1 VALUES (10, '打电话', 5, 3, 2, 8, 3, 2, 'True', '2002-03-04 00:00:00', 0, -1, 0),
+                            (11, '拜访客户', 6, NULL, NULL, NULL, 1, 3, 'False', '2002-03-05 00:00:00', 0, -1, 0);
+)SQL";
+
+} // namespace
+
+// Carrying a 1.x database into a fresh installation.
+class TestOldDataUpgrade : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TdmeDatabase> m_db;
+    QTemporaryDir m_oldFolder;
+
+    QStringList rows(const QString& sql) { return TestDb::rows(&m_db->ADOConnection1, sql); }
+    QString scalar(const QString& sql) { return TestDb::scalar(&m_db->ADOConnection1, sql); }
+    static QByteArray fileHash(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    }
+    // The old database as an SQLite file.
+    QString makeOldSqliteDatabase()
+    {
+        const QString path = m_oldFolder.filePath(QStringLiteral("旧 版本/VARQ.mdb"));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile(path).open(QIODevice::WriteOnly); // an empty file is an empty database
+        DbConnection c;
+        if (!c.open(path) || !c.executeScript(QString::fromUtf8(OldDatabaseSql)))
+            qWarning("old database: %s", qPrintable(c.lastError()));
+        return path;
+    }
+    // The keyword key of a name in the new database.
+    QString keyOf(const QString& table, const QString& name)
+    {
+        return scalar(QStringLiteral("SELECT ID FROM %1 WHERE Name = '%2'").arg(table, name));
+    }
+    // What every test expects of the carried data, whichever way the old file was read.
+    void checkCarriedData()
+    {
+        // Keywords by name: presets keep their keys, unknown names become new rows.
+        QCOMPARE(rows(QStringLiteral("SELECT ID, Name, Type, Trade, Area, Province, City, Remark, CreatedTime FROM Customer ORDER BY ID")),
+                 QStringList({QStringLiteral("5|甲公司|3|%1|4|11|%2|TRUE|2001-05-06 07:08:09")
+                                  .arg(keyOf("Trade", "制造业"), keyOf("City", "苏州")),
+                              QStringLiteral("6|乙公司|%1|1|1|1|1||%2")
+                                  .arg(keyOf("CustomerType", "经销商"), scalar("SELECT CreatedTime FROM Customer WHERE ID = 6"))}));
+        QVERIFY(keyOf("CustomerType", "经销商").toInt() > 5);
+        // Contact persons keep their text as stored; a lost customer becomes NoneId; words become 1/0.
+        QCOMPARE(rows(QStringLiteral("SELECT ID, Name, Customer, Title, Rank, Main, Remark FROM CorrMan ORDER BY ID")),
+                 QStringList({"3| 张三 |5|2|3|True| 老朋友 ", "4|李四|100000000|1|1|False|"}));
+        QCOMPARE(scalar(QStringLiteral("SELECT typeof(Main) || Main FROM CorrMan WHERE ID = 3")), QStringLiteral("integer1"));
+        QCOMPARE(rows(QStringLiteral("SELECT ID, Customer, CorrMan, Process, Probability FROM Project")), QStringList({"2|5|4|2|2"}));
+        QCOMPARE(rows(QStringLiteral("SELECT ID, Customer, Project, PayMethod FROM Contract")), QStringList({"8|6|100000000|3"}));
+        // A method named like a preset takes the preset's key; an unknown one is a new row.
+        const QString visit = keyOf("ActionMethod", "拜访");
+        QVERIFY(visit.toInt() > 6);
+        QCOMPARE(rows(QStringLiteral("SELECT ID, Customer, CorrMan, Project, Contract, Importance, Method, Finished FROM Action_1 ORDER BY ID")),
+                 QStringList({"10|5|3|2|8|2|2|True", QStringLiteral("11|6|100000000|100000000|100000000|1|%1|False").arg(visit)}));
+    }
+
+private slots:
+    void init()
+    {
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
+        dmeDatabase = m_db.get();
+        Prompt::clearShown();
+        Prompt::clearReplies();
+    }
+    void cleanup()
+    {
+        dmeDatabase = nullptr;
+        m_db.reset();
+        m_folder.reset();
+        MdbTools::setProgramFolder(QStringLiteral("/usr/bin"));
+        Clock::reset();
+    }
+
+    void backupFileName_data()
+    {
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("day one") << QDateTime(QDate(1899, 12, 31), QTime(0, 0)) << "VARQ_backup_100000.mdb";
+        QTest::newRow("quarter day") << QDateTime(QDate(1900, 1, 1), QTime(6, 0)) << "VARQ_backup_225000.mdb";
+        // 0.5 s is 0.58 of a part: cut, not rounded.
+        QTest::newRow("part of a part") << QDateTime(QDate(1900, 1, 1), QTime(0, 0, 0, 500)) << "VARQ_backup_200000.mdb";
+        QTest::newRow("a recent day") << QDateTime(QDate(2026, 12, 14), QTime(12, 0)) << "VARQ_backup_4637050000.mdb";
+    }
+    void backupFileName()
+    {
+        QFETCH(QDateTime, moment);
+        QFETCH(QString, name);
+        QCOMPARE(OldDataUpgrade::BackupFileName(moment), name);
+    }
+
+    void upgradeFromSqliteFile()
+    {
+        const QString old = makeOldSqliteDatabase();
+        // What the installation held before: it must be in the backup afterwards, and only there.
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '升级前的客户')")));
+        SetUpgradePromptFlag(false);
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        Prompt::queueFileName(old);
+        QVERIFY(UpgradeOldVersionData(nullptr));
+
+        const QStringList shown = Prompt::shownTexts();
+        QVERIFY2(shown.size() >= 4, qPrintable(shown.join('\n')));
+        QVERIFY(shown.at(0).startsWith(QStringLiteral("即将升级本软件1.x版本的用户数据")));
+        // The duplicate row is shown and skipped; the column the new table lacks is named once.
+        QCOMPARE(shown.filter(QStringLiteral("UNIQUE")).size() + shown.filter(QStringLiteral("唯一")).size()
+                     + shown.filter(QStringLiteral("constraint")).size() > 0,
+                 true);
+        QCOMPARE(shown.filter(QStringLiteral("OldNote")).size(), 1);
+        QCOMPARE(shown.last(), QStringLiteral("成功升级旧版本数据到2002.xx版本的数据库中，请单击“确定”按钮关闭程序，并重新启动以使升级操作生效！"));
+        QVERIFY(!UpgradePromptWanted());
+
+        checkCarriedData();
+        QCOMPARE(scalar(QStringLiteral("SELECT Name FROM Customer WHERE ID = 5")), QStringLiteral("甲公司"));
+
+        const QString backup = m_folder->databasePath(QStringLiteral("VARQ_backup_4637050000.mdb"));
+        QString error;
+        QVERIFY2(DatabaseFiles::IsSoundDatabase(backup, DatabaseBackup::BusinessTables(), &error), qPrintable(error));
+        DbConnection before;
+        QVERIFY(before.open(backup));
+        QCOMPARE(TestDb::rows(&before, QStringLiteral("SELECT Name FROM Customer")), QStringList({"升级前的客户"}));
+        // The shipped empty database is left as it was.
+        DbConnection pristine;
+        QVERIFY(pristine.open(m_folder->databasePath(QStringLiteral("VARQ_backup.mdb"))));
+        QCOMPARE(TestDb::count(&pristine, QStringLiteral("Customer")), 0);
+    }
+
+    void upgradeFromJetFileThroughMdbTools()
+    {
+        // No free tool writes Jet files here, so mdbtools' export program is stood in for by a
+        // script that answers as mdb-export does (text quoted, numbers bare, NULL empty) and
+        // records the arguments it was given.
+        QTemporaryDir tools;
+        const QString script = tools.filePath(QStringLiteral("mdb-export"));
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n"
+                    "dir=$(dirname \"$0\")\n"
+                    "printf '%s\\n' \"$@\" >> \"$dir/args.log\"\n"
+                    "for last; do :; done\n"
+                    "[ -f \"$dir/$last.csv\" ] || { echo \"no table $last\" >&2; exit 1; }\n"
+                    "cat \"$dir/$last.csv\"\n");
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        }
+        const QMap<QString, QByteArray> tables = {
+            {"Customer", "ID,Name,Type,Trade,Area,Province,City,Remark,CreatedTime,UpdatedTime\n"
+                         "5,\" 甲公司 \",7,3,2,9,4,\"TRUE\",2001-05-06 07:08:09,\n"
+                         "6,\"乙公司\",8,1,1,1,,\"  \",,\n"},
+            {"CustomerType", "ID,Name,Remark\n1,\"\",\n7,\"正式客户\",\n8,\" 经销商 \",\n"},
+            {"Trade", "ID,Name\n1,\"\"\n3,\"制造业\"\n"},
+            {"Area", "ID,Name\n1,\"\"\n2,\"华东\"\n"},
+            {"Province", "ID,Name\n1,\"\"\n9,\"江苏\"\n"},
+            {"City", "ID,Name\n1,\"\"\n4,\"苏州\"\n"},
+            {"CorrMan", "ID,Name,Customer,Title,Department,Rank,Main,Remark\n"
+                        "3,\" 张三 \",5,2,1,5,1,\" 老朋友 \"\n4,\"李四\",99,1,1,1,0,\n"},
+            {"Title", "ID,Name\n1,\"\"\n2,\"先生\"\n"},
+            {"Department", "ID,Name\n1,\"\"\n"},
+            {"Rank", "ID,Name\n1,\"\"\n5,\"总经理\"\n"},
+            {"Project", "ID,Subject,Customer,CorrMan,Type,Process,Probability\n2,\"项目A\",5,4,1,2,2\n"},
+            {"ProjectType", "ID,Name\n1,\"\"\n"},
+            {"ProjectProcess", "ID,Name\n1,\"未启动\"\n2,\"进行中\"\n"},
+            {"Probability", "ID,Name\n1,\"\"\n2,\"20%\"\n"},
+            {"Contract", "ID,Subject,Customer,Project,Type,PayMethod\n8,\"合同A\",6,77,1,2\n"},
+            {"ContractType", "ID,Name\n1,\"\"\n"},
+            {"PayMethod", "ID,Name\n1,\"\"\n2,\"支票\"\n"},
+            {"Action_1", "ID,Subject,Customer,CorrMan,Project,Contract,Importance,Method,Finished,DoDate,RedoMode,FatherID,"
+                         "WarningSpace\n"
+                         "10,\"打电话\",5,3,2,8,3,2,1,2002-03-04 00:00:00,0,-1,0\n"
+                         "11,\"拜访客户\",6,,,,1,3,0,2002-03-05 00:00:00,0,-1,0\n"},
+            {"ActionImportance", "ID,Name\n1,\"\"\n3,\"高\"\n"},
+            {"ActionMethod", "ID,Name\n1,\"\"\n2,\"电话\"\n3,\"拜访\"\n"},
+        };
+        for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+            QFile f(tools.filePath(it.key() + QStringLiteral(".csv")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(it.value());
+        }
+        MdbTools::setProgramFolder(tools.path());
+
+        // A file that starts as a Jet database does; its name has blanks and Chinese in it.
+        const QString jetFile = m_oldFolder.filePath(QStringLiteral("旧 数据; rm -rf.mdb"));
+        {
+            QFile f(jetFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2028, '\0'));
+        }
+        QString error;
+        std::unique_ptr<OldDatabase> old = OldDatabase::open(jetFile, &error);
+        QVERIFY2(old, qPrintable(error));
+        TOldDataUpgrade upgrade(*m_db, *old, {{}, {}, [](const QString& text) { qWarning("shown: %s", qPrintable(text)); }});
+        QVERIFY2(upgrade.CopyOldVersionTables(), qPrintable(upgrade.lastError()));
+        checkCarriedData();
+
+        // Each run got the file and the table as arguments of their own, the dates in the
+        // database's form.
+        QFile log(tools.filePath(QStringLiteral("args.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QStringList args = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(args.mid(0, 8), QStringList({"-D", "%Y-%m-%d %H:%M:%S", "-T", "%Y-%m-%d %H:%M:%S", "-b", "strip", jetFile, "Customer"}));
+
+        // A table the old file lacks stops the copy with the tool's word for it.
+        QFile::remove(tools.filePath(QStringLiteral("Action_1.csv")));
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("DELETE FROM Customer; DELETE FROM CorrMan; DELETE FROM Project; DELETE FROM Contract;")));
+        TOldDataUpgrade again(*m_db, *old, {});
+        QVERIFY(!again.CopyOldVersionTables());
+        QVERIFY2(again.lastError().contains(QStringLiteral("no table Action_1")), qPrintable(again.lastError()));
+    }
+
+    void parseExport_data()
+    {
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QStringList>("rows"); // fields joined by '|', NULL as <null>
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("plain") << QByteArray("ID,Name\n1,\"甲\"\n") << QStringList({"1|甲"}) << true;
+        QTest::newRow("null and empty text") << QByteArray("ID,Name,Remark\n1,,\"\"\n") << QStringList({"1|<null>|"}) << true;
+        QTest::newRow("comma, quote, lines")
+            << QByteArray("ID,Name\r\n2,\"a,b \"\"c\"\"\nd\"\r\n") << QStringList({"2|a,b \"c\"\nd"}) << true;
+        QTest::newRow("no rows") << QByteArray("ID,Name\n") << QStringList() << true;
+        QTest::newRow("unfinished quote") << QByteArray("ID,Name\n1,\"abc\n") << QStringList() << false;
+        QTest::newRow("short row") << QByteArray("ID,Name,Remark\n1,\"x\"\n") << QStringList() << false;
+    }
+    void parseExport()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, ok);
+        OldTable table;
+        QString error;
+        QCOMPARE(MdbTools::ParseExport(output, &table, &error), ok);
+        if (!ok) {
+            QVERIFY(!error.isEmpty());
+            return;
+        }
+        QCOMPARE(table.columns.first(), QStringLiteral("ID"));
+        QStringList got;
+        for (const QList<QVariant>& r : std::as_const(table.rows)) {
+            QStringList fields;
+            for (const QVariant& v : r)
+                fields << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            got << fields.join(QLatin1Char('|'));
+        }
+        QCOMPARE(got, rows);
+    }
+
+    void nothingChangesWhenDeclined_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("question answered No") << "no";
+        QTest::newRow("file dialog cancelled") << "cancel";
+        QTest::newRow("not a 1.x database") << "text";
+        QTest::newRow("database in use") << "locked";
+    }
+    void nothingChangesWhenDeclined()
+    {
+        QFETCH(QString, how);
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        const QByteArray before = fileHash(local);
+        const QString text = m_oldFolder.filePath(QStringLiteral("notes.txt"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("客户名单\r\n");
+        f.close();
+        DatabaseUseLock other(local);
+        if (how == QLatin1String("locked"))
+            QVERIFY(other.tryLock(DatabaseUseLock::Mode::Shared));
+
+        Prompt::queueAnswer(how == QLatin1String("no") ? Prompt::Answer::No : Prompt::Answer::Yes);
+        Prompt::queueFileName(how == QLatin1String("cancel") ? QString() : how == QLatin1String("locked") ? makeOldSqliteDatabase() : text);
+        QVERIFY(!UpgradeOldVersionData(nullptr));
+        if (how == QLatin1String("text"))
+            QVERIFY2(Prompt::lastText().contains(QStringLiteral("不是1.x版本的数据库文件")), qPrintable(Prompt::lastText()));
+        if (how == QLatin1String("locked"))
+            QVERIFY2(Prompt::lastText().contains(QStringLiteral("Nudgel.exe")), qPrintable(Prompt::lastText()));
+        QCOMPARE(fileHash(local), before);
+        QVERIFY(m_db->ADOConnection1.isOpen());
+        QCOMPARE(QDir(m_folder->filePath(QStringLiteral("Database"))).entryList({QStringLiteral("VARQ_backup_*")}), QStringList());
+    }
+};
+
+QTEST_MAIN(TestOldDataUpgrade)
+#include "tst_OldDataUpgrade.moc"
