@@ -3,6 +3,7 @@
 #include "ListView.h"
 #include "RasSendThread.h"
 #include "SendingWindows.h"
+#include "TaskStatusList.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -14,8 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const int ExpandedHeight = 342;
-const int CollapsedHeight = 146;
 const QString CancelText = QStringLiteral("取消(&C)");
 const QString CloseText = QStringLiteral("关闭(&C)");
 } // namespace
@@ -46,12 +45,7 @@ TRasSendWindow::TRasSendWindow(const QString& objectName, const QString& caption
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("<&<"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    lvwStatus = new TListView(this);
-    lvwStatus->setObjectName(QStringLiteral("lvwStatus"));
-    lvwStatus->setSortOnHeaderClick(false);
-    lvwStatus->addColumn(QStringLiteral("任务"), 350);
-    lvwStatus->addColumn(QStringLiteral("状态"), 100, Qt::AlignHCenter);
-    lvwStatus->addColumn(QStringLiteral("结果描述"), 250);
+    lvwStatus = CreateTaskStatusList(this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -64,7 +58,7 @@ TRasSendWindow::TRasSendWindow(const QString& objectName, const QString& caption
     layout->addWidget(ProgressBar1);
     layout->addLayout(buttons);
     layout->addWidget(lvwStatus, 1);
-    resize(730, ExpandedHeight);
+    resize(730, TaskStatusUnfoldedHeight);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TRasSendWindow::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TRasSendWindow::BitBtn2Click);
@@ -220,13 +214,5 @@ void TRasSendWindow::BitBtn1Click()
 
 void TRasSendWindow::BitBtn2Click()
 {
-    if (BitBtn2->text() == QLatin1String("<&<")) {
-        lvwStatus->hide();
-        resize(width(), CollapsedHeight);
-        BitBtn2->setText(QStringLiteral(">&>"));
-    } else {
-        lvwStatus->show();
-        resize(width(), ExpandedHeight);
-        BitBtn2->setText(QStringLiteral("<&<"));
-    }
+    ToggleTaskStatusList(this, BitBtn2, lvwStatus);
 }

@@ -29,12 +29,16 @@
 #include "RelatedManProperty.h"
 #include "RelatedManSearch.h"
 #include "RelationDef.h"
+#include "PrintLetter.h"
+#include "SetLatterFace.h"
 #include "MyCalendar.h"
 #include "WindowRegistry.h"
 
 void RegisterRecordsWindows()
 {
     using K = WindowRegistry::Kind;
+    WindowRegistry::registerForm(QStringLiteral("TfrmPrintLetter"), K::Dialog, [](QWidget* p) { return new TfrmPrintLetter(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmSetLatterFace"), K::Dialog, [](QWidget* p) { return new TfrmSetLatterFace(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmActionProperty"), K::Dialog, [](QWidget* p) { return new TfrmActionProperty(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmActionMethod"), K::Dialog, [](QWidget* p) { return new TfrmActionMethod(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmActionTemplateLookForList"), K::Dialog,

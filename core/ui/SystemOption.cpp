@@ -1,6 +1,7 @@
 #include "SystemOption.h"
 
 #include "DbQuery.h"
+#include "EnvelopeOptionPages.h"
 #include "InternetConnection.h"
 #include "OptionKeywordPages.h"
 #include "Prompt.h"
@@ -139,7 +140,9 @@ TfrmSystemOption::TfrmSystemOption(QWidget* parent) : QDialog(parent)
     PageControl1->addTab(CreateEmailPage(), QStringLiteral("发件服务器设置"));
     PageControl1->addTab(CreateShortMessagePage(), QStringLiteral("手机短消息设置"));
     PageControl1->addTab(CreateFaxPage(), QStringLiteral("传真设置"));
-    // The envelope pages and the keyword and region pages follow here.
+    m_envelopePages = new TEnvelopeOptionPages(this);
+    PageControl1->addTab(m_envelopePages->CreatePrintLetterPage(), QStringLiteral("信封打印"));
+    PageControl1->addTab(m_envelopePages->CreateSenderPage(), QStringLiteral("信封落款"));
     PageControl1->addTab(new TKeywordTablesPage, QStringLiteral("分类关键词"));
     PageControl1->addTab(new TRegionPage, QStringLiteral("地区设置"));
 
@@ -164,6 +167,7 @@ TfrmSystemOption::TfrmSystemOption(QWidget* parent) : QDialog(parent)
     LoadEmailSettings(connection);
     LoadShortMessageSettings(connection);
     LoadFaxSettings(connection);
+    m_envelopePages->Load(connection);
     PageControl1->setCurrentIndex(0);
 }
 
@@ -435,6 +439,9 @@ bool TfrmSystemOption::validateSettings()
         return rejectField(edtDialAttempts, QStringLiteral("重试拨号次数必须是整数！"));
     if (!wholeNumber(edtRetryWait, 0, 99999999, &v))
         return rejectField(edtRetryWait, QStringLiteral("重复间隔必须是整数！"));
+    QString message;
+    if (QLineEdit* wrong = m_envelopePages->Validate(&message))
+        return rejectField(wrong, message);
     return true;
 }
 
@@ -527,7 +534,7 @@ bool TfrmSystemOption::writeSettings(DbConnection* connection, QString* error)
         return false;
     }
     if (!writeEmailRow(connection, error) || !writeShortMessageRow(connection, error)
-        || !writeFaxRow(connection, error))
+        || !writeFaxRow(connection, error) || !m_envelopePages->WriteRow(connection, error))
         return false; // the transaction rolls every row back
     if (!transaction.commit()) {
         *error = connection->lastError();

@@ -13,6 +13,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class TEnvelopeOptionPages;
 
 // The options dialog "系统选项": the accounts used to send mail and short messages, and the fax
 // settings, each kept in its one-row settings table. Every opening reads the rows afresh; OK
@@ -27,7 +28,8 @@ class TfrmSystemOption : public QDialog, public IPagedDialog {
 public:
     explicit TfrmSystemOption(QWidget* parent = nullptr);
 
-    // The page shown first (0 mail, 1 short messages, 2 fax); openers set it before showing.
+    // The page shown first (0 mail, 1 short messages, 2 fax, 3 envelopes, 4 sender texts); openers
+    // set it before showing.
     int ActivePageIndex() const;
     void SetActivePageIndex(int index) override;
 
@@ -56,6 +58,7 @@ private:
     bool rejectField(QLineEdit* edit, const QString& message);
 
     QTabWidget* PageControl1 = nullptr;
+    TEnvelopeOptionPages* m_envelopePages = nullptr; // 信封打印, 信封落款
 
     QLineEdit* edtEmailName = nullptr;
     QLineEdit* edtEmailAddress = nullptr;

@@ -7,6 +7,7 @@
 #include "SystemOption.h"
 #include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -66,25 +67,16 @@ class TestSystemOption : public QObject {
     {
         QLineEdit* e = child<QLineEdit>(name);
         QVERIFY(e);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        for (const QChar c : text) {
-            if (c.unicode() < 128) {
-                QTest::keyClicks(e, QString(c));
-            } else {
-                // Chinese arrives from the input method, as when the user types it.
-                QInputMethodEvent commit;
-                commit.setCommitString(QString(c));
-                QApplication::sendEvent(e, &commit);
-            }
-        }
+        TestWidgets::typeInto(e, text);
     }
     void click(const char* name)
     {
         auto* b = child<QAbstractButton>(name);
         QVERIFY(b);
-        QTest::mouseClick(b, Qt::LeftButton);
+        // A radio button or check box answers on its mark and caption, at its left (the pages
+        // share one width, so a button can be far wider than its caption).
+        const bool marked = qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b);
+        QTest::mouseClick(b, Qt::LeftButton, {}, marked ? QPoint(8, b->height() / 2) : QPoint());
     }
     int currentPage()
     {
@@ -122,7 +114,7 @@ private slots:
         QStringList titles;
         for (int i = 0; i < pages->count(); ++i)
             titles << pages->tabText(i);
-        QCOMPARE(titles, QStringList({"发件服务器设置", "手机短消息设置", "传真设置", "分类关键词", "地区设置"}));
+        QCOMPARE(titles, QStringList({"发件服务器设置", "手机短消息设置", "传真设置", "信封打印", "信封落款", "分类关键词", "地区设置"}));
         QCOMPARE(currentPage(), 2);
     }
 

@@ -13,6 +13,7 @@
 #include "MyCalendar.h"
 #include "ProjectProperty.h"
 #include "RecordsTestKit.h"
+#include "PrintLetter.h"
 #include "RecordsWindows.h"
 #include "RelatedMan.h"
 #include "RelatedManLookForList.h"
@@ -275,6 +276,7 @@ private slots:
         row("composition contact recipient", "CorrMan", true, TfrmCommunicationTools::RecipientStatements().value(0).replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("composition customer recipient", "Customer", true,
             TfrmCommunicationTools::RecipientStatements().value(1).replace(QStringLiteral(":ID"), QStringLiteral("7")));
+        row("envelope recipient", "CorrMan", true, TfrmPrintLetter::RecipientStatement().replace(QStringLiteral(":ID"), QStringLiteral("7")));
     }
 
     void plans()

@@ -2,7 +2,11 @@
 
 #include "DBGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTest>
 
 namespace TestWidgets {
 
@@ -20,6 +24,22 @@ QStringList gridTitles(const TDBGrid& grid)
     for (int c = 0; c < grid.gridColumnCount(); ++c)
         out << grid.model()->headerData(c, Qt::Horizontal).toString();
     return out;
+}
+
+void typeInto(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClicks(edit, QString(c));
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(edit, &commit);
+        }
+    }
 }
 
 } // namespace TestWidgets

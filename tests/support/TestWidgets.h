@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QLineEdit;
 class TDBGrid;
 
 // Reading back what a window or a routine put into its controls.
@@ -13,5 +14,9 @@ QStringList comboItems(const QComboBox& combo, bool values = false);
 
 // The titles the grid's columns show, in order.
 QStringList gridTitles(const TDBGrid& grid);
+
+// Replaces the edit's text as the user types it: the old text selected and deleted, then each
+// character a key press (Chinese committed by the input method).
+void typeInto(QLineEdit* edit, const QString& text);
 
 } // namespace TestWidgets
