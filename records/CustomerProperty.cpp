@@ -119,17 +119,9 @@ TfrmCustomerProperty::TfrmCustomerProperty(QWidget* parent)
     upper->addWidget(gbxBasic, 1);
     upper->addLayout(steps);
 
-    pclRelated = new QTabWidget(this);
-    pclRelated->setObjectName(QStringLiteral("pclRelated"));
-    const char* pages[][2] = {{"tshActionPlan", "活动计划"}, {"tshActionHistory", "活动历史"}, {"tshCorrMan", "联系人"},
+    pclRelated = makeRelatedPages({{"tshActionPlan", "活动计划"}, {"tshActionHistory", "活动历史"}, {"tshCorrMan", "联系人"},
                               {"tshProject", "项目"},        {"tshContract", "合同"},            {"tshRelation", "关系"},
-                              {"tshAttachment", "资料"}};
-    for (const auto& page : pages) {
-        auto* w = new QWidget(pclRelated);
-        w->setObjectName(QLatin1String(page[0]));
-        pclRelated->addTab(w, QString::fromUtf8(page[1]));
-    }
-    setRelatedPages(pclRelated);
+                              {"tshAttachment", "资料"}});
     buildSubLists();
 
     auto* layout = new QVBoxLayout(this);
@@ -137,19 +129,11 @@ TfrmCustomerProperty::TfrmCustomerProperty(QWidget* parent)
     layout->addLayout(upper);
     layout->addWidget(pclRelated, 1);
 
-    auto findOrCreate = [](const char* table) {
-        return [table](const QString& name) {
-            return dmeDatabase ? dmeDatabase->FindOrCreateKeyword(QString::fromLatin1(table), name) : -1;
-        };
-    };
-    auto loader = [](TKeywordTable table) {
-        return [table](QComboBox* c) { LoadKeywordCombo(c, table); };
-    };
-    addKeywordCombo(cbxType, QStringLiteral("客户分类"), loader(TKeywordTable::CustomerType), findOrCreate("CustomerType"));
-    addKeywordCombo(cbxTrade, QStringLiteral("行业"), loader(TKeywordTable::Trade), findOrCreate("Trade"));
-    addKeywordCombo(cbxArea, QStringLiteral("客户区域"), loader(TKeywordTable::Area), findOrCreate("Area"));
+    addKeywordCombo(cbxType, QStringLiteral("客户分类"), TKeywordTable::CustomerType, QStringLiteral("CustomerType"));
+    addKeywordCombo(cbxTrade, QStringLiteral("行业"), TKeywordTable::Trade, QStringLiteral("Trade"));
+    addKeywordCombo(cbxArea, QStringLiteral("客户区域"), TKeywordTable::Area, QStringLiteral("Area"));
     // Another province offers its own cities, from the first.
-    addKeywordCombo(cbxProvince, QStringLiteral("省份"), loader(TKeywordTable::Province), findOrCreate("Province"),
+    addKeywordCombo(cbxProvince, QStringLiteral("省份"), TKeywordTable::Province, QStringLiteral("Province"),
                     [this] { refillKeywordCombo(cbxCity); });
     addKeywordCombo(
         cbxCity, QStringLiteral("城市"),

@@ -195,18 +195,10 @@ TfrmProjectProperty::TfrmProjectProperty(QWidget* parent)
     upper->addWidget(gbxBasic, 1);
     upper->addLayout(steps);
 
-    pclRelated = new QTabWidget(this);
-    pclRelated->setObjectName(QStringLiteral("pclRelated"));
-    const char* pages[][2] = {{"tshImportantCustomer", "有影响的客户"}, {"tshImportantCorrMan", "有影响的人"},
+    pclRelated = makeRelatedPages({{"tshImportantCustomer", "有影响的客户"}, {"tshImportantCorrMan", "有影响的人"},
                               {"tshActionPlan", "活动计划"},          {"tshActionHistory", "活动历史"},
                               {"tshRival", "竞争对手"},               {"tshProduct", "产品"},
-                              {"tshAttachment", "资料"},              {"tshContract", "合同"}};
-    for (const auto& page : pages) {
-        auto* w = new QWidget(pclRelated);
-        w->setObjectName(QLatin1String(page[0]));
-        pclRelated->addTab(w, QString::fromUtf8(page[1]));
-    }
-    setRelatedPages(pclRelated);
+                              {"tshAttachment", "资料"},              {"tshContract", "合同"}});
     buildSubLists();
 
     auto* layout = new QVBoxLayout(this);
@@ -214,19 +206,10 @@ TfrmProjectProperty::TfrmProjectProperty(QWidget* parent)
     layout->addLayout(upper);
     layout->addWidget(pclRelated, 1);
 
-    auto findOrCreate = [](const char* table) {
-        return [table](const QString& name) {
-            return dmeDatabase ? dmeDatabase->FindOrCreateKeyword(QString::fromLatin1(table), name) : -1;
-        };
-    };
-    auto loader = [](TKeywordTable table) {
-        return [table](QComboBox* c) { LoadKeywordCombo(c, table); };
-    };
-    addKeywordCombo(cbxType, QStringLiteral("项目类型"), loader(TKeywordTable::ProjectType), findOrCreate("ProjectType"));
-    addKeywordCombo(cbxProcess, QStringLiteral("项目状态"), loader(TKeywordTable::ProjectProcess), findOrCreate("ProjectProcess"),
+    addKeywordCombo(cbxType, QStringLiteral("项目类型"), TKeywordTable::ProjectType, QStringLiteral("ProjectType"));
+    addKeywordCombo(cbxProcess, QStringLiteral("项目状态"), TKeywordTable::ProjectProcess, QStringLiteral("ProjectProcess"),
                     [this] { setResultFieldByProcess(true); });
-    addKeywordCombo(cbxProbability, QStringLiteral("可能性等级"), loader(TKeywordTable::Probability),
-                    findOrCreate("Probability"));
+    addKeywordCombo(cbxProbability, QStringLiteral("可能性等级"), TKeywordTable::Probability, QStringLiteral("Probability"));
 
     connect(cbxCustomer, &QComboBox::activated, this, &TfrmProjectProperty::cbxCustomerSelect);
     connect(cbxCorrMan, &QComboBox::activated, this, &TfrmProjectProperty::cbxCorrManSelect);

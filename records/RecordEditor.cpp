@@ -2,6 +2,7 @@
 
 #include "ChildActivation.h"
 #include "Common.h"
+#include "KeywordCombos.h"
 #include "DbConversions.h"
 #include "ListView.h"
 #include "Prompt.h"
@@ -254,6 +255,28 @@ RecordEditor::KeywordCombo* RecordEditor::keywordEntry(QComboBox* combo)
         if (entry.combo == combo)
             return &entry;
     return nullptr;
+}
+
+void RecordEditor::addKeywordCombo(QComboBox* combo, const QString& label, TKeywordTable table, const QString& tableName,
+                                   std::function<void()> afterChoice)
+{
+    addKeywordCombo(
+        combo, label, [table](QComboBox* c) { LoadKeywordCombo(c, table); },
+        [tableName](const QString& name) { return dmeDatabase ? dmeDatabase->FindOrCreateKeyword(tableName, name) : -1; },
+        std::move(afterChoice));
+}
+
+QTabWidget* RecordEditor::makeRelatedPages(std::initializer_list<std::pair<const char*, const char*>> pages)
+{
+    auto* control = new QTabWidget(this);
+    control->setObjectName(QStringLiteral("pclRelated"));
+    for (const auto& [name, caption] : pages) {
+        auto* page = new QWidget(control);
+        page->setObjectName(QLatin1String(name));
+        control->addTab(page, QString::fromUtf8(caption));
+    }
+    setRelatedPages(control);
+    return control;
 }
 
 void RecordEditor::addKeywordCombo(QComboBox* combo, const QString& label, std::function<void(QComboBox*)> fill,

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class ChildActivation;
 class QComboBox;
@@ -16,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
+enum class TKeywordTable;
 class QToolButton;
 class TListView;
 
@@ -120,6 +123,9 @@ protected:
     // create (answering its key, < 0 on failure). afterChoice runs after every choice of the user.
     void addKeywordCombo(QComboBox* combo, const QString& label, std::function<void(QComboBox*)> fill,
                          std::function<int(const QString&)> create, std::function<void()> afterChoice = {});
+    // The same on one keyword table: filled from it, and a new entry created in it by name.
+    void addKeywordCombo(QComboBox* combo, const QString& label, TKeywordTable table, const QString& tableName,
+                         std::function<void()> afterChoice = {});
     void refillKeywordCombo(QComboBox* combo);
     void refillKeywordCombos();
     // Selects the entry whose key is the stored value. An empty value or a key that no entry holds
@@ -135,6 +141,9 @@ protected:
     // autoSaveFailedText and answers false); then true only for a record that has a key.
     bool SaveBeforeAdding();
     void setRelatedPages(QTabWidget* pages) { m_relatedPages = pages; }
+    // The lower pages "pclRelated": one empty page per (object name, caption), in order; they
+    // become the related pages.
+    QTabWidget* makeRelatedPages(std::initializer_list<std::pair<const char*, const char*>> pages);
     // The list of the owner list window while it is open, else nullptr.
     TListView* ownerList() const;
 

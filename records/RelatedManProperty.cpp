@@ -154,16 +154,8 @@ TfrmRelatedManProperty::TfrmRelatedManProperty(QWidget* parent)
     upper->addWidget(gbxBasic, 1);
     upper->addLayout(steps);
 
-    pclRelated = new QTabWidget(this);
-    pclRelated->setObjectName(QStringLiteral("pclRelated"));
-    const char* pages[][2] = {{"tshActionPlan", "活动计划"}, {"tshActionHistory", "活动历史"}, {"tshProject", "项目"},
-                              {"tshRelation", "关系"},       {"tshAttachment", "资料"}};
-    for (const auto& page : pages) {
-        auto* w = new QWidget(pclRelated);
-        w->setObjectName(QLatin1String(page[0]));
-        pclRelated->addTab(w, QString::fromUtf8(page[1]));
-    }
-    setRelatedPages(pclRelated);
+    pclRelated = makeRelatedPages({{"tshActionPlan", "活动计划"}, {"tshActionHistory", "活动历史"}, {"tshProject", "项目"},
+                              {"tshRelation", "关系"},       {"tshAttachment", "资料"}});
     buildSubLists();
 
     auto* layout = new QVBoxLayout(this);
@@ -171,18 +163,9 @@ TfrmRelatedManProperty::TfrmRelatedManProperty(QWidget* parent)
     layout->addLayout(upper);
     layout->addWidget(pclRelated, 1);
 
-    auto findOrCreate = [](const char* table) {
-        return [table](const QString& name) {
-            return dmeDatabase ? dmeDatabase->FindOrCreateKeyword(QString::fromLatin1(table), name) : -1;
-        };
-    };
-    auto loader = [](TKeywordTable table) {
-        return [table](QComboBox* c) { LoadKeywordCombo(c, table); };
-    };
-    addKeywordCombo(cbxTitle, QStringLiteral("联系人称谓"), loader(TKeywordTable::Title), findOrCreate("Title"));
-    addKeywordCombo(cbxDepartment, QStringLiteral("联系人部门"), loader(TKeywordTable::Department),
-                    findOrCreate("Department"));
-    addKeywordCombo(cbxRank, QStringLiteral("联系人职务"), loader(TKeywordTable::Rank), findOrCreate("Rank"));
+    addKeywordCombo(cbxTitle, QStringLiteral("联系人称谓"), TKeywordTable::Title, QStringLiteral("Title"));
+    addKeywordCombo(cbxDepartment, QStringLiteral("联系人部门"), TKeywordTable::Department, QStringLiteral("Department"));
+    addKeywordCombo(cbxRank, QStringLiteral("联系人职务"), TKeywordTable::Rank, QStringLiteral("Rank"));
 
     connect(cbxSex, &QComboBox::activated, this, [this] { setModified(); });
     connect(cbxCustomer, &QComboBox::activated, this, &TfrmRelatedManProperty::cbxCustomerSelect);
