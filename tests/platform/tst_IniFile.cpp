@@ -105,8 +105,13 @@ private slots:
             for (const QString& dir : {folder.path(), folder.configFolder(), QFileInfo(path).absolutePath()})
                 QVERIFY(QFile::setPermissions(dir, QFile::Permissions(0x7777)));
             QVERIFY(chown(qPrintable(path), nobody, nobody) == 0);
+            // A copy of this program in the test's own folder: the build folder may be closed to
+            // other users.
+            const QString program = folder.path() + QStringLiteral("/writer");
+            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+            QVERIFY(QFile::setPermissions(program, QFile::Permissions(0x7555)));
             QProcess writer;
-            writer.setProgram(QCoreApplication::applicationFilePath());
+            writer.setProgram(program);
             writer.setArguments({QStringLiteral("--set-setting"), QStringLiteral("Flags/NeedNotprompt"), QStringLiteral("1")});
             writer.setChildProcessModifier([] {
                 if (setgid(65534) != 0 || setuid(65534) != 0)
