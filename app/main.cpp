@@ -4,6 +4,7 @@
 #include "MessagingWindows.h"
 #include "ProgramStartup.h"
 #include "RecordsWindows.h"
+#include "TransferWindows.h"
 #include "PromptDialogs.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     RegisterRecordsWindows();
     RegisterMessagingWindows();
     RegisterInfoLibWindows();
+    RegisterTransferWindows();
 
     ProgramStartup startup;
     if (!startup.Run())

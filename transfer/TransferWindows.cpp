@@ -1,0 +1,7 @@
+#include "TransferWindows.h"
+
+#include "WindowRegistry.h"
+
+void RegisterTransferWindows()
+{
+}
