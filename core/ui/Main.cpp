@@ -6,6 +6,7 @@
 #include "BackupRestore.h"
 #include "Clock.h"
 #include "Common.h"
+#include "DataSourceSwitch.h"
 #include "DesktopOpener.h"
 #include "FormPrinter.h"
 #include "ListViewCommon.h"
@@ -45,8 +46,6 @@
 TfrmMain* frmMain = nullptr;
 
 namespace {
-
-const QString DataSourceOwnText = QStringLiteral("我自己的商务数据");
 
 // Save and Refresh go to the active child by its form name; the others ignore them.
 const QStringList SaveForms{QStringLiteral("frmCustomerProperty"), QStringLiteral("frmRelatedManProperty"),
@@ -448,7 +447,10 @@ void TfrmMain::buildMenus()
     tools->addAction(command(QStringLiteral("打开客户端列表(&O)..."), {}, QStringLiteral("mnuClientList"),
                              [this] {
                                  showKeptDialog(QStringLiteral("TfrmRegisteredClientList"));
+                                 // The entry shown stays selected when it is still listed.
+                                 const QString shown = cbxeClientList->currentText();
                                  FillDataSourceList();
+                                 cbxeClientList->setCurrentIndex(cbxeClientList->findText(shown));
                              },
                              {QStringLiteral("TfrmRegisteredClientList")}));
     tools->addSeparator();
@@ -506,6 +508,9 @@ void TfrmMain::buildToolBars()
     cbxeClientList->setMinimumWidth(200);
     cbxeClientList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tbrClientList->addWidget(cbxeClientList);
+    m_dataSource = new TDataSourceSwitch(this);
+    // Only the user's own pick switches; filling the list from code does not.
+    connect(cbxeClientList, &QComboBox::activated, m_dataSource, &TDataSourceSwitch::Switch);
     FillDataSourceList();
 
     tbrMain = addToolBar(QStringLiteral("工具栏"));
@@ -698,23 +703,26 @@ void TfrmMain::FormShow()
 
 void TfrmMain::FillDataSourceList()
 {
-    // The registered LAN clients follow the own data once LAN sharing fills this list.
-    cbxeClientList->clear();
-    cbxeClientList->addItem(DataSourceOwnText);
+    FillClientDataCombo(cbxeClientList);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    // Every child is asked first, the front one last as the user sees them stacked; one refusal
-    // (an editor whose save failed) keeps the program running.
+    // One refusal (an editor whose save failed) keeps the program running.
+    if (CloseAllChildren())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TfrmMain::CloseAllChildren()
+{
+    // The front one first, as the user sees them stacked.
     const auto subs = MDIClient->subWindowList(QMdiArea::StackingOrder);
-    for (auto it = subs.crbegin(); it != subs.crend(); ++it) {
-        if (!(*it)->close()) {
-            event->ignore();
-            return;
-        }
-    }
-    event->accept();
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+        if (!(*it)->close())
+            return false;
+    return true;
 }
 
 QWidget* TfrmMain::OpenChildWindow(const QString& formClass, const std::function<void(QWidget*)>& prepare)

@@ -16,6 +16,7 @@ class QMdiSubWindow;
 class QPrinter;
 class QTimer;
 class QToolBar;
+class TDataSourceSwitch;
 
 // The main window: a multiple-document frame with the menus, the tool bars, the data-source
 // list, the navigation bar and the status bar. It owns no data of its own: every command opens a
@@ -58,6 +59,12 @@ public:
     QWidget* OpenChildWindow(const QString& formClass, const std::function<void(QWidget*)>& prepare = {});
     // The active child window, or nullptr.
     QWidget* ActiveChild() const;
+
+    // Closes every child window, the front one first; false when one stays open (an editor whose
+    // save failed), which keeps the ones behind it.
+    bool CloseAllChildren();
+    // The switch between the own business data and a LAN client's (the data-source list).
+    TDataSourceSwitch* DataSource() const { return m_dataSource; }
 
     // Enables exactly the commands whose windows are registered.
     void UpdateCommands();
@@ -106,6 +113,7 @@ private:
     QHash<QString, QPointer<QMdiSubWindow>> m_children;
     QHash<QString, QPointer<QWidget>> m_kept;
     QPrinter* m_printer;
+    TDataSourceSwitch* m_dataSource = nullptr;
 };
 
 extern TfrmMain* frmMain;

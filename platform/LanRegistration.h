@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMetaType>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+// The registration of a LAN client with a server copy of the program: one text from the client
+// (user name, TAB, "\\host\share", in GB18030, no terminator) and one text back, over one TCP
+// connection.
+namespace LanRegistration {
+
+// The reply of a server that took the registration.
+extern const QString ReplyText;
+
+// The longest registration a server reads; anything longer is not a registration.
+constexpr int MaxMessageBytes = 2048;
+
+// "\\host\share" of this computer's share.
+QString SharePath(const QString& hostName, const QString& shareName);
+QByteArray EncodeMessage(const QString& userName, const QString& sharePath);
+
+struct Message {
+    QString name;
+    QString path;
+};
+// A registration holds exactly one TAB followed by a share path "\\host\share" (blanks around the
+// path are dropped); anything else is not one. The name is kept as sent.
+bool DecodeMessage(const QByteArray& bytes, Message* message);
+
+// The share name of a registration made at `moment`: the moment as the old day number (days since
+// 30 December 1899 and the fraction of the day, up to 15 significant digits), its first 11
+// characters, then "$", which hides the share from browse lists.
+QString ShareName(const QDateTime& moment);
+
+} // namespace LanRegistration
+
+Q_DECLARE_METATYPE(LanRegistration::Message)
+
+// The client side: connects, sends the message once the connection stands, and reports the reply.
+class LanRegistrationClient : public QObject {
+    Q_OBJECT
+public:
+    explicit LanRegistrationClient(QObject* parent = nullptr);
+    ~LanRegistrationClient() override;
+
+    // Drops any connection in progress and starts a new one; the message goes out once it is
+    // established.
+    void start(const QString& host, quint16 port, const QByteArray& message);
+    void abort();
+    bool isActive() const;
+
+signals:
+    void replied(const QString& reply);
+    void failed(const QString& error);
+
+private:
+    QTcpSocket* m_socket;
+    QByteArray m_pending;
+};
+
+// The server side: listens while asked to, reports each peer and each registration it receives,
+// and answers or drops a peer on the owner's decision. Peers are told apart by a number.
+class LanRegistrationServer : public QObject {
+    Q_OBJECT
+public:
+    explicit LanRegistrationServer(QObject* parent = nullptr);
+    ~LanRegistrationServer() override;
+
+    // Port 0 takes any free port (serverPort() tells which).
+    bool listen(quint16 port, QString* error);
+    // Stops listening and drops every peer.
+    void close();
+    bool isListening() const;
+    quint16 serverPort() const;
+
+    // Sends the reply and closes the peer's connection once it is written.
+    void reply(int peer, const QString& text);
+    // Closes the peer's connection without a word.
+    void drop(int peer);
+
+signals:
+    // The peer's host name comes from a reverse look-up of its address (the address itself when
+    // the look-up finds nothing).
+    void peerConnected(int peer, const QString& hostName);
+    void registrationReceived(int peer, const QString& hostName, const LanRegistration::Message& message);
+    void peerDisconnected(int peer, const QString& hostName);
+    void peerError(const QString& error);
+
+private:
+    struct Peer {
+        QPointer<QTcpSocket> socket;
+        QString hostName;
+        bool resolved = false;
+        bool handled = false;
+        QByteArray received;
+    };
+    void accept();
+    void readFrom(int peer);
+    void handle(int peer);
+
+    QTcpServer* m_server;
+    QHash<int, Peer> m_peers;
+    int m_nextPeer = 1;
+};

@@ -1,0 +1,583 @@
+#include "AppPaths.h"
+#include "Clock.h"
+#include "DataModuleResourceData.h"
+#include "DataSourceSwitch.h"
+#include "DbConnection.h"
+#include "DbQuery.h"
+#include "LanNetwork.h"
+#include "LanRegistration.h"
+#include "ListView.h"
+#include "Main.h"
+#include "NethoodListView.h"
+#include "Prompt.h"
+#include "RegisterInServer.h"
+#include "RegisteredClientList.h"
+#include "RegisteredClients.h"
+#include "SettingsStore.h"
+#include "SystemLogin.h"
+#include "SystemPassword.h"
+#include "TestDb.h"
+#include "TestProgramFolder.h"
+#include "TestWidgets.h"
+#include "TextFiles.h"
+#include "CoreWindows.h"
+#include "WindowRegistry.h"
+#include "dmeDatabase.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Stands in for Samba's user shares: records each share and, like the desktop mounting it, makes
+// it appear under the mount root as <host>/<share>.
+class StubShares : public LanShareService {
+public:
+    bool addShare(const QString& shareName, const QString& folder, QString* error) override
+    {
+        calls << shareName + QLatin1Char('|') + folder;
+        if (!failure.isEmpty()) {
+            *error = failure;
+            return false;
+        }
+        if (!mountRoot.isEmpty()) {
+            const QString hostDir = mountRoot + QLatin1Char('/') + QHostInfo::localHostName();
+            QDir().mkpath(hostDir);
+            QFile::link(folder, hostDir + QLatin1Char('/') + shareName);
+        }
+        return true;
+    }
+    QStringList calls;
+    QString failure;
+    QString mountRoot;
+};
+
+class StubBrowser : public LanNetworkBrowser {
+public:
+    bool listWorkgroups(QList<LanWorkgroup>* workgroups, QString* error) override
+    {
+        if (!failure.isEmpty()) {
+            *error = failure;
+            return false;
+        }
+        *workgroups = groups;
+        return true;
+    }
+    QList<LanWorkgroup> groups;
+    QString failure;
+};
+
+// Acts on the modal window of type T once it is up.
+template <class T>
+void whenModal(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(w);
+        }
+    });
+    timer->start(5);
+}
+
+void loginWith(const QString& password)
+{
+    whenModal<TfrmSystemLogin>([password](TfrmSystemLogin* d) {
+        d->LabeledEdit1->setText(password);
+        QTest::mouseClick(d->BitBtn1, Qt::LeftButton);
+    });
+}
+
+void cancelLogin()
+{
+    whenModal<TfrmSystemLogin>([](TfrmSystemLogin* d) { QTest::mouseClick(d->BitBtn2, Qt::LeftButton); });
+}
+
+// What a peer says until `enough` holds (or five seconds pass), the event loop running meanwhile
+// since both ends live in this thread.
+QByteArray collect(QTcpSocket* socket, const std::function<bool(const QByteArray&)>& enough)
+{
+    QByteArray all;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        all += socket->readAll();
+        if (enough(all))
+            break;
+        QTest::qWait(10);
+    }
+    return all;
+}
+
+// Everything a peer said before the other side closed the connection.
+QByteArray readUntilClosed(QTcpSocket* socket)
+{
+    return collect(socket, [socket](const QByteArray&) { return socket->state() == QAbstractSocket::UnconnectedState; }) +
+           socket->readAll();
+}
+
+const QByteArray ReplyBytes("\xb3\xc9\xb9\xa6\xd7\xa2\xb2\xe1\xa3\xac\xd0\xbb\xd0\xbb\xa3\xa1"); // 成功注册，谢谢！
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A child window that may refuse to close, as an editor whose save failed does.
+class StubChild : public QWidget {
+public:
+    bool refuseClose = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override { refuseClose ? e->ignore() : e->accept(); }
+};
+
+} // namespace
+
+// LAN sharing: a client registers its shared data with a server, the server keeps the client list,
+// and the server's user switches the business data to a client's database.
+class TestLanSharing : public QObject {
+    Q_OBJECT
+
+    QString clientDatabase() const { return m_client->path() + QStringLiteral("/Database/VARQ.mdb"); }
+
+    // A second program folder on this machine: its own database with its own password and customer.
+    void makeClientFolder()
+    {
+        m_client.reset(new QTemporaryDir);
+        QVERIFY(QDir().mkpath(m_client->path() + QStringLiteral("/Database")));
+        QVERIFY(QFile::copy(TestProgramFolder::shippedFolder() + QStringLiteral("/Database/VARQ.mdb"), clientDatabase()));
+        DbConnection c;
+        QVERIFY(c.open(clientDatabase()));
+        QString error;
+        QVERIFY2(SystemPassword::StoreSystemPassword(&c, QStringLiteral("client-pw"), &error), qPrintable(error));
+        QVERIFY(c.executeScript(QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (7, '远方客户')")));
+    }
+
+    void openDataModules()
+    {
+        dmeDatabase = new TdmeDatabase;
+        dmeDatabase->DataModuleCreate();
+        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        DataModuleResourceData = new TDataModuleResourceData;
+        DataModuleResourceData->DataModuleCreate();
+        QVERIFY(DataModuleResourceData->ADOConnection_Main.Connect());
+        QString error;
+        QVERIFY(SystemPassword::StoreSystemPassword(&dmeDatabase->ADOConnection1, QStringLiteral("own-pw"), &error));
+    }
+
+    QString bothConnections() const
+    {
+        return QFileInfo(dmeDatabase->ADOConnection1.filePath()).canonicalFilePath() + QLatin1Char('|') +
+               QFileInfo(DataModuleResourceData->ADOConnection_Main.connectionString().filePath).canonicalFilePath();
+    }
+
+    TfrmRegisteredClientList* showServer()
+    {
+        auto* server = new TfrmRegisteredClientList;
+        m_windows.emplace_back(server);
+        server->show();
+        return server;
+    }
+
+private slots:
+    void initTestCase() { RegisterCoreWindows(); }
+    void init()
+    {
+        m_folder.reset(new TestProgramFolder);
+        QVERIFY(m_folder->isValid());
+        LanNetwork::setShareService(&m_shares);
+        LanNetwork::setBrowser(&m_browser);
+        m_shares = StubShares();
+        m_browser = StubBrowser();
+        m_mountRoot.reset(new QTemporaryDir);
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Lan/MountRoot"), m_mountRoot->path()));
+        // Any free port for the server; the client is told the one taken.
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Lan/Port"), QStringLiteral("0")));
+    }
+    void cleanup()
+    {
+        m_windows.clear();
+        delete frmMain;
+        delete frmSystemLogin;
+        delete DataModuleResourceData;
+        DataModuleResourceData = nullptr;
+        delete dmeDatabase;
+        dmeDatabase = nullptr;
+        WindowRegistry::unregisterForm(QStringLiteral("TfrmTestChild"));
+        LanNetwork::setShareService(nullptr);
+        LanNetwork::setBrowser(nullptr);
+        Clock::reset();
+        m_client.reset();
+        m_mountRoot.reset();
+        m_folder.reset();
+    }
+
+    void registrationSendsItsBytesAndShowsTheReply()
+    {
+        QTcpServer peer;
+        QVERIFY(peer.listen(QHostAddress::LocalHost));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Lan/Port"), QString::number(peer.serverPort())));
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(15, 15, 39)));
+
+        TfrmRegisterInServer dialog;
+        dialog.show();
+        dialog.edtComputer->setText(QStringLiteral("127.0.0.1"));
+        TestWidgets::typeInto(dialog.edtUserName, QStringLiteral("  张三"));
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        QTest::mouseClick(dialog.btnRegister, Qt::LeftButton);
+        QVERIFY(Prompt::shownTexts().value(0).startsWith(QStringLiteral("即将将您的商务数据共享给“127.0.0.1”")));
+        QCOMPARE(m_shares.calls, QStringList{QStringLiteral("46370.63586$|") + AppPaths::databaseFolder()});
+
+        QTRY_VERIFY(peer.hasPendingConnections());
+        QTcpSocket* socket = peer.nextPendingConnection();
+        const QByteArray expected =
+            QByteArray("  \xd5\xc5\xc8\xfd\t\\\\") + QHostInfo::localHostName().toLatin1() + "\\46370.63586$";
+        QCOMPARE(collect(socket, [&expected](const QByteArray& b) { return b.size() >= expected.size(); }), expected);
+        QVERIFY(dialog.btnClose->isEnabled() && dialog.btnPreview->isEnabled());
+
+        socket->write(ReplyBytes);
+        socket->flush();
+        QTRY_VERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(Prompt::lastText(), QStringLiteral("成功注册，谢谢！"));
+    }
+
+    void registrationStopsEarly_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("shareFailure");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("shares");
+        const QString missing = QStringLiteral("需要指定注册用户名称和注册服务器");
+        QTest::newRow("no server") << "" << "张三" << true << "" << missing << 0;
+        QTest::newRow("blank user") << "127.0.0.1" << "   " << true << "" << missing << 0;
+        QTest::newRow("user says No") << "127.0.0.1" << "张三" << false << "" << "即将将您的商务数据共享给" << 0;
+        QTest::newRow("share refused") << "127.0.0.1" << "张三" << true << "没有找到程序“net”" << "不能共享您的商务数据" << 1;
+    }
+    void registrationStopsEarly()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, user);
+        QFETCH(bool, confirm);
+        QFETCH(QString, shareFailure);
+        QFETCH(QString, message);
+        QFETCH(int, shares);
+        QTcpServer peer;
+        QVERIFY(peer.listen(QHostAddress::LocalHost));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Lan/Port"), QString::number(peer.serverPort())));
+        m_shares.failure = shareFailure;
+
+        TfrmRegisterInServer dialog;
+        dialog.show();
+        dialog.edtComputer->setText(server);
+        TestWidgets::typeInto(dialog.edtUserName, user);
+        Prompt::queueAnswer(confirm ? Prompt::Answer::Yes : Prompt::Answer::No);
+        QTest::mouseClick(dialog.btnRegister, Qt::LeftButton);
+        QVERIFY2(Prompt::lastText().contains(message), qPrintable(Prompt::lastText()));
+        if (!shareFailure.isEmpty())
+            QVERIFY(Prompt::lastText().contains(shareFailure));
+        QCOMPARE(m_shares.calls.size(), shares);
+        QTest::qWait(200);
+        QVERIFY(!peer.hasPendingConnections());
+        QVERIFY(dialog.isVisible() && dialog.btnClose->isEnabled() && dialog.btnPreview->isEnabled());
+    }
+
+    void browserPutsThePickedNodeIntoTheServerField()
+    {
+        m_browser.groups = {{QStringLiteral("WORKGROUP"), {QStringLiteral("PC-ONE"), QStringLiteral("PC-TWO")}},
+                            {QStringLiteral("办公室"), {QStringLiteral("ACCOUNTS")}}};
+        TfrmRegisterInServer dialog;
+        dialog.show();
+        QStringList tree;
+        whenModal<TfrmNethoodListView>([&tree](TfrmNethoodListView* view) {
+            QTreeWidgetItem* root = view->TreeView1->topLevelItem(0);
+            for (int g = 0; g < root->childCount(); ++g) {
+                QTreeWidgetItem* group = root->child(g);
+                QStringList computers;
+                for (int c = 0; c < group->childCount(); ++c)
+                    computers << group->child(c)->text(0);
+                tree << group->text(0) + QStringLiteral(": ") + computers.join(QLatin1Char(','));
+            }
+            QVERIFY(root->isExpanded() && root->child(0)->isExpanded());
+            view->TreeView1->setCurrentItem(root->child(0)->child(1));
+            QTest::mouseClick(view->btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog.btnPreview, Qt::LeftButton);
+        QCOMPARE(tree, (QStringList{"WORKGROUP: PC-ONE,PC-TWO", "办公室: ACCOUNTS"}));
+        QCOMPARE(dialog.edtComputer->text(), QStringLiteral("PC-TWO"));
+
+        // Filled anew at each showing; the root can be taken too.
+        m_browser.groups.clear();
+        int nodes = -1;
+        whenModal<TfrmNethoodListView>([&nodes](TfrmNethoodListView* view) {
+            nodes = view->TreeView1->topLevelItem(0)->childCount();
+            view->TreeView1->setCurrentItem(view->RootNode);
+            QTest::mouseClick(view->btnOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(dialog.btnPreview, Qt::LeftButton);
+        QCOMPARE(nodes, 0);
+        QCOMPARE(dialog.edtComputer->text(), QStringLiteral("网上邻居"));
+
+        // A network that cannot be listed is reported; Cancel keeps the field.
+        m_browser.failure = QStringLiteral("没有找到程序“smbtree”，请先安装 smbclient 软件包后重试。");
+        whenModal<TfrmNethoodListView>([](TfrmNethoodListView* view) { QTest::mouseClick(view->btnCancel, Qt::LeftButton); });
+        QTest::mouseClick(dialog.btnPreview, Qt::LeftButton);
+        QCOMPARE(Prompt::lastText(), m_browser.failure);
+        QCOMPARE(dialog.edtComputer->text(), QStringLiteral("网上邻居"));
+    }
+
+    void serverTakesConfirmedRegistrationsOnly()
+    {
+        TfrmRegisteredClientList* server = showServer();
+        QVERIFY(server->ServerSocket1->isListening());
+        const quint16 port = server->ServerSocket1->serverPort();
+        auto send = [port](const QByteArray& bytes) {
+            auto* s = new QTcpSocket;
+            s->connectToHost(QHostAddress::LocalHost, port);
+            if (s->waitForConnected(5000))
+                s->write(bytes);
+            return std::unique_ptr<QTcpSocket>(s);
+        };
+        auto rows = [server] {
+            QStringList r;
+            for (int i = 0; i < server->lvwClientList->itemCount(); ++i)
+                r << server->lvwClientList->itemText(i, 0) + QLatin1Char('|') + server->lvwClientList->itemText(i, 1);
+            return r;
+        };
+
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        auto first = send("\xd5\xc5\xc8\xfd\t\\\\pc1\\a$");
+        QCOMPARE(readUntilClosed(first.get()), ReplyBytes);
+        QCOMPARE(rows(), QStringList{"张三|\\\\pc1\\a$"});
+        QVERIFY(Prompt::lastText().contains(QStringLiteral("张三")) && Prompt::lastText().contains(QStringLiteral("\\\\pc1\\a$")));
+        QTRY_VERIFY(server->sbrRegisterPanel->text().endsWith(QStringLiteral("“已经断开与注册服务器的连接！")));
+
+        // The same name again: its row is replaced.
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        auto again = send("\xd5\xc5\xc8\xfd\t\\\\pc1\\b$");
+        QCOMPARE(readUntilClosed(again.get()), ReplyBytes);
+        QCOMPARE(rows(), QStringList{"张三|\\\\pc1\\b$"});
+
+        // A text without TAB is not asked about and not answered; a No closes without a word.
+        Prompt::clearShown();
+        auto noTab = send("\xd5\xc5\xc8\xfd \\\\pc1\\c$");
+        Prompt::queueAnswer(Prompt::Answer::No);
+        auto refused = send("li\t\\\\pc2\\x$");
+        QCOMPARE(readUntilClosed(refused.get()), QByteArray());
+        QCOMPARE(Prompt::shownTexts().size(), 1);
+        QVERIFY(noTab->state() == QAbstractSocket::ConnectedState && noTab->bytesAvailable() == 0);
+        QCOMPARE(rows(), QStringList{"张三|\\\\pc1\\b$"});
+
+        // Closing writes the list and stops listening.
+        QTest::mouseClick(server->BitBtn3, Qt::LeftButton);
+        QVERIFY(!server->ServerSocket1->isListening());
+        QCOMPARE(fileBytes(RegisteredClientsFile()),
+                 QByteArray("[ClientList]\r\nCount=1\r\n[Client0]\r\nCaption=\xd5\xc5\xc8\xfd\r\nPath=\\\\pc1\\b$\r\n"));
+        auto late = send("wang\t\\\\pc3\\z$");
+        QCOMPARE(late->state(), QAbstractSocket::UnconnectedState);
+    }
+
+    void clientListFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("clients");
+        QTest::newRow("missing file") << QString() << QStringList{};
+        QTest::newRow("empty captions and paths dropped")
+            << "[ClientList]\nCount=4\n[Client0]\nCaption=甲\nPath=\\\\a\\1$\n[Client1]\nCaption=\nPath=\\\\b\\1$\n"
+               "[Client2]\nCaption=丙\n[Client3]\nCaption=丁\nPath=\\\\d\\1$\n"
+            << QStringList{"甲|\\\\a\\1$", "丁|\\\\d\\1$"};
+        QTest::newRow("a later caption replaces")
+            << "[ClientList]\nCount=2\n[Client0]\nCaption=甲\nPath=\\\\a\\1$\n[Client1]\nCaption=甲\nPath=\\\\a\\2$\n"
+            << QStringList{"甲|\\\\a\\2$"};
+        QTest::newRow("count beyond the sections")
+            << "[ClientList]\nCount=3\n[Client0]\nCaption=甲\nPath=\\\\a\\1$\n" << QStringList{"甲|\\\\a\\1$"};
+        QTest::newRow("count not a number: the sections there are")
+            << "[ClientList]\nCount=two\n[Client1]\nCaption=乙\nPath=\\\\b\\1$\n[Client0]\nCaption=甲\nPath=\\\\a\\1$\n"
+               "[Client9]\nCaption=壬\nPath=\\\\i\\1$\n"
+            << QStringList{"甲|\\\\a\\1$", "乙|\\\\b\\1$", "壬|\\\\i\\1$"};
+    }
+    void clientListFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, clients);
+        if (!file.isNull())
+            QVERIFY(TextFiles::writeText(RegisteredClientsFile(), file));
+        auto read = [] {
+            TRegisteredClients list;
+            LoadRegisteredClients(list);
+            QStringList r;
+            for (const auto& c : std::as_const(list))
+                r << c.first + QLatin1Char('|') + c.second;
+            return r;
+        };
+        QCOMPARE(read(), clients);
+
+        // The window lists them and writes them back, whatever the file held before.
+        TfrmRegisteredClientList* server = showServer();
+        QCOMPARE(server->lvwClientList->itemCount(), clients.size());
+        server->close();
+        QCOMPARE(read(), clients);
+        QVERIFY(fileBytes(RegisteredClientsFile()).startsWith(
+            QByteArray("[ClientList]\r\nCount=") + QByteArray::number(clients.size()) + "\r\n"));
+    }
+
+    void deletedClientsLeaveTheFile()
+    {
+        QVERIFY(SaveRegisteredClients({{"甲", "\\\\a\\1$"}, {"乙", "\\\\b\\1$"}, {"丙", "\\\\c\\1$"}}));
+        TfrmRegisteredClientList* server = showServer();
+        server->lvwClientList->setItemSelected(0, true);
+        server->lvwClientList->setItemSelected(2, true);
+        Prompt::queueAnswer(Prompt::Answer::No);
+        QTest::mouseClick(server->BitBtn2, Qt::LeftButton);
+        QVERIFY(Prompt::lastText().startsWith(QStringLiteral("即将删除选择的 “2”共享客户端")));
+        QCOMPARE(server->lvwClientList->itemCount(), 3);
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        QTest::mouseClick(server->BitBtn2, Qt::LeftButton);
+        server->reject(); // the close box
+        TRegisteredClients left;
+        LoadRegisteredClients(left);
+        QCOMPARE(left, (TRegisteredClients{{"乙", "\\\\b\\1$"}}));
+    }
+
+    // Two program folders on this machine: the client registers over loopback, the server lists
+    // it, and the server's user switches to the client's data and logs in with its password.
+    void clientRegistersAndServerSwitchesToItsData()
+    {
+        makeClientFolder();
+        openDataModules();
+        frmMain = new TfrmMain;
+        frmMain->show();
+        m_shares.mountRoot = m_mountRoot->path();
+
+        TfrmRegisteredClientList* server = showServer();
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Lan/Port"), QString::number(server->ServerSocket1->serverPort())));
+        {
+            // The client's side runs from its own program folder.
+            const QByteArray serverHome = qgetenv("VARQ_HOME");
+            qputenv("VARQ_HOME", m_client->path().toLocal8Bit());
+            TfrmRegisterInServer client;
+            client.show();
+            client.edtComputer->setText(QStringLiteral("localhost"));
+            TestWidgets::typeInto(client.edtUserName, QStringLiteral("远方"));
+            Prompt::queueAnswer(Prompt::Answer::Yes); // the client shares
+            Prompt::queueAnswer(Prompt::Answer::Yes); // the server accepts
+            QTest::mouseClick(client.btnRegister, Qt::LeftButton);
+            QTRY_VERIFY(!client.isVisible());
+            qputenv("VARQ_HOME", serverHome);
+        }
+        QCOMPARE(Prompt::lastText(), QStringLiteral("成功注册，谢谢！"));
+        QCOMPARE(server->lvwClientList->itemCount(), 1);
+        server->close();
+
+        QAction* clientList = frmMain->findChild<QAction*>(QStringLiteral("mnuClientList"));
+        QVERIFY(clientList);
+        WindowRegistry::registerForm(QStringLiteral("TfrmTestChild"), WindowRegistry::Kind::Child,
+                                     [](QWidget*) { return new StubChild; });
+        frmMain->OpenChildWindow(QStringLiteral("TfrmTestChild"));
+        // Opened and closed again from the main window: the list follows the file.
+        whenModal<TfrmRegisteredClientList>([](TfrmRegisteredClientList* d) { d->close(); });
+        clientList->trigger();
+        QComboBox* combo = frmMain->cbxeClientList;
+        QCOMPARE(TestWidgets::comboItems(*combo), (QStringList{"我自己的商务数据", "“远方”的商务数据"}));
+        QCOMPARE(combo->currentIndex(), 0);
+
+        const QString own = bothConnections();
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        loginWith(QStringLiteral("client-pw"));
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        QVERIFY(Prompt::lastText().startsWith(QStringLiteral("即将切换到选择的 “远方”的商务数据 共享客户端")));
+        QVERIFY(frmMain->MDIClient->subWindowList().isEmpty());
+        QCOMPARE(QFileInfo(dmeDatabase->ADOConnection1.filePath()).canonicalFilePath(),
+                 QFileInfo(clientDatabase()).canonicalFilePath());
+        QCOMPARE(DataModuleResourceData->ADOConnection_Main.connectionString().filePath,
+                 dmeDatabase->ADOConnection1.filePath());
+        QCOMPARE(dmeDatabase->GetCustomerName(7), QStringLiteral("远方客户"));
+        QCOMPARE(combo->currentIndex(), 1);
+
+        // And back to the own data, with the own password.
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        loginWith(QStringLiteral("own-pw"));
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        QCOMPARE(bothConnections(), own);
+        QCOMPARE(dmeDatabase->GetCustomerName(7), QString());
+    }
+
+    void failedSwitchKeepsTheDataInUse_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("login cancelled") << "\\\\PC\\s$" << "cancel" << "即将切换到选择的";
+        QTest::newRow("share not mounted") << "\\\\OFF\\s$" << "" << "没有找到已经连接的共享文件夹“\\\\OFF\\s$”";
+        QTest::newRow("no database in the share") << "\\\\PC\\empty$" << "" << "";
+        QTest::newRow("answer No") << "\\\\PC\\s$" << "no" << "即将切换到选择的";
+        QTest::newRow("a child stays open") << "\\\\PC\\s$" << "child" << "即将切换到选择的";
+    }
+    void failedSwitchKeepsTheDataInUse()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        makeClientFolder();
+        openDataModules();
+        QVERIFY(QDir().mkpath(m_mountRoot->path() + QStringLiteral("/PC/empty$")));
+        QVERIFY(QFile::link(m_client->path() + QStringLiteral("/Database"), m_mountRoot->path() + QStringLiteral("/PC/s$")));
+        QVERIFY(SaveRegisteredClients({{"远方", path}}));
+        frmMain = new TfrmMain;
+        frmMain->show();
+        WindowRegistry::registerForm(QStringLiteral("TfrmTestChild"), WindowRegistry::Kind::Child,
+                                     [](QWidget*) { return new StubChild; });
+        auto* child = static_cast<StubChild*>(frmMain->OpenChildWindow(QStringLiteral("TfrmTestChild")));
+        child->refuseClose = how == QLatin1String("child");
+
+        const QString own = bothConnections();
+        Prompt::clearShown();
+        Prompt::queueAnswer(how == QLatin1String("no") ? Prompt::Answer::No : Prompt::Answer::Yes);
+        if (how == QLatin1String("cancel"))
+            cancelLogin();
+        QComboBox* combo = frmMain->cbxeClientList;
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+
+        QCOMPARE(bothConnections(), own);
+        QCOMPARE(dmeDatabase->GetCustomerName(7), QString());
+        QVERIFY2(Prompt::lastText().contains(message), qPrintable(Prompt::lastText()));
+        // The list shows the data in use again, except after a No, which leaves the pick alone.
+        QCOMPARE(combo->currentIndex(), how == QLatin1String("no") ? 1 : 0);
+        QCOMPARE(frmMain->DataSource()->PathInUse(), QString());
+        QCOMPARE(frmMain->MDIClient->subWindowList().size(), how == QLatin1String("no") || how == QLatin1String("child") ? 1 : 0);
+    }
+
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<QTemporaryDir> m_client;
+    std::unique_ptr<QTemporaryDir> m_mountRoot;
+    std::vector<std::unique_ptr<QWidget>> m_windows;
+    StubShares m_shares;
+    StubBrowser m_browser;
+};
+
+QTEST_MAIN(TestLanSharing)
+#include "tst_LanSharing.moc"

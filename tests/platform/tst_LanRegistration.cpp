@@ -1,0 +1,169 @@
+#include "LanNetwork.h"
+#include "LanRegistration.h"
+#include "SettingsStore.h"
+#include "TestProgramFolder.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The registration's text, the share name, the network tree and the mount look-up, and the
+// registration client and server talking over loopback.
+class TestLanRegistration : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_folder.reset(new TestProgramFolder);
+        QVERIFY(m_folder->isValid());
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void shareName_data()
+    {
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("afternoon: cut to 11 characters")
+            << QDateTime(QDate(2026, 12, 14), QTime(15, 15, 39)) << "46370.63586$";
+        QTest::newRow("noon: as few digits as the number needs") << QDateTime(QDate(2026, 12, 14), QTime(12, 0)) << "46370.5$";
+        QTest::newRow("midnight: the day alone") << QDateTime(QDate(2026, 12, 14), QTime(0, 0)) << "46370$";
+        QTest::newRow("a second after midnight")
+            << QDateTime(QDate(2026, 12, 15), QTime(0, 0, 1)) << "46371.00001$";
+    }
+    void shareName()
+    {
+        QFETCH(QDateTime, moment);
+        QFETCH(QString, name);
+        QCOMPARE(LanRegistration::ShareName(moment), name);
+    }
+
+    void messageBytes()
+    {
+        // GB18030 name as typed, TAB, the share path; nothing before or after.
+        QCOMPARE(LanRegistration::EncodeMessage(QStringLiteral("  张三"),
+                                                LanRegistration::SharePath(QStringLiteral("HOST"),
+                                                                           QStringLiteral("46370.63586$"))),
+                 QByteArray("  \xd5\xc5\xc8\xfd\t\\\\HOST\\46370.63586$"));
+    }
+
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("GB18030 name, blanks kept")
+            << QByteArray(" \xd5\xc5\xc8\xfd\t\\\\pc1\\46370.5$") << true << QStringLiteral(" 张三")
+            << QStringLiteral("\\\\pc1\\46370.5$");
+        QTest::newRow("blanks around the path dropped")
+            << QByteArray("li\t  \\\\pc-2.lan\\data$ \r\n") << true << "li" << "\\\\pc-2.lan\\data$";
+        QTest::newRow("UTF-8 name") << QByteArray("王五\t\\\\pc\\s$") << true << QStringLiteral("王五") << "\\\\pc\\s$";
+        QTest::newRow("no TAB") << QByteArray("li \\\\pc\\s$") << false << "" << "";
+        QTest::newRow("two TABs") << QByteArray("li\t\\\\pc\\s$\tx") << false << "" << "";
+        QTest::newRow("blank name") << QByteArray(" \t\\\\pc\\s$") << false << "" << "";
+        QTest::newRow("line break in the name") << QByteArray("li\r\n[ClientList]\t\\\\pc\\s$") << false << "" << "";
+        QTest::newRow("not a share path") << QByteArray("li\tpc\\s$") << false << "" << "";
+        QTest::newRow("deeper path") << QByteArray("li\t\\\\pc\\s$\\sub") << false << "" << "";
+        QTest::newRow("host going up") << QByteArray("li\t\\\\..\\s$") << false << "" << "";
+        QTest::newRow("share going up") << QByteArray("li\t\\\\pc\\..") << false << "" << "";
+        QTest::newRow("slash in the share") << QByteArray("li\t\\\\pc\\a/b") << false << "" << "";
+        QTest::newRow("too long") << QByteArray("li\t\\\\pc\\") + QByteArray(LanRegistration::MaxMessageBytes, 'a')
+                                  << false << "" << "";
+    }
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, accepted);
+        LanRegistration::Message m;
+        QCOMPARE(LanRegistration::DecodeMessage(bytes, &m), accepted);
+        if (accepted) {
+            QFETCH(QString, name);
+            QFETCH(QString, path);
+            QCOMPARE(m.name, name);
+            QCOMPARE(m.path, path);
+        }
+    }
+
+    void smbTreeOutput()
+    {
+        const QString output = QStringLiteral("WORKGROUP\n"
+                                              "\t\\\\PC-ONE         \t\tSamba 4.17\n"
+                                              "\t\t\\\\PC-ONE\\IPC$   \tIPC Service\n"
+                                              "\t\\\\PC-TWO\r\n"
+                                              "\n"
+                                              "OFFICE\n"
+                                              "\t\\\\ACCOUNTS\t\tfirst floor\n");
+        const QList<LanWorkgroup> groups = LanNetwork::ParseSmbTree(output);
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(groups.at(0).name, QStringLiteral("WORKGROUP"));
+        QCOMPARE(groups.at(0).computers, (QStringList{"PC-ONE", "PC-TWO"}));
+        QCOMPARE(groups.at(1).name, QStringLiteral("OFFICE"));
+        QCOMPARE(groups.at(1).computers, QStringList{"ACCOUNTS"});
+    }
+
+    void missingToolIsNamed()
+    {
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Programs/Net"), QStringLiteral("no-such-net-tool")));
+        QString error;
+        QVERIFY(!LanNetwork::shareService()->addShare(QStringLiteral("x$"), m_folder->path(), &error));
+        QVERIFY2(error.contains(QStringLiteral("no-such-net-tool")) && error.contains(QStringLiteral("samba")),
+                 qPrintable(error));
+    }
+
+    void mountedFolder()
+    {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("smb-share:server=pc1,share=46370.5$")));
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("PC2/Data$")));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Lan/MountRoot"), root.path()));
+        QCOMPARE(LanNetwork::MountedShareFolder(QStringLiteral("\\\\PC1\\46370.5$")),
+                 root.filePath(QStringLiteral("smb-share:server=pc1,share=46370.5$")));
+        QCOMPARE(LanNetwork::MountedShareFolder(QStringLiteral("\\\\pc2\\data$")), root.filePath(QStringLiteral("PC2/Data$")));
+        QCOMPARE(LanNetwork::MountedShareFolder(QStringLiteral("\\\\pc3\\data$")), QString());
+        QCOMPARE(LanNetwork::MountedShareFolder(QStringLiteral("\\\\PC2\\..")), QString());
+    }
+
+    void clientAndServerOnLoopback()
+    {
+        LanRegistrationServer server;
+        QString error;
+        QVERIFY2(server.listen(0, &error), qPrintable(error));
+        QSignalSpy received(&server, &LanRegistrationServer::registrationReceived);
+        connect(&server, &LanRegistrationServer::registrationReceived, &server,
+                [&server](int peer, const QString&, const LanRegistration::Message&) {
+                    server.reply(peer, LanRegistration::ReplyText);
+                });
+        LanRegistrationClient client;
+        QSignalSpy replied(&client, &LanRegistrationClient::replied);
+        client.start(QStringLiteral("127.0.0.1"), server.serverPort(),
+                     LanRegistration::EncodeMessage(QStringLiteral("李四"), QStringLiteral("\\\\pc1\\s$")));
+        QVERIFY(replied.wait(5000));
+        QCOMPARE(replied.at(0).at(0).toString(), QStringLiteral("成功注册，谢谢！"));
+        QCOMPARE(received.size(), 1);
+        const auto m = received.at(0).at(2).value<LanRegistration::Message>();
+        QCOMPARE(m.name, QStringLiteral("李四"));
+        QCOMPARE(m.path, QStringLiteral("\\\\pc1\\s$"));
+    }
+
+    void refusedConnectionIsReported()
+    {
+        LanRegistrationServer server;
+        QVERIFY(server.listen(0, nullptr));
+        const quint16 port = server.serverPort();
+        server.close();
+        LanRegistrationClient client;
+        QSignalSpy failed(&client, &LanRegistrationClient::failed);
+        client.start(QStringLiteral("127.0.0.1"), port, "x\t\\\\a\\b");
+        QVERIFY(failed.wait(5000));
+        QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("拒绝")));
+    }
+
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestLanRegistration)
+#include "tst_LanRegistration.moc"
