@@ -143,6 +143,9 @@ private slots:
         QVERIFY(replied.wait(5000));
         QCOMPARE(replied.at(0).at(0).toString(), QStringLiteral("成功注册，谢谢！"));
         QCOMPARE(received.size(), 1);
+        // The peer is named by its reverse look-up, or as the IPv4 address it is.
+        QVERIFY2(QStringList({"localhost", "127.0.0.1"}).contains(received.at(0).at(1).toString()),
+                 qPrintable(received.at(0).at(1).toString()));
         const auto m = received.at(0).at(2).value<LanRegistration::Message>();
         QCOMPARE(m.name, QStringLiteral("李四"));
         QCOMPARE(m.path, QStringLiteral("\\\\pc1\\s$"));
