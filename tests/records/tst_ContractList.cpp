@@ -402,6 +402,8 @@ private slots:
             whenModalOf<TfrmContractProduct>(this, [count](TfrmContractProduct* line) {
                 line->edtCount->selectAll();
                 typeText(line->edtCount, count);
+                if (!qEnvironmentVariableIsEmpty("KELVRAY_SHOTS"))
+                    line->grab().save(qEnvironmentVariable("KELVRAY_SHOTS") + QStringLiteral("/contract-product.png"));
                 QTest::mouseClick(line->BitBtn1, Qt::LeftButton);
             });
             QTest::mouseClick(editor->findChild<QToolButton*>(QStringLiteral("tbnAddProduct")), Qt::LeftButton);
