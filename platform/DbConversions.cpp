@@ -138,6 +138,12 @@ bool parseNumber(const QString& text, double* out)
     return true;
 }
 
+double roundCurrency(double value)
+{
+    static const double scale = std::pow(10.0, CurrencyDecimals);
+    return std::round(value * scale) / scale;
+}
+
 bool parseWholeNumber(const QString& text, qint64* out)
 {
     static const QRegularExpression intRe(QStringLiteral(R"(^[+-]?\d+$)"));
@@ -179,7 +185,7 @@ bool textToStorage(ColumnKind kind, const QString& text, QVariant* out, QString*
             *error = QStringLiteral("“%1”不是有效的数字").arg(text);
             return false;
         }
-        *out = std::round(v * 10000.0) / 10000.0;
+        *out = roundCurrency(v);
         return true;
     }
     case ColumnKind::Boolean: {

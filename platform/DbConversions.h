@@ -31,6 +31,12 @@ QString formatNumber(double value);
 bool parseNumber(const QString& text, double* out);
 bool parseWholeNumber(const QString& text, qint64* out);
 
+// Currency and number columns keep four decimals: every amount written is rounded to them, half
+// away from zero, so sums such as 0.1 + 0.2 store exactly what 0.3 stores. A statement that
+// computes an amount in SQL rounds it with ROUND(expression, CurrencyDecimals).
+constexpr int CurrencyDecimals = 4;
+double roundCurrency(double value);
+
 // Converts bound text for a column of the given kind. "<NULL>" and an empty text become NULL in
 // every column but text columns. Answers false with a message when the column cannot take it.
 bool textToStorage(ColumnKind kind, const QString& text, QVariant* out, QString* error);

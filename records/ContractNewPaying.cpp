@@ -65,17 +65,29 @@ bool RecordContractPayment(int contractId)
         ShowInfoMessage(QStringLiteral("“%1”不是有效的金额，请输入正确的付款金额后重试......").arg(text));
         return false;
     }
-    if (amount == 0)
+    // Less than the currency's smallest step is no payment.
+    if (DbConversions::roundCurrency(amount) == 0)
         return false;
-    // A contract whose Payed was never filled has received nothing so far.
-    SqlCondition statement(QStringLiteral("UPDATE Contract SET Payed=IFNULL(Payed, 0)+"));
-    statement.append(statement.addNumber(amount));
-    statement.append(QStringLiteral(" WHERE ID=") + statement.addInteger(contractId));
-    if (!dmeDatabase->ExecuteSql(statement)) {
+    if (!AddContractPayment(contractId, amount)) {
         const QString reason = dmeDatabase->lastError();
         ShowInfoMessage(QStringLiteral("记录合同的付款时发生错误，付款没有被记录。")
                         + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
         return false;
     }
     return true;
+}
+
+SqlCondition ContractPaymentStatement(int contractId, double amount)
+{
+    // A contract whose Payed was never filled has received nothing so far.
+    SqlCondition statement(QStringLiteral("UPDATE Contract SET Payed=ROUND(IFNULL(Payed, 0)+"));
+    statement.append(statement.addNumber(DbConversions::roundCurrency(amount))
+                     + QStringLiteral(", %1) WHERE ID=").arg(DbConversions::CurrencyDecimals));
+    statement.append(statement.addInteger(contractId));
+    return statement;
+}
+
+bool AddContractPayment(int contractId, double amount)
+{
+    return dmeDatabase && dmeDatabase->ExecuteSql(ContractPaymentStatement(contractId, amount));
 }

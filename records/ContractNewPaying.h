@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SqlCondition.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -23,6 +25,14 @@ protected:
 };
 
 // Shows the payment dialog (the shared "TfrmContractNewPaying") for the contract; on OK with an
-// amount other than 0 adds it to the contract's Payed (an empty Payed counts as 0). An amount that
-// is no number and a write that fails are reported. True only when Payed was changed.
+// amount other than 0 adds it to the contract's Payed (AddContractPayment). An amount that is no
+// number and a write that fails are reported. True only when Payed was changed.
 bool RecordContractPayment(int contractId);
+
+// Adds the amount to the contract's stored Payed in one statement (an empty Payed counts as 0), so
+// two windows paying the same contract both count; the sum keeps the currency's four decimals.
+// False when the database refused it (its reason in dmeDatabase->lastError()).
+bool AddContractPayment(int contractId, double amount);
+
+// The statement AddContractPayment runs.
+SqlCondition ContractPaymentStatement(int contractId, double amount);

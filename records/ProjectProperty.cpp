@@ -14,11 +14,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -30,7 +28,6 @@
 #include <memory>
 
 namespace {
-const QString ChooseEntry = QStringLiteral("-- 选择 --");
 const QString CustomerPicker = QStringLiteral("TfrmCustomerLookForList");
 const QString CorrManPicker = QStringLiteral("TfrmRelatedManLookForList");
 const QString ProductPicker = QStringLiteral("TfrmProductLookForList");
@@ -174,7 +171,7 @@ TfrmProjectProperty::TfrmProjectProperty(QWidget* parent)
     cbxCustomer = combo(gbxBasic, "cbxCustomer");
     cbxCorrMan = combo(gbxBasic, "cbxCorrMan");
     for (QComboBox* c : {cbxCustomer, cbxCorrMan})
-        c->installEventFilter(this);
+        addRecordCombo(c);
     mmoRemark = memo(gbxBasic, "mmoRemark");
     mmoFinishedResult = memo(gbxBasic, "mmoFinishedResult");
     place(basic, 0, QStringLiteral("客    户(&C)："), cbxCustomer, "lblCustomer");
@@ -234,15 +231,6 @@ QString TfrmProjectProperty::autoSaveFailedText() const
     return QStringLiteral("自动保存项目 “ %1 ” 的数据时发生错误，请重试......").arg(nameAsTyped());
 }
 
-void TfrmProjectProperty::setRecordEntry(QComboBox* combo, int key, const QString& name)
-{
-    combo->clear();
-    if (key > 0 && key != NoneId)
-        combo->addItem(name, key);
-    combo->addItem(ChooseEntry, NoneId);
-    combo->setCurrentIndex(0);
-}
-
 void TfrmProjectProperty::clearFields()
 {
     refillKeywordCombos();
@@ -254,18 +242,6 @@ void TfrmProjectProperty::clearFields()
     mmoRemark->clear();
     mmoFinishedResult->clear();
     setWindowTitle(QStringLiteral("新建  项目"));
-}
-
-void TfrmProjectProperty::showStoredReference(QComboBox* combo, const QString& stored, const QString& label,
-                                              QString (TdmeDatabase::*name)(int))
-{
-    qint64 key = NoneId;
-    if (!stored.isEmpty() && !DbConversions::parseWholeNumber(stored, &key)) {
-        ShowInfoMessage(QStringLiteral("项目“%1”的“%2”数据“%3”不是有效的编号，无法显示。").arg(nameAsTyped(), label, stored));
-        key = NoneId;
-    }
-    const int k = int(key);
-    setRecordEntry(combo, k, k > 0 && k != NoneId ? (dmeDatabase->*name)(k) : QString());
 }
 
 void TfrmProjectProperty::showRecord(int id)
@@ -344,82 +320,33 @@ void TfrmProjectProperty::cbxInvalidClick()
 
 void TfrmProjectProperty::PresetCustomer(int customerId)
 {
-    const bool known = customerId >= 0 && customerId != NoneId && dmeDatabase;
-    setRecordEntry(cbxCustomer, known ? customerId : NoneId, known ? dmeDatabase->GetCustomerName(customerId) : QString());
-    if (known)
+    if (presetRecordEntry(cbxCustomer, customerId, &TdmeDatabase::GetCustomerName))
         FillRelatedCombos(customerId, cbxCustomer, cbxCorrMan, nullptr, nullptr, -1);
 }
 
 void TfrmProjectProperty::PresetCorrMan(int corrManId)
 {
-    const bool known = corrManId >= 0 && corrManId != NoneId && dmeDatabase;
-    setRecordEntry(cbxCorrMan, known ? corrManId : NoneId, known ? dmeDatabase->GetCorrManName(corrManId) : QString());
-    if (known)
+    if (presetRecordEntry(cbxCorrMan, corrManId, &TdmeDatabase::GetCorrManName))
         FillRelatedCombosFromCorrMan(corrManId, cbxCustomer, cbxCorrMan, nullptr, nullptr, FillRelatedCombos);
 }
 
-bool TfrmProjectProperty::pick(const QString& form, int* key, QString* name)
-{
-    // A picker that is not part of this build opens nothing.
-    QWidget* window = WindowRegistry::create(form, this);
-    auto* picker = qobject_cast<QDialog*>(window);
-    if (!picker) {
-        delete window;
-        return false;
-    }
-    const bool picked = picker->exec() == QDialog::Accepted;
-    auto* chosen = windowAs<IRecordPicker>(picker);
-    *key = chosen ? chosen->selectedId() : -1;
-    *name = chosen ? chosen->selectedName() : QString();
-    delete picker;
-    return picked && *key >= 0 && *key != NoneId;
-}
-
+// A cancelled pick keeps the record chosen before, as the contact person editor does.
 void TfrmProjectProperty::cbxCustomerSelect(int index)
 {
-    if (cbxCustomer->itemData(index).toInt() != NoneId)
-        return;
     int key = -1;
-    QString name;
-    if (!pick(CustomerPicker, &key, &name)) {
-        // Cancel keeps the customer chosen before, as the contact person editor does.
-        cbxCustomer->setCurrentIndex(0);
+    if (!recordComboChosen(cbxCustomer, index, CustomerPicker, &key))
         return;
-    }
-    setRecordEntry(cbxCustomer, key, name);
     FillRelatedCombos(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, -1);
     setModified();
 }
 
 void TfrmProjectProperty::cbxCorrManSelect(int index)
 {
-    if (cbxCorrMan->itemData(index).toInt() != NoneId)
-        return;
     int key = -1;
-    QString name;
-    if (!pick(CorrManPicker, &key, &name)) {
-        cbxCorrMan->setCurrentIndex(0);
+    if (!recordComboChosen(cbxCorrMan, index, CorrManPicker, &key))
         return;
-    }
-    setRecordEntry(cbxCorrMan, key, name);
     FillRelatedCombosFromCorrMan(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, FillRelatedCombos);
     setModified();
-}
-
-bool TfrmProjectProperty::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((watched == cbxCustomer || watched == cbxCorrMan) && event->type() == QEvent::KeyPress) {
-        auto* combo = static_cast<QComboBox*>(watched);
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Backspace)
-            return true;
-        if (key == Qt::Key_Delete) {
-            // "-- 选择 --", without a picker; saving then asks for a choice.
-            combo->setCurrentIndex(combo->count() - 1);
-            return true;
-        }
-    }
-    return RecordEditor::eventFilter(watched, event);
 }
 
 bool TfrmProjectProperty::validateRecord()
@@ -517,7 +444,7 @@ void TfrmProjectProperty::buildSubLists()
                 return;
             int key = -1;
             QString name;
-            if (!pick(picker, &key, &name))
+            if (!pickRecord(picker, &key, &name))
                 return;
             if (IndexOfItemId(key, p->list) >= 0) {
                 ShowInfoMessage(QStringLiteral("选定的%1 “%2” 已经存在，请选择其他%1！").arg(what, name));

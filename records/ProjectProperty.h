@@ -79,7 +79,6 @@ protected:
     bool isRecordInvalid() const override;
     void EnableEditing(bool enabled) override;
     QString autoSaveFailedText() const override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildSubLists();
@@ -87,15 +86,8 @@ private:
     QList<SubListPage*> editablePages() const;
     QList<SubListPage*> subLists() const;
 
-    // The combo holds the record (when key > 0 and not NoneId) and "-- 选择 --"; item 0 chosen.
-    static void setRecordEntry(QComboBox* combo, int key, const QString& name);
-    // Shows the stored reference of a record combo; a value that is no number is reported.
-    void showStoredReference(QComboBox* combo, const QString& stored, const QString& label,
-                             QString (TdmeDatabase::*name)(int));
     void cbxCustomerSelect(int index);
     void cbxCorrManSelect(int index);
-    // Opens the picker (form) modally; the picked key and name, or false.
-    bool pick(const QString& form, int* key, QString* name);
     void setResultFieldByProcess(bool focus);
     void cbxInvalidClick();
 };

@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -364,8 +365,83 @@ bool RecordEditor::keywordCombosChosen()
     return true;
 }
 
+void RecordEditor::addRecordCombo(QComboBox* combo)
+{
+    m_recordCombos.append(combo);
+    combo->installEventFilter(this);
+}
+
+void RecordEditor::setRecordEntry(QComboBox* combo, int key, const QString& name)
+{
+    combo->clear();
+    if (key > 0 && key != NoneId)
+        combo->addItem(name, key);
+    combo->addItem(QStringLiteral("-- 选择 --"), NoneId);
+    combo->setCurrentIndex(0);
+}
+
+void RecordEditor::showStoredReference(QComboBox* combo, const QString& stored, const QString& label,
+                                       QString (TdmeDatabase::*name)(int))
+{
+    qint64 key = NoneId;
+    if (!stored.isEmpty() && !DbConversions::parseWholeNumber(stored, &key)) {
+        ShowInfoMessage(QStringLiteral("%1“%2”的“%3”数据“%4”不是有效的编号，无法显示。").arg(m_setup.noun, nameAsTyped(), label, stored));
+        key = NoneId;
+    }
+    const int k = int(key);
+    setRecordEntry(combo, k, k > 0 && k != NoneId && dmeDatabase ? (dmeDatabase->*name)(k) : QString());
+}
+
+bool RecordEditor::pickRecord(const QString& form, int* key, QString* name)
+{
+    QWidget* window = WindowRegistry::create(form, this);
+    auto* picker = qobject_cast<QDialog*>(window);
+    if (!picker) {
+        delete window;
+        return false;
+    }
+    const bool picked = picker->exec() == QDialog::Accepted;
+    auto* chosen = windowAs<IRecordPicker>(picker);
+    *key = chosen ? chosen->selectedId() : -1;
+    *name = chosen ? chosen->selectedName() : QString();
+    delete picker;
+    return picked && *key >= 0 && *key != NoneId;
+}
+
+bool RecordEditor::presetRecordEntry(QComboBox* combo, int key, QString (TdmeDatabase::*name)(int))
+{
+    const bool known = key >= 0 && key != NoneId && dmeDatabase;
+    setRecordEntry(combo, known ? key : NoneId, known ? (dmeDatabase->*name)(key) : QString());
+    return known;
+}
+
+bool RecordEditor::recordComboChosen(QComboBox* combo, int index, const QString& form, int* key)
+{
+    if (combo->itemData(index).toInt() != NoneId)
+        return false;
+    QString name;
+    if (!pickRecord(form, key, &name)) {
+        combo->setCurrentIndex(0);
+        return false;
+    }
+    setRecordEntry(combo, *key, name);
+    return true;
+}
+
 bool RecordEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    auto* recordCombo = qobject_cast<QComboBox*>(watched);
+    if (event->type() == QEvent::KeyPress && recordCombo && m_recordCombos.contains(recordCombo)) {
+        auto* combo = recordCombo;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Backspace)
+            return true;
+        if (key == Qt::Key_Delete) {
+            // "-- 选择 --", without a picker; saving then asks for a choice.
+            combo->setCurrentIndex(combo->count() - 1);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* combo = qobject_cast<QComboBox*>(watched);
         if (combo && keywordEntry(combo)) {

@@ -21,6 +21,7 @@ class QTabWidget;
 enum class TKeywordTable;
 class QToolButton;
 class TListView;
+class TdmeDatabase;
 
 // The record editor of the customers, contact persons, projects and contracts: one instance per
 // kind of record (an MDI child of the main window) that every opener points at another record.
@@ -134,6 +135,25 @@ protected:
     // Every keyword combo has a choice; otherwise says which one lacks it and answers false.
     bool keywordCombosChosen();
 
+    // A record combo (the customer, contact person or project a record belongs to): it holds the
+    // record chosen and "-- 选择 --", choosing which opens a picker. Backspace does nothing in it;
+    // Delete leaves it on "-- 选择 --" without a picker and without marking the record modified.
+    void addRecordCombo(QComboBox* combo);
+    // The combo holds the record (when key > 0 and not NoneId) and "-- 选择 --"; item 0 chosen.
+    static void setRecordEntry(QComboBox* combo, int key, const QString& name);
+    // Shows a stored reference in a record combo; a value that is no whole number is reported.
+    void showStoredReference(QComboBox* combo, const QString& stored, const QString& label,
+                             QString (TdmeDatabase::*name)(int));
+    // Opens the picker (form) modally: the picked key and name, or false (also when the picker is
+    // not part of the build).
+    bool pickRecord(const QString& form, int* key, QString* name);
+    // An opener's preset: the record of that key (its name read by name) in the combo, or
+    // "-- 选择 --" alone for none; true for a record.
+    bool presetRecordEntry(QComboBox* combo, int key, QString (TdmeDatabase::*name)(int));
+    // The user chose entry index of a record combo: "-- 选择 --" opens the picker (form), whose pick
+    // becomes the combo's record (true, its key in *key); a cancel goes back to the record before.
+    bool recordComboChosen(QComboBox* combo, int index, const QString& form, int* key);
+
     // Whether the statement (selecting IDs) finds a record other than the one edited: for a new
     // record any row. *failed turns true (and the answer false) when the statement cannot run.
     bool anotherRecordMatches(const SqlCondition& idQuery, bool* failed);
@@ -170,6 +190,7 @@ private:
     bool m_busy = false;    // a load runs (its question may be open)
     bool m_saveFailedInDatabase = false;
     QList<KeywordCombo> m_keywordCombos;
+    QList<QComboBox*> m_recordCombos;
     QList<QPair<QWidget*, QLabel*>> m_dataControls;
     QTabWidget* m_relatedPages = nullptr;
     QMetaObject::Connection m_onSavedConnection;

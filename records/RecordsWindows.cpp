@@ -9,8 +9,11 @@
 #include "ActionSetTimeRange.h"
 #include "ActionTemplateLookForList.h"
 #include "AttachmentProperty.h"
+#include "Contract.h"
 #include "ContractLookForList.h"
 #include "ContractNewPaying.h"
+#include "ContractProperty.h"
+#include "ContractSearch.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
 #include "CustomerProperty.h"
@@ -86,4 +89,8 @@ void RegisterRecordsWindows()
                                  [](QWidget* p) { return new TfrmInfoProductSearch(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmProductLookForList"), K::Dialog,
                                  [](QWidget* p) { return new TfrmProductLookForList(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmContract"), K::Child, [](QWidget* p) { return new TfrmContract(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmContractProperty"), K::Child,
+                                 [](QWidget* p) { return new TfrmContractProperty(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmContractSearch"), K::Dialog, [](QWidget* p) { return new TfrmContractSearch(p); });
 }

@@ -566,6 +566,9 @@ CREATE INDEX Action_1_Watched ON Action_1 (ID)
 CREATE INDEX Project_Process ON Project (Process);
 CREATE INDEX Product_ProductType ON Product (ProductType);
 
+-- The contract editor's action pages.
+CREATE INDEX Action_1_Contract ON Action_1 (Contract);
+
 
 -- Preset keywords -----------------------------------------------------------
 

@@ -84,6 +84,7 @@ QStringList TdmeDatabase::IndexStatements()
         {"WebURL_Address", "WebURL (WebURLAddress)"},
         {"IndividualInfo_Type", "IndividualInfo (IndividualInfoType)"},
         {"CommonTools_Type", "CommonTools (CommonToolsType)"},
+        {"Action_1_Contract", "Action_1 (Contract)"},
         {"Action_1_Watched",
          "Action_1 (ID) WHERE Finished = 0 AND CycFinished = 0 AND RedoMode = 0 AND WarningSpace <> 0"},
     };

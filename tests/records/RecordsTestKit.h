@@ -183,6 +183,21 @@ inline void whenModal(QObject* context, std::function<void(QDialog*)> act)
     });
 }
 
+// Runs act on the modal dialog of class T once one is shown, waiting through other modal dialogs
+// shown before it (a picker that the dialog's own loading opens); fails after a few seconds.
+template <class T>
+void whenModalOf(QObject* context, std::function<void(T*)> act, int triesLeft = 500)
+{
+    QTimer::singleShot(triesLeft == 500 ? 0 : 10, context, [context, act = std::move(act), triesLeft]() mutable {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            act(dialog);
+            return;
+        }
+        QVERIFY2(triesLeft > 0, "the dialog was not shown");
+        whenModalOf<T>(context, std::move(act), triesLeft - 1);
+    });
+}
+
 // Frees every window without a parent that a test left open.
 inline void deleteTopLevelWindows()
 {

@@ -219,11 +219,10 @@ private slots:
         QCOMPARE(m_status, QStringLiteral("选择了 1 个客户对象（共 4 个客户对象）"));
         for (QAction* a : {m_window->acnNew, m_window->acnDelete, m_window->acnEdit, m_window->acnNewAction,
                            m_window->acnValid, m_window->acnOpenHomePage, m_window->acnPrint, m_window->acnNewRelation,
-                           m_window->acnNewCorrMan, m_window->acnNewProject})
+                           m_window->acnNewCorrMan, m_window->acnNewProject, m_window->acnNewContract})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         // Windows not part of this build keep their commands off.
-        for (QAction* a : {m_window->acnNewContract,
-                           m_window->acnSendFax, m_window->acnImport, m_window->acnExport})
+        for (QAction* a : {m_window->acnSendFax, m_window->acnImport, m_window->acnExport})
             QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
 
         // A second row within the second: the summary keeps the first; states and status follow.

@@ -211,11 +211,11 @@ private slots:
         QVERIFY(!button("tbnEditActionPlan")->isEnabled());
         QVERIFY(button("tbnDeleteActionPlan")->isEnabled());
 
-        // Editors nobody has registered (the contract editor) leave their commands off; the lists still show.
+        // Editors nobody has registered leave their commands off; the lists still show.
         const bool contactEditor = WindowRegistry::isRegistered(QStringLiteral("TfrmRelatedManProperty"));
         QCOMPARE(button("tbnNewCorrMan")->isEnabled(), contactEditor);
         QVERIFY(button("tbnNewProject")->isEnabled());
-        QVERIFY(!button("tbnNewContract")->isEnabled());
+        QVERIFY(button("tbnNewContract")->isEnabled());
         QVERIFY(button("tbnNewRelationWithFather")->isEnabled());
         QVERIFY(button("tbnNewAttachment")->isEnabled());
         showPage("tshProject");

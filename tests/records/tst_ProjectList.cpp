@@ -236,10 +236,8 @@ private slots:
     {
         clickTab(m_window->TabControl1, 4);
         clickRow(list(), 0);
-        // The contract editor is not part of this build.
-        QVERIFY(!m_window->acnNewContract->isEnabled());
         for (QAction* a : {m_window->acnNew, m_window->acnEdit, m_window->acnDelete, m_window->acnPrint, m_window->acnNewAction,
-                           m_window->acnValid})
+                           m_window->acnNewContract, m_window->acnValid})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(!m_window->acnImport->isVisible() && !m_window->acnProperty->isVisible());
     }

@@ -3,6 +3,10 @@
 #include "ActionTemplateLookForList.h"
 #include "ActionTemplateManager.h"
 #include "CommunicationTools.h"
+#include "Contract.h"
+#include "ContractNewPaying.h"
+#include "ContractProperty.h"
+#include "ContractSearch.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
 #include "InfoBus.h"
@@ -17,11 +21,14 @@
 #include "RecordsWindows.h"
 #include "RelatedMan.h"
 #include "RelatedManLookForList.h"
+#include "SharedDialogs.h"
 #include "TemplateCommon.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
@@ -192,6 +199,16 @@ private slots:
         m_actions = new TfrmAction;
         m_customers = new TfrmCustomer;
         m_contacts = new TfrmRelatedMan;
+        // Contracts of the customers and their product lines.
+        exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+            "INSERT INTO Contract(ID, Subject, Code, Type, Customer, Project, PayMethod, TotalMoney, Payed, SignDate) "
+            "SELECT i, '合同' || i, 'HT-' || i, 1 + i % 4, 1 + i % 3100, NULL, 1, 1000, i % 1200, "
+            "datetime('2022-01-01', '+' || (i % 1800) || ' days') FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 18000) "
+            "INSERT INTO ContractProduct(Contract, Product, ProductName, Price, Quantity, TotalMoney) "
+            "SELECT 1 + i % 6000, 1 + i % 50, '产品', 10, 1, 10 FROM n;"));
+        m_contracts = new TfrmContract;
     }
 
     void cleanupTestCase()
@@ -199,6 +216,8 @@ private slots:
         delete m_actions;
         delete m_customers;
         delete m_contacts;
+        delete m_contracts;
+        SharedDialogs::FreeAll();
         delete dmeDatabase;
         Clock::reset();
     }
@@ -277,6 +296,31 @@ private slots:
         row("composition customer recipient", "Customer", true,
             TfrmCommunicationTools::RecipientStatements().value(1).replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("envelope recipient", "CorrMan", true, TfrmPrintLetter::RecipientStatement().replace(QStringLiteral(":ID"), QStringLiteral("7")));
+
+        // The contract list, each view, the search view and a saved row; its summary and payments.
+        for (int kind : {TfrmContract::UnpaidView, TfrmContract::ByCustomerView, TfrmContract::AllView}) {
+            m_contracts->SelectView(kind);
+            row(qPrintable(QStringLiteral("contract list view %1").arg(kind)), "Contract", kind == TfrmContract::ByCustomerView,
+                m_contracts->ViewStatement());
+        }
+        auto* contractSearch = qobject_cast<TfrmContractSearch*>(SharedDialogs::Get(QStringLiteral("TfrmContractSearch")));
+        contractSearch->edtCustomer->setText(QStringLiteral("客户1"));
+        contractSearch->edtProject->setText(QStringLiteral("项目"));
+        contractSearch->btnSearchAdavanced->click();
+        m_contracts->SelectView(RecordListWindow::SearchViewKind);
+        row("contract list search", "Contract", false, m_contracts->ViewStatement());
+        row("contract list saved row", "Contract", true, m_contracts->RecordStatement(12));
+        row("contract summary", "Contract", true, TfrmContract::SummaryStatement().replace(QStringLiteral(":ID"), QStringLiteral("7")));
+        row("contract payment", "Contract", true, ContractPaymentStatement(7, 10.5));
+        // The contract editor's pages: its actions and its product lines from the contract's rows.
+        row("contract editor actions", "Action_1", true,
+            SqlCondition(QStringLiteral("SELECT ID FROM Action_1 WHERE (Contract=7) AND (Finished = 0) AND (RedoMode=0)")));
+        const QList<SqlCondition> productPage = TfrmContractProperty::ProductPageStatements(7);
+        row("contract editor products", "ContractProduct", true, productPage.value(0));
+        row("contract editor product", "ContractProduct", true,
+            SqlCondition(productPage.value(1).text().replace(QStringLiteral(":ID"), QStringLiteral("3"))));
+        row("contract product exists", "ContractProduct", true,
+            SqlCondition(QStringLiteral("SELECT * FROM ContractProduct WHERE (Contract=7) AND (Product=3)")));
     }
 
     void plans()
@@ -401,6 +445,7 @@ private:
     TfrmAction* m_actions = nullptr;
     TfrmCustomer* m_customers = nullptr;
     TfrmRelatedMan* m_contacts = nullptr;
+    TfrmContract* m_contracts = nullptr;
     DbConnection m_train;
     DbConnection m_mobile;
     DbConnection m_bus;
