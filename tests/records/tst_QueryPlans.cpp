@@ -10,6 +10,7 @@
 #include "InfoRail.h"
 #include "InfoRailProperty.h"
 #include "KeywordTables.h"
+#include "ListViewCommon.h"
 #include "MyCalendar.h"
 #include "ProjectProperty.h"
 #include "RecordsTestKit.h"
@@ -277,6 +278,13 @@ private slots:
         row("composition customer recipient", "Customer", true,
             TfrmCommunicationTools::RecipientStatements().value(1).replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("envelope recipient", "CorrMan", true, TfrmPrintLetter::RecipientStatement().replace(QStringLiteral(":ID"), QStringLiteral("7")));
+        // The action list reads its keys first, then a page of rows by their keys as they are shown.
+        const SqlCondition allActions = actionView(TfrmAction::ViewAll, -1);
+        row("action list 所有活动 keys", "Action_1", false, ListKeyStatement(allActions));
+        row("action list 所有活动 page", "Action_1", true, ListRowsStatement(allActions, {7, 8, 9}));
+        row("action list 今天活动 keys", "Action_1", true, ListKeyStatement(actionView(TfrmAction::ViewToday, -1)));
+        row("action list 本周活动 page", "Action_1", true,
+            ListRowsStatement(actionView(TfrmAction::ViewPeriod, TfrmAction::PeriodThisWeek), {7, 8, 9}));
     }
 
     void plans()
