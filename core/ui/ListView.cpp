@@ -29,6 +29,12 @@ public:
     // Reading every row goes by larger pages, well inside the engine's limit of bound values.
     static constexpr int ReadAllRows = 2000;
 
+    // A row as held, read or not: shown rows first, then those pending.
+    const TListItem& stored(int row) const
+    {
+        return row < items.size() ? items.at(row) : pending.at(row - int(items.size()));
+    }
+
     const TListItem& readRow(int row)
     {
         if (items.at(row).unread) {
@@ -334,8 +340,7 @@ int TListView::itemCount() const
 
 const TListItem& TListView::item(int row) const
 {
-    const int shown = int(m_model->items.size());
-    return row < shown ? m_model->readRow(row) : m_model->pending.at(row - shown);
+    return row < m_model->items.size() ? m_model->readRow(row) : m_model->stored(row);
 }
 
 QList<TListItem> TListView::items() const
@@ -366,10 +371,7 @@ void TListView::setItemText(int row, int column, const QString& text)
 
 int TListView::itemId(int row) const
 {
-    if (row < 0 || row >= itemCount())
-        return -1;
-    const int shown = int(m_model->items.size());
-    return row < shown ? m_model->items.at(row).data : m_model->pending.at(row - shown).data;
+    return row >= 0 && row < itemCount() ? m_model->stored(row).data : -1;
 }
 
 void TListView::setItemId(int row, int id)
@@ -396,10 +398,7 @@ void TListView::setItemStateIndex(int row, int index)
 
 bool TListView::isItemChecked(int row) const
 {
-    if (row < 0 || row >= itemCount())
-        return false;
-    const int shown = int(m_model->items.size());
-    return row < shown ? m_model->items.at(row).checked : m_model->pending.at(row - shown).checked;
+    return row >= 0 && row < itemCount() && m_model->stored(row).checked;
 }
 
 void TListView::setItemChecked(int row, bool checked)

@@ -444,11 +444,17 @@ SqlCondition ListKeyStatement(const SqlCondition& sql)
 
 SqlCondition ListRowsStatement(const SqlCondition& sql, const QList<int>& keys)
 {
+    // The keys are the list's own integers, written in as numbers: thousands of bound values
+    // would cost the engine a search of its parameter names for each one.
+    QString list;
+    list.reserve(keys.size() * 8);
+    for (int i = 0; i < keys.size(); ++i) {
+        if (i)
+            list += QLatin1Char(',');
+        list += QString::number(keys.at(i));
+    }
     SqlCondition statement(QStringLiteral("SELECT * FROM ("));
-    statement.append(sql).append(QStringLiteral(") WHERE ID IN ("));
-    for (int i = 0; i < keys.size(); ++i)
-        statement.append((i ? QStringLiteral(",") : QString()) + statement.addInteger(keys.at(i)));
-    statement.append(QStringLiteral(")"));
+    statement.append(sql).append(QStringLiteral(") WHERE ID IN (") + list + QStringLiteral(")"));
     return statement;
 }
 
