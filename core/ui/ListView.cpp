@@ -35,13 +35,21 @@ public:
         return row < items.size() ? items.at(row) : pending.at(row - int(items.size()));
     }
 
+    // A walk through the rows in order (a search typed into the list, a loop over the texts)
+    // reads ever larger pages; a jump starts again at a screenful.
+    int nextInOrder = -1;
+    int pageRows = PageRows;
+
     const TListItem& readRow(int row)
     {
         if (items.at(row).unread) {
+            pageRows = row == nextInOrder ? std::min(pageRows * 2, ReadAllRows) : PageRows;
             QList<int> rows;
-            for (int r = row; r < items.size() && rows.size() < PageRows; ++r)
+            int r = row;
+            for (; r < items.size() && rows.size() < pageRows; ++r)
                 if (items.at(r).unread)
                     rows.append(r);
+            nextInOrder = r;
             readRows(rows);
         }
         return items.at(row);
