@@ -26,8 +26,8 @@ public:
 
     // A painted row brings the unread rows after it along, so a screenful costs one read.
     static constexpr int PageRows = 200;
-    // Reading every row goes by larger pages, well inside the engine's limit of bound values.
-    static constexpr int ReadAllRows = 2000;
+    // The largest page a walk through the rows in order grows to.
+    static constexpr int LargestPage = 2000;
 
     // A row as held, read or not: shown rows first, then those pending.
     const TListItem& stored(int row) const
@@ -36,14 +36,14 @@ public:
     }
 
     // A walk through the rows in order (a search typed into the list, a loop over the texts)
-    // reads ever larger pages; a jump starts again at a screenful.
+    // reads ever larger pages, up to LargestPage; a jump starts again at a screenful.
     int nextInOrder = -1;
     int pageRows = PageRows;
 
     const TListItem& readRow(int row)
     {
         if (items.at(row).unread) {
-            pageRows = row == nextInOrder ? std::min(pageRows * 2, ReadAllRows) : PageRows;
+            pageRows = row == nextInOrder ? std::min(pageRows * 2, LargestPage) : PageRows;
             QList<int> rows;
             int r = row;
             for (; r < items.size() && rows.size() < pageRows; ++r)
@@ -55,18 +55,14 @@ public:
         return items.at(row);
     }
 
+    // Every unread row in one call: the reader may then read the whole statement once instead of
+    // looking up each key.
     void readAll()
     {
         QList<int> rows;
-        for (int r = 0; r < items.size(); ++r) {
-            if (!items.at(r).unread)
-                continue;
-            rows.append(r);
-            if (rows.size() == ReadAllRows) {
-                readRows(rows);
-                rows.clear();
-            }
-        }
+        for (int r = 0; r < items.size(); ++r)
+            if (items.at(r).unread)
+                rows.append(r);
         readRows(rows);
     }
 

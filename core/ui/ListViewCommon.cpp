@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLocale>
+#include <QSet>
 #include <QStringEncoder>
 #include <QWidget>
 
@@ -384,24 +385,33 @@ bool openListQuery(DbQuery& q, const SqlCondition& sql)
     return false;
 }
 
+const int WholeStatementKeys = 5000;
+
 // The rows of the statement whose keys are given, by key.
 bool readListRows(const SqlCondition& sql, const TDataTypes& kinds, bool actionList, const QList<int>& keys,
                   QHash<int, TListItem>* items)
 {
     if (!dmeDatabase)
         return false;
+    // Looking up each key costs a search of the table per row; beyond a few pages one pass over
+    // the whole statement is far cheaper, keeping only the rows asked for.
+    const bool whole = keys.size() > WholeStatementKeys;
+    QSet<int> wanted;
+    if (whole)
+        wanted = QSet<int>(keys.cbegin(), keys.cend());
     DbQuery q(&dmeDatabase->ADOConnection1);
-    if (!openListQuery(q, ListRowsStatement(sql, keys)))
+    if (!openListQuery(q, whole ? sql : ListRowsStatement(sql, keys)))
         return false;
     ListRowMaker maker(q, kinds, actionList);
     if (!maker.hasKey())
         return false;
-    items->reserve(q.rowCount());
+    items->reserve(whole ? wanted.size() : q.rowCount());
     for (; !q.eof(); q.next()) {
         TListItem item;
         if (!maker.make(&item))
             return false;
-        items->insert(item.data, std::move(item));
+        if (!whole || wanted.contains(item.data))
+            items->insert(item.data, std::move(item));
     }
     return true;
 }

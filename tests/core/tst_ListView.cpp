@@ -487,6 +487,31 @@ private slots:
         QCOMPARE(late.itemText(1, 0), QStringLiteral("未到的"));
     }
 
+    // Every row of a long list (what a sort needs) comes from one pass over the statement, keeping
+    // the rows the list holds: a row changed since its key was read shows the change, one gone shows
+    // empty and sorts as empty.
+    void everyRowOfALongList()
+    {
+        run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                           "INSERT INTO Action_1(ID, Subject) SELECT i, 'A' || i FROM n"));
+        TListView lvw;
+        lvw.addColumn(QStringLiteral("主题"));
+        lvw.setReadOnDemand(true);
+        QVERIFY(FillListViewFromSql(QStringLiteral("SELECT ID, Subject FROM Action_1"), &lvw, {dtString}, false));
+        QCOMPARE(lvw.itemCount(), 6000);
+        lvw.removeItems({0, 1});
+        run(QStringLiteral("UPDATE Action_1 SET Subject='B' WHERE ID=5000; DELETE FROM Action_1 WHERE ID=3000"));
+        ListViewColumnClick(&lvw, 0); // descending
+        SortListView(&lvw);
+        QCOMPARE(lvw.itemCount(), 5998);
+        QCOMPARE(lvw.itemId(0), 5000);
+        QCOMPARE(lvw.itemText(0, 0), QStringLiteral("B"));
+        QCOMPARE(lvw.itemText(1, 0), QStringLiteral("A999"));
+        QCOMPARE(lvw.itemId(lvw.itemCount() - 1), 3000);
+        QCOMPARE(lvw.itemText(lvw.itemCount() - 1, 0), QString());
+        QCOMPARE(lvw.itemText(lvw.itemCount() - 2, 0), QStringLiteral("A10"));
+    }
+
     void loadByIdsNamesReferences()
     {
         run(QStringLiteral("INSERT INTO CorrMan(ID, Name) VALUES(1, '张三');"
