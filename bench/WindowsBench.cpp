@@ -15,6 +15,7 @@
 #include "DataModuleResourceData.h"
 #include "InfoLibWindows.h"
 #include "ListView.h"
+#include "ListViewCommon.h"
 #include "Main.h"
 #include "MessagingWindows.h"
 #include "MyCalendar.h"
@@ -92,6 +93,7 @@ struct Figure {
 };
 
 QList<Figure> figures;
+const double NoGoal = -1; // a figure printed for comparison only
 
 void record(const char* what, double seconds, double cli, double goal, int rows, double cliFactor = 0)
 {
@@ -210,6 +212,31 @@ int main(int argc, char* argv[])
         settle();
     });
     record("  first paint of those rows", paint, -1, 0.3, 0);
+    const double end = timed([&] {
+        actionList->scrollToBottom();
+        actionList->viewport()->repaint();
+        settle();
+    });
+    record("  scroll to the last rows and paint them", end, -1, 0.3, 0);
+    const double sorted = timed([&] {
+        ListViewColumnClick(actionList, 3);
+        SortListView(actionList);
+        actionList->viewport()->repaint();
+        settle();
+    });
+    record("  sort them by 客户 (every row read)", sorted, -1, NoGoal, actionList->itemCount());
+    // The same view filled at once, as every list was before rows were read on demand.
+    actionList->setReadOnDemand(false);
+    ResetListViewSortState();
+    for (int c = 0; c < actionList->columnCount(); ++c)
+        actionList->setColumnCaption(c, actionList->columnCaption(c).remove(QStringLiteral(" ▼")).remove(QStringLiteral(" ▲")));
+    const double whole = timed([&] {
+        actions->SelectView(TfrmAction::ViewAll);
+        actionList->viewport()->repaint();
+        settle();
+    });
+    record("  the same filled at once, with its paint", whole, -1, NoGoal, actionList->itemCount());
+    actionList->setReadOnDemand(true);
     // Leaving the 1,000,000 rows behind keeps the next windows' figures their own.
     actions->SelectView(TfrmAction::ViewToday);
 
@@ -275,7 +302,7 @@ int main(int argc, char* argv[])
     std::printf("\n%-46s %9s %9s %7s %7s %8s  %s\n", "what", "program", "sqlite3", "ratio", "goal", "rows", "");
     bool allMet = true;
     for (const Figure& f : std::as_const(figures)) {
-        const bool timeMet = f.seconds < f.goal;
+        const bool timeMet = f.goal < 0 || f.seconds < f.goal;
         const bool factorMet = f.cliFactor <= 0 || f.cli <= 0 || f.seconds <= f.cliFactor * f.cli;
         allMet = allMet && timeMet && factorMet;
         char cli[16] = "-", ratio[16] = "-";
@@ -283,7 +310,10 @@ int main(int argc, char* argv[])
             std::snprintf(cli, sizeof cli, "%.3f s", f.cli);
             std::snprintf(ratio, sizeof ratio, "%.1fx", f.seconds / f.cli);
         }
-        std::printf("%-46s %7.3f s %9s %7s %5.1f s %8d  %s\n", f.what, f.seconds, cli, ratio, f.goal, f.rows,
+        char goal[16] = "-";
+        if (f.goal >= 0)
+            std::snprintf(goal, sizeof goal, "%.1f s", f.goal);
+        std::printf("%-46s %7.3f s %9s %7s %7s %8d  %s\n", f.what, f.seconds, cli, ratio, goal, f.rows,
                     timeMet && factorMet ? "ok" : "SLOW");
     }
     std::printf("(the sqlite3 column: the same statement run by the sqlite3 tool, output discarded; for the delete,\n"

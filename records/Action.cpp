@@ -128,6 +128,8 @@ TfrmAction::TfrmAction(QWidget* parent) : QWidget(parent), m_summaryTimer(new QT
     lvwAction->setStateImages(ActionStateImages());
     lvwAction->setIconSize(QSize(5, 16));
     lvwAction->setContextMenuPolicy(Qt::CustomContextMenu);
+    // 所有活动 holds every action of years: rows are read as they are shown.
+    lvwAction->setReadOnDemand(true);
 
     gbxSummary = new QGroupBox(QStringLiteral("摘要"), this);
     gbxSummary->setObjectName(QStringLiteral("gbxSummary"));

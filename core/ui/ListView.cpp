@@ -22,6 +22,73 @@ public:
     QVector<TListItem> items;
     QVector<TListItem> pending; // appended during an update, not yet shown
     QVector<Column> columns;
+    TListView::RowReader reader;
+
+    // A painted row brings the unread rows after it along, so a screenful costs one read.
+    static constexpr int PageRows = 200;
+    // The largest page a walk through the rows in order grows to.
+    static constexpr int LargestPage = 2000;
+
+    // A row as held, read or not: shown rows first, then those pending.
+    const TListItem& stored(int row) const
+    {
+        return row < items.size() ? items.at(row) : pending.at(row - int(items.size()));
+    }
+
+    // A walk through the rows in order (a search typed into the list, a loop over the texts)
+    // reads ever larger pages, up to LargestPage; a jump starts again at a screenful.
+    int nextInOrder = -1;
+    int pageRows = PageRows;
+
+    const TListItem& readRow(int row)
+    {
+        if (items.at(row).unread) {
+            pageRows = row == nextInOrder ? std::min(pageRows * 2, LargestPage) : PageRows;
+            QList<int> rows;
+            int r = row;
+            for (; r < items.size() && rows.size() < pageRows; ++r)
+                if (items.at(r).unread)
+                    rows.append(r);
+            nextInOrder = r;
+            readRows(rows);
+        }
+        return items.at(row);
+    }
+
+    // Every unread row in one call: the reader may then read the whole statement once instead of
+    // looking up each key.
+    void readAll()
+    {
+        QList<int> rows;
+        for (int r = 0; r < items.size(); ++r)
+            if (items.at(r).unread)
+                rows.append(r);
+        readRows(rows);
+    }
+
+    // A row the reader does not give back (gone since its key was read, or a failed read) shows
+    // empty rather than being asked for again at every paint.
+    void readRows(const QList<int>& rows)
+    {
+        if (rows.isEmpty())
+            return;
+        QList<int> keys;
+        keys.reserve(rows.size());
+        for (int r : rows)
+            keys.append(items.at(r).data);
+        QHash<int, TListItem> read;
+        if (reader)
+            reader(keys, &read);
+        for (int r : rows) {
+            TListItem& it = items[r];
+            const auto found = read.constFind(it.data);
+            if (found != read.cend()) {
+                it.texts = found->texts;
+                it.stateIndex = found->stateIndex;
+            }
+            it.unread = false;
+        }
+    }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(items.size()); }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(columns.size()); }
@@ -30,7 +97,8 @@ public:
     {
         if (!index.isValid() || index.row() >= items.size())
             return {};
-        const TListItem& it = items.at(index.row());
+        const bool needsTexts = role == Qt::DisplayRole || role == Qt::DecorationRole || role == StateIndexRole;
+        const TListItem& it = needsTexts ? const_cast<Model*>(this)->readRow(index.row()) : items.at(index.row());
         const int column = index.column();
         switch (role) {
         case Qt::DisplayRole:
@@ -151,6 +219,7 @@ public:
         beginResetModel();
         items.clear();
         pending.clear();
+        reader = nullptr;
         endResetModel();
     }
 
@@ -183,6 +252,7 @@ public:
         items.clear();
         pending.clear();
         columns.clear();
+        reader = nullptr;
         endResetModel();
     }
 
@@ -274,12 +344,12 @@ int TListView::itemCount() const
 
 const TListItem& TListView::item(int row) const
 {
-    const int shown = int(m_model->items.size());
-    return row < shown ? m_model->items.at(row) : m_model->pending.at(row - shown);
+    return row < m_model->items.size() ? m_model->readRow(row) : m_model->stored(row);
 }
 
 QList<TListItem> TListView::items() const
 {
+    m_model->readAll();
     return QList<TListItem>(m_model->items) + QList<TListItem>(m_model->pending);
 }
 
@@ -295,6 +365,7 @@ void TListView::setItemText(int row, int column, const QString& text)
     flushPending();
     if (row < 0 || row >= itemCount() || column < 0)
         return;
+    m_model->readRow(row);
     QStringList& texts = m_model->items[row].texts;
     while (texts.size() <= column)
         texts.append(QString());
@@ -304,7 +375,7 @@ void TListView::setItemText(int row, int column, const QString& text)
 
 int TListView::itemId(int row) const
 {
-    return row >= 0 && row < itemCount() ? item(row).data : -1;
+    return row >= 0 && row < itemCount() ? m_model->stored(row).data : -1;
 }
 
 void TListView::setItemId(int row, int id)
@@ -324,13 +395,14 @@ void TListView::setItemStateIndex(int row, int index)
     flushPending();
     if (row < 0 || row >= itemCount())
         return;
+    m_model->readRow(row);
     m_model->items[row].stateIndex = index;
     m_model->rowChanged(row);
 }
 
 bool TListView::isItemChecked(int row) const
 {
-    return row >= 0 && row < itemCount() && item(row).checked;
+    return row >= 0 && row < itemCount() && m_model->stored(row).checked;
 }
 
 void TListView::setItemChecked(int row, bool checked)
@@ -423,6 +495,17 @@ void TListView::endUpdate()
         flushPending();
 }
 
+void TListView::setRowReader(RowReader reader)
+{
+    m_model->reader = std::move(reader);
+}
+
+void TListView::readAllItems()
+{
+    flushPending();
+    m_model->readAll();
+}
+
 void TListView::flushPending()
 {
     if (m_model->pending.isEmpty())
@@ -469,7 +552,7 @@ QList<int> TListView::selectedIds() const
 {
     QList<int> ids;
     for (int row : selectedRows())
-        ids.append(item(row).data);
+        ids.append(itemId(row));
     return ids;
 }
 
@@ -524,6 +607,7 @@ void TListView::reorderItems(const QVector<int>& order)
 void TListView::sortItems(const std::function<bool(const TListItem&, const TListItem&)>& lessThan)
 {
     flushPending();
+    m_model->readAll();
     QVector<int> order(m_model->items.size());
     std::iota(order.begin(), order.end(), 0);
     const QVector<TListItem>& items = m_model->items;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QStringList>
@@ -15,6 +16,9 @@ struct TListItem {
     int data = 0;        // the record's key (ID)
     int stateIndex = -1; // index into the list view's state images; -1 = none
     bool checked = false;
+    // Only the key is known yet: the list's row reader gives the rest when the row is first shown
+    // or asked for (see TListView::setRowReader).
+    bool unread = false;
 
     QString caption() const { return texts.value(0); }
     int subItemCount() const { return texts.isEmpty() ? 0 : int(texts.size()) - 1; }
@@ -41,11 +45,21 @@ struct TListItem {
 // A header click sorts through the shared sort state (ListViewColumnClick + ListViewCompare) and
 // marks the header " ▼"/" ▲"; columnClicked is emitted afterwards. Action lists give their four
 // state pictures with setStateImages (index 0 finished, 1 overdue, 2 within warning, 3 pending).
+//
+// A list of a million rows is filled by keys alone when setReadOnDemand is on: the filling routine
+// adds each row as its key (TListItem::unread) and gives a row reader, which the list asks for the
+// texts and state pictures of a page of rows when one of them is painted or asked for (item,
+// itemText, itemStateIndex, items). Keys, check marks and selection never need the reader, so
+// selecting all, deleting and handing over the selected keys cost nothing more; a sort reads every
+// row first.
 class TListView : public QTreeView {
     Q_OBJECT
 public:
     // Extra data roles of the model, for code that reads the model directly.
     enum Role { KeyRole = Qt::UserRole, StateIndexRole };
+    // Gives the items of the keys asked for, by key; a key left out is a row that is gone (it shows
+    // empty). False on a database error (the rows asked for then show empty too).
+    using RowReader = std::function<bool(const QList<int>& keys, QHash<int, TListItem>* items)>;
 
     explicit TListView(QWidget* parent = nullptr);
     ~TListView() override;
@@ -86,6 +100,14 @@ public:
     void beginUpdate();
     void endUpdate();
 
+    // ---- rows read on demand ----
+    void setReadOnDemand(bool on) { m_readOnDemand = on; }
+    bool readOnDemand() const { return m_readOnDemand; }
+    // The reader of the unread rows; clear() and clearColumns() forget it.
+    void setRowReader(RowReader reader);
+    // Reads every row still unread (what a sort needs), in a few large pages.
+    void readAllItems();
+
     // ---- check boxes and state pictures ----
     void setCheckboxes(bool on);
     bool checkboxes() const { return m_checkboxes; }
@@ -125,6 +147,7 @@ private:
 
     Model* m_model;
     int m_updateDepth = 0;
+    bool m_readOnDemand = false;
     bool m_checkboxes = false;
     bool m_sortOnHeaderClick = true;
     QList<QIcon> m_stateImages;

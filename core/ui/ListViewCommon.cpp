@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLocale>
+#include <QSet>
 #include <QStringEncoder>
 #include <QWidget>
 
@@ -317,64 +318,181 @@ bool AddListItemFromValues(TListView* listView, const QStringList& values, const
     return true;
 }
 
+namespace {
+
+// Turns the rows of a list statement into items: the field named ID is the key, the others in
+// query order the columns, and in action lists the four state fields after them the picture.
+class ListRowMaker {
+public:
+    ListRowMaker(const DbQuery& q, const TDataTypes& kinds, bool actionList) : m_q(q), m_kinds(kinds), m_actionList(actionList)
+    {
+        for (int i = 0; i < q.fieldCount() && m_idField < 0; ++i)
+            if (q.fieldName(i).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+                m_idField = i;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            if (i != m_idField)
+                m_shownFields.append(i);
+        // The caption is always there, even when the statement selects nothing but the key.
+        m_shownCount = std::max(1, actionList ? int(m_shownFields.size()) - 4 : int(m_shownFields.size()));
+        if (actionList) {
+            m_stateFields = {q.fieldIndex(QStringLiteral("Finished_10")), q.fieldIndex(QStringLiteral("DoDate_10")),
+                             q.fieldIndex(QStringLiteral("DoTime_10")), q.fieldIndex(QStringLiteral("WarningSpace_10"))};
+        }
+        const QDateTime clockNow = Clock::now();
+        m_now = wallSeconds(clockNow.date(), clockNow.time());
+    }
+
+    bool hasKey() const { return m_idField >= 0; }
+
+    // The item of the query's current row; false when its key is not a whole number.
+    bool make(TListItem* item)
+    {
+        m_displayed.clear();
+        for (int i = 0; i < m_shownCount; ++i) {
+            const QString v = i < m_shownFields.size() ? fieldText(m_q, m_shownFields.at(i)).trimmed() : QString();
+            m_displayed.append(v.isEmpty() ? QStringLiteral(" ") : v);
+        }
+        StateTexts state;
+        if (m_actionList)
+            state = {stateText(0), stateText(1), stateText(2), stateText(3)};
+        return makeItem(m_displayed, m_kinds, m_actionList ? &state : nullptr, m_now, fieldText(m_q, m_idField).trimmed(), item);
+    }
+
+private:
+    QString stateText(int i) const
+    {
+        const int field = m_stateFields.value(i, -1);
+        return field < 0 ? QString() : fieldText(m_q, field).trimmed();
+    }
+
+    const DbQuery& m_q;
+    const TDataTypes& m_kinds;
+    bool m_actionList;
+    int m_idField = -1;
+    QList<int> m_shownFields;
+    int m_shownCount = 1;
+    QList<int> m_stateFields;
+    qint64 m_now = 0;
+    QStringList m_displayed;
+};
+
+bool openListQuery(DbQuery& q, const SqlCondition& sql)
+{
+    sql.prepare(q);
+    if (q.open())
+        return true;
+    dmeDatabase->setLastError(q.lastError());
+    return false;
+}
+
+const int WholeStatementKeys = 5000;
+
+// The rows of the statement whose keys are given, by key.
+bool readListRows(const SqlCondition& sql, const TDataTypes& kinds, bool actionList, const QList<int>& keys,
+                  QHash<int, TListItem>* items)
+{
+    if (!dmeDatabase)
+        return false;
+    // Looking up each key costs a search of the table per row; beyond a few pages one pass over
+    // the whole statement is far cheaper, keeping only the rows asked for.
+    const bool whole = keys.size() > WholeStatementKeys;
+    QSet<int> wanted;
+    if (whole)
+        wanted = QSet<int>(keys.cbegin(), keys.cend());
+    DbQuery q(&dmeDatabase->ADOConnection1);
+    if (!openListQuery(q, whole ? sql : ListRowsStatement(sql, keys)))
+        return false;
+    ListRowMaker maker(q, kinds, actionList);
+    if (!maker.hasKey())
+        return false;
+    items->reserve(whole ? wanted.size() : q.rowCount());
+    for (; !q.eof(); q.next()) {
+        TListItem item;
+        if (!maker.make(&item))
+            return false;
+        if (!whole || wanted.contains(item.data))
+            items->insert(item.data, std::move(item));
+    }
+    return true;
+}
+
+// Adds one unread item per key of the statement and leaves the rest to the list's row reader.
+bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList)
+{
+    DbQuery q(&dmeDatabase->ADOConnection1);
+    if (!openListQuery(q, ListKeyStatement(sql)))
+        return false;
+    bool ok = true;
+    listView->beginUpdate();
+    for (; !q.eof(); q.next()) {
+        bool isNumber = false;
+        const qint64 id = q.integer(0, &isNumber);
+        if (!isNumber || id < INT_MIN || id > INT_MAX) {
+            ok = false;
+            break;
+        }
+        TListItem item;
+        item.data = int(id);
+        item.unread = true;
+        listView->addItem(std::move(item));
+    }
+    listView->endUpdate();
+    listView->setRowReader([sql, kinds, actionList](const QList<int>& keys, QHash<int, TListItem>* items) {
+        return readListRows(sql, kinds, actionList, keys, items);
+    });
+    return ok;
+}
+
+} // namespace
+
+SqlCondition ListKeyStatement(const SqlCondition& sql)
+{
+    SqlCondition statement(QStringLiteral("SELECT ID FROM ("));
+    statement.append(sql).append(QStringLiteral(")"));
+    return statement;
+}
+
+SqlCondition ListRowsStatement(const SqlCondition& sql, const QList<int>& keys)
+{
+    // The keys are the list's own integers, written in as numbers: thousands of bound values
+    // would cost the engine a search of its parameter names for each one.
+    QString list;
+    list.reserve(keys.size() * 8);
+    for (int i = 0; i < keys.size(); ++i) {
+        if (i)
+            list += QLatin1Char(',');
+        list += QString::number(keys.at(i));
+    }
+    SqlCondition statement(QStringLiteral("SELECT * FROM ("));
+    statement.append(sql).append(QStringLiteral(") WHERE ID IN (") + list + QStringLiteral(")"));
+    return statement;
+}
+
 bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList)
 {
     if (!dmeDatabase || !listView)
         return false;
+    if (listView->readOnDemand())
+        return fillKeysFromSql(sql, listView, kinds, actionList);
     // A query of its own: a reader that runs while the rows are added (a handler of the list)
     // cannot disturb the fill.
     DbQuery q(&dmeDatabase->ADOConnection1);
-    sql.prepare(q);
-    if (!q.open()) {
-        dmeDatabase->setLastError(q.lastError());
+    if (!openListQuery(q, sql))
         return false;
-    }
-
-    // The value list of a row is its fields in query order with ID moved last; in action lists the
-    // four state fields before it are not shown.
-    int idField = -1;
-    for (int i = 0; i < q.fieldCount() && idField < 0; ++i)
-        if (q.fieldName(i).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
-            idField = i;
-    if (idField < 0) {
-        q.close();
+    ListRowMaker maker(q, kinds, actionList);
+    if (!maker.hasKey())
         return false;
-    }
-    QList<int> shownFields;
-    for (int i = 0; i < q.fieldCount(); ++i)
-        if (i != idField)
-            shownFields.append(i);
-    // The caption is always there, even when the statement selects nothing but the key.
-    const int shownCount = std::max(1, actionList ? int(shownFields.size()) - 4 : int(shownFields.size()));
-    const int stateFinished = actionList ? q.fieldIndex(QStringLiteral("Finished_10")) : -1;
-    const int stateDoDate = actionList ? q.fieldIndex(QStringLiteral("DoDate_10")) : -1;
-    const int stateDoTime = actionList ? q.fieldIndex(QStringLiteral("DoTime_10")) : -1;
-    const int stateWarning = actionList ? q.fieldIndex(QStringLiteral("WarningSpace_10")) : -1;
-    auto stateText = [&](int field) { return field < 0 ? QString() : fieldText(q, field).trimmed(); };
-
     bool ok = true;
-    const QDateTime clockNow = Clock::now();
-    const qint64 now = wallSeconds(clockNow.date(), clockNow.time());
     listView->beginUpdate();
-    QStringList displayed;
     for (; !q.eof(); q.next()) {
-        displayed.clear();
-        for (int i = 0; i < shownCount; ++i) {
-            const QString v = i < shownFields.size() ? fieldText(q, shownFields.at(i)).trimmed() : QString();
-            displayed.append(v.isEmpty() ? QStringLiteral(" ") : v);
-        }
-        StateTexts state;
-        if (actionList)
-            state = {stateText(stateFinished), stateText(stateDoDate), stateText(stateDoTime), stateText(stateWarning)};
         TListItem item;
-        if (!makeItem(displayed, kinds, actionList ? &state : nullptr, now, fieldText(q, idField).trimmed(), &item)) {
+        if (!maker.make(&item)) {
             ok = false;
             break;
         }
         listView->addItem(std::move(item));
     }
     listView->endUpdate();
-    q.close();
     return ok;
 }
 
@@ -503,6 +621,7 @@ void SortListView(TListView* listView)
     if (!listView)
         return;
     // The keys are made once per row; comparing them gives exactly ListViewCompare's order.
+    listView->readAllItems();
     const int n = listView->itemCount();
     SortKeyMaker maker;
     QVector<QByteArray> keys(n);
@@ -554,7 +673,7 @@ int IndexOfItemId(int id, const TListView* listView)
     if (!listView)
         return -1;
     for (int row = 0; row < listView->itemCount(); ++row)
-        if (listView->item(row).data == id)
+        if (listView->itemId(row) == id)
             return row;
     return -1;
 }
@@ -582,8 +701,8 @@ int CollectCheckedIds(const TListView* listView, QStringList& ids)
         return 0;
     int count = 0;
     for (int row = 0; row < listView->itemCount(); ++row) {
-        if (listView->item(row).checked) {
-            ids.append(QString::number(listView->item(row).data));
+        if (listView->isItemChecked(row)) {
+            ids.append(QString::number(listView->itemId(row)));
             ++count;
         }
     }

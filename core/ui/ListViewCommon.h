@@ -16,7 +16,8 @@
 // WarningSpace_10, which give the row's state picture (ActionStateImage) instead of columns.
 // Short lists of known keys (an editor's sub-list, a picker's result) fill by keys instead:
 //     LoadListViewByIds(lvw, ids, "SELECT Subject, DoDate FROM Action_1 WHERE ID=:ID", kinds, false);
-// None of the filling routines clears the list first.
+// None of the filling routines clears the list first. A list set to read on demand is filled by
+// keys first and reads the rest of each row when it is shown (see TListView).
 //
 // Sorting. One sort state (direction and column) serves every list view of the program. A header
 // click (built into TListView) runs ListViewColumnClick, which reverses the shared direction,
@@ -63,6 +64,13 @@ bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDa
 // The statement a list runs: the filter's condition (text after " where ", with its bound values)
 // grafted onto the base statement (" AND (" ... ")" when the base has a " where ", else " WHERE ").
 SqlCondition GraftListFilter(const SqlCondition& filter, const SqlCondition& base);
+// A list that reads on demand (TListView::setReadOnDemand) runs ListKeyStatement(sql) instead and
+// adds its rows by key; the list's row reader then runs ListRowsStatement(sql, keys) for a page of
+// rows at a time. Both keep the statement whole inside, so its joins and conditions hold; they are
+// meant for statements whose rows each have a key of their own (the list's table joined to the
+// tables it names by their keys).
+SqlCondition ListKeyStatement(const SqlCondition& sql);
+SqlCondition ListRowsStatement(const SqlCondition& sql, const QList<int>& keys);
 // Fills the list with GraftListFilter(filter, base).
 bool LoadListViewBySql(const SqlCondition& filter, TListView* listView, const SqlCondition& base, const TDataTypes& kinds,
                        bool actionList);

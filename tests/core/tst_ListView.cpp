@@ -319,9 +319,18 @@ private slots:
         QCOMPARE(lvw->itemCount(), 8);
     }
 
+    void fillFailures_data()
+    {
+        QTest::addColumn<bool>("readOnDemand");
+        QTest::newRow("at once") << false;
+        QTest::newRow("on demand") << true;
+    }
+
     void fillFailures()
     {
+        QFETCH(bool, readOnDemand);
         TListView lvw;
+        lvw.setReadOnDemand(readOnDemand);
         QVERIFY(!FillListViewFromSql(QStringLiteral("SELECT Name FROM Customer"), &lvw, {dtString}, false));
         QVERIFY(!FillListViewFromSql(QStringLiteral("SELECT nonsense"), &lvw, {dtString}, false));
         QCOMPARE(lvw.itemCount(), 0);
@@ -390,9 +399,8 @@ private slots:
         QCOMPARE(ExtractWhereClause(statement).text(), expected);
     }
 
-    void actionListsShowStatePictures()
+    void insertStateActions()
     {
-        Clock::setFixed(QDateTime(QDate(2004, 3, 9), QTime(9, 45)));
         run(QStringLiteral(
             "INSERT INTO Action_1(ID, Subject, DoDate, DoTime, WarningSpace, Finished) VALUES"
             " (1, '完成的', '2004-03-01 00:00:00', '1899-12-30 10:00:00', 30, 1),"
@@ -400,6 +408,12 @@ private slots:
             " (3, '提醒中', '2004-03-09 00:00:00', '1899-12-30 10:00:00', 30, 0),"
             " (4, '未到的', '2004-03-10 00:00:00', '1899-12-30 10:00:00', NULL, 0),"
             " (5, '无日期', NULL, NULL, 0, 0);"));
+    }
+
+    void actionListsShowStatePictures()
+    {
+        Clock::setFixed(QDateTime(QDate(2004, 3, 9), QTime(9, 45)));
+        insertStateActions();
         TListView lvw;
         lvw.addColumn(QStringLiteral("主题"));
         lvw.addColumn(QStringLiteral("日期"));
@@ -424,6 +438,78 @@ private slots:
         QCOMPARE(ids(byKeys), (QList<int>{3, 1}));
         QCOMPARE(byKeys.itemStateIndex(0), 2);
         QCOMPARE(byKeys.item(1).texts, (QStringList{"完成的", "2004-03-01"}));
+    }
+
+    // A list read on demand holds the keys alone until a row is shown or asked for, and then shows
+    // what a list filled at once shows: texts, state pictures, the order after a sort.
+    void rowsReadOnDemand()
+    {
+        Clock::setFixed(QDateTime(QDate(2004, 3, 9), QTime(9, 45)));
+        insertStateActions();
+        const QString sql = QStringLiteral(
+            "SELECT Action_1.ID AS ID, Subject, DoDate, ActionImportance.Name, Action_1.Finished AS Finished_10, "
+            "DoDate AS DoDate_10, DoTime AS DoTime_10, WarningSpace AS WarningSpace_10 FROM Action_1 LEFT JOIN "
+            "ActionImportance ON ActionImportance.ID = Action_1.Importance WHERE Action_1.ID > 0");
+        const TDataTypes kinds{dtString, dtDate, dtString};
+        TListView whole, onDemand, late;
+        for (TListView* lvw : {&whole, &onDemand, &late}) {
+            for (const char* c : {"主题", "日期", "优先级"})
+                lvw->addColumn(QString::fromUtf8(c));
+            lvw->setReadOnDemand(lvw != &whole);
+            QVERIFY(FillListViewFromSql(sql, lvw, kinds, true));
+        }
+        QCOMPARE(ids(onDemand), ids(whole));
+        for (int row = 0; row < whole.itemCount(); ++row) {
+            QCOMPARE(onDemand.model()->data(onDemand.model()->index(row, 1)).toString(), whole.itemText(row, 1));
+            QCOMPARE(onDemand.item(row).texts, whole.item(row).texts);
+            QCOMPARE(onDemand.itemStateIndex(row), whole.itemStateIndex(row));
+        }
+        ListViewColumnClick(&whole, 1);
+        SortListView(&whole);
+        SortListView(&onDemand);
+        QCOMPARE(ids(onDemand), ids(whole));
+        QCOMPARE(column(onDemand, 1), column(whole, 1));
+
+        // What changed after the keys were read shows; a row gone since shows empty. Selection,
+        // check marks and deletes work on the keys alone.
+        run(QStringLiteral("UPDATE Action_1 SET Subject='改过' WHERE ID=2; DELETE FROM Action_1 WHERE ID=5"));
+        late.selectAll();
+        QCOMPARE(late.selectedIds(), (QList<int>{1, 2, 3, 4, 5}));
+        late.setItemChecked(4, true);
+        QStringList checked;
+        QCOMPARE(CollectCheckedIds(&late, checked), 1);
+        QCOMPARE(checked, QStringList{"5"});
+        QCOMPARE(late.itemText(1, 0), QStringLiteral("改过"));
+        QCOMPARE(late.itemText(4, 0), QString());
+        QCOMPARE(late.itemStateIndex(4), -1);
+        late.removeItems({0, 2});
+        QCOMPARE(ids(late), (QList<int>{2, 4, 5}));
+        QCOMPARE(late.itemText(1, 0), QStringLiteral("未到的"));
+    }
+
+    // Every row of a long list (what a sort needs) comes from one pass over the statement, keeping
+    // the rows the list holds: a row changed since its key was read shows the change, one gone shows
+    // empty and sorts as empty.
+    void everyRowOfALongList()
+    {
+        run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
+                           "INSERT INTO Action_1(ID, Subject) SELECT i, 'A' || i FROM n"));
+        TListView lvw;
+        lvw.addColumn(QStringLiteral("主题"));
+        lvw.setReadOnDemand(true);
+        QVERIFY(FillListViewFromSql(QStringLiteral("SELECT ID, Subject FROM Action_1"), &lvw, {dtString}, false));
+        QCOMPARE(lvw.itemCount(), 6000);
+        lvw.removeItems({0, 1});
+        run(QStringLiteral("UPDATE Action_1 SET Subject='B' WHERE ID=5000; DELETE FROM Action_1 WHERE ID=3000"));
+        ListViewColumnClick(&lvw, 0); // descending
+        SortListView(&lvw);
+        QCOMPARE(lvw.itemCount(), 5998);
+        QCOMPARE(lvw.itemId(0), 5000);
+        QCOMPARE(lvw.itemText(0, 0), QStringLiteral("B"));
+        QCOMPARE(lvw.itemText(1, 0), QStringLiteral("A999"));
+        QCOMPARE(lvw.itemId(lvw.itemCount() - 1), 3000);
+        QCOMPARE(lvw.itemText(lvw.itemCount() - 1, 0), QString());
+        QCOMPARE(lvw.itemText(lvw.itemCount() - 2, 0), QStringLiteral("A10"));
     }
 
     void loadByIdsNamesReferences()

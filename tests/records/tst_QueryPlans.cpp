@@ -14,6 +14,7 @@
 #include "InfoRail.h"
 #include "InfoRailProperty.h"
 #include "KeywordTables.h"
+#include "ListViewCommon.h"
 #include "MyCalendar.h"
 #include "ProjectProperty.h"
 #include "RecordsTestKit.h"
@@ -321,6 +322,13 @@ private slots:
             SqlCondition(productPage.value(1).text().replace(QStringLiteral(":ID"), QStringLiteral("3"))));
         row("contract product exists", "ContractProduct", true,
             SqlCondition(QStringLiteral("SELECT * FROM ContractProduct WHERE (Contract=7) AND (Product=3)")));
+        // The action list reads its keys first, then a page of rows by their keys as they are shown.
+        const SqlCondition allActions = actionView(TfrmAction::ViewAll, -1);
+        row("action list 所有活动 keys", "Action_1", false, ListKeyStatement(allActions));
+        row("action list 所有活动 page", "Action_1", true, ListRowsStatement(allActions, {7, 8, 9}));
+        row("action list 今天活动 keys", "Action_1", true, ListKeyStatement(actionView(TfrmAction::ViewToday, -1)));
+        row("action list 本周活动 page", "Action_1", true,
+            ListRowsStatement(actionView(TfrmAction::ViewPeriod, TfrmAction::PeriodThisWeek), {7, 8, 9}));
     }
 
     void plans()
