@@ -11,6 +11,7 @@
 #include "SettingsStore.h"
 #include "TestDb.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "TextFiles.h"
 #include "TransferFileFormat.h"
 #include "WindowInterfaces.h"
@@ -155,15 +156,7 @@ class TestSendFax : public QObject {
             out << w->lvwStatus->itemText(r, 1) + QLatin1Char('|') + w->lvwStatus->itemText(r, 2);
         return out;
     }
-    static bool click(QAction* action)
-    {
-        for (QObject* o : action->associatedObjects())
-            if (auto* b = qobject_cast<QAbstractButton*>(o); b && b->isVisible() && b->isEnabled()) {
-                QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
-                return true;
-            }
-        return false;
-    }
+    static bool click(QAction* action) { return TestWidgets::clickAction(action); }
 
 private slots:
     void initTestCase()
