@@ -3,7 +3,9 @@
 #include "ActionTemplateManager.h"
 #include "ActionTemplateProperty.h"
 #include "CommunicationTools.h"
+#include "RasCall.h"
 #include "RasSendEmail.h"
+#include "RasSendFax.h"
 #include "RasSendShortMessage.h"
 #include "TemplateOpen.h"
 #include "WindowRegistry.h"
@@ -18,6 +20,9 @@ void RegisterMessagingWindows()
                                  [](QWidget*) { return new TfrmRasSendEmail(nullptr); });
     WindowRegistry::registerForm(QStringLiteral("TfrmRasSendShortMessage"), K::Dialog,
                                  [](QWidget*) { return new TfrmRasSendShortMessage(nullptr); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRasSendFax"), K::Dialog,
+                                 [](QWidget*) { return new TfrmRasSendFax(nullptr); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmRasCall"), K::Dialog, [](QWidget* p) { return new TfrmRasCall(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmTemplateOpen"), K::Dialog,
                                  [](QWidget* p) { return new TfrmTemplateOpen(p); });
     // The template manager and its editor belong to the application and are kept for later uses.

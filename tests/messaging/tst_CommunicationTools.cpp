@@ -8,6 +8,7 @@
 #include "TaskItems.h"
 #include "TemplateCommon.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "TextFiles.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -126,15 +127,7 @@ class TestCommunicationTools : public QObject {
         m_window->show();
         return m_window.get();
     }
-    static bool click(QAction* action)
-    {
-        for (QObject* o : action->associatedObjects())
-            if (auto* b = qobject_cast<QAbstractButton*>(o); b && b->isVisible() && b->isEnabled()) {
-                QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
-                return true;
-            }
-        return false;
-    }
+    static bool click(QAction* action) { return TestWidgets::clickAction(action); }
     static QStringList row(const TListView* list, int r)
     {
         QStringList cells;

@@ -2,6 +2,8 @@
 
 #include "DBGrid.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -40,6 +42,16 @@ void typeInto(QLineEdit* edit, const QString& text)
             QApplication::sendEvent(edit, &commit);
         }
     }
+}
+
+bool clickAction(QAction* action)
+{
+    for (QObject* o : action->associatedObjects())
+        if (auto* b = qobject_cast<QAbstractButton*>(o); b && b->isVisible() && b->isEnabled()) {
+            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+            return true;
+        }
+    return false;
 }
 
 } // namespace TestWidgets

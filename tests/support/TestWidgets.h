@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class TDBGrid;
@@ -18,5 +19,8 @@ QStringList gridTitles(const TDBGrid& grid);
 // Replaces the edit's text as the user types it: the old text selected and deleted, then each
 // character a key press (Chinese committed by the input method).
 void typeInto(QLineEdit* edit, const QString& text);
+
+// Clicks the first visible, enabled button that shows the action; false when there is none.
+bool clickAction(QAction* action);
 
 } // namespace TestWidgets

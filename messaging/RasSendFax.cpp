@@ -1,0 +1,244 @@
+#include "RasSendFax.h"
+
+#include "Clock.h"
+#include "DbQuery.h"
+#include "FaxImage.h"
+#include "RasSendFaxThread.h"
+#include "SentItemAction.h"
+#include "TemplateCommon.h"
+#include "TextFiles.h"
+#include "TransferFileFormat.h"
+#include "dmeDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+bool isFaxImage(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+}
+
+// A whole number from an option column, or fallback when it holds none.
+int wholeNumber(const QString& text, int fallback)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && value == int(value) ? int(value) : fallback;
+}
+
+} // namespace
+
+TfrmRasSendFax::TfrmRasSendFax(QWidget* parent)
+    : TRasSendWindow(QStringLiteral("frmRasSendFax"), QStringLiteral("发送传真 ......"), QStringLiteral("正在发送传真给 "),
+                     false, 0, 0, parent)
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    ReadSettings();
+}
+
+TfrmRasSendFax::~TfrmRasSendFax()
+{
+    // The worker reads the files of the temporary folder until it has ended.
+    StopAndWait();
+}
+
+void TfrmRasSendFax::ReadSettings()
+{
+    m_settings = FaxModemSettings::defaults();
+    if (!dmeDatabase)
+        return;
+    DbQuery q(&dmeDatabase->ADOConnection1);
+    q.setSql(QStringLiteral(" SELECT * from FaxSettings ORDER BY ID"));
+    if (!q.open() || q.eof())
+        return;
+    m_settings.FaxClass = wholeNumber(q.text(QStringLiteral("FaxClass")), 0) + 1;
+    m_settings.DialAttempts = wholeNumber(q.text(QStringLiteral("DialAttempts")), m_settings.DialAttempts);
+    m_settings.RetryWait = wholeNumber(q.text(QStringLiteral("RetryWait")), m_settings.RetryWait);
+    m_settings.DialPrefix = q.text(QStringLiteral("DialPrefix")).trimmed();
+    m_settings.StationID = q.text(QStringLiteral("StationID")).trimmed();
+    m_settings.ModemInit = q.text(QStringLiteral("ModemInit")).trimmed();
+    m_settings.Speed = FaxModemSettings::speedOfVelocity(wholeNumber(q.text(QStringLiteral("FaxVelocity")), -1));
+}
+
+void TfrmRasSendFax::QueueItems(const QList<TFaxItem>& items)
+{
+    QueueInto(m_items, items);
+}
+
+QString TfrmRasSendFax::TaskCaption(int index) const
+{
+    const TFaxItem& item = m_items.at(index);
+    return QStringLiteral("发送传真给 ") + item.FaxNumber + QStringLiteral("（发送者：") + item.SenderName
+         + QStringLiteral("）");
+}
+
+QString TfrmRasSendFax::TaskPrompt(int index) const
+{
+    return QStringLiteral("正在发送第 %1/%2 份传真给 ").arg(index + 1).arg(m_items.size())
+         + m_items.at(index).RecipientName + QStringLiteral("，请稍候 ......");
+}
+
+QString TfrmRasSendFax::TemporaryFolder() const
+{
+    return m_folder ? m_folder->path() : QString();
+}
+
+QString TfrmRasSendFax::NewTemporaryFile(const QString& stem)
+{
+    if (!m_folder) {
+        m_folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("kelvray-fax-XXXXXX")));
+        if (!m_folder->isValid())
+            return {};
+    }
+    return QDir(m_folder->path()).filePath(QStringLiteral("%1-%2.tif").arg(stem).arg(++m_fileCount));
+}
+
+bool TfrmRasSendFax::PrepareFaxAttachments(QStringList& attachments, QString* error)
+{
+    QStringList converted;
+    for (const QString& source : attachments) {
+        if (isFaxImage(source)) {
+            converted << source;
+            continue;
+        }
+        // The batch's jobs usually share their attachments: each is converted once.
+        QString target = m_converted.value(source);
+        if (target.isEmpty() || !QFileInfo::exists(target)) {
+            target = NewTemporaryFile(QStringLiteral("~") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")));
+            if (target.isEmpty()) {
+                *error = QStringLiteral("无法建立临时文件夹。");
+                return false;
+            }
+            TfrmTransferFileFormat conversion(this);
+            conversion.Source = source;
+            conversion.Target = target;
+            conversion.WorkFolder = m_folder->path();
+            conversion.show();
+            const bool ok = conversion.ConvertDocumentToFax();
+            if (!ok) {
+                *error = conversion.LastError();
+                return false;
+            }
+            m_converted.insert(source, target);
+        }
+        converted << target;
+    }
+    attachments = converted;
+    return true;
+}
+
+QString TfrmRasSendFax::CoverText(const TFaxItem& item, const QString& composed, const QString& stationId)
+{
+    QString text = MergeTemplate(item.RecipientKind, item.RecipientId, composed);
+    const QDateTime now = Clock::now();
+    const QList<QPair<QString, QString>> tags{
+        {QStringLiteral("$D"), now.toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("$T"), now.toString(QStringLiteral("HH:mm"))},
+        {QStringLiteral("$F"), item.SenderName},
+        {QStringLiteral("$R"), item.RecipientName},
+        {QStringLiteral("$I"), stationId},
+    };
+    // One pass, so a value holding a tag stays as it is.
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        bool replaced = false;
+        for (const auto& tag : tags)
+            if (QStringView(text).mid(i).startsWith(tag.first)) {
+                out += tag.second;
+                i += int(tag.first.size()) - 1;
+                replaced = true;
+                break;
+            }
+        if (!replaced)
+            out += text.at(i);
+    }
+    return out;
+}
+
+QString TfrmRasSendFax::PrepareJob(int index, QStringList* files)
+{
+    const TFaxItem& item = m_items.at(index);
+    QStringList attachments = item.Attachments;
+    QString error;
+    if (!PrepareFaxAttachments(attachments, &error))
+        return error;
+
+    // The cover file keeps its merge fields for the later jobs: each job merges its own copy.
+    QString cover;
+    if (!TextFiles::readText(item.CoverFile, &cover))
+        return QStringLiteral("无法读取传真封面文件“%1”。").arg(item.CoverFile);
+    const QList<QImage> coverPages = FaxImage::layoutText(CoverText(item, cover, m_settings.StationID));
+
+    // One call per file; a job without attachments sends its cover page alone.
+    QList<QList<QImage>> calls;
+    for (int i = 0; i < attachments.size(); ++i) {
+        QList<QImage> pages = i == 0 ? coverPages : QList<QImage>();
+        const QList<FaxImage::TiffPage> read = FaxImage::readTiff(attachments.at(i), &error);
+        if (read.isEmpty())
+            return error;
+        for (const FaxImage::TiffPage& page : read)
+            pages << page.image;
+        calls << pages;
+    }
+    if (calls.isEmpty())
+        calls << coverPages;
+
+    const QString header = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("  ")
+                         + MergeTemplate(item.RecipientKind, item.RecipientId, item.HeaderTitle)
+                         + MergeTemplate(item.RecipientKind, item.RecipientId, item.HeaderLine);
+    for (QList<QImage>& pages : calls) {
+        for (int p = 0; p < pages.size(); ++p)
+            FaxImage::drawHeader(pages[p], header, QStringLiteral("第 %1/%2 页").arg(p + 1).arg(pages.size()));
+        const QString file = NewTemporaryFile(QStringLiteral("fax"));
+        if (file.isEmpty())
+            return QStringLiteral("无法建立临时文件夹。");
+        if (!FaxImage::writeTiff(file, pages, &error))
+            return error;
+        *files << file;
+    }
+    return {};
+}
+
+TRasSendThread* TfrmRasSendFax::CreateWorker()
+{
+    auto* worker = new TRasSendFaxThread(this, this);
+    worker->OnGetNext = [this](TFaxOutgoing& next) { return GetNext(next); };
+    return worker;
+}
+
+bool TfrmRasSendFax::GetNext(TFaxOutgoing& next)
+{
+    const int index = TakeNext();
+    if (index < 0)
+        return false;
+    next.FaxNumber = m_items.at(index).FaxNumber;
+    next.Settings = m_settings;
+    next.Failure = PrepareJob(index, &next.Files);
+    return true;
+}
+
+void TfrmRasSendFax::StoreResult(int index, bool failed, const QString& message)
+{
+    TFaxItem& item = m_items[index];
+    item.Sent = !failed;
+    item.ResultText = failed ? message : QString();
+    if (!failed)
+        LogFaxAction(item);
+}
+
+void TfrmRasSendFax::LogFaxAction(const TFaxItem& item)
+{
+    TSentItemAction action;
+    action.RecipientKind = item.RecipientKind;
+    action.RecipientId = item.RecipientId;
+    action.Method = 4;
+    action.Subject = QStringLiteral("自动发送的传真给 ") + item.FaxNumber;
+    action.Content = item.CoverFile;
+    action.FinishedResult = QStringLiteral("成功发送传真");
+    // A row that cannot be written does not undo the fax: the job stays "成功".
+    WriteSentItemAction(action);
+}

@@ -1,0 +1,181 @@
+#include "DialUpConnections.h"
+
+#include "SettingsStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
+
+namespace DialUpConnections {
+
+namespace {
+
+constexpr int RunTimeoutMs = 30000;
+
+bool isDialUpType(const QString& type)
+{
+    return type == QLatin1String("pppoe") || type == QLatin1String("gsm") || type == QLatin1String("cdma");
+}
+
+// The setting prefix of an entry's kind ("pppoe.username"...).
+QString field(const DialUpEntry& entry, const char* name)
+{
+    return entry.Type + QLatin1Char('.') + QLatin1String(name);
+}
+
+bool run(const QStringList& arguments, QString* output, QString* error)
+{
+    QProcess process;
+    process.start(nmcliProgram(), arguments);
+    if (!process.waitForStarted(RunTimeoutMs)) {
+        if (error)
+            *error = QStringLiteral("无法启动网络连接管理程序“%1”，可能因为您还没有安装 NetworkManager。").arg(nmcliProgram());
+        return false;
+    }
+    if (!process.waitForFinished(RunTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        if (error)
+            *error = QStringLiteral("网络连接管理程序没有应答。");
+        return false;
+    }
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        if (error) {
+            const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
+            *error = said.isEmpty() ? QStringLiteral("网络连接管理程序报告错误。") : said;
+        }
+        return false;
+    }
+    if (output)
+        *output = out;
+    return true;
+}
+
+} // namespace
+
+QString nmcliProgram()
+{
+    return SettingsStore::value(QStringLiteral("DialUp/Nmcli"), QStringLiteral("nmcli")).trimmed();
+}
+
+QString editorProgram()
+{
+    return SettingsStore::value(QStringLiteral("DialUp/Editor"), QStringLiteral("nm-connection-editor")).trimmed();
+}
+
+QStringList splitTerse(const QString& line)
+{
+    QStringList fields{QString()};
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < line.size())
+            fields.last() += line.at(++i);
+        else if (c == QLatin1Char(':'))
+            fields << QString();
+        else
+            fields.last() += c;
+    }
+    return fields;
+}
+
+bool listEntries(QList<DialUpEntry>* entries, QString* error)
+{
+    QString out;
+    if (!run({QStringLiteral("-t"), QStringLiteral("-f"), QStringLiteral("NAME,UUID,TYPE"), QStringLiteral("connection"),
+              QStringLiteral("show")},
+             &out, error))
+        return false;
+    entries->clear();
+    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = splitTerse(line);
+        if (f.size() >= 3 && isDialUpType(f.at(2)))
+            entries->append({f.at(0), f.at(1), f.at(2)});
+    }
+    return true;
+}
+
+bool credentials(const DialUpEntry& entry, QString* userName, QString* password, QString* error)
+{
+    // The secret comes back on nmcli's output, never through an argument.
+    QString out;
+    if (!run({QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("-f"),
+              field(entry, "username") + QLatin1Char(',') + field(entry, "password"), QStringLiteral("connection"),
+              QStringLiteral("show"), QStringLiteral("uuid"), entry.Uuid},
+             &out, error))
+        return false;
+    userName->clear();
+    password->clear();
+    for (const QString& line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const int colon = line.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            continue;
+        const QString key = line.left(colon);
+        const QString value = line.mid(colon + 1);
+        if (key == field(entry, "username"))
+            *userName = value;
+        else if (key == field(entry, "password"))
+            *password = value;
+    }
+    // nmcli shows an unset value as "--".
+    if (*userName == QLatin1String("--"))
+        userName->clear();
+    if (*password == QLatin1String("--"))
+        password->clear();
+    return true;
+}
+
+bool editEntry(const DialUpEntry& entry, QString* error)
+{
+    QProcess process;
+    process.start(editorProgram(), {QStringLiteral("--edit"), entry.Uuid});
+    if (!process.waitForStarted(RunTimeoutMs)) {
+        if (error)
+            *error = QStringLiteral("无法启动连接属性程序“%1”。").arg(editorProgram());
+        return false;
+    }
+    process.waitForFinished(-1);
+    return true;
+}
+
+bool setUserName(const DialUpEntry& entry, const QString& userName, QString* error)
+{
+    return run({QStringLiteral("connection"), QStringLiteral("modify"), QStringLiteral("uuid"), entry.Uuid,
+                field(entry, "username"), userName},
+               nullptr, error);
+}
+
+bool startDial(QProcess* process, const DialUpEntry& entry, const QString& password, QString* secretFile,
+               QString* error)
+{
+    QTemporaryFile secrets(QDir::temp().filePath(QStringLiteral("kelvray-dial-XXXXXX")));
+    secrets.setAutoRemove(false);
+    if (!secrets.open()) {
+        if (error)
+            *error = QStringLiteral("无法建立临时文件。");
+        return false;
+    }
+    // QTemporaryFile makes the file readable by its owner only.
+    secrets.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QByteArray text = (field(entry, "password") + QLatin1Char(':') + password + QLatin1Char('\n')).toUtf8();
+    secrets.write(text);
+    text.fill('\0');
+    secrets.close();
+    *secretFile = secrets.fileName();
+
+    QStringList arguments{QStringLiteral("connection"), QStringLiteral("up"), QStringLiteral("uuid"), entry.Uuid,
+                          QStringLiteral("passwd-file"), secrets.fileName()};
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(nmcliProgram(), arguments);
+    if (!process->waitForStarted(RunTimeoutMs)) {
+        QFile::remove(*secretFile);
+        secretFile->clear();
+        if (error)
+            *error = QStringLiteral("无法启动网络连接管理程序“%1”，可能因为您还没有安装 NetworkManager。").arg(nmcliProgram());
+        return false;
+    }
+    return true;
+}
+
+} // namespace DialUpConnections

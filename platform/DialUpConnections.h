@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+
+// The system's dial-up entries: NetworkManager's connections of a dial-up kind (pppoe, gsm,
+// cdma), read, edited and brought up through nmcli (the setting "DialUp/Nmcli", default "nmcli";
+// the entry editor is "DialUp/Editor", default "nm-connection-editor"). Programs are started
+// without a shell; a password travels in a file readable by its owner only, never on a command
+// line.
+struct DialUpEntry {
+    QString Name;
+    QString Uuid;
+    QString Type;  // "pppoe", "gsm" or "cdma"
+};
+
+namespace DialUpConnections {
+
+QString nmcliProgram();
+QString editorProgram();
+
+// The dial-up entries in NetworkManager's order; false with the reason in *error.
+bool listEntries(QList<DialUpEntry>* entries, QString* error);
+// The user name and password stored with an entry.
+bool credentials(const DialUpEntry& entry, QString* userName, QString* password, QString* error);
+// Opens the system's editor on the entry and waits until it is closed.
+bool editEntry(const DialUpEntry& entry, QString* error);
+
+// Writes the entry's stored user name (nmcli takes a user name from nowhere else).
+bool setUserName(const DialUpEntry& entry, const QString& userName, QString* error);
+
+// Starts bringing the entry up with the password given (the stored password is not changed). The
+// caller owns process and reads its output as status texts; secretFile is the password file,
+// which the caller removes when the process has ended.
+bool startDial(QProcess* process, const DialUpEntry& entry, const QString& password, QString* secretFile,
+               QString* error);
+
+// The pieces of one line of nmcli's terse output (fields split at unescaped colons).
+QStringList splitTerse(const QString& line);
+
+} // namespace DialUpConnections
