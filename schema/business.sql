@@ -565,6 +565,13 @@ CREATE INDEX Action_1_Watched ON Action_1 (ID)
 -- The project list's views by process, and the product categories' users.
 CREATE INDEX Project_Process ON Project (Process);
 CREATE INDEX Product_ProductType ON Product (ProductType);
+-- Records found by name: the import's question whether one of that name exists
+-- and the customer or project a line names.
+CREATE INDEX Customer_Name ON Customer (Name);
+CREATE INDEX CorrMan_Name ON CorrMan (Name);
+CREATE INDEX Project_Subject ON Project (Subject);
+CREATE INDEX Contract_Subject ON Contract (Subject);
+CREATE INDEX Product_ProductName ON Product (ProductName);
 
 
 -- Preset keywords -----------------------------------------------------------

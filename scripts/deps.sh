@@ -10,6 +10,7 @@ KELVRAY_PACKAGES=(
   fonts-wqy-microhei
   python3 python3-aiosmtpd openssl poppler-utils xvfb xauth alsa-utils
   mdbtools
+  libebook-contacts1.2-dev
 )
 
 kelvray_missing_packages() {

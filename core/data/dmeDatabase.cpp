@@ -86,6 +86,11 @@ QStringList TdmeDatabase::IndexStatements()
         {"CommonTools_Type", "CommonTools (CommonToolsType)"},
         {"Action_1_Watched",
          "Action_1 (ID) WHERE Finished = 0 AND CycFinished = 0 AND RedoMode = 0 AND WarningSpace <> 0"},
+        {"Customer_Name", "Customer (Name)"},
+        {"CorrMan_Name", "CorrMan (Name)"},
+        {"Project_Subject", "Project (Subject)"},
+        {"Contract_Subject", "Contract (Subject)"},
+        {"Product_ProductName", "Product (ProductName)"},
     };
     QStringList statements;
     for (const auto& [name, on] : definitions)
