@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -79,6 +80,7 @@ private:
     int m_lastErrorCode = 0;
     QHash<QString, TableInfo> m_tables;  // lower-case table name
     QStringList m_tableNames;
+    QSet<QString> m_tableNameSet; // lower-case, for hasTable() asked once per name of every statement
     bool m_tableNamesLoaded = false;
     int m_depth = 0;
 };
