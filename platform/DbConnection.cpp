@@ -79,7 +79,6 @@ void DbConnection::forgetSchema()
 {
     m_tables.clear();
     m_tableNames.clear();
-    m_tableNameSet.clear();
     m_tableNamesLoaded = false;
 }
 
@@ -89,10 +88,8 @@ QStringList DbConnection::tables()
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &st, nullptr)
             == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW) {
+            while (sqlite3_step(st) == SQLITE_ROW)
                 m_tableNames << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-                m_tableNameSet.insert(m_tableNames.last().toLower());
-            }
             m_tableNamesLoaded = true;
         }
         sqlite3_finalize(st);
@@ -102,8 +99,10 @@ QStringList DbConnection::tables()
 
 bool DbConnection::hasTable(const QString& table)
 {
-    tables();
-    return m_tableNameSet.contains(table.toLower());
+    for (const QString& t : tables())
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 const DbConnection::TableInfo* DbConnection::tableInfo(const QString& table)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -80,7 +79,6 @@ private:
     int m_lastErrorCode = 0;
     QHash<QString, TableInfo> m_tables;  // lower-case table name
     QStringList m_tableNames;
-    QSet<QString> m_tableNameSet; // lower-case, for hasTable() asked once per name of every statement
     bool m_tableNamesLoaded = false;
     int m_depth = 0;
 };

@@ -1,10 +1,10 @@
 #include "DbQuery.h"
 
-#include <optional>
-
 #include "DbConnection.h"
 
 #include <QSet>
+
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -150,7 +150,6 @@ void DbQuery::setConnection(DbConnection* connection)
     close();
     m_prepared.reset();
     m_connection = connection;
-    m_parameterColumns.clear();
 }
 
 void DbQuery::setSql(const QString& sql)
@@ -159,7 +158,6 @@ void DbQuery::setSql(const QString& sql)
     m_prepared.reset();
     m_sql = sql;
     m_bindings.clear();
-    m_parameterColumns.clear();
 }
 
 QStringList DbQuery::parameterNames() const
@@ -399,14 +397,7 @@ bool DbQuery::prepare()
 
 ColumnKind DbQuery::kindOfBinding(const QString& parameter, const Binding& binding)
 {
-    QString column = binding.column;
-    if (column.isEmpty()) {
-        // Worked out once per statement: a statement run again binds the same columns.
-        auto known = m_parameterColumns.constFind(parameter);
-        if (known == m_parameterColumns.constEnd())
-            known = m_parameterColumns.insert(parameter, columnOfParameter(parameter));
-        column = known.value();
-    }
+    const QString column = binding.column.isEmpty() ? columnOfParameter(parameter) : binding.column;
     const int dot = column.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return ColumnKind::Unknown;

@@ -106,7 +106,6 @@ private:
     std::shared_ptr<sqlite3_stmt> m_prepared; // kept by prepare()
     sqlite3* m_preparedOn = nullptr;
     QHash<QString, Binding> m_bindings; // lower-case name
-    QHash<QString, QString> m_parameterColumns; // parameter -> "Table.Column" of the statement
     QStringList m_fieldNames;
     QVector<ColumnKind> m_fieldKinds;
     QList<QVector<QVariant>> m_rows;

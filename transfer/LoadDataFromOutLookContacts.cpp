@@ -215,7 +215,8 @@ bool ImportOutlookContact(TdmeDatabase& db, const TOutlookContact& contact, QStr
 
     const QString name = contact.lastName + contact.firstName;
     int existing = -1;
-    query.setSql(QStringLiteral("SELECT ID FROM CorrMan WHERE Name = :Name AND Customer = :Customer ORDER BY ID LIMIT 1"));
+    // By the name's index: one customer (or none, -1) may have thousands of contact persons.
+    query.setSql(QStringLiteral("SELECT ID FROM CorrMan WHERE Name = :Name AND +Customer = :Customer ORDER BY ID LIMIT 1"));
     query.bindPlainText(QStringLiteral("Name"), name);
     query.bindInteger(QStringLiteral("Customer"), customer);
     if (!firstKey(query, &existing))

@@ -86,11 +86,11 @@ QStringList TdmeDatabase::IndexStatements()
         {"CommonTools_Type", "CommonTools (CommonToolsType)"},
         {"Action_1_Watched",
          "Action_1 (ID) WHERE Finished = 0 AND CycFinished = 0 AND RedoMode = 0 AND WarningSpace <> 0"},
-        {"Customer_Name", "Customer (Name)"},
-        {"CorrMan_Name", "CorrMan (Name)"},
-        {"Project_Subject", "Project (Subject)"},
-        {"Contract_Subject", "Contract (Subject)"},
-        {"Product_ProductName", "Product (ProductName)"},
+        {"Customer_Name", "Customer (Name) WHERE Name IS NOT NULL"},
+        {"CorrMan_Name", "CorrMan (Name) WHERE Name IS NOT NULL"},
+        {"Project_Subject", "Project (Subject) WHERE Subject IS NOT NULL"},
+        {"Contract_Subject", "Contract (Subject) WHERE Subject IS NOT NULL"},
+        {"Product_ProductName", "Product (ProductName) WHERE ProductName IS NOT NULL"},
     };
     QStringList statements;
     for (const auto& [name, on] : definitions)

@@ -8,7 +8,7 @@
 #include "ImportRun.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
-#include "TestProgramFolder.h"
+#include "../records/RecordsTestKit.h"
 #include "TextFiles.h"
 #include "TransferWindows.h"
 #include "dmeDatabase.h"
@@ -28,34 +28,9 @@
 
 namespace {
 
-QString scalar(const QString& sql)
-{
-    DbQuery q(&dmeDatabase->ADOConnection1);
-    q.setSql(sql);
-    if (!q.open() || q.eof())
-        return QStringLiteral("<none>");
-    QStringList fields;
-    for (int i = 0; i < q.fieldCount(); ++i)
-        fields << q.text(i);
-    return fields.join(QLatin1Char('|'));
-}
-
-QStringList column(const QString& sql)
-{
-    DbQuery q(&dmeDatabase->ADOConnection1);
-    q.setSql(sql);
-    QStringList values;
-    if (!q.open())
-        return {QStringLiteral("<error>")};
-    for (; !q.eof(); q.next())
-        values << q.text(0);
-    return values;
-}
-
-void exec(const QString& sql)
-{
-    QVERIFY2(dmeDatabase->ADOConnection1.executeScript(sql), qPrintable(sql));
-}
+using RecordsTestKit::column;
+using RecordsTestKit::exec;
+using RecordsTestKit::scalar;
 
 // Answers the duplicate questions the real dialog asks, in order, by clicking its buttons, and
 // keeps what each question showed: "caption|source label|value".
@@ -119,11 +94,7 @@ private slots:
 
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        dmeDatabase = new TdmeDatabase;
-        dmeDatabase->DataModuleCreate();
-        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        RecordsTestKit::openFreshDatabase(m_folder);
     }
 
     void cleanup()

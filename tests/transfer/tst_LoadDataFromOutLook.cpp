@@ -4,7 +4,7 @@
 
 #include "LoadDataFromOutLook.h"
 #include "Prompt.h"
-#include "TestProgramFolder.h"
+#include "../records/RecordsTestKit.h"
 #include "TextFiles.h"
 #include "TransferWindows.h"
 #include "WindowRegistry.h"
@@ -16,17 +16,7 @@
 
 namespace {
 
-QStringList column(const QString& sql)
-{
-    DbQuery q(&dmeDatabase->ADOConnection1);
-    q.setSql(sql);
-    QStringList values;
-    if (!q.open())
-        return {QStringLiteral("<error>")};
-    for (; !q.eof(); q.next())
-        values << q.text(0);
-    return values;
-}
+using RecordsTestKit::column;
 
 const QString Contacts = QStringLiteral(
     "SELECT m.Name || '/' || IFNULL(cu.Name, m.Customer) || '/' || IFNULL(t.Name, m.Title) || '/' || "
@@ -79,11 +69,7 @@ private slots:
 
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        dmeDatabase = new TdmeDatabase;
-        dmeDatabase->DataModuleCreate();
-        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        RecordsTestKit::openFreshDatabase(m_folder);
     }
 
     void cleanup()
