@@ -591,17 +591,26 @@ bool TfrmImport::RunImport(int count)
     const int delimiters = delimiterBits();
     if (cbxHaveCaptionLine->isChecked())
         file.skipLine();
-    auto* asker = qobject_cast<TfrmImportExistingObject*>(SharedDialogs::Get(QStringLiteral("TfrmImportExistingObject")));
-    TImportRun run(*dmeDatabase, ImportKind, targets(), [this, asker](const TImportQuestion& q, const QString& value) {
-        if (!asker)
-            return TImportAnswer::Cancel;
-        return asker->AskImportExisting(q, value, value);
-    });
     const int columns = std::min(sgdPreview->columnCount(), lvwSourceFields->topLevelItemCount());
     QElapsedTimer shown;
     shown.start();
     qsizetype logShown = m_log.size();
     int position = 0;
+    const auto showProgress = [&] {
+        pgbImport->setValue(std::min(position, count));
+        if (logShown < m_log.size())
+            mmoLog->appendPlainText(m_log.mid(logShown).join(QLatin1Char('\n')));
+        logShown = m_log.size();
+        QApplication::processEvents();
+        shown.restart();
+    };
+    auto* asker = qobject_cast<TfrmImportExistingObject*>(SharedDialogs::Get(QStringLiteral("TfrmImportExistingObject")));
+    TImportRun run(*dmeDatabase, ImportKind, targets(), [&](const TImportQuestion& q, const QString& value) {
+        if (!asker)
+            return TImportAnswer::Cancel;
+        showProgress(); // the user sees where the question comes from
+        return asker->AskImportExisting(q, value, value);
+    });
     bool ok = true;
     while (ok && !file.atEnd()) {
         ++position;
@@ -610,14 +619,8 @@ bool TfrmImport::RunImport(int count)
         if (fields.size() > columns)
             fields.erase(fields.begin() + columns, fields.end());
         ok = run.ImportLine(fields, position);
-        if (shown.elapsed() >= RepaintMilliseconds || file.atEnd() || !ok) {
-            pgbImport->setValue(std::min(position, count));
-            QStringList fresh = m_log.mid(logShown);
-            logShown = m_log.size();
-            mmoLog->appendPlainText(fresh.join(QLatin1Char('\n')));
-            QApplication::processEvents();
-            shown.restart();
-        }
+        if (shown.elapsed() >= RepaintMilliseconds || file.atEnd() || !ok)
+            showProgress();
     }
     if (ok && !run.finish())
         ok = false;
