@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 #include <sqlite3.h>
 
 namespace {
@@ -18,7 +20,21 @@ struct Token {
 
 // The statement as names (dotted parts joined), parameters and other symbols; literals and
 // comments are left out, two-character operators stay one symbol.
+QList<Token> tokenizeText(const QString& sql);
+
+// A statement's tokens are asked for once per bound parameter; the last statements read are kept
+// (handed out as shared copies, which stay valid when the cache is cleared).
 QList<Token> tokenize(const QString& sql)
+{
+    thread_local QHash<QString, QList<Token>> recent;
+    if (const auto it = recent.constFind(sql); it != recent.constEnd())
+        return it.value();
+    if (recent.size() >= 64)
+        recent.clear();
+    return recent.insert(sql, tokenizeText(sql)).value();
+}
+
+QList<Token> tokenizeText(const QString& sql)
 {
     QList<Token> out;
     const int n = sql.size();
@@ -218,7 +234,13 @@ QString DbQuery::columnOfParameter(const QString& parameter)
     if (!m_connection)
         return {};
     const QList<Token> tokens = tokenize(m_sql);
-    const QStringList tables = statementTables();
+    // Read only when a name needs it: an INSERT's values are placed without it.
+    std::optional<QStringList> statementTableList;
+    auto tables = [&]() -> const QStringList& {
+        if (!statementTableList)
+            statementTableList = statementTables();
+        return *statementTableList;
+    };
     auto hasColumn = [this](const QString& table, const QString& column) {
         return m_connection->columns(table).contains(column, Qt::CaseInsensitive);
     };
@@ -247,7 +269,7 @@ QString DbQuery::columnOfParameter(const QString& parameter)
             return !table.isEmpty() && hasColumn(table, column) ? table + QLatin1Char('.') + column : QString();
         }
         QString found;
-        for (const QString& t : tables) {
+        for (const QString& t : tables()) {
             if (!hasColumn(t, name))
                 continue;
             if (!found.isEmpty())
@@ -324,8 +346,8 @@ QString DbQuery::columnOfParameter(const QString& parameter)
     }
     if (!target.isEmpty())
         return m_connection->hasTable(target) && hasColumn(target, parameter) ? target + QLatin1Char('.') + parameter : QString();
-    if (tables.size() == 1 && hasColumn(tables.first(), parameter))
-        return tables.first() + QLatin1Char('.') + parameter;
+    if (tables().size() == 1 && hasColumn(tables().first(), parameter))
+        return tables().first() + QLatin1Char('.') + parameter;
     return {};
 }
 

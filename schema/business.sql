@@ -565,6 +565,14 @@ CREATE INDEX Action_1_Watched ON Action_1 (ID)
 -- The project list's views by process, and the product categories' users.
 CREATE INDEX Project_Process ON Project (Process);
 CREATE INDEX Product_ProductType ON Product (ProductType);
+-- Records found by name: the import's question whether one of that name exists
+-- and the customer or project a line names. Partial, so that a read of the whole
+-- table without an order keeps the order of the keys rather than of the names.
+CREATE INDEX Customer_Name ON Customer (Name) WHERE Name IS NOT NULL;
+CREATE INDEX CorrMan_Name ON CorrMan (Name) WHERE Name IS NOT NULL;
+CREATE INDEX Project_Subject ON Project (Subject) WHERE Subject IS NOT NULL;
+CREATE INDEX Contract_Subject ON Contract (Subject) WHERE Subject IS NOT NULL;
+CREATE INDEX Product_ProductName ON Product (ProductName) WHERE ProductName IS NOT NULL;
 
 -- The contract editor's action pages.
 CREATE INDEX Action_1_Contract ON Action_1 (Contract);

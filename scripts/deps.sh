@@ -11,6 +11,7 @@ KELVRAY_PACKAGES=(
   python3 python3-aiosmtpd openssl poppler-utils xvfb xauth alsa-utils
   mdbtools
   libreoffice-writer-nogui qt6-pdf-dev libtiff-dev efax network-manager
+  libebook-contacts1.2-dev
 )
 
 kelvray_missing_packages() {

@@ -87,6 +87,11 @@ QStringList TdmeDatabase::IndexStatements()
         {"Action_1_Contract", "Action_1 (Contract)"},
         {"Action_1_Watched",
          "Action_1 (ID) WHERE Finished = 0 AND CycFinished = 0 AND RedoMode = 0 AND WarningSpace <> 0"},
+        {"Customer_Name", "Customer (Name) WHERE Name IS NOT NULL"},
+        {"CorrMan_Name", "CorrMan (Name) WHERE Name IS NOT NULL"},
+        {"Project_Subject", "Project (Subject) WHERE Subject IS NOT NULL"},
+        {"Contract_Subject", "Contract (Subject) WHERE Subject IS NOT NULL"},
+        {"Product_ProductName", "Product (ProductName) WHERE ProductName IS NOT NULL"},
     };
     QStringList statements;
     for (const auto& [name, on] : definitions)

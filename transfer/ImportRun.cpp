@@ -1,0 +1,422 @@
+#include "ImportRun.h"
+
+#include "Common.h"
+#include "DbConnection.h"
+#include "DbConversions.h"
+#include "DbQuery.h"
+#include "RecordValues.h"
+#include "dmeDatabase.h"
+
+namespace {
+
+// A batch of lines is committed after this long, so that another program waits at most briefly
+// for the database and a crash loses little.
+constexpr qint64 BatchMilliseconds = 250;
+
+struct KindTable {
+    QString table;
+    QString keyColumn;
+    QString nameColumn;
+};
+
+KindTable tableOf(int kind)
+{
+    switch (kind) {
+    case ikCorrMan:
+        return {QStringLiteral("CorrMan"), QStringLiteral("ID"), QStringLiteral("Name")};
+    case ikContract:
+        return {QStringLiteral("Contract"), QStringLiteral("ID"), QStringLiteral("Subject")};
+    case ikProduct:
+        return {QStringLiteral("Product"), QStringLiteral("ProductID"), QStringLiteral("ProductName")};
+    default:
+        return {QStringLiteral("Customer"), QStringLiteral("ID"), QStringLiteral("Name")};
+    }
+}
+
+// The keyword table a column of the kind refers to; empty for other columns.
+QString keywordTableOf(int kind, const QString& column)
+{
+    switch (kind) {
+    case ikCustomer:
+        if (column == QLatin1String("Type"))
+            return QStringLiteral("CustomerType");
+        if (column == QLatin1String("Trade") || column == QLatin1String("Area") || column == QLatin1String("Province"))
+            return column;
+        return {};
+    case ikCorrMan:
+        if (column == QLatin1String("Title") || column == QLatin1String("Department") || column == QLatin1String("Rank"))
+            return column;
+        return {};
+    case ikContract:
+        if (column == QLatin1String("Type"))
+            return QStringLiteral("ContractType");
+        if (column == QLatin1String("PayMethod"))
+            return column;
+        return {};
+    case ikProduct:
+        return column == QLatin1String("ProductType") ? column : QString();
+    }
+    return {};
+}
+
+const QString PromptEnd = QStringLiteral(
+    "请单击“是”，否则单击“否”。如果需要对以下情况都按照前者方式处理，则请单击“全是”，否则单击“全否”。"
+    "如果需要停止操作，请单击“取消”按钮。");
+
+TImportQuestion question(const char* caption, const char* source, const char* dest, const char* prompt)
+{
+    return {QString::fromUtf8(caption), QString::fromUtf8(source), QString::fromUtf8(dest),
+            QString::fromUtf8(prompt) + PromptEnd};
+}
+
+} // namespace
+
+QStringList ImportCaptionsOf(int kind)
+{
+    switch (kind) {
+    case ikCorrMan:
+        return {QStringLiteral("姓名"),     QStringLiteral("称谓"),     QStringLiteral("性别"),
+                QStringLiteral("助记码"),   QStringLiteral("客户"),     QStringLiteral("生日"),
+                QStringLiteral("爱好"),     QStringLiteral("描述"),     QStringLiteral("是否主联系人"),
+                QStringLiteral("是否个人联系人"), QStringLiteral("状态"), QStringLiteral("部门"),
+                QStringLiteral("职务"),     QStringLiteral("负责业务"), QStringLiteral("工作电话"),
+                QStringLiteral("传真"),     QStringLiteral("手机"),     QStringLiteral("电子邮件"),
+                QStringLiteral("助手"),     QStringLiteral("助手电话"), QStringLiteral("家庭电话"),
+                QStringLiteral("家庭地址")};
+    case ikContract:
+        return {QStringLiteral("主题"), QStringLiteral("编号"),     QStringLiteral("金额"),
+                QStringLiteral("签单日期"), QStringLiteral("类型"), QStringLiteral("客户"),
+                QStringLiteral("项目"), QStringLiteral("付款方式"), QStringLiteral("已付金额"),
+                QStringLiteral("描述")};
+    case ikProduct:
+        return {QStringLiteral("名称"), QStringLiteral("型号"), QStringLiteral("分类"), QStringLiteral("编码"),
+                QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("库存"), QStringLiteral("描述")};
+    default:
+        return {QStringLiteral("名称"),   QStringLiteral("助记码"), QStringLiteral("类型"),     QStringLiteral("行业"),
+                QStringLiteral("区域"),   QStringLiteral("描述"),   QStringLiteral("状态"),     QStringLiteral("电话"),
+                QStringLiteral("传真"),   QStringLiteral("网址"),   QStringLiteral("省份"),     QStringLiteral("城市"),
+                QStringLiteral("地址"),   QStringLiteral("邮政编码"), QStringLiteral("开户银行"), QStringLiteral("帐号"),
+                QStringLiteral("税号")};
+    }
+}
+
+QString ImportColumnOf(int kind, const QString& caption)
+{
+    switch (kind) {
+    case ikCorrMan:
+        return ImportColumnOfCorrMan(caption);
+    case ikContract:
+        return ImportColumnOfContract(caption);
+    case ikProduct:
+        return ImportColumnOfProduct(caption);
+    default:
+        return ImportColumnOfCustomer(caption);
+    }
+}
+
+TImportQuestion ImportRecordQuestion(int kind)
+{
+    switch (kind) {
+    case ikCorrMan:
+        return question("同名联系人已经存在", "正在导入的联系人", "已经存在与其同名的联系人",
+                        "如果需要导入该当前联系人，并新建同名联系人，");
+    case ikContract:
+        return question("同主题合同已经存在", "正在导入的合同", "已经存在与其同主题的合同",
+                        "如果需要导入该当前合同，并新建同主题合同，");
+    case ikProduct:
+        return question("同名产品已经存在", "正在导入的产品", "已经存在与其同名的产品",
+                        "如果需要导入该当前产品，并新建同名产品，");
+    default:
+        return question("同名客户已经存在", "正在导入的客户", "已经存在与其同名的客户",
+                        "如果需要导入该当前客户，并新建同名客户，");
+    }
+}
+
+TImportQuestion ImportCustomerQuestion(int kind)
+{
+    if (kind == ikContract)
+        return question("合同的同名客户已经存在", "正在导入的合同的客户", "已经存在与其同名的客户",
+                        "如果需要导入该当前合同的客户，并新建同名客户，");
+    return question("联系人的同名客户已经存在", "正在导入的联系人的客户", "已经存在与其同名的客户",
+                    "如果需要导入该当前联系人的客户，并新建同名客户，");
+}
+
+TImportQuestion ImportProjectQuestion()
+{
+    return question("合同的同主题项目已经存在", "正在导入的合同的项目", "已经存在与其同主题的项目",
+                    "如果需要导入该当前合同的项目，并新建同名项目，");
+}
+
+TImportRun::TImportRun(TdmeDatabase& db, int kind, const QStringList& targets, TImportAsker ask)
+    : m_db(db), m_kind(kind), m_targets(targets), m_ask(std::move(ask))
+{
+}
+
+TImportRun::~TImportRun()
+{
+    commitBatch();
+}
+
+bool TImportRun::fail(const QString& reason)
+{
+    m_failure = reason;
+    return false;
+}
+
+bool TImportRun::beginBatch()
+{
+    if (m_batch)
+        return true;
+    m_batch = std::make_unique<DbTransaction>(&m_db.ADOConnection1);
+    if (!m_batch->isActive()) {
+        m_batch.reset();
+        return fail(m_db.ADOConnection1.lastError());
+    }
+    m_batchAge.start();
+    return true;
+}
+
+bool TImportRun::commitBatch()
+{
+    if (!m_batch)
+        return true;
+    const bool ok = m_batch->commit();
+    m_batch.reset();
+    return ok || fail(m_db.ADOConnection1.lastError());
+}
+
+bool TImportRun::finish()
+{
+    return commitBatch();
+}
+
+TImportRun::Decision TImportRun::decide(Remembered& remembered, const TImportQuestion& q, const QString& value, bool found)
+{
+    if (remembered.allYes || !found)
+        return Decision::Create;
+    if (remembered.allNo)
+        return Decision::Existing;
+    // Nobody waits on our lock while the user thinks: what is imported so far is stored first.
+    if (!commitBatch())
+        return Decision::Cancel;
+    switch (m_ask(q, value)) {
+    case TImportAnswer::Yes:
+        return Decision::Create;
+    case TImportAnswer::No:
+        return Decision::Existing;
+    case TImportAnswer::YesToAll:
+        remembered.allYes = true;
+        remembered.allNo = false;
+        return Decision::Create;
+    case TImportAnswer::NoToAll:
+        remembered.allNo = true;
+        remembered.allYes = false;
+        return Decision::Existing;
+    case TImportAnswer::Cancel:
+        break;
+    }
+    fail(QStringLiteral("使用者放弃导入"));
+    return Decision::Cancel;
+}
+
+int TImportRun::firstKeyNamed(const QString& table, const QString& keyColumn, const QString& nameColumn,
+                              const QString& name, bool* ok)
+{
+    DbQuery query(&m_db.ADOConnection1);
+    query.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :Name ORDER BY %1 LIMIT 1").arg(keyColumn, table, nameColumn));
+    query.bindPlainText(QStringLiteral("Name"), name);
+    *ok = query.open();
+    if (!*ok) {
+        fail(query.lastError());
+        return -1;
+    }
+    return query.eof() ? -1 : int(query.integer(0));
+}
+
+int TImportRun::keyword(const QString& table, const QString& name)
+{
+    const QString cacheKey = table + QChar(0x1f) + name;
+    if (const auto it = m_keys.constFind(cacheKey); it != m_keys.constEnd())
+        return it.value();
+    if (const auto it = m_lineKeys.constFind(cacheKey); it != m_lineKeys.constEnd())
+        return it.value();
+    const int key = m_db.FindOrCreateKeyword(table, name);
+    if (key >= 0)
+        m_lineKeys.insert(cacheKey, key);
+    return key;
+}
+
+int TImportRun::city(const QString& name, int province)
+{
+    const QString cacheKey = QStringLiteral("City") + QChar(0x1f) + QString::number(province) + QChar(0x1f) + name;
+    if (const auto it = m_keys.constFind(cacheKey); it != m_keys.constEnd())
+        return it.value();
+    if (const auto it = m_lineKeys.constFind(cacheKey); it != m_lineKeys.constEnd())
+        return it.value();
+    const int key = m_db.FindOrCreateCity(name, province);
+    if (key >= 0)
+        m_lineKeys.insert(cacheKey, key);
+    return key;
+}
+
+bool TImportRun::checkValue(const QString& table, const QString& column, const QString& caption, const QString& value,
+                            int position)
+{
+    const ColumnKind kind = m_db.ADOConnection1.columnKind(table, column);
+    if (kind == ColumnKind::Text || kind == ColumnKind::Unknown)
+        return true;
+    QVariant stored;
+    QString error;
+    if (DbConversions::textToStorage(kind, value, &stored, &error))
+        return true;
+    return fail(QStringLiteral("第 %1 条数据的“%2”：%3。").arg(position).arg(caption, error));
+}
+
+bool TImportRun::saveRecord(int& key, QStringList& values)
+{
+    switch (m_kind) {
+    case ikCorrMan:
+        return m_db.SaveCorrMan(key, values);
+    case ikContract:
+        return m_db.SaveContract(key, values);
+    case ikProduct:
+        return m_db.SaveProduct(key, values);
+    default:
+        return m_db.SaveCustomer(key, values);
+    }
+}
+
+bool TImportRun::ImportLine(const QStringList& fields, int position)
+{
+    m_lineKeys.clear();
+    const bool ok = importLine(fields, position);
+    if (!ok) {
+        m_lineKeys.clear();
+        const QString reason = m_failure;
+        commitBatch(); // the lines before this one stay
+        m_failure = reason;
+        return false;
+    }
+    for (auto it = m_lineKeys.constBegin(); it != m_lineKeys.constEnd(); ++it)
+        m_keys.insert(it.key(), it.value());
+    m_lineKeys.clear();
+    if (m_batch && m_batchAge.elapsed() >= BatchMilliseconds)
+        return commitBatch();
+    return true;
+}
+
+bool TImportRun::importLine(const QStringList& fields, int position)
+{
+    const KindTable own = tableOf(m_kind);
+    struct Pair {
+        QString caption;
+        QString column;
+        QString value;
+        Decision reference = Decision::Create;
+        int existing = -1;
+    };
+    QList<Pair> pairs;
+    for (int i = 0; i < fields.size() && i < m_targets.size(); ++i) {
+        if (fields.at(i).trimmed().isEmpty() || m_targets.at(i).isEmpty())
+            continue;
+        const QString column = ImportColumnOf(m_kind, m_targets.at(i));
+        if (column.isEmpty())
+            continue;
+        pairs.append({m_targets.at(i), column, fields.at(i)});
+    }
+    if (pairs.isEmpty())
+        return true; // nothing of this line is imported
+
+    // First everything that may refuse the line or ask the user, before anything is written.
+    const bool references = m_kind == ikCorrMan || m_kind == ikContract;
+    for (Pair& p : pairs) {
+        if (!keywordTableOf(m_kind, p.column).isEmpty() || (m_kind == ikCustomer && p.column == QLatin1String("City")))
+            continue;
+        const bool customer = references && p.column == QLatin1String("Customer");
+        const bool project = m_kind == ikContract && p.column == QLatin1String("Project");
+        if (customer || project) {
+            Remembered& remembered = project ? m_project : m_customer;
+            bool ok = true;
+            const QString name = p.value.trimmed();
+            if (!remembered.allYes) {
+                p.existing = project ? firstKeyNamed(QStringLiteral("Project"), QStringLiteral("ID"), QStringLiteral("Subject"), name, &ok)
+                                     : firstKeyNamed(QStringLiteral("Customer"), QStringLiteral("ID"), QStringLiteral("Name"), name, &ok);
+                if (!ok)
+                    return false;
+            }
+            p.reference = decide(remembered, project ? ImportProjectQuestion() : ImportCustomerQuestion(m_kind), name,
+                                 p.existing >= 0);
+            if (p.reference == Decision::Cancel)
+                return false;
+            continue;
+        }
+        if (m_kind == ikCorrMan && (p.column == QLatin1String("Main") || p.column == QLatin1String("Personal")))
+            continue;
+        if (!checkValue(own.table, p.column, p.caption, p.value, position))
+            return false;
+    }
+    bool insert = true;
+    if (!m_record.allYes) {
+        QString name;
+        for (const Pair& p : std::as_const(pairs))
+            if (p.column == own.nameColumn) {
+                name = p.value.trimmed();
+                break;
+            }
+        bool ok = true;
+        const bool found = firstKeyNamed(own.table, own.keyColumn, own.nameColumn, name, &ok) >= 0;
+        if (!ok)
+            return false;
+        const Decision d = decide(m_record, ImportRecordQuestion(m_kind), name, found);
+        if (d == Decision::Cancel)
+            return false;
+        insert = d == Decision::Create;
+    }
+
+    // Then the writes of the line, all or none.
+    if (!beginBatch())
+        return false;
+    DbTransaction line(&m_db.ADOConnection1);
+    if (!line.isActive())
+        return fail(m_db.ADOConnection1.lastError());
+    QStringList values;
+    int province = 0;
+    for (const Pair& p : std::as_const(pairs)) {
+        QString value = p.value;
+        const QString keywordTable = keywordTableOf(m_kind, p.column);
+        if (!keywordTable.isEmpty()) {
+            const int key = keyword(keywordTable, p.value);
+            if (m_kind == ikCustomer && p.column == QLatin1String("Province"))
+                province = key;
+            value = QString::number(key);
+        } else if (m_kind == ikCustomer && p.column == QLatin1String("City")) {
+            value = QString::number(city(p.value, province));
+        } else if (references && (p.column == QLatin1String("Customer") || p.column == QLatin1String("Project"))) {
+            int key = p.existing;
+            if (p.reference == Decision::Create) {
+                key = -1;
+                QStringList created;
+                const bool project = p.column == QLatin1String("Project");
+                created << (project ? QStringLiteral("Subject=") : QStringLiteral("Name=")) + p.value;
+                if (!(project ? m_db.SaveProject(key, created) : m_db.SaveCustomer(key, created)))
+                    return fail(QStringLiteral("第 %1 条数据的“%2”不能新建：%3").arg(position).arg(p.caption, m_db.lastError()));
+            }
+            value = QString::number(key);
+        } else if (m_kind == ikCorrMan && (p.column == QLatin1String("Main") || p.column == QLatin1String("Personal"))) {
+            const QString lower = p.value.toLower();
+            const bool yes = lower.contains(QLatin1String("true")) || lower.contains(QLatin1Char('1'))
+                          || lower.contains(QStringLiteral("是"));
+            value = yes ? QStringLiteral("1") : QStringLiteral("0");
+        }
+        values << p.column + QLatin1Char('=') + value;
+    }
+    if (insert) {
+        int key = -1;
+        if (!saveRecord(key, values))
+            return fail(QStringLiteral("第 %1 条数据不能保存：%2").arg(position).arg(m_db.lastError()));
+        ++m_inserted;
+    }
+    if (!line.commit())
+        return fail(m_db.ADOConnection1.lastError());
+    return true;
+}
