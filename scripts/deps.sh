@@ -12,6 +12,7 @@ KELVRAY_PACKAGES=(
   mdbtools
   libreoffice-writer-nogui qt6-pdf-dev libtiff-dev efax network-manager
   libebook-contacts1.2-dev
+  samba smbclient
 )
 
 kelvray_missing_packages() {
