@@ -1,7 +1,10 @@
 #include "TransferWindows.h"
 
+#include "Export.h"
 #include "WindowRegistry.h"
 
 void RegisterTransferWindows()
 {
+    WindowRegistry::registerForm(QStringLiteral("TfrmExport"), WindowRegistry::Kind::Dialog,
+                                 [](QWidget* parent) { return new TfrmExport(parent); });
 }

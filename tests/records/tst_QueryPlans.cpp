@@ -5,6 +5,7 @@
 #include "CommunicationTools.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
+#include "ExportCatalogue.h"
 #include "InfoBus.h"
 #include "InfoMobile.h"
 #include "InfoRail.h"
@@ -277,6 +278,18 @@ private slots:
         row("composition customer recipient", "Customer", true,
             TfrmCommunicationTools::RecipientStatements().value(1).replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("envelope recipient", "CorrMan", true, TfrmPrintLetter::RecipientStatement().replace(QStringLiteral(":ID"), QStringLiteral("7")));
+        // The export wizard: its source list and a run with every field, per kind, over a list of keys.
+        for (int kind = 0; kind < ExportCatalogue::KindCount; ++kind) {
+            const ExportCatalogue::Kind* k = ExportCatalogue::kindOf(kind);
+            QList<int> every;
+            for (int i = 0; i < k->fields.size(); ++i)
+                every << i;
+            const QString keys = QStringLiteral("'[7,12,4000,7]'");
+            row(qPrintable(QStringLiteral("export source list kind %1").arg(kind)), k->table, true,
+                ExportCatalogue::RecordsStatement(kind, ExportCatalogue::SourceListColumns(kind)).replace(QStringLiteral(":IDs"), keys));
+            row(qPrintable(QStringLiteral("export every field kind %1").arg(kind)), k->table, true,
+                ExportCatalogue::RecordsStatement(kind, ExportCatalogue::FieldColumns(kind, every)).replace(QStringLiteral(":IDs"), keys));
+        }
     }
 
     void plans()
