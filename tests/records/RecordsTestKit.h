@@ -7,6 +7,7 @@
 #include "DbQuery.h"
 #include "ListView.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "dmeDatabase.h"
 
 #include <QApplication>
@@ -19,6 +20,8 @@
 #include <QScopedPointer>
 #include <QTabBar>
 #include <QtTest>
+
+#include <functional>
 
 namespace RecordsTestKit {
 
@@ -190,5 +193,57 @@ inline void deleteTopLevelWindows()
     for (const QPointer<QWidget>& w : std::as_const(windows))
         delete w.data();
 }
+
+// What an opener preset in a new action before showing the action editor.
+struct ActionPresets {
+    int customer = -1;
+    int contact = -1;
+    int project = -1;
+};
+
+// The action editor's stand-in: it logs what its opener asks of it ("LoadAction(id)",
+// "PresetCustomer(id)"...); shown modally, it hands the presets to `write` (which adds the action
+// the way a real save would), announces the save and closes.
+class StubActionEditor : public QDialog, public IRecordWindow, public IRecordPreset, public ISavedNotify {
+public:
+    using Write = std::function<void(const ActionPresets&)>;
+    StubActionEditor(QWidget* parent, QStringList* log, Write write)
+        : QDialog(parent), m_log(log), m_write(std::move(write))
+    {
+    }
+    bool LoadRecord(int id) override
+    {
+        *m_log << QStringLiteral("LoadAction(%1)").arg(id);
+        m_presets = {};
+        return true;
+    }
+    void PresetCustomer(int id) override { m_presets.customer = logged("PresetCustomer", id); }
+    void PresetCorrMan(int id) override { m_presets.contact = logged("PresetCorrMan", id); }
+    void PresetProject(int id) override { m_presets.project = logged("PresetProject", id); }
+    void SetOnSaved(std::function<void()> onSaved) override { m_onSaved = std::move(onSaved); }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            m_write(m_presets);
+            if (m_onSaved)
+                m_onSaved();
+            accept();
+        });
+    }
+
+private:
+    int logged(const char* what, int id)
+    {
+        *m_log << QStringLiteral("%1(%2)").arg(QLatin1String(what)).arg(id);
+        return id;
+    }
+    QStringList* m_log;
+    Write m_write;
+    ActionPresets m_presets;
+    std::function<void()> m_onSaved;
+};
 
 } // namespace RecordsTestKit

@@ -58,45 +58,6 @@ private:
     }
 };
 
-// The action editor's stand-in: shown modally, it writes an action of the preset customer,
-// announces the save and closes.
-class StubActionEditor : public QDialog, public IRecordWindow, public IRecordPreset, public ISavedNotify {
-    Q_OBJECT
-public:
-    explicit StubActionEditor(QWidget* parent) : QDialog(parent) {}
-    bool LoadRecord(int id) override
-    {
-        stubLog << QStringLiteral("LoadAction(%1)").arg(id);
-        m_customer = -1;
-        return true;
-    }
-    void PresetCustomer(int id) override
-    {
-        stubLog << QStringLiteral("PresetCustomer(%1)").arg(id);
-        m_customer = id;
-    }
-    void SetOnSaved(std::function<void()> onSaved) override { m_onSaved = std::move(onSaved); }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QDialog::showEvent(event);
-        QTimer::singleShot(0, this, [this] {
-            if (m_customer >= 0)
-                dmeDatabase->ADOConnection1.executeScript(
-                    QStringLiteral("INSERT INTO Action_1(ID, Subject, DoDate, DoTime, WarningSpace, Importance, Customer, "
-                                   "Finished, RedoMode) VALUES(60, '新活动', '2026-03-20', '1899-12-30 09:00:00', 0, 2, %1, 0, 0);")
-                        .arg(m_customer));
-            if (m_onSaved)
-                m_onSaved();
-            accept();
-        });
-    }
-
-private:
-    int m_customer = -1;
-    std::function<void()> m_onSaved;
-};
 } // namespace
 
 // The customer editor's sub-list pages driven through their real buttons; what they write is read
@@ -386,7 +347,15 @@ private slots:
     void newActionPlanReloadsWhileTheEditorSaves()
     {
         WindowRegistry::registerForm(QStringLiteral("TfrmActionProperty"), WindowRegistry::Kind::Dialog,
-                                     [](QWidget* p) { return new StubActionEditor(p); });
+                                     [](QWidget* p) {
+                                         return new StubActionEditor(p, &stubLog, [](const ActionPresets& preset) {
+                                             if (preset.customer >= 0)
+                                                 exec(QStringLiteral("INSERT INTO Action_1(ID, Subject, DoDate, DoTime, WarningSpace, Importance, "
+                                                                     "Customer, Finished, RedoMode) VALUES(60, '新活动', '2026-03-20', "
+                                                                     "'1899-12-30 09:00:00', 0, 2, %1, 0, 0);")
+                                                          .arg(preset.customer));
+                                         });
+                                     });
         SharedDialogs::FreeAll();
         openEditor(1);
         QTest::mouseClick(button("tbnNewActionPlan"), Qt::LeftButton);

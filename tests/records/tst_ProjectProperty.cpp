@@ -64,46 +64,6 @@ private:
     Pick m_pick;
 };
 
-// The action editor's stand-in: writes an action of the preset project, announces the save, closes.
-class StubActionEditor : public QDialog, public IRecordWindow, public IRecordPreset, public ISavedNotify {
-    Q_OBJECT
-public:
-    explicit StubActionEditor(QWidget* parent) : QDialog(parent) {}
-    bool LoadRecord(int id) override
-    {
-        stubLog << QStringLiteral("LoadAction(%1)").arg(id);
-        m_project = -1;
-        return true;
-    }
-    void PresetCustomer(int) override {}
-    void PresetProject(int id) override
-    {
-        stubLog << QStringLiteral("PresetProject(%1)").arg(id);
-        m_project = id;
-    }
-    void SetOnSaved(std::function<void()> onSaved) override { m_onSaved = std::move(onSaved); }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QDialog::showEvent(event);
-        QTimer::singleShot(0, this, [this] {
-            if (m_project >= 0)
-                dmeDatabase->ADOConnection1.executeScript(
-                    QStringLiteral("INSERT INTO Action_1(ID, Subject, DoDate, DoTime, WarningSpace, Importance, Customer, CorrMan, "
-                                   "Project, Finished, RedoMode) VALUES(60, '演示', '2026-03-20', '1899-12-30 09:00:00', 0, 2, 1, "
-                                   "20, %1, 0, 0);")
-                        .arg(m_project));
-            if (m_onSaved)
-                m_onSaved();
-            accept();
-        });
-    }
-
-private:
-    int m_project = -1;
-    std::function<void()> m_onSaved;
-};
 } // namespace
 
 // The project editor driven through its real fields and buttons, the pickers and the action
@@ -187,7 +147,15 @@ private slots:
             WindowRegistry::registerForm(name, WindowRegistry::Kind::Dialog, [name](QWidget* p) { return new StubPicker(name, p); });
         }
         WindowRegistry::registerForm(QStringLiteral("TfrmActionProperty"), WindowRegistry::Kind::Dialog,
-                                     [](QWidget* p) { return new StubActionEditor(p); });
+                                     [](QWidget* p) {
+                                         return new StubActionEditor(p, &stubLog, [](const ActionPresets& preset) {
+                                             if (preset.project >= 0)
+                                                 exec(QStringLiteral("INSERT INTO Action_1(ID, Subject, DoDate, DoTime, WarningSpace, Importance, "
+                                                                     "Customer, CorrMan, Project, Finished, RedoMode) VALUES(60, '演示', "
+                                                                     "'2026-03-20', '1899-12-30 09:00:00', 0, 2, 1, 20, %1, 0, 0);")
+                                                          .arg(preset.project));
+                                         });
+                                     });
         m_folder.reset(new TestProgramFolder);
         QVERIFY(m_folder->isValid());
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(15, 0)));

@@ -47,46 +47,6 @@ private:
     }
 };
 
-// The action editor's stand-in: shown modally, it writes an action of the preset contact,
-// announces the save and closes.
-class StubActionEditor : public QDialog, public IRecordWindow, public IRecordPreset, public ISavedNotify {
-    Q_OBJECT
-public:
-    explicit StubActionEditor(QWidget* parent) : QDialog(parent) {}
-    bool LoadRecord(int id) override
-    {
-        stubLog << QStringLiteral("LoadAction(%1)").arg(id);
-        m_contact = -1;
-        return true;
-    }
-    void PresetCustomer(int id) override { stubLog << QStringLiteral("PresetCustomer(%1)").arg(id); }
-    void PresetCorrMan(int id) override
-    {
-        stubLog << QStringLiteral("PresetCorrMan(%1)").arg(id);
-        m_contact = id;
-    }
-    void SetOnSaved(std::function<void()> onSaved) override { m_onSaved = std::move(onSaved); }
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QDialog::showEvent(event);
-        QTimer::singleShot(0, this, [this] {
-            if (m_contact >= 0)
-                dmeDatabase->ADOConnection1.executeScript(
-                    QStringLiteral("INSERT INTO Action_1(ID, Subject, DoDate, DoTime, WarningSpace, Importance, Customer, CorrMan, "
-                                   "Finished, RedoMode) VALUES(60, '新活动', '2026-03-20', '1899-12-30 09:00:00', 0, 2, 1, %1, 0, 0);")
-                        .arg(m_contact));
-            if (m_onSaved)
-                m_onSaved();
-            accept();
-        });
-    }
-
-private:
-    int m_contact = -1;
-    std::function<void()> m_onSaved;
-};
 } // namespace
 
 // The contact person editor's sub-list pages driven through their real buttons; what they write
@@ -222,7 +182,15 @@ private slots:
         WindowRegistry::registerForm(QStringLiteral("TfrmProjectProperty"), WindowRegistry::Kind::Child,
                                      [](QWidget* p) { return new StubChildEditor(p); }); // deleted by cleanup
         WindowRegistry::registerForm(QStringLiteral("TfrmActionProperty"), WindowRegistry::Kind::Dialog,
-                                     [](QWidget* p) { return new StubActionEditor(p); });
+                                     [](QWidget* p) {
+                                         return new StubActionEditor(p, &stubLog, [](const ActionPresets& preset) {
+                                             if (preset.contact >= 0)
+                                                 exec(QStringLiteral("INSERT INTO Action_1(ID, Subject, DoDate, DoTime, WarningSpace, Importance, "
+                                                                     "Customer, CorrMan, Finished, RedoMode) VALUES(60, '新活动', '2026-03-20', "
+                                                                     "'1899-12-30 09:00:00', 0, 2, 1, %1, 0, 0);")
+                                                          .arg(preset.contact));
+                                         });
+                                     });
         SharedDialogs::FreeAll();
         openEditor(20);
         QTest::mouseClick(button("tbnNewActionPlan"), Qt::LeftButton);
