@@ -1,5 +1,6 @@
 #include "TransferWindows.h"
 
+#include "Export.h"
 #include "WindowRegistry.h"
 #include "ImportData.h"
 #include "ImportExistingObject.h"
@@ -12,4 +13,6 @@ void RegisterTransferWindows()
                                  [](QWidget* p) { return new TfrmImportExistingObject(p); });
     WindowRegistry::registerForm(QStringLiteral("TfrmLoadDataFromOutLook"), WindowRegistry::Kind::Dialog,
                                  [](QWidget* p) { return new TfrmLoadDataFromOutLook(p); });
+    WindowRegistry::registerForm(QStringLiteral("TfrmExport"), WindowRegistry::Kind::Dialog,
+                                 [](QWidget* parent) { return new TfrmExport(parent); });
 }

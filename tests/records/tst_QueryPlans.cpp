@@ -9,6 +9,7 @@
 #include "ContractSearch.h"
 #include "Customer.h"
 #include "CustomerLookForList.h"
+#include "ExportCatalogue.h"
 #include "InfoBus.h"
 #include "InfoMobile.h"
 #include "InfoRail.h"
@@ -329,6 +330,18 @@ private slots:
         row("action list 今天活动 keys", "Action_1", true, ListKeyStatement(actionView(TfrmAction::ViewToday, -1)));
         row("action list 本周活动 page", "Action_1", true,
             ListRowsStatement(actionView(TfrmAction::ViewPeriod, TfrmAction::PeriodThisWeek), {7, 8, 9}));
+        // The export wizard: its source list and a run with every field, per kind, over a list of keys.
+        for (int kind = 0; kind < ExportCatalogue::KindCount; ++kind) {
+            const ExportCatalogue::Kind* k = ExportCatalogue::kindOf(kind);
+            QList<int> every;
+            for (int i = 0; i < k->fields.size(); ++i)
+                every << i;
+            const QString keys = QStringLiteral("'[7,12,4000,7]'");
+            row(qPrintable(QStringLiteral("export source list kind %1").arg(kind)), k->table, true,
+                ExportCatalogue::RecordsStatement(kind, ExportCatalogue::SourceListColumns(kind)).replace(QStringLiteral(":IDs"), keys));
+            row(qPrintable(QStringLiteral("export every field kind %1").arg(kind)), k->table, true,
+                ExportCatalogue::RecordsStatement(kind, ExportCatalogue::FieldColumns(kind, every)).replace(QStringLiteral(":IDs"), keys));
+        }
     }
 
     void plans()

@@ -1,0 +1,107 @@
+#include "ExportWriter.h"
+
+#include "AppPaths.h"
+#include "TextFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+ExportRun::ExportRun(DbConnection* connection, int kind, const QList<int>& fields, const QList<int>& keys,
+                     const QString& target)
+    : m_kind(kind), m_fields(fields), m_keys(keys), m_target(target),
+      m_reader(connection, kind, ExportCatalogue::FieldColumns(kind, fields))
+{
+}
+
+ExportRun::~ExportRun() = default; // an uncommitted QSaveFile removes its temporary file
+
+bool ExportRun::fail(const QString& error)
+{
+    m_error = error;
+    m_file.reset(); // without a commit the temporary file goes
+    return false;
+}
+
+bool ExportRun::write(const QString& text)
+{
+    const QByteArray bytes = TextFiles::encode(text, TextFiles::Encoding::Gb18030);
+    if (m_file->write(bytes) != bytes.size())
+        return fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(m_target), m_file->errorString()));
+    return true;
+}
+
+bool ExportRun::start()
+{
+    m_error.clear();
+    if (m_keys.isEmpty())
+        return fail(QStringLiteral("没有选择任何导出数据"));
+    const QString captions = ExportCatalogue::CaptionLine(m_kind, m_fields);
+    if (captions.isEmpty())
+        return fail(QStringLiteral("没有正确设置导出字段"));
+    m_file = std::make_unique<QSaveFile>(m_target);
+    if (!m_file->open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(m_target), m_file->errorString()));
+    return write(captions + QStringLiteral("\r\n"));
+}
+
+bool ExportRun::step(int count, QStringList* log)
+{
+    if (!m_file || atEnd())
+        return m_file != nullptr;
+    const QList<int> slice = m_keys.mid(m_done, count);
+    QHash<int, QStringList> rows;
+    QString error;
+    if (!m_reader.read(slice, &rows, &error))
+        return fail(error);
+    QString text;
+    for (int key : slice) {
+        ++m_done;
+        *log << QStringLiteral("正在导出第 %1 条数据......").arg(m_done);
+        const auto row = rows.constFind(key);
+        if (row == rows.constEnd()) {
+            ++m_skipped;
+            continue;
+        }
+        text += ExportCatalogue::ExportLine(*row);
+        text += QStringLiteral("\r\n");
+        ++m_written;
+    }
+    return write(text);
+}
+
+bool ExportRun::finish()
+{
+    if (!m_file)
+        return false;
+    if (!m_file->commit()) {
+        const QString reason = m_file->errorString();
+        return fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(m_target), reason));
+    }
+    m_file.reset();
+    return true;
+}
+
+bool SaveExportLog(const QStringList& lines, const QDateTime& end, QString* path, QString* error)
+{
+    const QString folder = AppPaths::programFile(QStringLiteral("Export"));
+    const QString base = folder + QLatin1Char('/') + end.toString(QStringLiteral("yyyyMMddHHmmss"));
+    const QByteArray bytes = TextFiles::encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"),
+                                               TextFiles::Encoding::Gb18030);
+    for (int n = 1;; ++n) {
+        QFile file(n == 1 ? base + QStringLiteral(".log") : QStringLiteral("%1_%2.log").arg(base).arg(n));
+        // NewOnly creates the file or fails when it exists, in one step.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (file.exists())
+                continue;
+            *error = file.errorString();
+            return false;
+        }
+        *path = file.fileName();
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            *error = file.errorString();
+            return false;
+        }
+        return true;
+    }
+}
