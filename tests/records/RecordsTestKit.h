@@ -4,8 +4,12 @@
 // real widgets, and a stand-in opener program that records what it was asked to open.
 
 #include "Clock.h"
+#include "DataModuleResourceData.h"
 #include "DbQuery.h"
 #include "ListView.h"
+#include "Main.h"
+#include "SharedDialogs.h"
+#include "StatusText.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
 #include "dmeDatabase.h"
@@ -207,6 +211,23 @@ inline void deleteTopLevelWindows()
             windows << w;
     for (const QPointer<QWidget>& w : std::as_const(windows))
         delete w.data();
+}
+
+// Ends a window test: the main window, the shared dialogs and every other top-level window go
+// before the data modules they read, then the clock runs again and the program folder is removed.
+template <class Folder>
+void closeWindowsAndDatabase(Folder& folder)
+{
+    delete frmMain;
+    SetStatusTextSink({});
+    SharedDialogs::FreeAll();
+    deleteTopLevelWindows();
+    delete DataModuleResourceData;
+    DataModuleResourceData = nullptr;
+    delete dmeDatabase;
+    dmeDatabase = nullptr;
+    Clock::reset();
+    folder.reset();
 }
 
 // What an opener preset in a new action before showing the action editor.

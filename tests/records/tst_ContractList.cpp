@@ -106,17 +106,8 @@ private slots:
     }
     void cleanup()
     {
-        delete frmMain;
-        SetStatusTextSink({});
-        SharedDialogs::FreeAll();
-        deleteTopLevelWindows();
+        closeWindowsAndDatabase(m_folder);
         m_window = nullptr;
-        delete DataModuleResourceData;
-        DataModuleResourceData = nullptr;
-        delete dmeDatabase;
-        dmeDatabase = nullptr;
-        Clock::reset();
-        m_folder.reset();
     }
 
     void views_data()

@@ -106,18 +106,11 @@ private slots:
     }
     void cleanup()
     {
-        delete frmMain;
-        SetStatusTextSink({});
-        SharedDialogs::FreeAll();
         for (const char* form : {"TfrmExport", "TfrmCommunicationTools"})
             WindowRegistry::unregisterForm(QLatin1String(form));
-        deleteTopLevelWindows();
+        closeWindowsAndDatabase(m_folder);
         m_window = nullptr;
         StubDialog::shown.clear();
-        delete dmeDatabase;
-        dmeDatabase = nullptr;
-        Clock::reset();
-        m_folder.reset();
     }
 
     void views_data()

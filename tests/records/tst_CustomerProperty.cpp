@@ -86,14 +86,8 @@ private slots:
     }
     void cleanup()
     {
-        delete frmMain;
-        SharedDialogs::FreeAll();
-        deleteTopLevelWindows();
+        closeWindowsAndDatabase(m_folder);
         m_editor = nullptr;
-        delete dmeDatabase;
-        dmeDatabase = nullptr;
-        Clock::reset();
-        m_folder.reset();
     }
 
     void showsTheStoredRecord()
