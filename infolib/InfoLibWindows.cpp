@@ -1,6 +1,7 @@
 #include "InfoLibWindows.h"
 
 #include "Check.h"
+#include "FormNames.h"
 #include "InfoBus.h"
 #include "InfoCommonTools.h"
 #include "InfoFly.h"
@@ -14,26 +15,26 @@
 
 void RegisterInfoLibWindows()
 {
-    WindowRegistry::registerForm(QStringLiteral("TfrmCheck"), WindowRegistry::Kind::Child,
+    WindowRegistry::registerForm(FormName::Check, WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmCheck(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoWebURL"), WindowRegistry::Kind::Child,
+    WindowRegistry::registerForm(FormName::InfoWebURL, WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoWebURL(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoPerson"), WindowRegistry::Kind::Child,
+    WindowRegistry::registerForm(FormName::InfoPerson, WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoPerson(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmTestNoteBookPass"), WindowRegistry::Kind::Dialog,
+    WindowRegistry::registerForm(FormName::TestNoteBookPass, WindowRegistry::Kind::Dialog,
                                  [](QWidget* parent) { return new TfrmTestNoteBookPass(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoCommonTools"), WindowRegistry::Kind::Child,
+    WindowRegistry::registerForm(FormName::InfoCommonTools, WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoCommonTools(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoPostalCode"), WindowRegistry::Kind::Child,
+    WindowRegistry::registerForm(FormName::InfoPostalCode, WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoPostalCode(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoFly"), WindowRegistry::Kind::Child,
+    WindowRegistry::registerForm(FormName::InfoFly, WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoFly(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoRail"), WindowRegistry::Kind::Child,
+    WindowRegistry::registerForm(FormName::InfoRail, WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoRail(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoRailProperty"), WindowRegistry::Kind::Child,
+    WindowRegistry::registerForm(FormName::InfoRailProperty, WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoRailProperty(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoMobile"), WindowRegistry::Kind::Child,
+    WindowRegistry::registerForm(FormName::InfoMobile, WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoMobile(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoBus"), WindowRegistry::Kind::Child,
+    WindowRegistry::registerForm(FormName::InfoBus, WindowRegistry::Kind::Child,
                                  [](QWidget* parent) { return new TfrmInfoBus(parent); });
 }

@@ -2,6 +2,7 @@
 
 #include "DBGrid.h"
 #include "DataModuleResourceData.h"
+#include "FormNames.h"
 #include "InfoLibForm.h"
 #include "InfoLibSearch.h"
 #include "InfoRailProperty.h"
@@ -196,7 +197,7 @@ void TfrmInfoRail::ShowTrain(int record)
     const TDataSetModel& trains = DataModuleResourceData->ADOQuery_TrainNumber;
     if (record < 0 || record >= trains.recordCount())
         return;
-    auto* details = qobject_cast<TfrmInfoRailProperty*>(WindowRegistry::openChild(QStringLiteral("TfrmInfoRailProperty")));
+    auto* details = qobject_cast<TfrmInfoRailProperty*>(WindowRegistry::openChild(FormName::InfoRailProperty));
     if (!details)
         return;
     details->LoadTrain(trains.text(record, QStringLiteral("TrainNumberID")).toLongLong(),

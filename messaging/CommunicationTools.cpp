@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Common.h"
+#include "FormNames.h"
 #include "ListView.h"
 #include "Prompt.h"
 #include "SendingWindows.h"
@@ -48,11 +49,6 @@ bool queueItems(QWidget* window, const QList<Item>& items)
 
 
 enum Column { NameColumn = 0, EmailColumn = 1, MobileColumn = 2, FaxColumn = 3, CustomerColumn = 4, KindColumn = 5 };
-
-const QString ContactPicker = QStringLiteral("TfrmRelatedManLookForList");
-const QString CustomerPicker = QStringLiteral("TfrmCustomerLookForList");
-const QString TemplatePicker = QStringLiteral("TfrmTemplateOpen");
-const QString OptionsDialog = QStringLiteral("TfrmSystemOption");
 
 // Read from the contact person outwards: one whose customer is gone is still a recipient.
 const QString ContactRecipientSql = QStringLiteral(
@@ -356,15 +352,15 @@ void TfrmCommunicationTools::SetChannel(int kind)
 void TfrmCommunicationTools::UpdateCommands()
 {
     const bool hasRows = ListView1->itemCount() > 0;
-    acnAdd->setEnabled(WindowRegistry::isRegistered(ContactPicker));
-    acnAddCustomer->setEnabled(WindowRegistry::isRegistered(CustomerPicker));
+    acnAdd->setEnabled(WindowRegistry::isRegistered(FormName::RelatedManLookForList));
+    acnAddCustomer->setEnabled(WindowRegistry::isRegistered(FormName::CustomerLookForList));
     acnClose->setEnabled(true);
     acnDelete->setEnabled(ListView1->selectedCount() > 0);
     acnSendEmail->setEnabled(hasRows && m_channel == 0 && SendingWindows::IsAvailable(SendingWindows::Email));
     acnSendShortMessage->setEnabled(hasRows && m_channel == 1 && SendingWindows::IsAvailable(SendingWindows::ShortMessage));
     acnSendFax->setEnabled(hasRows && m_channel == 2 && SendingWindows::IsAvailable(SendingWindows::Fax));
-    const bool templates = WindowRegistry::isRegistered(TemplatePicker);
-    const bool options = WindowRegistry::isRegistered(OptionsDialog);
+    const bool templates = WindowRegistry::isRegistered(FormName::TemplateOpen);
+    const bool options = WindowRegistry::isRegistered(FormName::SystemOption);
     for (int tag = 0; tag < 3; ++tag) {
         acnUseTemplate[tag]->setEnabled(templates);
         acnSaveTemplate[tag]->setEnabled(templates);
@@ -424,12 +420,12 @@ void TfrmCommunicationTools::PickRecipients(const QString& pickerForm, QStringLi
 
 void TfrmCommunicationTools::acnAddExecute()
 {
-    PickRecipients(ContactPicker, ContactIds);
+    PickRecipients(FormName::RelatedManLookForList, ContactIds);
 }
 
 void TfrmCommunicationTools::acnAddCustomerExecute()
 {
-    PickRecipients(CustomerPicker, CustomerIds);
+    PickRecipients(FormName::CustomerLookForList, CustomerIds);
 }
 
 void TfrmCommunicationTools::ImportFromFile(int column)
@@ -617,7 +613,7 @@ QPlainTextEdit* TfrmCommunicationTools::TemplateText(int tag) const
 
 QString TfrmCommunicationTools::ChooseTemplateFile(int tag, bool saveMode)
 {
-    QWidget* window = WindowRegistry::create(TemplatePicker, this);
+    QWidget* window = WindowRegistry::create(FormName::TemplateOpen, this);
     auto* picker = qobject_cast<QDialog*>(window);
     auto* templates = windowAs<ITemplatePicker>(window);
     if (!picker || !templates) {
@@ -672,7 +668,7 @@ void TfrmCommunicationTools::SaveAsTemplate(int tag)
 
 void TfrmCommunicationTools::ShowOptions(int page)
 {
-    QWidget* window = WindowRegistry::create(OptionsDialog, this);
+    QWidget* window = WindowRegistry::create(FormName::SystemOption, this);
     auto* dialog = qobject_cast<QDialog*>(window);
     if (!dialog) {
         delete window;

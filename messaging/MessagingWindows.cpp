@@ -3,6 +3,7 @@
 #include "ActionTemplateManager.h"
 #include "ActionTemplateProperty.h"
 #include "CommunicationTools.h"
+#include "FormNames.h"
 #include "RasCall.h"
 #include "RasSendEmail.h"
 #include "RasSendFax.h"
@@ -13,21 +14,21 @@
 void RegisterMessagingWindows()
 {
     using K = WindowRegistry::Kind;
-    WindowRegistry::registerForm(QStringLiteral("TfrmCommunicationTools"), K::Child,
+    WindowRegistry::registerForm(FormName::CommunicationTools, K::Child,
                                  [](QWidget* p) { return new TfrmCommunicationTools(p); });
     // A sending window belongs to the application, not to the window that started it.
-    WindowRegistry::registerForm(QStringLiteral("TfrmRasSendEmail"), K::Dialog,
+    WindowRegistry::registerForm(FormName::RasSendEmail, K::Dialog,
                                  [](QWidget*) { return new TfrmRasSendEmail(nullptr); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmRasSendShortMessage"), K::Dialog,
+    WindowRegistry::registerForm(FormName::RasSendShortMessage, K::Dialog,
                                  [](QWidget*) { return new TfrmRasSendShortMessage(nullptr); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmRasSendFax"), K::Dialog,
+    WindowRegistry::registerForm(FormName::RasSendFax, K::Dialog,
                                  [](QWidget*) { return new TfrmRasSendFax(nullptr); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmRasCall"), K::Dialog, [](QWidget* p) { return new TfrmRasCall(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmTemplateOpen"), K::Dialog,
+    WindowRegistry::registerForm(FormName::RasCall, K::Dialog, [](QWidget* p) { return new TfrmRasCall(p); });
+    WindowRegistry::registerForm(FormName::TemplateOpen, K::Dialog,
                                  [](QWidget* p) { return new TfrmTemplateOpen(p); });
     // The template manager and its editor belong to the application and are kept for later uses.
-    WindowRegistry::registerForm(QStringLiteral("TfrmActionTemplateManager"), K::Dialog,
+    WindowRegistry::registerForm(FormName::ActionTemplateManager, K::Dialog,
                                  [](QWidget*) { return new TfrmActionTemplateManager(nullptr); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmActionTemplateProperty"), K::Dialog,
+    WindowRegistry::registerForm(FormName::ActionTemplateProperty, K::Dialog,
                                  [](QWidget*) { return new TfrmActionTemplateProperty(nullptr); });
 }

@@ -1,5 +1,6 @@
 #include "SendingWindows.h"
 
+#include "FormNames.h"
 #include "WindowRegistry.h"
 
 #include <QPointer>
@@ -20,11 +21,11 @@ QString FormClass(int channel)
 {
     switch (channel) {
     case Email:
-        return QStringLiteral("TfrmRasSendEmail");
+        return FormName::RasSendEmail;
     case ShortMessage:
-        return QStringLiteral("TfrmRasSendShortMessage");
+        return FormName::RasSendShortMessage;
     case Fax:
-        return QStringLiteral("TfrmRasSendFax");
+        return FormName::RasSendFax;
     default:
         return {};
     }

@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "DbConversions.h"
+#include "FormNames.h"
 #include "KeywordCombos.h"
 #include "RecordValues.h"
 #include "SharedDialogs.h"
@@ -49,10 +50,6 @@ const QString SummaryContactStatement = QStringLiteral(
     "SELECT CorrMan.Name AS Name, Rank.Name AS Rank, CorrMan.Telephone AS Telephone, Customer.Name AS Customer "
     "FROM CorrMan, Rank, Customer WHERE (CorrMan.Customer=Customer.ID) AND (CorrMan.Rank=Rank.ID) AND "
     "(CorrMan.ID IN (SELECT CorrMan FROM Action_1 WHERE ID=:ID))");
-
-const QString EditorForm = QStringLiteral("TfrmActionProperty");
-const QString PrintForm = QStringLiteral("TfrmPrint");
-const QString ExportForm = QStringLiteral("TfrmExport");
 
 QString monthDay(const QDate& d)
 {
@@ -216,7 +213,7 @@ void TfrmAction::TabControl1Change()
         SelectView(kinds[tab]);
     } else if (tab == 6) {
         // Cancel keeps the list as it was.
-        QDialog* search = ActionCommands::SharedDialog(QStringLiteral("TfrmActionSearch"));
+        QDialog* search = ActionCommands::SharedDialog(FormName::ActionSearch);
         if (search && search->exec() == QDialog::Accepted)
             SelectView(ViewSearch);
     }
@@ -270,7 +267,7 @@ void TfrmAction::cbxSelectionActivated(int index)
 
 bool TfrmAction::askCustomRange()
 {
-    auto* dialog = qobject_cast<TfrmActionSetTimeRange*>(ActionCommands::SharedDialog(QStringLiteral("TfrmActionSetTimeRange")));
+    auto* dialog = qobject_cast<TfrmActionSetTimeRange*>(ActionCommands::SharedDialog(FormName::ActionSetTimeRange));
     if (!dialog || dialog->exec() != QDialog::Accepted)
         return false;
     m_rangeBegin = dialog->RangeBegin().date();
@@ -296,7 +293,7 @@ bool TfrmAction::viewFilter(SqlCondition* filter) const
         *filter = QStringLiteral("SELECT ID FROM Action_1");
         return true;
     case ViewSearch: {
-        auto* search = qobject_cast<TfrmActionSearch*>(SharedDialogs::Get(QStringLiteral("TfrmActionSearch")));
+        auto* search = qobject_cast<TfrmActionSearch*>(SharedDialogs::Get(FormName::ActionSearch));
         *filter = search ? search->searchSql() : SqlCondition(QStringLiteral("SELECT ID FROM Action_1"));
         return true;
     }
@@ -427,11 +424,11 @@ void TfrmAction::showStatus()
 void TfrmAction::UpdateCommandStates()
 {
     const int n = lvwAction->selectedCount();
-    const bool editor = WindowRegistry::isRegistered(EditorForm);
+    const bool editor = WindowRegistry::isRegistered(FormName::ActionProperty);
     acnNew->setEnabled(editor);
     acnDelete->setEnabled(n >= 1);
-    acnExport->setEnabled(n >= 1 && WindowRegistry::isRegistered(ExportForm));
-    acnPrint->setEnabled(n >= 1 && WindowRegistry::isRegistered(PrintForm));
+    acnExport->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Export));
+    acnPrint->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Print));
     acnEdit->setEnabled(n == 1 && editor);
     acnFinish->setEnabled(n == 1);
     acnFinish->setChecked(n == 1 && dmeDatabase && dmeDatabase->IsActionFinished(lvwAction->itemId(lvwAction->selectedRow())));
@@ -495,7 +492,7 @@ void TfrmAction::acnNewExecute()
 
 void TfrmAction::acnEditExecute()
 {
-    if (lvwAction->selectedCount() == 1 && WindowRegistry::isRegistered(EditorForm))
+    if (lvwAction->selectedCount() == 1 && WindowRegistry::isRegistered(FormName::ActionProperty))
         runEditor(lvwAction->itemId(lvwAction->selectedRow()));
 }
 
@@ -517,7 +514,7 @@ void TfrmAction::acnFinishExecute()
     const int id = lvwAction->itemId(lvwAction->selectedRow());
     SqlCondition statement;
     if (!dmeDatabase->IsActionFinished(id)) {
-        auto* result = qobject_cast<TfrmActionResult*>(ActionCommands::SharedDialog(QStringLiteral("TfrmActionResult")));
+        auto* result = qobject_cast<TfrmActionResult*>(ActionCommands::SharedDialog(FormName::ActionResult));
         if (result && result->exec() == QDialog::Accepted) {
             statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
             statement.append(statement.addText(result->ResultText()));

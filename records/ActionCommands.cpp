@@ -1,5 +1,6 @@
 #include "ActionCommands.h"
 
+#include "FormNames.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
 #include "SubListPage.h"
@@ -10,9 +11,6 @@
 #include <QStringList>
 
 namespace {
-const QString EditorForm = QStringLiteral("TfrmActionProperty");
-const QString PrintForm = QStringLiteral("TfrmPrint");
-const QString ExportForm = QStringLiteral("TfrmExport");
 constexpr int ActionSummaryKind = 4;
 constexpr int ActionExportKind = 4;
 
@@ -34,7 +32,7 @@ QDialog* SharedDialog(const QString& form)
 
 void RunEditor(QObject* owner, int key, const std::function<void(QDialog*)>& prepare)
 {
-    QDialog* editor = SharedDialog(EditorForm);
+    QDialog* editor = SharedDialog(FormName::ActionProperty);
     if (!editor)
         return;
     if (auto* record = windowAs<IRecordWindow>(editor))
@@ -59,7 +57,7 @@ bool AskAndDelete(const QList<int>& ids, QWidget* parent)
 
 void Print(int id)
 {
-    QWidget* print = SharedDialogs::Get(PrintForm);
+    QWidget* print = SharedDialogs::Get(FormName::Print);
     if (!print)
         return;
     if (auto* summary = windowAs<ISummaryPrint>(print))
@@ -70,7 +68,7 @@ void Print(int id)
 
 void Export(const QList<int>& ids)
 {
-    QDialog* wizard = SharedDialog(ExportForm);
+    QDialog* wizard = SharedDialog(FormName::Export);
     if (ids.isEmpty() || !wizard)
         return;
     if (auto* exporter = windowAs<ITransferDialog>(wizard)) {

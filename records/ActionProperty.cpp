@@ -7,6 +7,7 @@
 #include "Common.h"
 #include "DbConversions.h"
 #include "DbQuery.h"
+#include "FormNames.h"
 #include "KeywordComboEntry.h"
 #include "KeywordCombos.h"
 #include "Prompt.h"
@@ -716,10 +717,10 @@ void TfrmActionProperty::relatedComboSelect(QComboBox* combo)
 {
     if (objectIdAt(combo) != NoneId)
         return;
-    const QString form = combo == cbxCustomer ? QStringLiteral("TfrmCustomerLookForList")
-                       : combo == cbxCorrMan  ? QStringLiteral("TfrmRelatedManLookForList")
-                       : combo == cbxProject  ? QStringLiteral("TfrmProjectLookForList")
-                                              : QStringLiteral("TfrmContractLookForList");
+    const QString form = combo == cbxCustomer ? FormName::CustomerLookForList
+                       : combo == cbxCorrMan  ? FormName::RelatedManLookForList
+                       : combo == cbxProject  ? FormName::ProjectLookForList
+                                              : FormName::ContractLookForList;
     // A picker that is not part of this build opens nothing; the link stays as it is.
     QWidget* window = WindowRegistry::create(form, this);
     auto* picker = qobject_cast<QDialog*>(window);

@@ -1,6 +1,7 @@
 #include "Contract.h"
 
 #include "ContractNewPaying.h"
+#include "FormNames.h"
 #include "RecordValues.h"
 #include "dmeDatabase.h"
 
@@ -8,10 +9,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-
-namespace {
-const QString EditorForm = QStringLiteral("TfrmContractProperty");
-} // namespace
 
 TfrmContract::TfrmContract(QWidget* parent)
     : RecordListWindow(
@@ -38,7 +35,7 @@ TfrmContract::TfrmContract(QWidget* parent)
     addKeywordView(QStringLiteral("按照客户查看"), ByCustomerView, QStringLiteral("Customer"),
                    KeywordComboLoader(TKeywordTable::Customer), QStringLiteral("所有客户的合同"), QString());
     addFixedView(QStringLiteral("所有合同"), AllView, [] { return SqlCondition(QStringLiteral("SELECT ID FROM Contract")); });
-    addSearchView(QStringLiteral("特殊查找..."), QStringLiteral("TfrmContractSearch"));
+    addSearchView(QStringLiteral("特殊查找..."), FormName::ContractSearch);
 
     QList<QLabel*> labels;
     setSummaryPanel(SummaryGroup({{QStringLiteral("总金额："), "lblMoney"},
@@ -50,18 +47,18 @@ TfrmContract::TfrmContract(QWidget* parent)
     lblUnpayed = labels.at(2);
 
     using R = Rule;
-    auto openEditor = [this](int id) { OpenEditor(EditorForm, id, {}, true); };
-    acnNew = addCommand(QStringLiteral("acnNew"), QStringLiteral("新建"), R::Always, [openEditor] { openEditor(-1); }, {EditorForm});
+    auto openEditor = [this](int id) { OpenEditor(FormName::ContractProperty, id, {}, true); };
+    acnNew = addCommand(QStringLiteral("acnNew"), QStringLiteral("新建"), R::Always, [openEditor] { openEditor(-1); }, {FormName::ContractProperty});
     acnDelete = addCommand(QStringLiteral("acnDelete"), QStringLiteral("删除"), R::AtLeastOne, [this] { DeleteSelected(); });
     acnEdit = addCommand(QStringLiteral("acnEdit"), QStringLiteral("编辑"), R::One, [this, openEditor] {
         if (const int id = singleSelectedId(); id >= 0)
             openEditor(id);
-    }, {EditorForm});
+    }, {FormName::ContractProperty});
     acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::One, [this] { PrintSelected(3); },
-                          {QStringLiteral("TfrmPrint")});
+                          {FormName::Print});
     acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One,
                               [this] { NewActionForSelected(&IRecordPreset::PresetContract); },
-                              {QStringLiteral("TfrmActionProperty")});
+                              {FormName::ActionProperty});
     acnNewPaying = addCommand(QStringLiteral("acnNewPaying"), QStringLiteral("付款"), R::One, [this] {
         const int id = singleSelectedId();
         if (id < 0)
@@ -69,11 +66,11 @@ TfrmContract::TfrmContract(QWidget* parent)
         // Cancel and an amount of 0 write nothing; the list is read again all the same.
         RecordContractPayment(id);
         RefreshData();
-    }, {QStringLiteral("TfrmContractNewPaying")});
+    }, {FormName::ContractNewPaying});
     acnImport = addCommand(QStringLiteral("acnImport"), QStringLiteral("导入(&I)"), R::Always, [] { ImportRecords(2); },
-                           {QStringLiteral("TfrmImport")});
+                           {FormName::Import});
     acnExport = addCommand(QStringLiteral("acnExport"), QStringLiteral("导出(&E)"), R::AtLeastOne, [this] { ExportSelected(3); },
-                           {QStringLiteral("TfrmExport")});
+                           {FormName::Export});
     // 属性 has no command here.
     acnProperty = addCommand(QStringLiteral("acnProperty"), QStringLiteral("属性(&P)"), R::One, {});
     acnProperty->setVisible(false);

@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "DbConversions.h"
+#include "FormNames.h"
 #include "SharedDialogs.h"
 #include "SqlCondition.h"
 #include "dmeDatabase.h"
@@ -54,7 +55,7 @@ void TfrmContractNewPaying::showEvent(QShowEvent* event)
 
 bool RecordContractPayment(int contractId)
 {
-    auto* dialog = qobject_cast<TfrmContractNewPaying*>(SharedDialogs::Get(QStringLiteral("TfrmContractNewPaying")));
+    auto* dialog = qobject_cast<TfrmContractNewPaying*>(SharedDialogs::Get(FormName::ContractNewPaying));
     if (!dialog || !dmeDatabase)
         return false;
     if (dialog->exec() != QDialog::Accepted)

@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "DbConversions.h"
+#include "FormNames.h"
 #include "ProductLookForList.h"
 #include "RecordValues.h"
 #include "UpDown.h"
@@ -23,7 +24,6 @@
 #include <memory>
 
 namespace {
-const QString ProductPicker = QStringLiteral("TfrmProductLookForList");
 // Price x quantity and the amount that differ by no more than this agree.
 constexpr double AgreeWithin = 0.005;
 } // namespace
@@ -160,7 +160,7 @@ void TfrmContractProduct::resetLine()
 
 std::optional<TfrmContractProduct::Pick> TfrmContractProduct::pickProduct()
 {
-    std::unique_ptr<QWidget> window(WindowRegistry::create(ProductPicker, this));
+    std::unique_ptr<QWidget> window(WindowRegistry::create(FormName::ProductLookForList, this));
     auto* picker = qobject_cast<TfrmProductLookForList*>(window.get());
     if (!picker || picker->exec() != QDialog::Accepted || picker->SelectedId < 0)
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include "ContractProduct.h"
 #include "DbConnection.h"
 #include "DbConversions.h"
+#include "FormNames.h"
 #include "KeywordCombos.h"
 #include "ListViewCommon.h"
 #include "RecordValues.h"
@@ -32,9 +33,6 @@
 #include <tuple>
 
 namespace {
-const QString CustomerPicker = QStringLiteral("TfrmCustomerLookForList");
-const QString ProjectPicker = QStringLiteral("TfrmProjectLookForList");
-const QString ProductPicker = QStringLiteral("TfrmProductLookForList");
 
 SqlCondition productIds(int contractId)
 {
@@ -64,7 +62,7 @@ bool deleteProductLines(int contractId, const QList<int>& productIds)
 } // namespace
 
 TfrmContractProperty::TfrmContractProperty(QWidget* parent)
-    : RecordEditor(Setup{QStringLiteral("frmContractProperty"), QStringLiteral("合同"), QStringLiteral("TfrmContract"),
+    : RecordEditor(Setup{QStringLiteral("frmContractProperty"), QStringLiteral("合同"), FormName::Contract,
                          QStringLiteral("lvwAll")},
                    parent)
 {
@@ -262,7 +260,7 @@ void TfrmContractProperty::PresetProject(int projectId)
 void TfrmContractProperty::cbxCustomerSelect(int index)
 {
     int key = -1;
-    if (!recordComboChosen(cbxCustomer, index, CustomerPicker, &key))
+    if (!recordComboChosen(cbxCustomer, index, FormName::CustomerLookForList, &key))
         return;
     FillRelatedCombos(key, cbxCustomer, nullptr, cbxProject, nullptr, -1);
     setModified();
@@ -271,7 +269,7 @@ void TfrmContractProperty::cbxCustomerSelect(int index)
 void TfrmContractProperty::cbxProjectSelect(int index)
 {
     int key = -1;
-    if (!recordComboChosen(cbxProject, index, ProjectPicker, &key))
+    if (!recordComboChosen(cbxProject, index, FormName::ProjectLookForList, &key))
         return;
     // The project's customer becomes the contract's.
     FillRelatedCombosFromProject(key, cbxCustomer, nullptr, cbxProject, nullptr, FillRelatedCombos);
@@ -395,7 +393,7 @@ void TfrmContractProperty::buildSubLists()
     ProductPage->addButton(QStringLiteral("tbnAddProduct"), QStringLiteral("增加"), P::Always, [this] {
         if (SaveBeforeAdding())
             openProductLine(-1);
-    }, {ProductPicker});
+    }, {FormName::ProductLookForList});
     ProductPage->addButton(QStringLiteral("tbnDeleteProduct"), QStringLiteral("删除"), P::AtLeastOne, [this] {
         ProductPage->deleteSelected(
             QStringLiteral("产品关联"), [this](const QList<int>& ids) { return deleteProductLines(recordId(), ids); },

@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "DbConversions.h"
 #include "DesktopOpener.h"
+#include "FormNames.h"
 #include "KeywordCombos.h"
 #include "RecordValues.h"
 #include "SubListPage.h"
@@ -19,7 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString EditorForm = QStringLiteral("TfrmCustomerProperty");
 constexpr int WebUrlColumn = 7;
 constexpr int StatusColumn = 3;
 } // namespace
@@ -62,56 +62,56 @@ TfrmCustomer::TfrmCustomer(QWidget* parent)
     addKeywordView(QStringLiteral("按照类型查看"), 1, QStringLiteral("Type"), KeywordComboLoader(TKeywordTable::CustomerType));
     addKeywordView(QStringLiteral("按照行业查看"), 2, QStringLiteral("Trade"), KeywordComboLoader(TKeywordTable::Trade));
     addFixedView(QStringLiteral("所有客户"), -2, [] { return SqlCondition(QStringLiteral("SELECT ID FROM Customer")); });
-    addSearchView(QStringLiteral("特殊查找..."), QStringLiteral("TfrmCustomerSearch"));
+    addSearchView(QStringLiteral("特殊查找..."), FormName::CustomerSearch);
 
     setSummaryPanel(buildSummary());
 
     using R = Rule;
     acnNew = addCommand(QStringLiteral("acnNew"), QStringLiteral("新建"), R::Always, [this] { openCustomerEditor(-1); },
-                        {EditorForm});
+                        {FormName::CustomerProperty});
     acnDelete = addCommand(QStringLiteral("acnDelete"), QStringLiteral("删除"), R::AtLeastOne, [this] { DeleteSelected(); });
     acnEdit = addCommand(QStringLiteral("acnEdit"), QStringLiteral("编辑"), R::One, [this] {
         if (singleSelectedId() >= 0)
             openCustomerEditor(singleSelectedId());
-    }, {EditorForm});
+    }, {FormName::CustomerProperty});
     acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::AtLeastOne, [this] { PrintSelected(0); },
-                          {QStringLiteral("TfrmPrint")});
+                          {FormName::Print});
     acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One,
-                              [this] { NewActionForSelected(&IRecordPreset::PresetCustomer); }, {QStringLiteral("TfrmActionProperty")});
+                              [this] { NewActionForSelected(&IRecordPreset::PresetCustomer); }, {FormName::ActionProperty});
     acnNewRelation = addCommand(QStringLiteral("acnNewRelation"), QStringLiteral("新建关系(&R)"), R::AtLeastOne,
-                                [this] { NewRelationForSelected(0); }, {QStringLiteral("TfrmRelationDef")});
+                                [this] { NewRelationForSelected(0); }, {FormName::RelationDef});
     auto presetCustomer = [](int id) {
         return [id](QWidget* editor) { SubListPage::preset(editor, &IRecordPreset::PresetCustomer, id); };
     };
     acnNewCorrMan = addCommand(QStringLiteral("acnNewCorrMan"), QStringLiteral("新建联系人"), R::One, [this, presetCustomer] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmRelatedManProperty"), -1, presetCustomer(id));
-    }, {QStringLiteral("TfrmRelatedManProperty")});
+            OpenEditor(FormName::RelatedManProperty, -1, presetCustomer(id));
+    }, {FormName::RelatedManProperty});
     acnNewProject = addCommand(QStringLiteral("acnNewProject"), QStringLiteral("新建项目"), R::One, [this, presetCustomer] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmProjectProperty"), -1, presetCustomer(id));
-    }, {QStringLiteral("TfrmProjectProperty")});
+            OpenEditor(FormName::ProjectProperty, -1, presetCustomer(id));
+    }, {FormName::ProjectProperty});
     acnNewContract = addCommand(QStringLiteral("acnNewContract"), QStringLiteral("新建合同"), R::One, [this, presetCustomer] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmContractProperty"), -1, presetCustomer(id));
-    }, {QStringLiteral("TfrmContractProperty")});
+            OpenEditor(FormName::ContractProperty, -1, presetCustomer(id));
+    }, {FormName::ContractProperty});
     acnSendFax = addCommand(QStringLiteral("acnSendFax"), QStringLiteral("发送传真"), R::Unmanaged, [this] {
         const QStringList ids = selectedIdTexts();
         if (ids.isEmpty())
             return;
-        RunDialogOnce(QStringLiteral("TfrmCommunicationTools"), [&ids](QWidget* w) {
+        RunDialogOnce(FormName::CommunicationTools, [&ids](QWidget* w) {
             if (auto* receiver = windowAs<IIdReceiver>(w))
                 receiver->SetCustomerIds(ids);
             if (auto* compose = windowAs<IChannelWindow>(w))
                 compose->SetChannel(2);
         });
-    }, {QStringLiteral("TfrmCommunicationTools")});
+    }, {FormName::CommunicationTools});
     acnValid = addCommand(QStringLiteral("acnValid"), QStringLiteral("有效(&V)"), R::One, [this] { acnValidExecute(); });
     acnValid->setCheckable(true);
     acnImport = addCommand(QStringLiteral("acnImport"), QStringLiteral("导入(&I)"), R::Always, [] { ImportRecords(0); },
-                           {QStringLiteral("TfrmImport")});
+                           {FormName::Import});
     acnExport = addCommand(QStringLiteral("acnExport"), QStringLiteral("导出(&E)"), R::AtLeastOne, [this] { ExportSelected(0); },
-                           {QStringLiteral("TfrmExport")});
+                           {FormName::Export});
     acnOpenHomePage = addCommand(QStringLiteral("acnOpenHomePage"), QStringLiteral("打开主页(&H)"), R::One,
                                  [this] { acnOpenHomePageExecute(); });
 
@@ -198,7 +198,7 @@ void TfrmCustomer::UpdateCommandStates(int selectedCount)
 
 void TfrmCustomer::openCustomerEditor(int id)
 {
-    OpenEditor(EditorForm, id, {}, true);
+    OpenEditor(FormName::CustomerProperty, id, {}, true);
 }
 
 void TfrmCustomer::acnValidExecute()

@@ -3,6 +3,7 @@
 #include "Attachments.h"
 #include "Common.h"
 #include "ContractNewPaying.h"
+#include "FormNames.h"
 #include "KeywordCombos.h"
 #include "RelatedRecordPages.h"
 #include "Relations.h"
@@ -29,7 +30,7 @@
 #include <QVBoxLayout>
 
 TfrmCustomerProperty::TfrmCustomerProperty(QWidget* parent)
-    : RecordEditor(Setup{QStringLiteral("frmCustomerProperty"), QStringLiteral("客户"), QStringLiteral("TfrmCustomer"),
+    : RecordEditor(Setup{QStringLiteral("frmCustomerProperty"), QStringLiteral("客户"), FormName::Customer,
                          QStringLiteral("lvwCustomer")},
                    parent)
 {
@@ -306,8 +307,6 @@ bool TfrmCustomerProperty::eventFilter(QObject* watched, QEvent* event)
 // ---- the sub-lists ----
 
 namespace {
-const QString ContactEditorForm = QStringLiteral("TfrmRelatedManProperty");
-const QString ContractEditorForm = QStringLiteral("TfrmContractProperty");
 
 // The customer's rows of a table: the key is bound.
 SqlCondition idsOfCustomer(const QString& head, int customerId, const QString& tail = {})
@@ -349,7 +348,7 @@ void TfrmCustomerProperty::buildSubLists()
                            "Department.ID=CorrMan.Department) LEFT JOIN Rank ON Rank.ID=CorrMan.Rank WHERE CorrMan.ID=:ID"),
             {dtString, dtString, dtString, dtString, dtString, dtString, dtDate, dtString}, false);
     });
-    AddChildEditorCommands(CorrManPage, ContactEditorForm, QStringLiteral("CorrMan"), QStringLiteral("联系人"),
+    AddChildEditorCommands(CorrManPage, FormName::RelatedManProperty, QStringLiteral("CorrMan"), QStringLiteral("联系人"),
                            QStringLiteral("CorrMan"), &IRecordPreset::PresetCustomer, owner);
 
     ProjectPage = MakeProjectPage(page("tshProject"), QStringLiteral("Customer"), &IRecordPreset::PresetCustomer, owner);
@@ -369,13 +368,13 @@ void TfrmCustomerProperty::buildSubLists()
                            "(IFNULL(TotalMoney, 0) - IFNULL(Payed, 0)) AS Unpayed, SignDate, Remark FROM Contract WHERE ID=:ID"),
             {dtString, dtString, dtMoney, dtMoney, dtMoney, dtDate, dtString}, false);
     });
-    AddChildEditorCommands(ContractPage, ContractEditorForm, QStringLiteral("Contract"), QStringLiteral("合同"),
+    AddChildEditorCommands(ContractPage, FormName::ContractProperty, QStringLiteral("Contract"), QStringLiteral("合同"),
                            QStringLiteral("Contract"), &IRecordPreset::PresetCustomer, owner);
     ContractPage->addButton(QStringLiteral("tbnNewGathering"), QStringLiteral("新收款"), P::One, [this] {
         const int id = ContractPage->singleSelectedId();
         if (id >= 0 && RecordContractPayment(id))
             RefreshData();
-    }, {QStringLiteral("TfrmContractNewPaying")});
+    }, {FormName::ContractNewPaying});
 
     RelationPage = MakeRelationPage(page("tshRelation"), CustomerRelations, QStringLiteral("客户"), 200, owner);
     AttachmentPage = MakeAttachmentPage(page("tshAttachment"), AttachedToCustomer, owner);

@@ -1,6 +1,7 @@
 #include "InfoProduct.h"
 
 #include "Common.h"
+#include "FormNames.h"
 #include "InfoProductProperty.h"
 #include "InfoProductSearch.h"
 #include "Prompt.h"
@@ -58,9 +59,9 @@ TfrmInfoProduct::TfrmInfoProduct(QWidget* parent)
     });
     acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::Unmanaged, {});
     acnImport = addCommand(QStringLiteral("acnImport"), QStringLiteral("导入"), R::Always, [] { ImportRecords(3); },
-                           {QStringLiteral("TfrmImport")});
+                           {FormName::Import});
     acnExport = addCommand(QStringLiteral("acnExport"), QStringLiteral("导出"), R::AtLeastOne, [this] { ExportSelected(5); },
-                           {QStringLiteral("TfrmExport")});
+                           {FormName::Export});
     for (QAction* a : {acnNew, acnDelete, acnEdit, acnPrint})
         addToolButton(a);
     popupMenu->addActions({acnNew, acnDelete, acnEdit, acnPrint, acnImport, acnExport});

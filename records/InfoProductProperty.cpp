@@ -1,6 +1,7 @@
 #include "InfoProductProperty.h"
 
 #include "DataModuleResourceData.h"
+#include "FormNames.h"
 #include "ResourceDataControls.h"
 #include "DbQuery.h"
 #include "EditCategoryTable.h"
@@ -256,6 +257,6 @@ void TfrmInfoProductProperty::editCategories()
     selectCategory(current);
     if (ComboBox1->findText(added, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
         selectCategory(added);
-    if (auto* list = qobject_cast<TfrmInfoProduct*>(WindowRegistry::findOpen(QStringLiteral("TfrmInfoProduct"))))
+    if (auto* list = qobject_cast<TfrmInfoProduct*>(WindowRegistry::findOpen(FormName::InfoProduct)))
         list->RefillCategories();
 }

@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "DesktopOpener.h"
 #include "EnvelopeOptionPages.h"
+#include "FormNames.h"
 #include "LetterRenderer.h"
 #include "SettingsStore.h"
 #include "WindowInterfaces.h"
@@ -64,7 +65,7 @@ void SetOutputFileName(const QString& path)
 
 void ShowEnvelopeOptions(QWidget* parent)
 {
-    QScopedPointer<QWidget> options(WindowRegistry::create(QStringLiteral("TfrmSystemOption"), parent));
+    QScopedPointer<QWidget> options(WindowRegistry::create(FormName::SystemOption, parent));
     if (auto* dialog = qobject_cast<QDialog*>(options.data())) {
         if (auto* paged = windowAs<IPagedDialog>(dialog))
             paged->SetActivePageIndex(EnvelopeOptionsPage);

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "DbConversions.h"
+#include "FormNames.h"
 #include "LunarCalendar.h"
 #include "RecordValues.h"
 #include "SharedDialogs.h"
@@ -58,9 +59,6 @@ constexpr int MaxCellItems = 3;
 
 const char* const WeekdayCaptions[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
 const QString DragFormat = QStringLiteral("application/x-kelvray-action-ids");
-const QString EditorForm = QStringLiteral("TfrmActionProperty");
-const QString PrintForm = QStringLiteral("TfrmPrint");
-const QString ExportForm = QStringLiteral("TfrmExport");
 
 constexpr int TopHeight = 30;
 constexpr int StripHeight = 16;
@@ -589,11 +587,11 @@ void TfrmMyCalendar::listSelectionChanged(TListView* list)
 void TfrmMyCalendar::UpdateCommands()
 {
     const int n = ActiveList ? ActiveList->selectedCount() : 0;
-    acnNew->setEnabled(WindowRegistry::isRegistered(EditorForm));
+    acnNew->setEnabled(WindowRegistry::isRegistered(FormName::ActionProperty));
     acnDelete->setEnabled(n >= 1);
-    acnPrint->setEnabled(n >= 1 && WindowRegistry::isRegistered(PrintForm));
-    acnExport->setEnabled(n >= 1 && WindowRegistry::isRegistered(ExportForm));
-    acnEdit->setEnabled(n == 1 && WindowRegistry::isRegistered(EditorForm));
+    acnPrint->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Print));
+    acnExport->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Export));
+    acnEdit->setEnabled(n == 1 && WindowRegistry::isRegistered(FormName::ActionProperty));
     acnFinish->setEnabled(n == 1);
     acnFinish->setChecked(n == 1 && dmeDatabase && dmeDatabase->IsActionFinished(ActiveList->itemId(ActiveList->selectedRow())));
 }
@@ -614,7 +612,7 @@ void TfrmMyCalendar::acnNewExecute()
 
 void TfrmMyCalendar::acnEditExecute()
 {
-    if (ActiveList && ActiveList->selectedCount() == 1 && WindowRegistry::isRegistered(EditorForm))
+    if (ActiveList && ActiveList->selectedCount() == 1 && WindowRegistry::isRegistered(FormName::ActionProperty))
         runEditor(ActiveList->itemId(ActiveList->selectedRow()), false);
 }
 
@@ -659,7 +657,7 @@ void TfrmMyCalendar::acnFinishExecute()
     const int id = list->itemId(row);
     SqlCondition statement;
     if (!dmeDatabase->IsActionFinished(id)) {
-        auto* result = qobject_cast<TfrmActionResult*>(ActionCommands::SharedDialog(QStringLiteral("TfrmActionResult")));
+        auto* result = qobject_cast<TfrmActionResult*>(ActionCommands::SharedDialog(FormName::ActionResult));
         if (!result || result->exec() != QDialog::Accepted) {
             UpdateCommands();
             return;

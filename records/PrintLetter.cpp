@@ -1,5 +1,6 @@
 #include "PrintLetter.h"
 
+#include "FormNames.h"
 #include "LetterPrinter.h"
 #include "ListView.h"
 #include "ListViewCommon.h"
@@ -135,7 +136,7 @@ void TfrmPrintLetter::AddContacts()
 
 void TfrmPrintLetter::acnAddExecute()
 {
-    QScopedPointer<QWidget> w(WindowRegistry::create(QStringLiteral("TfrmRelatedManLookForList"), this));
+    QScopedPointer<QWidget> w(WindowRegistry::create(FormName::RelatedManLookForList, this));
     auto* picker = windowAs<IRecordPicker>(w.data());
     auto* dialog = qobject_cast<QDialog*>(w.data());
     if (!picker || !dialog)

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Common.h"
+#include "FormNames.h"
 #include "RecordValues.h"
 #include "SubListPage.h"
 #include "dmeDatabase.h"
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 
 namespace {
-const QString EditorForm = QStringLiteral("TfrmProjectProperty");
 constexpr int ProcessColumn = 2;
 
 SqlCondition projectsInProcess(int process)
@@ -60,27 +60,27 @@ TfrmProject::TfrmProject(QWidget* parent)
     addKeywordView(QStringLiteral("按照客户查看"), 0, QStringLiteral("Customer"), KeywordComboLoader(TKeywordTable::Customer),
                    QStringLiteral("所有客户的项目"), QString());
     addFixedView(QStringLiteral("所有项目"), -4, [] { return SqlCondition(QStringLiteral("SELECT ID FROM Project")); });
-    addSearchView(QStringLiteral("特殊查找..."), QStringLiteral("TfrmProjectSearch"));
+    addSearchView(QStringLiteral("特殊查找..."), FormName::ProjectSearch);
 
     setSummaryPanel(buildSummary());
 
     using R = Rule;
     acnNew = addCommand(QStringLiteral("acnNew"), QStringLiteral("新建"), R::Always, [this] { openProjectEditor(-1); },
-                        {EditorForm});
+                        {FormName::ProjectProperty});
     acnDelete = addCommand(QStringLiteral("acnDelete"), QStringLiteral("删除"), R::AtLeastOne, [this] { DeleteSelected(); });
     acnEdit = addCommand(QStringLiteral("acnEdit"), QStringLiteral("编辑"), R::One, [this] {
         if (singleSelectedId() >= 0)
             openProjectEditor(singleSelectedId());
-    }, {EditorForm});
+    }, {FormName::ProjectProperty});
     acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::One, [this] { PrintSelected(2); },
-                          {QStringLiteral("TfrmPrint")});
+                          {FormName::Print});
     acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One,
-                              [this] { NewActionForSelected(&IRecordPreset::PresetProject); }, {QStringLiteral("TfrmActionProperty")});
+                              [this] { NewActionForSelected(&IRecordPreset::PresetProject); }, {FormName::ActionProperty});
     acnNewContract = addCommand(QStringLiteral("acnNewContract"), QStringLiteral("新建合同"), R::One, [this] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmContractProperty"), -1,
+            OpenEditor(FormName::ContractProperty, -1,
                        [id](QWidget* editor) { SubListPage::preset(editor, &IRecordPreset::PresetProject, id); });
-    }, {QStringLiteral("TfrmContractProperty")});
+    }, {FormName::ContractProperty});
     // The process commands follow the selected project's state (UpdateCommandStates).
     acnStart = addCommand(QStringLiteral("acnStart"), QStringLiteral("启动"), R::One, [this] { setProcess(InProgress); });
     acnPause = addCommand(QStringLiteral("acnPause"), QStringLiteral("暂缓"), R::One, [this] { setProcess(Paused); });
@@ -95,7 +95,7 @@ TfrmProject::TfrmProject(QWidget* parent)
     acnProperty = addCommand(QStringLiteral("acnProperty"), QStringLiteral("属性(&P)"), R::Always, {});
     acnProperty->setVisible(false);
     acnExport = addCommand(QStringLiteral("acnExport"), QStringLiteral("导出(&E)"), R::AtLeastOne, [this] { ExportSelected(2); },
-                           {QStringLiteral("TfrmExport")});
+                           {FormName::Export});
 
     for (QAction* a : {acnNew, acnDelete, acnEdit, acnPrint})
         addToolButton(a);
@@ -173,7 +173,7 @@ void TfrmProject::UpdateCommandStates(int selectedCount)
 
 void TfrmProject::openProjectEditor(int id)
 {
-    OpenEditor(EditorForm, id, {}, true);
+    OpenEditor(FormName::ProjectProperty, id, {}, true);
 }
 
 void TfrmProject::setProcess(int process)

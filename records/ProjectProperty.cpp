@@ -3,6 +3,7 @@
 #include "Attachments.h"
 #include "Common.h"
 #include "DbConversions.h"
+#include "FormNames.h"
 #include "KeywordCombos.h"
 #include "ListViewCommon.h"
 #include "RecordValues.h"
@@ -28,13 +29,6 @@
 #include <memory>
 
 namespace {
-const QString CustomerPicker = QStringLiteral("TfrmCustomerLookForList");
-const QString CorrManPicker = QStringLiteral("TfrmRelatedManLookForList");
-const QString ProductPicker = QStringLiteral("TfrmProductLookForList");
-const QString ProductEditorForm = QStringLiteral("TfrmInfoProductProperty");
-const QString ContractEditorForm = QStringLiteral("TfrmContractProperty");
-const QString CustomerEditorForm = QStringLiteral("TfrmCustomerProperty");
-const QString CorrManEditorForm = QStringLiteral("TfrmRelatedManProperty");
 constexpr int SucceededProcess = 4;
 constexpr int FailedProcess = 5;
 constexpr int RemarkColumn = 4; // 影响描述 of the customer, contact person and rival pages
@@ -102,7 +96,7 @@ bool deleteLinks(const LinkPage& link, int projectId, const QList<int>& ids)
 } // namespace
 
 TfrmProjectProperty::TfrmProjectProperty(QWidget* parent)
-    : RecordEditor(Setup{QStringLiteral("frmProjectProperty"), QStringLiteral("项目"), QStringLiteral("TfrmProject"),
+    : RecordEditor(Setup{QStringLiteral("frmProjectProperty"), QStringLiteral("项目"), FormName::Project,
                          QStringLiteral("lvwAll")},
                    parent)
 {
@@ -334,7 +328,7 @@ void TfrmProjectProperty::PresetCorrMan(int corrManId)
 void TfrmProjectProperty::cbxCustomerSelect(int index)
 {
     int key = -1;
-    if (!recordComboChosen(cbxCustomer, index, CustomerPicker, &key))
+    if (!recordComboChosen(cbxCustomer, index, FormName::CustomerLookForList, &key))
         return;
     FillRelatedCombos(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, -1);
     setModified();
@@ -343,7 +337,7 @@ void TfrmProjectProperty::cbxCustomerSelect(int index)
 void TfrmProjectProperty::cbxCorrManSelect(int index)
 {
     int key = -1;
-    if (!recordComboChosen(cbxCorrMan, index, CorrManPicker, &key))
+    if (!recordComboChosen(cbxCorrMan, index, FormName::RelatedManLookForList, &key))
         return;
     FillRelatedCombosFromCorrMan(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, FillRelatedCombos);
     setModified();
@@ -495,27 +489,27 @@ void TfrmProjectProperty::buildSubLists()
     // 有影响的客户: a double-click opens the customer.
     ImportantCustomerPage = linkPage("tshImportantCustomer", "lvwImportantCustomer", CustomerLinks, fiveTexts,
                                      {{"名称", 180}, {"区域", 80}, {"电话", 100}, {"传真", 100}, {"影响描述", 250}});
-    addCommand(ImportantCustomerPage, "tbnAddImportantCustomer", CustomerLinks, CustomerPicker, QStringLiteral("客户"));
+    addCommand(ImportantCustomerPage, "tbnAddImportantCustomer", CustomerLinks, FormName::CustomerLookForList, QStringLiteral("客户"));
     deleteCommand(ImportantCustomerPage, "tbnDeleteImportantCustomer", CustomerLinks, QStringLiteral("重要客户"),
                   QStringLiteral("客户"));
     describeCommand(ImportantCustomerPage, "tbnEditImportance", CustomerLinks, QStringLiteral("客户重要性描述"),
                     QStringLiteral("客户"), true);
     ImportantCustomerPage->setDoubleClick([this](int id) {
-        if (WindowRegistry::isRegistered(CustomerEditorForm))
-            P::openChildEditor(CustomerEditorForm, id, this);
+        if (WindowRegistry::isRegistered(FormName::CustomerProperty))
+            P::openChildEditor(FormName::CustomerProperty, id, this);
     });
 
     // 有影响的人: a double-click opens the contact person.
     ImportantCorrManPage = linkPage("tshImportantCorrMan", "lvwImportantCorrMan", CorrManLinks, fiveTexts,
                                     {{"联系人", 100}, {"职务", 80}, {"电话", 100}, {"电子邮件", 150}, {"影响描述", 250}});
-    addCommand(ImportantCorrManPage, "tbnAddImportantCorrMan", CorrManLinks, CorrManPicker, QStringLiteral("联系人"));
+    addCommand(ImportantCorrManPage, "tbnAddImportantCorrMan", CorrManLinks, FormName::RelatedManLookForList, QStringLiteral("联系人"));
     deleteCommand(ImportantCorrManPage, "tbnDeleteImportantCorrMan", CorrManLinks, QStringLiteral("重要联系人"),
                   QStringLiteral("联系人"));
     describeCommand(ImportantCorrManPage, "tbnEditImportantCorrMan", CorrManLinks, QStringLiteral("联系人重要性描述"),
                     QStringLiteral("联系人"), true);
     ImportantCorrManPage->setDoubleClick([this](int id) {
-        if (WindowRegistry::isRegistered(CorrManEditorForm))
-            P::openChildEditor(CorrManEditorForm, id, this);
+        if (WindowRegistry::isRegistered(FormName::RelatedManProperty))
+            P::openChildEditor(FormName::RelatedManProperty, id, this);
     });
 
     // 活动计划 and 活动历史: the project's actions, new ones preset with the project.
@@ -527,7 +521,7 @@ void TfrmProjectProperty::buildSubLists()
     // 竞争对手: only this page's rows count as duplicates; the description starts empty.
     RivalPage = linkPage("tshRival", "lvwRival", RivalLinks, fiveTexts,
                          {{"名称", 180}, {"区域", 80}, {"电话", 100}, {"传真", 100}, {"影响描述", 250}});
-    addCommand(RivalPage, "tbnAddRival", RivalLinks, CustomerPicker, QStringLiteral("客户"));
+    addCommand(RivalPage, "tbnAddRival", RivalLinks, FormName::CustomerLookForList, QStringLiteral("客户"));
     deleteCommand(RivalPage, "tbnDeleteRival", RivalLinks, QStringLiteral("竞争对手"), QStringLiteral("客户"));
     describeCommand(RivalPage, "tbnEditRival", RivalLinks, QStringLiteral("竞争对手的重要性描述"), QStringLiteral("竞争对手"), false);
 
@@ -535,10 +529,10 @@ void TfrmProjectProperty::buildSubLists()
     ProductPage = linkPage("tshProduct", "lvwProduct", ProductLinks,
                            {dtString, dtString, dtString, dtString, dtString, dtString, dtString},
                            {{"类别", 80}, {"名称", 150}, {"型号", 80}, {"编码", 80}, {"单位", 50}, {"单价", 70}, {"产品备注", 200}});
-    addCommand(ProductPage, "tbnAddProduct", ProductLinks, ProductPicker, QStringLiteral("产品"));
+    addCommand(ProductPage, "tbnAddProduct", ProductLinks, FormName::ProductLookForList, QStringLiteral("产品"));
     deleteCommand(ProductPage, "tbnDeleteProduct", ProductLinks, QStringLiteral("产品"), QStringLiteral("产品"));
     auto editProduct = [this](int id) {
-        QWidget* window = id >= 0 ? WindowRegistry::create(ProductEditorForm, this) : nullptr;
+        QWidget* window = id >= 0 ? WindowRegistry::create(FormName::InfoProductProperty, this) : nullptr;
         std::unique_ptr<QWidget> owned(window);
         auto* dialog = qobject_cast<QDialog*>(window);
         auto* record = windowAs<IRecordWindow>(window);
@@ -547,9 +541,9 @@ void TfrmProjectProperty::buildSubLists()
             dialog->exec();
     };
     ProductPage->addButton(QStringLiteral("tbnEditProduct"), QStringLiteral("编辑"), P::One,
-                           [this, editProduct] { editProduct(ProductPage->singleSelectedId()); }, {ProductEditorForm});
+                           [this, editProduct] { editProduct(ProductPage->singleSelectedId()); }, {FormName::InfoProductProperty});
     ProductPage->setDoubleClick([editProduct](int id) {
-        if (WindowRegistry::isRegistered(ProductEditorForm))
+        if (WindowRegistry::isRegistered(FormName::InfoProductProperty))
             editProduct(id);
     });
 
@@ -564,7 +558,7 @@ void TfrmProjectProperty::buildSubLists()
         return P::fillByIds(list, contractIds(recordId()), ContractDetail, {dtString, dtString, dtString, dtMoney, dtString}, false);
     });
     auto openContract = [this](int id) {
-        P::openChildEditor(ContractEditorForm, id, nullptr, [this, id](QWidget* editor) {
+        P::openChildEditor(FormName::ContractProperty, id, nullptr, [this, id](QWidget* editor) {
             if (id < 0)
                 P::preset(editor, &IRecordPreset::PresetProject, recordId());
             if (auto* saved = windowAs<ISavedNotify>(editor))
@@ -574,16 +568,16 @@ void TfrmProjectProperty::buildSubLists()
     ContractPage->addButton(QStringLiteral("ToolButton1"), QStringLiteral("新建"), P::Always, [this, openContract] {
         if (SaveBeforeAdding())
             openContract(-1);
-    }, {ContractEditorForm});
+    }, {FormName::ContractProperty});
     ContractPage->addButton(QStringLiteral("ToolButton2"), QStringLiteral("删除"), P::Always, [this] {
         ContractPage->deleteSelected(QStringLiteral("合同"), [](const QList<int>& ids) { return P::deleteRows(QStringLiteral("Contract"), ids); });
     });
     ContractPage->addButton(QStringLiteral("ToolButton3"), QStringLiteral("编辑"), P::Always, [this, openContract] {
         if (const int id = ContractPage->singleSelectedId(); id >= 0)
             openContract(id);
-    }, {ContractEditorForm});
+    }, {FormName::ContractProperty});
     ContractPage->setDoubleClick([openContract](int id) {
-        if (WindowRegistry::isRegistered(ContractEditorForm))
+        if (WindowRegistry::isRegistered(FormName::ContractProperty))
             openContract(id);
     });
 }

@@ -3,6 +3,7 @@
 #include "ChildActivation.h"
 #include "Clock.h"
 #include "Common.h"
+#include "FormNames.h"
 #include "Prompt.h"
 #include "RecordEditor.h"
 #include "RecordSearchDialog.h"
@@ -439,7 +440,7 @@ bool RecordListWindow::DeleteSelected()
 void RecordListWindow::PrintSelected(int summaryKind)
 {
     const int id = singleSelectedId();
-    QWidget* print = id >= 0 ? SharedDialog(QStringLiteral("TfrmPrint")) : nullptr;
+    QWidget* print = id >= 0 ? SharedDialog(FormName::Print) : nullptr;
     if (!print)
         return;
     if (auto* summary = windowAs<ISummaryPrint>(print))
@@ -450,7 +451,7 @@ void RecordListWindow::PrintSelected(int summaryKind)
 void RecordListWindow::NewActionForSelected(void (IRecordPreset::*presetOwner)(int))
 {
     const int id = singleSelectedId();
-    auto* editor = id >= 0 ? qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmActionProperty"))) : nullptr;
+    auto* editor = id >= 0 ? qobject_cast<QDialog*>(SharedDialog(FormName::ActionProperty)) : nullptr;
     if (!editor)
         return;
     if (auto* record = windowAs<IRecordWindow>(editor))
@@ -461,7 +462,7 @@ void RecordListWindow::NewActionForSelected(void (IRecordPreset::*presetOwner)(i
 
 void RecordListWindow::NewRelationForSelected(int relationKind)
 {
-    auto* dialog = qobject_cast<TfrmRelationDef*>(SharedDialog(QStringLiteral("TfrmRelationDef")));
+    auto* dialog = qobject_cast<TfrmRelationDef*>(SharedDialog(FormName::RelationDef));
     if (!dialog || m_list->selectedCount() == 0)
         return;
     dialog->RelationKind = relationKind;
@@ -471,7 +472,7 @@ void RecordListWindow::NewRelationForSelected(int relationKind)
 
 void RecordListWindow::ImportRecords(int importKind)
 {
-    auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmImport")));
+    auto* dialog = qobject_cast<QDialog*>(SharedDialog(FormName::Import));
     if (!dialog)
         return;
     if (auto* import = windowAs<ITransferDialog>(dialog))
@@ -481,7 +482,7 @@ void RecordListWindow::ImportRecords(int importKind)
 
 void RecordListWindow::ExportSelected(int exportKind)
 {
-    auto* dialog = qobject_cast<QDialog*>(SharedDialog(QStringLiteral("TfrmExport")));
+    auto* dialog = qobject_cast<QDialog*>(SharedDialog(FormName::Export));
     if (!dialog || m_list->selectedCount() == 0)
         return;
     if (auto* exporter = windowAs<ITransferDialog>(dialog)) {

@@ -18,6 +18,7 @@
 #include "CustomerLookForList.h"
 #include "CustomerProperty.h"
 #include "CustomerSearch.h"
+#include "FormNames.h"
 #include "InfoProduct.h"
 #include "InfoProductProperty.h"
 #include "InfoProductSearch.h"
@@ -40,57 +41,57 @@
 void RegisterRecordsWindows()
 {
     using K = WindowRegistry::Kind;
-    WindowRegistry::registerForm(QStringLiteral("TfrmPrintLetter"), K::Dialog, [](QWidget* p) { return new TfrmPrintLetter(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmSetLatterFace"), K::Dialog, [](QWidget* p) { return new TfrmSetLatterFace(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmActionProperty"), K::Dialog, [](QWidget* p) { return new TfrmActionProperty(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmActionMethod"), K::Dialog, [](QWidget* p) { return new TfrmActionMethod(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmActionTemplateLookForList"), K::Dialog,
+    WindowRegistry::registerForm(FormName::PrintLetter, K::Dialog, [](QWidget* p) { return new TfrmPrintLetter(p); });
+    WindowRegistry::registerForm(FormName::SetLatterFace, K::Dialog, [](QWidget* p) { return new TfrmSetLatterFace(p); });
+    WindowRegistry::registerForm(FormName::ActionProperty, K::Dialog, [](QWidget* p) { return new TfrmActionProperty(p); });
+    WindowRegistry::registerForm(FormName::ActionMethod, K::Dialog, [](QWidget* p) { return new TfrmActionMethod(p); });
+    WindowRegistry::registerForm(FormName::ActionTemplateLookForList, K::Dialog,
                                  [](QWidget* p) { return new TfrmActionTemplateLookForList(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmActionLookForList"), K::Dialog,
+    WindowRegistry::registerForm(FormName::ActionLookForList, K::Dialog,
                                  [](QWidget* p) { return new TfrmActionLookForList(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmCustomer"), K::Child, [](QWidget* p) { return new TfrmCustomer(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmCustomerProperty"), K::Child,
+    WindowRegistry::registerForm(FormName::Customer, K::Child, [](QWidget* p) { return new TfrmCustomer(p); });
+    WindowRegistry::registerForm(FormName::CustomerProperty, K::Child,
                                  [](QWidget* p) { return new TfrmCustomerProperty(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmCustomerLookForList"), K::Dialog,
+    WindowRegistry::registerForm(FormName::CustomerLookForList, K::Dialog,
                                  [](QWidget* p) { return new TfrmCustomerLookForList(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManLookForList"), K::Dialog,
+    WindowRegistry::registerForm(FormName::RelatedManLookForList, K::Dialog,
                                  [](QWidget* p) { return new TfrmRelatedManLookForList(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmCustomerSearch"), K::Dialog,
+    WindowRegistry::registerForm(FormName::CustomerSearch, K::Dialog,
                                  [](QWidget* p) { return new TfrmCustomerSearch(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManSearch"), K::Dialog,
+    WindowRegistry::registerForm(FormName::RelatedManSearch, K::Dialog,
                                  [](QWidget* p) { return new TfrmRelatedManSearch(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmRelationDef"), K::Dialog, [](QWidget* p) { return new TfrmRelationDef(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmAttachmentProperty"), K::Dialog,
+    WindowRegistry::registerForm(FormName::RelationDef, K::Dialog, [](QWidget* p) { return new TfrmRelationDef(p); });
+    WindowRegistry::registerForm(FormName::AttachmentProperty, K::Dialog,
                                  [](QWidget* p) { return new TfrmAttachmentProperty(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmPrint"), K::Dialog, [](QWidget* p) { return new TfrmPrint(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmMyCalendar"), K::Child, [](QWidget* p) { return new TfrmMyCalendar(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmAction"), K::Child, [](QWidget* p) { return new TfrmAction(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmActionSearch"), K::Dialog, [](QWidget* p) { return new TfrmActionSearch(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmActionSetTimeRange"), K::Dialog,
+    WindowRegistry::registerForm(FormName::Print, K::Dialog, [](QWidget* p) { return new TfrmPrint(p); });
+    WindowRegistry::registerForm(FormName::MyCalendar, K::Child, [](QWidget* p) { return new TfrmMyCalendar(p); });
+    WindowRegistry::registerForm(FormName::Action, K::Child, [](QWidget* p) { return new TfrmAction(p); });
+    WindowRegistry::registerForm(FormName::ActionSearch, K::Dialog, [](QWidget* p) { return new TfrmActionSearch(p); });
+    WindowRegistry::registerForm(FormName::ActionSetTimeRange, K::Dialog,
                                  [](QWidget* p) { return new TfrmActionSetTimeRange(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmActionResult"), K::Dialog, [](QWidget* p) { return new TfrmActionResult(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedMan"), K::Child, [](QWidget* p) { return new TfrmRelatedMan(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManProperty"), K::Child,
+    WindowRegistry::registerForm(FormName::ActionResult, K::Dialog, [](QWidget* p) { return new TfrmActionResult(p); });
+    WindowRegistry::registerForm(FormName::RelatedMan, K::Child, [](QWidget* p) { return new TfrmRelatedMan(p); });
+    WindowRegistry::registerForm(FormName::RelatedManProperty, K::Child,
                                  [](QWidget* p) { return new TfrmRelatedManProperty(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmContractNewPaying"), K::Dialog,
+    WindowRegistry::registerForm(FormName::ContractNewPaying, K::Dialog,
                                  [](QWidget* p) { return new TfrmContractNewPaying(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmProject"), K::Child, [](QWidget* p) { return new TfrmProject(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmProjectProperty"), K::Child,
+    WindowRegistry::registerForm(FormName::Project, K::Child, [](QWidget* p) { return new TfrmProject(p); });
+    WindowRegistry::registerForm(FormName::ProjectProperty, K::Child,
                                  [](QWidget* p) { return new TfrmProjectProperty(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmProjectSearch"), K::Dialog, [](QWidget* p) { return new TfrmProjectSearch(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmProjectLookForList"), K::Dialog,
+    WindowRegistry::registerForm(FormName::ProjectSearch, K::Dialog, [](QWidget* p) { return new TfrmProjectSearch(p); });
+    WindowRegistry::registerForm(FormName::ProjectLookForList, K::Dialog,
                                  [](QWidget* p) { return new TfrmProjectLookForList(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmContractLookForList"), K::Dialog,
+    WindowRegistry::registerForm(FormName::ContractLookForList, K::Dialog,
                                  [](QWidget* p) { return new TfrmContractLookForList(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoProduct"), K::Child, [](QWidget* p) { return new TfrmInfoProduct(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoProductProperty"), K::Dialog,
+    WindowRegistry::registerForm(FormName::InfoProduct, K::Child, [](QWidget* p) { return new TfrmInfoProduct(p); });
+    WindowRegistry::registerForm(FormName::InfoProductProperty, K::Dialog,
                                  [](QWidget* p) { return new TfrmInfoProductProperty(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoProductSearch"), K::Dialog,
+    WindowRegistry::registerForm(FormName::InfoProductSearch, K::Dialog,
                                  [](QWidget* p) { return new TfrmInfoProductSearch(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmProductLookForList"), K::Dialog,
+    WindowRegistry::registerForm(FormName::ProductLookForList, K::Dialog,
                                  [](QWidget* p) { return new TfrmProductLookForList(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmContract"), K::Child, [](QWidget* p) { return new TfrmContract(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmContractProperty"), K::Child,
+    WindowRegistry::registerForm(FormName::Contract, K::Child, [](QWidget* p) { return new TfrmContract(p); });
+    WindowRegistry::registerForm(FormName::ContractProperty, K::Child,
                                  [](QWidget* p) { return new TfrmContractProperty(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmContractSearch"), K::Dialog, [](QWidget* p) { return new TfrmContractSearch(p); });
+    WindowRegistry::registerForm(FormName::ContractSearch, K::Dialog, [](QWidget* p) { return new TfrmContractSearch(p); });
 }

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Common.h"
+#include "FormNames.h"
 #include "KeywordCombos.h"
 #include "RecordValues.h"
 #include "SubListPage.h"
@@ -17,9 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString EditorForm = QStringLiteral("TfrmRelatedManProperty");
-const QString CompositionForm = QStringLiteral("TfrmCommunicationTools");
-const QString EnvelopeForm = QStringLiteral("TfrmPrintLetter");
 constexpr int PersonalColumn = 2;
 constexpr int MainColumn = 5;
 } // namespace
@@ -61,44 +59,44 @@ TfrmRelatedMan::TfrmRelatedMan(QWidget* parent)
     addKeywordView(QStringLiteral("按照客户查看"), 0, QStringLiteral("Customer"), KeywordComboLoader(TKeywordTable::Customer),
                    QStringLiteral("所有业务联系人"), QStringLiteral("CorrMan.Personal = 0"));
     addFixedView(QStringLiteral("所有联系人"), -2, [] { return SqlCondition(QStringLiteral("SELECT ID FROM CorrMan")); });
-    addSearchView(QStringLiteral("特殊查找..."), QStringLiteral("TfrmRelatedManSearch"));
+    addSearchView(QStringLiteral("特殊查找..."), FormName::RelatedManSearch);
 
     setSummaryPanel(buildSummary());
 
     using R = Rule;
     acnNew = addCommand(QStringLiteral("acnNew"), QStringLiteral("新建"), R::Always, [this] { openContactEditor(-1); },
-                        {EditorForm});
+                        {FormName::RelatedManProperty});
     acnDelete = addCommand(QStringLiteral("acnDelete"), QStringLiteral("删除"), R::AtLeastOne, [this] { DeleteSelected(); });
     acnEdit = addCommand(QStringLiteral("acnEdit"), QStringLiteral("编辑"), R::One, [this] {
         if (singleSelectedId() >= 0)
             openContactEditor(singleSelectedId());
-    }, {EditorForm});
+    }, {FormName::RelatedManProperty});
     acnPrint = addCommand(QStringLiteral("acnPrint"), QStringLiteral("打印"), R::One, [this] { PrintSelected(1); },
-                          {QStringLiteral("TfrmPrint")});
+                          {FormName::Print});
     acnPrintLetter = addCommand(QStringLiteral("acnPrintLetter"), QStringLiteral("打印信封"), R::AtLeastOne, [this] {
         const QStringList ids = selectedIdTexts();
         if (ids.isEmpty())
             return;
-        RunDialogOnce(EnvelopeForm, [&ids](QWidget* w) {
+        RunDialogOnce(FormName::PrintLetter, [&ids](QWidget* w) {
             if (auto* envelopes = windowAs<IIdReceiver>(w))
                 envelopes->SetContactIds(ids);
         });
-    }, {EnvelopeForm});
+    }, {FormName::PrintLetter});
     acnSendMail = addCommand(QStringLiteral("acnSendMail"), QStringLiteral("发送邮件"), R::AtLeastOne,
-                             [this] { sendToComposition(0); }, {CompositionForm});
+                             [this] { sendToComposition(0); }, {FormName::CommunicationTools});
     acnSendFax = addCommand(QStringLiteral("acnSendFax"), QStringLiteral("发送传真"), R::Unmanaged,
-                            [this] { sendToComposition(2); }, {CompositionForm});
+                            [this] { sendToComposition(2); }, {FormName::CommunicationTools});
     acnSendShortMessage = addCommand(QStringLiteral("acnSendShortMessage"), QStringLiteral("发送手机短消息"), R::Unmanaged,
-                                     [this] { sendToComposition(1); }, {CompositionForm});
+                                     [this] { sendToComposition(1); }, {FormName::CommunicationTools});
     acnNewAction = addCommand(QStringLiteral("acnNewAction"), QStringLiteral("新建活动(&A)"), R::One,
-                              [this] { NewActionForSelected(&IRecordPreset::PresetCorrMan); }, {QStringLiteral("TfrmActionProperty")});
+                              [this] { NewActionForSelected(&IRecordPreset::PresetCorrMan); }, {FormName::ActionProperty});
     acnNewRelation = addCommand(QStringLiteral("acnNewRelation"), QStringLiteral("新建关系(&R)"), R::AtLeastOne,
-                                [this] { NewRelationForSelected(1); }, {QStringLiteral("TfrmRelationDef")});
+                                [this] { NewRelationForSelected(1); }, {FormName::RelationDef});
     acnNewProject = addCommand(QStringLiteral("acnNewProject"), QStringLiteral("新建项目"), R::One, [this] {
         if (const int id = singleSelectedId(); id >= 0)
-            OpenEditor(QStringLiteral("TfrmProjectProperty"), -1,
+            OpenEditor(FormName::ProjectProperty, -1,
                        [id](QWidget* editor) { SubListPage::preset(editor, &IRecordPreset::PresetCorrMan, id); });
-    }, {QStringLiteral("TfrmProjectProperty")});
+    }, {FormName::ProjectProperty});
     acnValid = addCommand(QStringLiteral("acnValid"), QStringLiteral("有效(&V)"), R::One, [this] { acnValidExecute(); });
     acnValid->setCheckable(true);
     acnMain = addCommand(QStringLiteral("acnMain"), QStringLiteral("主联系人"), R::One,
@@ -109,9 +107,9 @@ TfrmRelatedMan::TfrmRelatedMan(QWidget* parent)
     });
     acnPersonal->setCheckable(true);
     acnImport = addCommand(QStringLiteral("acnImport"), QStringLiteral("导入(&I)"), R::Always, [] { ImportRecords(1); },
-                           {QStringLiteral("TfrmImport")});
+                           {FormName::Import});
     acnExport = addCommand(QStringLiteral("acnExport"), QStringLiteral("导出(&E)"), R::AtLeastOne, [this] { ExportSelected(1); },
-                           {QStringLiteral("TfrmExport")});
+                           {FormName::Export});
 
     for (QAction* a : {acnNew, acnDelete, acnEdit, acnPrint})
         addToolButton(a);
@@ -193,7 +191,7 @@ void TfrmRelatedMan::UpdateCommandStates(int selectedCount)
 
 void TfrmRelatedMan::openContactEditor(int id)
 {
-    OpenEditor(EditorForm, id, {}, true);
+    OpenEditor(FormName::RelatedManProperty, id, {}, true);
 }
 
 void TfrmRelatedMan::sendToComposition(int channel)
@@ -201,7 +199,7 @@ void TfrmRelatedMan::sendToComposition(int channel)
     const QStringList ids = selectedIdTexts();
     if (ids.isEmpty())
         return;
-    RunDialogOnce(CompositionForm, [&ids, channel](QWidget* w) {
+    RunDialogOnce(FormName::CommunicationTools, [&ids, channel](QWidget* w) {
         if (auto* receiver = windowAs<IIdReceiver>(w))
             receiver->SetContactIds(ids);
         if (auto* compose = windowAs<IChannelWindow>(w))

@@ -2,6 +2,7 @@
 
 #include "Attachments.h"
 #include "Common.h"
+#include "FormNames.h"
 #include "KeywordCombos.h"
 #include "RelatedRecordPages.h"
 #include "Relations.h"
@@ -34,7 +35,7 @@ const QDate DefaultBirthday(1990, 1, 1);
 } // namespace
 
 TfrmRelatedManProperty::TfrmRelatedManProperty(QWidget* parent)
-    : RecordEditor(Setup{QStringLiteral("frmRelatedManProperty"), QStringLiteral("联系人"), QStringLiteral("TfrmRelatedMan"),
+    : RecordEditor(Setup{QStringLiteral("frmRelatedManProperty"), QStringLiteral("联系人"), FormName::RelatedMan,
                          QStringLiteral("lvwAll")},
                    parent)
 {
@@ -304,7 +305,7 @@ void TfrmRelatedManProperty::cbxCustomerSelect(int index)
     if (cbxCustomer->itemData(index).toInt() != NoneId)
         return;
     // A picker that is not part of this build opens nothing; the customer stays as it is.
-    QWidget* window = WindowRegistry::create(QStringLiteral("TfrmCustomerLookForList"), this);
+    QWidget* window = WindowRegistry::create(FormName::CustomerLookForList, this);
     auto* picker = qobject_cast<QDialog*>(window);
     if (!picker) {
         delete window;

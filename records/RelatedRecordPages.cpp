@@ -3,6 +3,7 @@
 #include "ActionStateImages.h"
 #include "AttachmentProperty.h"
 #include "Attachments.h"
+#include "FormNames.h"
 #include "RelationDef.h"
 #include "Relations.h"
 #include "SharedDialogs.h"
@@ -15,11 +16,6 @@
 #include <QToolButton>
 
 namespace {
-const QString ActionEditorForm = QStringLiteral("TfrmActionProperty");
-const QString ProjectEditorForm = QStringLiteral("TfrmProjectProperty");
-const QString ActionResultForm = QStringLiteral("TfrmActionResult");
-const QString RelationForm = QStringLiteral("TfrmRelationDef");
-const QString AttachmentForm = QStringLiteral("TfrmAttachmentProperty");
 
 // Keyword tables are joined outer: a row whose keyword is gone stays visible and deletable.
 const QString ActionDetail = QStringLiteral(
@@ -46,7 +42,7 @@ void refreshEditor(const RelatedPageOwner& owner)
 // refreshAfterSave each save reloads the owner's editor.
 void openAction(int id, bool refreshAfterSave, void (IRecordPreset::*presetOwner)(int), const RelatedPageOwner& owner)
 {
-    QWidget* editor = SharedDialogs::Get(ActionEditorForm);
+    QWidget* editor = SharedDialogs::Get(FormName::ActionProperty);
     if (!editor)
         return;
     if (auto* record = windowAs<IRecordWindow>(editor))
@@ -58,7 +54,7 @@ void openAction(int id, bool refreshAfterSave, void (IRecordPreset::*presetOwner
 
 void openRelation(int relationKind, int otherId, const RelatedPageOwner& owner)
 {
-    auto* dialog = qobject_cast<TfrmRelationDef*>(SharedDialogs::Get(RelationForm));
+    auto* dialog = qobject_cast<TfrmRelationDef*>(SharedDialogs::Get(FormName::RelationDef));
     RelationRow row;
     if (!dialog || !ReadRelation(relationKind, owner.ownerId(), otherId, &row))
         return;
@@ -75,7 +71,7 @@ void openRelation(int relationKind, int otherId, const RelatedPageOwner& owner)
 
 void openAttachment(int ownerKind, int id, const RelatedPageOwner& owner)
 {
-    auto* dialog = qobject_cast<TfrmAttachmentProperty*>(SharedDialogs::Get(AttachmentForm));
+    auto* dialog = qobject_cast<TfrmAttachmentProperty*>(SharedDialogs::Get(FormName::AttachmentProperty));
     if (!dialog)
         return;
     dialog->Related = ownerKind;
@@ -108,27 +104,27 @@ ActionPages MakeActionPages(QWidget* planPage, QWidget* historyPage, const QStri
     plan->addButton(QStringLiteral("tbnNewActionPlan"), QStringLiteral("新建"), P::Always, [presetOwner, owner] {
         if (owner.saveFirst())
             openAction(-1, true, presetOwner, owner);
-    }, {ActionEditorForm});
+    }, {FormName::ActionProperty});
     plan->addButton(QStringLiteral("tbnDeleteActionPlan"), QStringLiteral("删除"), P::AtLeastOne, [plan] {
         plan->deleteSelected(QStringLiteral("活动"), [](const QList<int>& ids) { return P::deleteRows(QStringLiteral("Action_1"), ids); });
     });
     plan->addButton(QStringLiteral("tbnEditActionPlan"), QStringLiteral("编辑"), P::One, [plan, presetOwner, owner] {
         if (const int id = plan->singleSelectedId(); id >= 0)
             openAction(id, true, presetOwner, owner);
-    }, {ActionEditorForm});
+    }, {FormName::ActionProperty});
     QToolButton* finish = plan->addButton(QStringLiteral("tbnFinishActionPlan"), QStringLiteral("设为完成"), P::One, [plan, owner] {
         if (const int id = plan->singleSelectedId(); id >= 0 && dmeDatabase) {
             P::toggleActionFinished(id);
             refreshEditor(owner);
         }
-    }, {ActionResultForm});
+    }, {FormName::ActionResult});
     finish->setCheckable(true);
     plan->setAfterUpdate([plan, finish] {
         const int id = plan->singleSelectedId();
         finish->setChecked(id >= 0 && dmeDatabase && dmeDatabase->IsActionFinished(id));
     });
     plan->setDoubleClick([presetOwner, owner](int id) {
-        if (WindowRegistry::isRegistered(ActionEditorForm))
+        if (WindowRegistry::isRegistered(FormName::ActionProperty))
             openAction(id, true, presetOwner, owner);
     });
 
@@ -182,7 +178,7 @@ SubListPage* MakeProjectPage(QWidget* page, const QString& ownerColumn, void (IR
                            "LEFT JOIN Probability ON Probability.ID=Project.Probability WHERE Project.ID=:ID"),
             {dtString, dtString, dtString, dtMoney, dtDate, dtString}, false);
     });
-    AddChildEditorCommands(p, ProjectEditorForm, QStringLiteral("Project"), QStringLiteral("项目"), QStringLiteral("Project"),
+    AddChildEditorCommands(p, FormName::ProjectProperty, QStringLiteral("Project"), QStringLiteral("项目"), QStringLiteral("Project"),
                            presetOwner, owner);
     return p;
 }
@@ -200,7 +196,7 @@ SubListPage* MakeRelationPage(QWidget* page, int relationKind, const QString& ot
                                                  : LoadCorrManRelations(list, owner.ownerId());
     });
     p->addButton(QStringLiteral("tbnNewRelationWithFather"), QStringLiteral("关联"), P::Always, [relationKind, owner] {
-        auto* dialog = owner.saveFirst() ? qobject_cast<TfrmRelationDef*>(SharedDialogs::Get(RelationForm)) : nullptr;
+        auto* dialog = owner.saveFirst() ? qobject_cast<TfrmRelationDef*>(SharedDialogs::Get(FormName::RelationDef)) : nullptr;
         if (!dialog)
             return;
         dialog->RelationKind = relationKind;
@@ -208,7 +204,7 @@ SubListPage* MakeRelationPage(QWidget* page, int relationKind, const QString& ot
         dialog->Object2Ids.clear();
         P::execWithOnSaved(dialog, owner.editor);
         dialog->Object1Id = -1;
-    }, {RelationForm});
+    }, {FormName::RelationDef});
     p->addButton(QStringLiteral("tbnDeleteRelation"), QStringLiteral("取消"), P::AtLeastOne, [p, relationKind, owner] {
         p->deleteSelected(QStringLiteral("关联"), [relationKind, owner](const QList<int>& others) {
             return DeleteRelations(relationKind, owner.ownerId(), others);
@@ -217,9 +213,9 @@ SubListPage* MakeRelationPage(QWidget* page, int relationKind, const QString& ot
     p->addButton(QStringLiteral("tbnEditRelation"), QStringLiteral("编辑"), P::One, [p, relationKind, owner] {
         if (const QList<int> others = p->list->selectedIds(); !others.isEmpty())
             openRelation(relationKind, others.first(), owner);
-    }, {RelationForm});
+    }, {FormName::RelationDef});
     p->setDoubleClick([p, relationKind, owner](int) {
-        if (const QList<int> others = p->list->selectedIds(); !others.isEmpty() && WindowRegistry::isRegistered(RelationForm))
+        if (const QList<int> others = p->list->selectedIds(); !others.isEmpty() && WindowRegistry::isRegistered(FormName::RelationDef))
             openRelation(relationKind, others.first(), owner);
     });
     return p;
@@ -235,14 +231,14 @@ SubListPage* MakeAttachmentPage(QWidget* page, int ownerKind, const RelatedPageO
     p->addButton(QStringLiteral("tbnNewAttachment"), QStringLiteral("新建"), P::Always, [ownerKind, owner] {
         if (owner.saveFirst())
             openAttachment(ownerKind, -1, owner);
-    }, {AttachmentForm});
+    }, {FormName::AttachmentProperty});
     p->addButton(QStringLiteral("tbnDeleteAttachment"), QStringLiteral("删除"), P::AtLeastOne, [p] {
         p->deleteSelected(QStringLiteral("附件"), [](const QList<int>& ids) { return DeleteAttachments(ids); });
     });
     p->addButton(QStringLiteral("tbnEditAttachment"), QStringLiteral("编辑"), P::One, [p, ownerKind, owner] {
         if (const int id = p->singleSelectedId(); id >= 0)
             openAttachment(ownerKind, id, owner);
-    }, {AttachmentForm});
+    }, {FormName::AttachmentProperty});
     p->setDoubleClick([](int id) { OpenAttachmentFile(id); });
     return p;
 }

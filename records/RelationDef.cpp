@@ -1,6 +1,7 @@
 #include "RelationDef.h"
 
 #include "Common.h"
+#include "FormNames.h"
 #include "KeywordCombos.h"
 #include "ListView.h"
 #include "ListViewCommon.h"
@@ -168,8 +169,8 @@ void TfrmRelationDef::UpdateOkButton()
 
 bool TfrmRelationDef::pickRecord(int* key)
 {
-    QWidget* window = SharedDialogs::Get(isContacts() ? QStringLiteral("TfrmRelatedManLookForList")
-                                                       : QStringLiteral("TfrmCustomerLookForList"));
+    QWidget* window = SharedDialogs::Get(isContacts() ? FormName::RelatedManLookForList
+                                                       : FormName::CustomerLookForList);
     auto* picker = qobject_cast<QDialog*>(window);
     auto* chosen = windowAs<IRecordPicker>(window);
     if (!picker || !chosen || picker->exec() != QDialog::Accepted)

@@ -5,6 +5,7 @@
 #include "ActionResult.h"
 #include "AppInfo.h"
 #include "Common.h"
+#include "FormNames.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
 #include "WindowInterfaces.h"
@@ -202,7 +203,7 @@ void SubListPage::toggleActionFinished(int actionId)
     // The stored state decides, not the button's (the click has toggled it already).
     SqlCondition statement;
     if (!dmeDatabase->IsActionFinished(actionId)) {
-        auto* result = qobject_cast<TfrmActionResult*>(SharedDialogs::Get(QStringLiteral("TfrmActionResult")));
+        auto* result = qobject_cast<TfrmActionResult*>(SharedDialogs::Get(FormName::ActionResult));
         if (result && result->exec() == QDialog::Accepted) {
             statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
             statement.append(statement.addText(result->ResultText()));

@@ -39,8 +39,13 @@ kelvray_install_deps() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing || return 1
 }
 
+# kelvray_build TOP [TARGET...]: configures build/ (optimised, without debug information) and
+# builds the targets named, or everything of the default build.
 kelvray_build() {
   local top="$1"
-  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
-  cmake --build "$top/build" --parallel "$(nproc)" || return 1
+  shift
+  cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || return 1
+  local targets=()
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake --build "$top/build" --parallel "$(nproc)" "${targets[@]}" || return 1
 }

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Clock.h"
+#include "FormNames.h"
 #include "ImportExistingObject.h"
 #include "ImportFile.h"
 #include "Prompt.h"
@@ -58,7 +59,7 @@ QCheckBox* checkBox(QWidget* parent, const QString& text, const char* name)
 
 TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TfrmImport"));
+    setObjectName(FormName::Import);
     setModal(true);
     resize(720, 480);
 
@@ -604,7 +605,7 @@ bool TfrmImport::RunImport(int count)
         QApplication::processEvents();
         shown.restart();
     };
-    auto* asker = qobject_cast<TfrmImportExistingObject*>(SharedDialogs::Get(QStringLiteral("TfrmImportExistingObject")));
+    auto* asker = qobject_cast<TfrmImportExistingObject*>(SharedDialogs::Get(FormName::ImportExistingObject));
     TImportRun run(*dmeDatabase, ImportKind, targets(), [&](const TImportQuestion& q, const QString& value) {
         if (!asker)
             return TImportAnswer::Cancel;

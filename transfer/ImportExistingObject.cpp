@@ -1,5 +1,7 @@
 #include "ImportExistingObject.h"
 
+
+#include "FormNames.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +11,7 @@
 
 TfrmImportExistingObject::TfrmImportExistingObject(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TfrmImportExistingObject"));
+    setObjectName(FormName::ImportExistingObject);
     setModal(true);
     resize(460, 300);
 

@@ -1,5 +1,6 @@
 #include "LoadDataFromOutLook.h"
 
+#include "FormNames.h"
 #include "LoadDataFromOutLookContacts.h"
 #include "Prompt.h"
 #include "dmeDatabase.h"
@@ -14,7 +15,7 @@
 
 TfrmLoadDataFromOutLook::TfrmLoadDataFromOutLook(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TfrmLoadDataFromOutLook"));
+    setObjectName(FormName::LoadDataFromOutLook);
     setWindowTitle(QStringLiteral("从OutLook导入联系人、客户......"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);

@@ -1,6 +1,7 @@
 #include "TransferWindows.h"
 
 #include "Export.h"
+#include "FormNames.h"
 #include "WindowRegistry.h"
 #include "ImportData.h"
 #include "ImportExistingObject.h"
@@ -8,11 +9,11 @@
 
 void RegisterTransferWindows()
 {
-    WindowRegistry::registerForm(QStringLiteral("TfrmImport"), WindowRegistry::Kind::Dialog, [](QWidget* p) { return new TfrmImport(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmImportExistingObject"), WindowRegistry::Kind::Dialog,
+    WindowRegistry::registerForm(FormName::Import, WindowRegistry::Kind::Dialog, [](QWidget* p) { return new TfrmImport(p); });
+    WindowRegistry::registerForm(FormName::ImportExistingObject, WindowRegistry::Kind::Dialog,
                                  [](QWidget* p) { return new TfrmImportExistingObject(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmLoadDataFromOutLook"), WindowRegistry::Kind::Dialog,
+    WindowRegistry::registerForm(FormName::LoadDataFromOutLook, WindowRegistry::Kind::Dialog,
                                  [](QWidget* p) { return new TfrmLoadDataFromOutLook(p); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmExport"), WindowRegistry::Kind::Dialog,
+    WindowRegistry::registerForm(FormName::Export, WindowRegistry::Kind::Dialog,
                                  [](QWidget* parent) { return new TfrmExport(parent); });
 }

@@ -1,5 +1,6 @@
 #include "CoreWindows.h"
 
+#include "FormNames.h"
 #include "InfoTypeProperty.h"
 #include "RegisterInServer.h"
 #include "RegisteredClientList.h"
@@ -8,12 +9,12 @@
 
 void RegisterCoreWindows()
 {
-    WindowRegistry::registerForm(QStringLiteral("TfrmSystemOption"), WindowRegistry::Kind::Dialog,
+    WindowRegistry::registerForm(FormName::SystemOption, WindowRegistry::Kind::Dialog,
                                  [](QWidget* parent) { return new TfrmSystemOption(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmInfoTypeProperty"), WindowRegistry::Kind::Dialog,
+    WindowRegistry::registerForm(FormName::InfoTypeProperty, WindowRegistry::Kind::Dialog,
                                  [](QWidget* parent) { return new TfrmInfoTypeProperty(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmRegisterInServer"), WindowRegistry::Kind::Dialog,
+    WindowRegistry::registerForm(FormName::RegisterInServer, WindowRegistry::Kind::Dialog,
                                  [](QWidget* parent) { return new TfrmRegisterInServer(parent); });
-    WindowRegistry::registerForm(QStringLiteral("TfrmRegisteredClientList"), WindowRegistry::Kind::Dialog,
+    WindowRegistry::registerForm(FormName::RegisteredClientList, WindowRegistry::Kind::Dialog,
                                  [](QWidget* parent) { return new TfrmRegisteredClientList(parent); });
 }

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "DataModuleResourceData.h"
+#include "FormNames.h"
 #include "LanNetwork.h"
 #include "Main.h"
 #include "Prompt.h"
@@ -113,6 +114,6 @@ void TDataSourceSwitch::Switch(int index)
     }
     m_pathInUse = path;
     SelectInUse();
-    if (WindowRegistry::isRegistered(QStringLiteral("TfrmMyCalendar")))
-        m_main->OpenChildWindow(QStringLiteral("TfrmMyCalendar"));
+    if (WindowRegistry::isRegistered(FormName::MyCalendar))
+        m_main->OpenChildWindow(FormName::MyCalendar);
 }

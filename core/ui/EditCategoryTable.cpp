@@ -1,6 +1,7 @@
 #include "EditCategoryTable.h"
 
 #include "DataSetModel.h"
+#include "FormNames.h"
 #include "LazyConnection.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -11,7 +12,7 @@
 QString EditCategoryTable(TLazyConnection* connection, const QString& connectionString, const QString& caption,
                           const QString& table, const QString& nameField, TDataSetModel* dataSet, QWidget* parent)
 {
-    QPointer<QWidget> editor = WindowRegistry::create(QStringLiteral("TfrmInfoTypeProperty"), parent);
+    QPointer<QWidget> editor = WindowRegistry::create(FormName::InfoTypeProperty, parent);
     auto* dialog = qobject_cast<QDialog*>(editor.data());
     auto* categories = windowAs<ICategoryEditor>(editor.data());
     if (!dialog || !categories) {

@@ -8,6 +8,7 @@
 #include "Common.h"
 #include "DataSourceSwitch.h"
 #include "DesktopOpener.h"
+#include "FormNames.h"
 #include "FormPrinter.h"
 #include "ListViewCommon.h"
 #include "NavBar.h"
@@ -227,32 +228,32 @@ void TfrmMain::buildMenus()
                                QStringLiteral("活动|日常工作的行动，如") + dq + QStringLiteral("电话") + dq
                                    + QStringLiteral("、") + dq + QStringLiteral("会晤") + dq + QStringLiteral("等"),
                                QStringLiteral("mnuNewAction"), [this] { NewActionClick(); },
-                               {QStringLiteral("TfrmActionProperty")}));
+                               {FormName::ActionProperty}));
     fileNew->addSeparator();
     fileNew->addAction(command(QStringLiteral("客户"), QStringLiteral("与您有业务联系的单位或个人"),
                                QStringLiteral("mnuNewCustomer"),
-                               [this] { newRecord(QStringLiteral("TfrmCustomerProperty")); },
-                               {QStringLiteral("TfrmCustomerProperty")}));
+                               [this] { newRecord(FormName::CustomerProperty); },
+                               {FormName::CustomerProperty}));
     fileNew->addAction(command(QStringLiteral("联系人"),
                                QStringLiteral("联系人|各种人，包括") + dq + QStringLiteral("同学") + dq
                                    + QStringLiteral("、") + dq + QStringLiteral("客户联系人") + dq + QStringLiteral("等"),
                                QStringLiteral("mnuNewRelatedMan"),
-                               [this] { newRecord(QStringLiteral("TfrmRelatedManProperty")); },
-                               {QStringLiteral("TfrmRelatedManProperty")}));
+                               [this] { newRecord(FormName::RelatedManProperty); },
+                               {FormName::RelatedManProperty}));
     fileNew->addSeparator();
     fileNew->addAction(command(QStringLiteral("项目"), QStringLiteral("项目|与客户相关的项目"),
                                QStringLiteral("mnuNewProject"),
-                               [this] { newRecord(QStringLiteral("TfrmProjectProperty")); },
-                               {QStringLiteral("TfrmProjectProperty")}));
+                               [this] { newRecord(FormName::ProjectProperty); },
+                               {FormName::ProjectProperty}));
     fileNew->addAction(command(QStringLiteral("合同"), QStringLiteral("合同|与客户相关的合同"),
                                QStringLiteral("mnuNewContract"),
-                               [this] { newRecord(QStringLiteral("TfrmContractProperty")); },
-                               {QStringLiteral("TfrmContractProperty")}));
+                               [this] { newRecord(FormName::ContractProperty); },
+                               {FormName::ContractProperty}));
     file->addAction(command(QStringLiteral("保存(&S)"), QStringLiteral("保存|保存系统中没有保存的数据"),
                             QStringLiteral("mnuSave"), [this] { SaveClick(); }));
     file->addSeparator();
 
-    const QString importForm = QStringLiteral("TfrmImport");
+    const QString importForm = FormName::Import;
     auto importKind = [this, importForm](int kind) {
         showSharedDialog(importForm, [kind](QWidget* w) {
             if (auto* import = windowAs<ITransferDialog>(w))
@@ -268,15 +269,15 @@ void TfrmMain::buildMenus()
                                   QStringLiteral("mnuImportRelatedMan"), [importKind] { importKind(1); }, {importForm}));
     fileImport->addSeparator();
     fileImport->addAction(command(QStringLiteral("从 OutLook 导入"), {}, QStringLiteral("mnuImportOutLook"),
-                                  [this] { runDialogOnce(QStringLiteral("TfrmLoadDataFromOutLook")); },
-                                  {QStringLiteral("TfrmLoadDataFromOutLook")}));
+                                  [this] { runDialogOnce(FormName::LoadDataFromOutLook); },
+                                  {FormName::LoadDataFromOutLook}));
     fileImport->addSeparator();
     fileImport->addAction(command(QStringLiteral("合同"), QStringLiteral("合同|导入合同"), QStringLiteral("mnuImportContract"),
                                   [importKind] { importKind(2); }, {importForm}));
     fileImport->addAction(command(QStringLiteral("产品"), {}, QStringLiteral("mnuImportProduct"),
                                   [importKind] { importKind(3); }, {importForm}));
 
-    const QString exportForm = QStringLiteral("TfrmExport");
+    const QString exportForm = FormName::Export;
     auto exportKind = [this, exportForm](int kind) {
         showSharedDialog(exportForm, [kind](QWidget* w) {
             if (auto* exporter = windowAs<ITransferDialog>(w)) {
@@ -398,17 +399,17 @@ void TfrmMain::buildMenus()
     templates->setObjectName(QStringLiteral("mnuTemplate"));
     templates->addAction(command(QStringLiteral("新建模板(&N)"), {}, QStringLiteral("mnuNewTemplate"),
                                  [this] {
-                                     showSharedDialog(QStringLiteral("TfrmActionTemplateProperty"), [](QWidget* w) {
+                                     showSharedDialog(FormName::ActionTemplateProperty, [](QWidget* w) {
                                          if (auto* notify = windowAs<ISavedNotify>(w))
                                              notify->SetOnSaved({});
                                          if (auto* editor = windowAs<IRecordWindow>(w))
                                              editor->LoadRecord(-1);
                                      });
                                  },
-                                 {QStringLiteral("TfrmActionTemplateProperty")}));
+                                 {FormName::ActionTemplateProperty}));
     templates->addAction(command(QStringLiteral("管理模板(&G)"), {}, QStringLiteral("mnuManageTemplates"),
-                                 [this] { showSharedDialog(QStringLiteral("TfrmActionTemplateManager"), {}); },
-                                 {QStringLiteral("TfrmActionTemplateManager")}));
+                                 [this] { showSharedDialog(FormName::ActionTemplateManager, {}); },
+                                 {FormName::ActionTemplateManager}));
     templates->menuAction()->setVisible(false);
 
     // ---- 工具 ----
@@ -420,10 +421,10 @@ void TfrmMain::buildMenus()
                                                                                    QStringLiteral("gnome-calculator")));
                              }));
     tools->addAction(command(QStringLiteral("拨号上网(&E)..."), QStringLiteral("拨号上网|打开拨号程序"),
-                             QStringLiteral("mnuRasCall"), [this] { runDialogOnce(QStringLiteral("TfrmRasCall")); },
-                             {QStringLiteral("TfrmRasCall")}));
+                             QStringLiteral("mnuRasCall"), [this] { runDialogOnce(FormName::RasCall); },
+                             {FormName::RasCall}));
     tools->addSeparator();
-    const QString compose = QStringLiteral("TfrmCommunicationTools");
+    const QString compose = FormName::CommunicationTools;
     tools->addAction(command(QStringLiteral("发送邮件(&S)..."), QStringLiteral("发送邮件|打开系统默认得邮件编辑器"),
                              QStringLiteral("mnuSendEmail"), [this] { openCompose(0); }, {compose}));
     tools->addAction(command(QStringLiteral("发送传真(&F)..."), {}, QStringLiteral("mnuSendFax"), [this] { openCompose(2); },
@@ -433,26 +434,26 @@ void TfrmMain::buildMenus()
     tools->addSeparator();
     tools->addAction(command(QStringLiteral("打印信封(&P)..."), {}, QStringLiteral("mnuPrintLetter"),
                              [this] {
-                                 runDialogOnce(QStringLiteral("TfrmPrintLetter"),
+                                 runDialogOnce(FormName::PrintLetter,
                                                [](QWidget* w) {
                                                    if (auto* envelopes = windowAs<IIdReceiver>(w))
                                                        envelopes->SetContactIds({});
                                                });
                              },
-                             {QStringLiteral("TfrmPrintLetter")}));
+                             {FormName::PrintLetter}));
     tools->addSeparator();
     tools->addAction(command(QStringLiteral("在服务器上注册(&R)..."), {}, QStringLiteral("mnuRegisterInServer"),
-                             [this] { showKeptDialog(QStringLiteral("TfrmRegisterInServer")); },
-                             {QStringLiteral("TfrmRegisterInServer")}));
+                             [this] { showKeptDialog(FormName::RegisterInServer); },
+                             {FormName::RegisterInServer}));
     tools->addAction(command(QStringLiteral("打开客户端列表(&O)..."), {}, QStringLiteral("mnuClientList"),
                              [this] {
-                                 showKeptDialog(QStringLiteral("TfrmRegisteredClientList"));
+                                 showKeptDialog(FormName::RegisteredClientList);
                                  // The entry shown stays selected when it is still listed.
                                  const QString shown = cbxeClientList->currentText();
                                  FillDataSourceList();
                                  cbxeClientList->setCurrentIndex(cbxeClientList->findText(shown));
                              },
-                             {QStringLiteral("TfrmRegisteredClientList")}));
+                             {FormName::RegisteredClientList}));
     tools->addSeparator();
     tools->addAction(command(QStringLiteral("模板管理(&P)..."), {}, QStringLiteral("mnuTemplateManager"), [] {
         // The outside template manager lies in the program folder unless the settings name another.
@@ -464,8 +465,8 @@ void TfrmMain::buildMenus()
     }));
     tools->addSeparator();
     tools->addAction(command(QStringLiteral("选项(&O)..."), QStringLiteral("选项|设置系统选项"), QStringLiteral("mnuOptions"),
-                             [this] { runDialogOnce(QStringLiteral("TfrmSystemOption")); },
-                             {QStringLiteral("TfrmSystemOption")}));
+                             [this] { runDialogOnce(FormName::SystemOption); },
+                             {FormName::SystemOption}));
 
     // ---- 帮助 ----
     QMenu* help = bar->addMenu(QStringLiteral("帮助(&H)"));
@@ -545,7 +546,7 @@ void TfrmMain::buildToolBars()
     tbrMain->addSeparator();
 
     QAction* newButton = command(QStringLiteral("新建"), QStringLiteral("新建|建立新的活动、客户、联系人等"), QStringLiteral("tbnNew"),
-                                 [this] { NewActionClick(); }, {QStringLiteral("TfrmActionProperty")});
+                                 [this] { NewActionClick(); }, {FormName::ActionProperty});
     newButton->setIcon(glyphIcon(QStringLiteral("新"), blue));
     dropDown(newButton,
              {findAction("mnuNewAction"), findAction("mnuNewCustomer"), findAction("mnuNewRelatedMan"),
@@ -569,7 +570,7 @@ void TfrmMain::buildToolBars()
         findItems << item;
     }
     QAction* findButton = command(QStringLiteral("查找"), QStringLiteral("查找活动|查询符合查询条件的活动"), QStringLiteral("tbnFind"),
-                                  [findAction] { findAction("mnuFindAction")->trigger(); }, {QStringLiteral("TfrmAction")});
+                                  [findAction] { findAction("mnuFindAction")->trigger(); }, {FormName::Action});
     findButton->setIcon(glyphIcon(QStringLiteral("查"), blue));
     dropDown(findButton, findItems, {0, 2});
 
@@ -581,7 +582,7 @@ void TfrmMain::buildToolBars()
 
     const QColor green(0x3a, 0x8f, 0x5c);
     QAction* dial = command(QStringLiteral("拨号"), QStringLiteral("拨号上网|打开拨号程序"), QStringLiteral("tbnRasCall"),
-                            [findAction] { findAction("mnuRasCall")->trigger(); }, {QStringLiteral("TfrmRasCall")});
+                            [findAction] { findAction("mnuRasCall")->trigger(); }, {FormName::RasCall});
     dial->setIcon(glyphIcon(QStringLiteral("拨"), green));
     tbrMain->addAction(dial);
     QAction* calc = command(QStringLiteral("计算器"), QStringLiteral("计算器|打开Windows的计算器工具"),
@@ -590,7 +591,7 @@ void TfrmMain::buildToolBars()
     tbrMain->addAction(calc);
     QAction* marketing = command(QStringLiteral("营销工具"), QStringLiteral("发送邮件|打开系统默认得邮件编辑器"),
                                  QStringLiteral("tbnMarketing"), [this] { openCompose(0); },
-                                 {QStringLiteral("TfrmCommunicationTools")});
+                                 {FormName::CommunicationTools});
     marketing->setIcon(glyphIcon(QStringLiteral("营"), green));
     dropDown(marketing, {findAction("mnuSendEmail"), findAction("mnuSendFax"), findAction("mnuSendMessage")}, {});
     tbrMain->addSeparator();
@@ -621,7 +622,7 @@ void TfrmMain::buildNavigation()
         if (form == QLatin1String("TfrmInfoPerson")) {
             // The password book opens only behind its own password check.
             connect(item, &QToolButton::clicked, this, [this] { openPasswordBook(); });
-            needs(item, {QStringLiteral("TfrmTestNoteBookPass"), form});
+            needs(item, {FormName::TestNoteBookPass, form});
         } else {
             connect(item, &QToolButton::clicked, this, [this, form, tab] {
                 if (tab < 0)
@@ -684,8 +685,8 @@ void TfrmMain::showEvent(QShowEvent* event)
 void TfrmMain::FormShow()
 {
     UpdateCommands();
-    if (WindowRegistry::isRegistered(QStringLiteral("TfrmMyCalendar")))
-        OpenChildWindow(QStringLiteral("TfrmMyCalendar"));
+    if (WindowRegistry::isRegistered(FormName::MyCalendar))
+        OpenChildWindow(FormName::MyCalendar);
     if (frmSplash)
         frmSplash->Advance(20);
     setWindowTitle(ApplicationTitle());
@@ -796,14 +797,14 @@ void TfrmMain::newRecord(const QString& formClass)
 
 void TfrmMain::NewActionClick()
 {
-    QWidget* editor = SharedDialogs::Get(QStringLiteral("TfrmActionProperty"));
+    QWidget* editor = SharedDialogs::Get(FormName::ActionProperty);
     if (!editor)
         return;
     if (auto* record = windowAs<IRecordWindow>(editor))
         record->LoadRecord(-1);
     // While the editor is shown from here, each save refreshes the action list when one is open.
     auto* notify = windowAs<ISavedNotify>(editor);
-    QMdiSubWindow* listSub = m_children.value(QStringLiteral("TfrmAction"));
+    QMdiSubWindow* listSub = m_children.value(FormName::Action);
     QWidget* list = listSub && listSub->isVisible() ? listSub->widget() : nullptr;
     if (notify)
         notify->SetOnSaved(refreshOf(list));
@@ -860,7 +861,7 @@ void TfrmMain::showKeptDialog(const QString& formClass)
 
 void TfrmMain::openCompose(int channel)
 {
-    runDialogOnce(QStringLiteral("TfrmCommunicationTools"), [channel](QWidget* w) {
+    runDialogOnce(FormName::CommunicationTools, [channel](QWidget* w) {
         if (auto* compose = windowAs<IChannelWindow>(w))
             compose->SetChannel(channel);
     });
@@ -868,10 +869,10 @@ void TfrmMain::openCompose(int channel)
 
 void TfrmMain::openPasswordBook()
 {
-    QWidget* check = WindowRegistry::create(QStringLiteral("TfrmTestNoteBookPass"), this);
+    QWidget* check = WindowRegistry::create(FormName::TestNoteBookPass, this);
     auto* dialog = qobject_cast<QDialog*>(check);
     if (dialog && dialog->exec() == QDialog::Accepted)
-        OpenChildWindow(QStringLiteral("TfrmInfoPerson"));
+        OpenChildWindow(FormName::InfoPerson);
     delete check;
 }
 

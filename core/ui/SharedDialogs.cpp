@@ -1,5 +1,6 @@
 #include "SharedDialogs.h"
 
+#include "FormNames.h"
 #include "WindowRegistry.h"
 
 #include <QHash>
@@ -19,21 +20,21 @@ QHash<QString, QPointer<QWidget>>& instances()
 const QStringList& StartupOrder()
 {
     static const QStringList order{
-        QStringLiteral("TfrmActionTemplateManager"), QStringLiteral("TfrmActionProperty"),
-        QStringLiteral("TfrmActionTemplateLookForList"), QStringLiteral("TfrmImportExistingObject"),
-        QStringLiteral("TfrmActionSetTimeRange"), QStringLiteral("TfrmProjectLookForList"),
-        QStringLiteral("TfrmCustomerSearch"), QStringLiteral("TfrmRelatedManSearch"),
-        QStringLiteral("TfrmActionSearch"), QStringLiteral("TfrmProjectSearch"),
-        QStringLiteral("TfrmContractSearch"), QStringLiteral("TfrmCheckProperty"),
-        QStringLiteral("TfrmInfoNewData"), QStringLiteral("TfrmInfoNewClass"),
-        QStringLiteral("TfrmActionMethod"), QStringLiteral("TfrmContractLookForList"),
-        QStringLiteral("TfrmCustomerLookForList"), QStringLiteral("TfrmRelatedManLookForList"),
-        QStringLiteral("TfrmPrint"), QStringLiteral("TfrmRelationDef"),
-        QStringLiteral("TfrmExport"), QStringLiteral("TfrmActionLookForList"),
-        QStringLiteral("TfrmImport"), QStringLiteral("TfrmActionResult"),
-        QStringLiteral("TfrmContractNewPaying"), QStringLiteral("TfrmAttachmentProperty"),
-        QStringLiteral("TfrmMyInputBox"), QStringLiteral("TfrmPrompt"),
-        QStringLiteral("TfrmSetLatterFace"),
+        FormName::ActionTemplateManager, FormName::ActionProperty,
+        FormName::ActionTemplateLookForList, FormName::ImportExistingObject,
+        FormName::ActionSetTimeRange, FormName::ProjectLookForList,
+        FormName::CustomerSearch, FormName::RelatedManSearch,
+        FormName::ActionSearch, FormName::ProjectSearch,
+        FormName::ContractSearch, FormName::CheckProperty,
+        FormName::InfoNewData, FormName::InfoNewClass,
+        FormName::ActionMethod, FormName::ContractLookForList,
+        FormName::CustomerLookForList, FormName::RelatedManLookForList,
+        FormName::Print, FormName::RelationDef,
+        FormName::Export, FormName::ActionLookForList,
+        FormName::Import, FormName::ActionResult,
+        FormName::ContractNewPaying, FormName::AttachmentProperty,
+        FormName::MyInputBox, FormName::Prompt,
+        FormName::SetLatterFace,
     };
     return order;
 }

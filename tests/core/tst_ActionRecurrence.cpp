@@ -1,4 +1,5 @@
 #include "ActionRecurrence.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestActionRecurrence)
+KELVRAY_TEST_GUILESS_MAIN(TestActionRecurrence)
 #include "tst_ActionRecurrence.moc"

@@ -4,6 +4,7 @@
 #include "DatabaseUseLock.h"
 #include "Prompt.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -224,5 +225,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestBackupRestore)
+KELVRAY_TEST_MAIN(TestBackupRestore)
 #include "tst_BackupRestore.moc"

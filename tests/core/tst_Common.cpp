@@ -2,6 +2,7 @@
 #include "DbQuery.h"
 #include "Prompt.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "dmeDatabase.h"
@@ -395,5 +396,5 @@ private:
     std::unique_ptr<TdmeDatabase> m_db;
 };
 
-QTEST_MAIN(TestCommon)
+KELVRAY_TEST_MAIN(TestCommon)
 #include "tst_Common.moc"

@@ -1,6 +1,7 @@
 #include "DBGrid.h"
 #include "DataModuleResourceData.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 
@@ -133,5 +134,5 @@ private:
     std::unique_ptr<TDataModuleResourceData> m_module;
 };
 
-QTEST_MAIN(TestDBGrid)
+KELVRAY_TEST_MAIN(TestDBGrid)
 #include "tst_DBGrid.moc"

@@ -3,6 +3,7 @@
 #include "EditCategoryTable.h"
 #include "Prompt.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "WindowInterfaces.h"
@@ -425,5 +426,5 @@ private:
     std::unique_ptr<TDataModuleResourceData> m_module;
 };
 
-QTEST_MAIN(TestDataModuleResourceData)
+KELVRAY_TEST_MAIN(TestDataModuleResourceData)
 #include "tst_DataModuleResourceData.moc"

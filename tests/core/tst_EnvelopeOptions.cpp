@@ -3,6 +3,7 @@
 #include "PrintLetterStyleEditor.h"
 #include "Prompt.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "WindowInterfaces.h"
@@ -391,5 +392,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEnvelopeOptions)
+KELVRAY_TEST_MAIN(TestEnvelopeOptions)
 #include "tst_EnvelopeOptions.moc"

@@ -17,6 +17,7 @@
 #include "SystemLogin.h"
 #include "SystemPassword.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "TextFiles.h"
@@ -579,5 +580,5 @@ private:
     StubBrowser m_browser;
 };
 
-QTEST_MAIN(TestLanSharing)
+KELVRAY_TEST_MAIN(TestLanSharing)
 #include "tst_LanSharing.moc"

@@ -2,6 +2,7 @@
 #include "LetterRenderer.h"
 #include "PdfWords.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -334,5 +335,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLetterRenderer)
+KELVRAY_TEST_MAIN(TestLetterRenderer)
 #include "tst_LetterRenderer.moc"

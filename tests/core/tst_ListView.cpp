@@ -2,6 +2,7 @@
 #include "Common.h"
 #include "ListViewCommon.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -600,5 +601,5 @@ private:
     std::unique_ptr<TdmeDatabase> m_db;
 };
 
-QTEST_MAIN(TestListView)
+KELVRAY_TEST_MAIN(TestListView)
 #include "tst_ListView.moc"

@@ -6,6 +6,7 @@
 #include "SettingsStore.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -534,5 +535,5 @@ private:
     QStringList m_created;
 };
 
-QTEST_MAIN(TestMainWindow)
+KELVRAY_TEST_MAIN(TestMainWindow)
 #include "tst_MainWindow.moc"

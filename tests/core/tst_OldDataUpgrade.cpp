@@ -6,6 +6,7 @@
 #include "OldDatabase.h"
 #include "Prompt.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "UpgradeOldData.h"
 #include "UpgradePrompt.h"
@@ -354,5 +355,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOldDataUpgrade)
+KELVRAY_TEST_MAIN(TestOldDataUpgrade)
 #include "tst_OldDataUpgrade.moc"

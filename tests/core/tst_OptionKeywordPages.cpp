@@ -3,6 +3,7 @@
 #include "OptionKeywordPages.h"
 #include "Prompt.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -295,5 +296,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestOptionKeywordPages)
+KELVRAY_TEST_MAIN(TestOptionKeywordPages)
 #include "tst_OptionKeywordPages.moc"

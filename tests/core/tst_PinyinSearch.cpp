@@ -1,4 +1,5 @@
 #include "PinyinSearch.h"
+#include "TestMain.h"
 #include "TestWidgets.h"
 
 #include <QAbstractItemView>
@@ -165,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPinyinSearch)
+KELVRAY_TEST_MAIN(TestPinyinSearch)
 #include "tst_PinyinSearch.moc"

@@ -7,6 +7,7 @@
 #include "SettingsStore.h"
 #include "Splash.h"
 #include "SystemLogin.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "UpgradePrompt.h"
 #include "WindowRegistry.h"
@@ -312,5 +313,5 @@ private:
     QStringList m_created;
 };
 
-QTEST_MAIN(TestProgramStartup)
+KELVRAY_TEST_MAIN(TestProgramStartup)
 #include "tst_ProgramStartup.moc"

@@ -2,6 +2,7 @@
 #include "KeywordCombos.h"
 #include "RecordValues.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -247,5 +248,5 @@ private:
     std::unique_ptr<TdmeDatabase> m_db;
 };
 
-QTEST_MAIN(TestReaders)
+KELVRAY_TEST_MAIN(TestReaders)
 #include "tst_Readers.moc"

@@ -2,6 +2,7 @@
 #include "DbQuery.h"
 #include "RecordValues.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -278,5 +279,5 @@ private:
     std::unique_ptr<TdmeDatabase> m_db;
 };
 
-QTEST_GUILESS_MAIN(TestSaveAction)
+KELVRAY_TEST_GUILESS_MAIN(TestSaveAction)
 #include "tst_SaveAction.moc"

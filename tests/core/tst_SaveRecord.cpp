@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "RecordValues.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -238,5 +239,5 @@ private:
     std::unique_ptr<TdmeDatabase> m_db;
 };
 
-QTEST_GUILESS_MAIN(TestSaveRecord)
+KELVRAY_TEST_GUILESS_MAIN(TestSaveRecord)
 #include "tst_SaveRecord.moc"

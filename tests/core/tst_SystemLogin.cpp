@@ -4,6 +4,7 @@
 #include "Prompt.h"
 #include "SystemLogin.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -275,5 +276,5 @@ private:
     std::unique_ptr<TdmeDatabase> m_db;
 };
 
-QTEST_MAIN(TestSystemLogin)
+KELVRAY_TEST_MAIN(TestSystemLogin)
 #include "tst_SystemLogin.moc"

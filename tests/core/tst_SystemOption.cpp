@@ -6,6 +6,7 @@
 #include "SmtpPeer.h"
 #include "SystemOption.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "WindowRegistry.h"
@@ -363,5 +364,5 @@ private:
     std::unique_ptr<QDialog> m_dialog;
 };
 
-QTEST_MAIN(TestSystemOption)
+KELVRAY_TEST_MAIN(TestSystemOption)
 #include "tst_SystemOption.moc"

@@ -11,6 +11,7 @@
 #include "InfoLibWindows.h"
 #include "Prompt.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 
@@ -448,5 +449,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCashJournal)
+KELVRAY_TEST_MAIN(TestCashJournal)
 #include "tst_CashJournal.moc"

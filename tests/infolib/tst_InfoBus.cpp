@@ -4,6 +4,7 @@
 #include "InfoLibWindows.h"
 #include "Prompt.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "WindowRegistry.h"
@@ -210,5 +211,5 @@ private:
     TfrmInfoBus* m_window = nullptr;
 };
 
-QTEST_MAIN(TestInfoBus)
+KELVRAY_TEST_MAIN(TestInfoBus)
 #include "tst_InfoBus.moc"

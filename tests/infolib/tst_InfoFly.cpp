@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "StatusText.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "WindowRegistry.h"
@@ -155,5 +156,5 @@ private:
     QStringList m_status;
 };
 
-QTEST_MAIN(TestInfoFly)
+KELVRAY_TEST_MAIN(TestInfoFly)
 #include "tst_InfoFly.moc"

@@ -14,6 +14,7 @@
 #include "SettingsStore.h"
 #include "StatusText.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "WindowRegistry.h"
@@ -539,5 +540,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInfoLists)
+KELVRAY_TEST_MAIN(TestInfoLists)
 #include "tst_InfoLists.moc"

@@ -7,6 +7,7 @@
 #include "Prompt.h"
 #include "StatusText.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "WindowRegistry.h"
@@ -244,5 +245,5 @@ private:
     QStringList m_status;
 };
 
-QTEST_MAIN(TestInfoMobile)
+KELVRAY_TEST_MAIN(TestInfoMobile)
 #include "tst_InfoMobile.moc"

@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "StatusText.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "WindowRegistry.h"
@@ -163,5 +164,5 @@ private:
     QStringList m_status;
 };
 
-QTEST_MAIN(TestInfoPostalCode)
+KELVRAY_TEST_MAIN(TestInfoPostalCode)
 #include "tst_InfoPostalCode.moc"

@@ -6,6 +6,7 @@
 #include "Prompt.h"
 #include "StatusText.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "WindowRegistry.h"
@@ -256,5 +257,5 @@ private:
     QStringList m_status;
 };
 
-QTEST_MAIN(TestInfoRail)
+KELVRAY_TEST_MAIN(TestInfoRail)
 #include "tst_InfoRail.moc"

@@ -7,6 +7,7 @@
 #include "SharedDialogs.h"
 #include "TaskItems.h"
 #include "TemplateCommon.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "TextFiles.h"
@@ -461,5 +462,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCommunicationTools)
+KELVRAY_TEST_MAIN(TestCommunicationTools)
 #include "tst_CommunicationTools.moc"

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "DbQuery.h"
 #include "TemplateCommon.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TextFiles.h"
 #include "dmeDatabase.h"
@@ -210,5 +211,5 @@ private:
     std::unique_ptr<TdmeDatabase> m_db;
 };
 
-QTEST_GUILESS_MAIN(TestMergeTemplate)
+KELVRAY_TEST_GUILESS_MAIN(TestMergeTemplate)
 #include "tst_MergeTemplate.moc"

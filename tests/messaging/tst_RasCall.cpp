@@ -2,6 +2,7 @@
 #include "Prompt.h"
 #include "RasCall.h"
 #include "SettingsStore.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 
@@ -141,5 +142,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRasCall)
+KELVRAY_TEST_MAIN(TestRasCall)
 #include "tst_RasCall.moc"

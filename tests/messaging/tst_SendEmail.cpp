@@ -9,6 +9,7 @@
 #include "SendingWindows.h"
 #include "SettingsStore.h"
 #include "SmtpPeer.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TextFiles.h"
 #include "WindowRegistry.h"
@@ -418,5 +419,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSendEmail)
+KELVRAY_TEST_MAIN(TestSendEmail)
 #include "tst_SendEmail.moc"

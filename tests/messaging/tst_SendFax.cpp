@@ -10,6 +10,7 @@
 #include "SendingWindows.h"
 #include "SettingsStore.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "TextFiles.h"
@@ -438,5 +439,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSendFax)
+KELVRAY_TEST_MAIN(TestSendFax)
 #include "tst_SendFax.moc"

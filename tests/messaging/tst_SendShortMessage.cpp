@@ -10,6 +10,7 @@
 #include "SettingsStore.h"
 #include "ShortMessageGateway.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -454,5 +455,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSendShortMessage)
+KELVRAY_TEST_MAIN(TestSendShortMessage)
 #include "tst_SendShortMessage.moc"

@@ -11,6 +11,7 @@
 #include "TemplateOpen.h"
 #include "TemplateStore.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TextFiles.h"
 #include "WindowRegistry.h"
@@ -611,5 +612,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTemplates)
+KELVRAY_TEST_MAIN(TestTemplates)
 #include "tst_Templates.moc"

@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 
 #include <QDir>
@@ -263,5 +264,5 @@ private:
     DbConnection m_db;
 };
 
-QTEST_GUILESS_MAIN(TestDataLayer)
+KELVRAY_TEST_GUILESS_MAIN(TestDataLayer)
 #include "tst_DataLayer.moc"

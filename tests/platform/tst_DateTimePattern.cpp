@@ -1,4 +1,5 @@
 #include "DateTimePattern.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -44,5 +45,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDateTimePattern)
+KELVRAY_TEST_GUILESS_MAIN(TestDateTimePattern)
 #include "tst_DateTimePattern.moc"

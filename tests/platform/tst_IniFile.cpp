@@ -1,5 +1,6 @@
 #include "IniFile.h"
 #include "SettingsStore.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TextFiles.h"
 
@@ -112,7 +113,7 @@ private slots:
             QVERIFY(QFile::setPermissions(program, QFile::Permissions(0x7555)));
             QProcess writer;
             writer.setProgram(program);
-            writer.setArguments({QStringLiteral("--set-setting"), QStringLiteral("Flags/NeedNotprompt"), QStringLiteral("1")});
+            writer.setArguments({QStringLiteral("tst_IniFile"), QStringLiteral("--set-setting"), QStringLiteral("Flags/NeedNotprompt"), QStringLiteral("1")});
             writer.setChildProcessModifier([] {
                 if (setgid(65534) != 0 || setuid(65534) != 0)
                     _exit(3);
@@ -145,7 +146,7 @@ private slots:
         for (int w = 0; w < 2; ++w) {
             auto* p = new QProcess(this);
             p->setProgram(QCoreApplication::applicationFilePath());
-            p->setArguments({QStringLiteral("--write-settings"), QString::number(w)});
+            p->setArguments({QStringLiteral("tst_IniFile"), QStringLiteral("--write-settings"), QString::number(w)});
             writers << p;
         }
         for (QProcess* p : writers)
@@ -180,7 +181,7 @@ static int setSetting(const QString& key, const QString& value)
     return 2;
 }
 
-int main(int argc, char* argv[])
+static int runIniFileTest(int argc, char* argv[])
 {
     if (argc == 4 && qstrcmp(argv[1], "--set-setting") == 0) {
         QCoreApplication app(argc, argv);
@@ -194,5 +195,7 @@ int main(int argc, char* argv[])
     TestIniFile t;
     return QTest::qExec(&t, argc, argv);
 }
+
+KELVRAY_TEST_CUSTOM_MAIN(runIniFileTest)
 
 #include "tst_IniFile.moc"

@@ -1,4 +1,5 @@
 #include "InternetConnection.h"
+#include "TestMain.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -45,7 +46,7 @@ private slots:
         const QString self = QCoreApplication::applicationFilePath();
         for (const QStringList& flags : {QStringList{"-n"}, QStringList{"-r", "-n"}}) {
             QProcess p;
-            p.start(QStringLiteral("unshare"), flags + QStringList{self, QLatin1String(ProbeArgument)});
+            p.start(QStringLiteral("unshare"), flags + QStringList{self, QStringLiteral("tst_InternetConnection"), QLatin1String(ProbeArgument)});
             if (!p.waitForFinished(20000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1)
                 continue; // not permitted here: try the next way, or skip below
             QCOMPARE(p.exitCode(), 0);
@@ -56,7 +57,7 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[])
+static int runInternetConnectionTest(int argc, char* argv[])
 {
     // Run under unshare by the test above: tell what the check sees and leave.
     if (argc == 2 && qstrcmp(argv[1], ProbeArgument) == 0) {
@@ -68,5 +69,7 @@ int main(int argc, char* argv[])
     TestInternetConnection t;
     return QTest::qExec(&t, argc, argv);
 }
+
+KELVRAY_TEST_CUSTOM_MAIN(runInternetConnectionTest)
 
 #include "tst_InternetConnection.moc"

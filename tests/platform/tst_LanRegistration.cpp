@@ -1,6 +1,7 @@
 #include "LanNetwork.h"
 #include "LanRegistration.h"
 #include "SettingsStore.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 
 #include <QDir>
@@ -168,5 +169,5 @@ private:
     std::unique_ptr<TestProgramFolder> m_folder;
 };
 
-QTEST_GUILESS_MAIN(TestLanRegistration)
+KELVRAY_TEST_GUILESS_MAIN(TestLanRegistration)
 #include "tst_LanRegistration.moc"

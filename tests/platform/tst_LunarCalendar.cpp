@@ -1,4 +1,5 @@
 #include "LunarCalendar.h"
+#include "TestMain.h"
 
 #include <QThread>
 #include <QtTest>
@@ -68,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLunarCalendar)
+KELVRAY_TEST_MAIN(TestLunarCalendar)
 #include "tst_LunarCalendar.moc"

@@ -1,4 +1,5 @@
 #include "Prompt.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPrompt)
+KELVRAY_TEST_GUILESS_MAIN(TestPrompt)
 #include "tst_Prompt.moc"

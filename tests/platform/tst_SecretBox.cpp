@@ -1,5 +1,6 @@
 #include "SecretBox.h"
 #include "SettingsStore.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 
 #include <QFile>
@@ -80,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecretBox)
+KELVRAY_TEST_GUILESS_MAIN(TestSecretBox)
 #include "tst_SecretBox.moc"

@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 #include "SmtpClient.h"
 #include "SmtpPeer.h"
+#include "TestMain.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -403,5 +404,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSmtpClient)
+KELVRAY_TEST_MAIN(TestSmtpClient)
 #include "tst_SmtpClient.moc"

@@ -1,5 +1,6 @@
 #include "SmtpPeer.h"
 #include "SmtpProbe.h"
+#include "TestMain.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -77,5 +78,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSmtpProbe)
+KELVRAY_TEST_GUILESS_MAIN(TestSmtpProbe)
 #include "tst_SmtpProbe.moc"

@@ -282,4 +282,66 @@ private:
     std::function<void()> m_onSaved;
 };
 
+// The texts of a combo's entries, in order.
+inline QStringList comboTexts(const QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+// What the stand-ins below were asked to do, in order.
+inline QStringList stubLog;
+
+// A record picker's stand-in: exec() answers with nextId and nextName (rejected when nextId is
+// negative) and counts how often it was opened.
+class StubPicker : public QDialog, public IRecordPicker {
+public:
+    using QDialog::QDialog;
+    int SelectedId = -1;
+    QString SelectedName;
+    int selectedId() const override { return SelectedId; }
+    QString selectedName() const override { return SelectedName; }
+    QStringList selectedIds() const override { return {}; }
+    void SetMultiSelect(bool on) override { (void)on; }
+    int exec() override
+    {
+        ++opened;
+        if (nextId < 0)
+            return Rejected;
+        SelectedId = nextId;
+        SelectedName = nextName;
+        return Accepted;
+    }
+    static inline int nextId = -1;
+    static inline QString nextName;
+    static inline int opened = 0;
+};
+
+// Stands in for an editor another subsystem builds: it logs what its opener asks of it and saves
+// on request the way a real one does (OnSaved, or the opener's RefreshData through SetOnSaved).
+class StubChildEditor : public QWidget, public IRecordWindow, public IRecordPreset, public ISavedNotify {
+    Q_OBJECT
+public:
+    explicit StubChildEditor(QWidget* parent) : QWidget(parent) {}
+    std::function<void()> onSaved;
+    bool LoadRecord(int id) override { return log("LoadProject", id); }
+    void PresetCustomer(int id) override { log("PresetCustomer", id); }
+    void PresetCorrMan(int id) override { log("PresetCorrMan", id); }
+    void SetOnSaved(std::function<void()> notify) override { onSaved = std::move(notify); }
+    void save()
+    {
+        if (onSaved)
+            onSaved();
+    }
+
+private:
+    bool log(const char* what, int id)
+    {
+        stubLog << QStringLiteral("%1(%2)").arg(QLatin1String(what)).arg(id);
+        return true;
+    }
+};
+
 } // namespace RecordsTestKit

@@ -9,6 +9,7 @@
 #include "RecordsWindows.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -445,5 +446,5 @@ private:
     QString m_status;
 };
 
-QTEST_MAIN(TestActionList)
+KELVRAY_TEST_MAIN(TestActionList)
 #include "tst_ActionList.moc"

@@ -7,6 +7,7 @@
 #include "ListView.h"
 #include "Prompt.h"
 #include "RecordsTestKit.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -166,5 +167,5 @@ private:
     QScopedPointer<TestProgramFolder> m_folder;
 };
 
-QTEST_MAIN(TestActionPickers)
+KELVRAY_TEST_MAIN(TestActionPickers)
 #include "tst_ActionPickers.moc"

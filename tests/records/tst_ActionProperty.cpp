@@ -3,7 +3,9 @@
 #include "DbQuery.h"
 #include "ListView.h"
 #include "Prompt.h"
+#include "RecordsTestKit.h"
 #include "RecordsWindows.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -25,30 +27,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
-// Stands in for a record picker of another window: answers OK with the record it is told.
-class StubPicker : public QDialog, public IRecordPicker {
-    Q_OBJECT
-public:
-    using QDialog::QDialog;
-    int SelectedId = -1;
-    QString SelectedName;
-    int selectedId() const override { return SelectedId; }
-    QString selectedName() const override { return SelectedName; }
-    QStringList selectedIds() const override { return {}; }
-    void SetMultiSelect(bool on) override { (void)on; }
-    int exec() override
-    {
-        ++opened;
-        SelectedId = nextId;
-        SelectedName = nextName;
-        return nextId >= 0 ? Accepted : Rejected;
-    }
-    static inline int nextId = -1;
-    static inline QString nextName;
-    static inline int opened = 0;
-};
+using RecordsTestKit::StubPicker;
 
+namespace {
 const QString QuestionNoLink = QStringLiteral(
     "活动可以不指定“客户”和“联系人”，但是这样将导致活动与系统中任何“客户”和“联系人”都没有关系，请确认是否这样做。\r\n\r\n"
     "确实要不为活动指定“客户”和“联系人”吗?");
@@ -640,5 +621,5 @@ private:
     std::unique_ptr<TfrmActionProperty> m_form;
 };
 
-QTEST_MAIN(TestActionProperty)
+KELVRAY_TEST_MAIN(TestActionProperty)
 #include "tst_ActionProperty.moc"

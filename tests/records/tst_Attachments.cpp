@@ -7,6 +7,7 @@
 #include "RecordsWindows.h"
 #include "SettingsStore.h"
 #include "SharedDialogs.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -489,5 +490,5 @@ private:
     TfrmAttachmentProperty* m_form = nullptr;
 };
 
-QTEST_MAIN(TestAttachments)
+KELVRAY_TEST_MAIN(TestAttachments)
 #include "tst_Attachments.moc"

@@ -14,6 +14,7 @@
 #include "RecordsWindows.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 
@@ -444,5 +445,5 @@ private:
     QScopedPointer<TestProgramFolder> m_folder;
 };
 
-QTEST_MAIN(TestContractList)
+KELVRAY_TEST_MAIN(TestContractList)
 #include "tst_ContractList.moc"

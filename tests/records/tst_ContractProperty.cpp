@@ -7,6 +7,7 @@
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
 #include "SharedDialogs.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "UpDown.h"
 #include "WindowRegistry.h"
@@ -353,5 +354,5 @@ private:
     QScopedPointer<TestProgramFolder> m_folder;
 };
 
-QTEST_MAIN(TestContractProperty)
+KELVRAY_TEST_MAIN(TestContractProperty)
 #include "tst_ContractProperty.moc"

@@ -11,6 +11,7 @@
 #include "SettingsStore.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -482,5 +483,5 @@ private:
     QScopedPointer<TestProgramFolder> m_folder;
 };
 
-QTEST_MAIN(TestCustomerList)
+KELVRAY_TEST_MAIN(TestCustomerList)
 #include "tst_CustomerList.moc"

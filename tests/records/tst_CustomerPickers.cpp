@@ -4,6 +4,7 @@
 #include "RecordsTestKit.h"
 #include "RelatedManLookForList.h"
 #include "RelatedManSearch.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 
 #include <QCheckBox>
@@ -250,5 +251,5 @@ private:
     QScopedPointer<TestProgramFolder> m_folder;
 };
 
-QTEST_MAIN(TestCustomerPickers)
+KELVRAY_TEST_MAIN(TestCustomerPickers)
 #include "tst_CustomerPickers.moc"

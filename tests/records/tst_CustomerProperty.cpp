@@ -7,6 +7,7 @@
 #include "RecordsWindows.h"
 #include "SettingsStore.h"
 #include "SharedDialogs.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 
@@ -29,13 +30,6 @@ const QString CloseQuestion = QStringLiteral("客户 “ %1 ” 的部分数据�
                                              "操作都将丢失，请确认是否要保存修改。\r\n\r\n要保存对客户数据的修改操作吗？");
 const QString EmptyName = QStringLiteral("客户名称不允许为空，请输入客户名称并重试......");
 
-QStringList comboTexts(const QComboBox* combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
-}
 } // namespace
 
 // The customer editor driven through its controls; what it writes is read back from the database.
@@ -387,5 +381,5 @@ private:
     QScopedPointer<TestProgramFolder> m_folder;
 };
 
-QTEST_MAIN(TestCustomerProperty)
+KELVRAY_TEST_MAIN(TestCustomerProperty)
 #include "tst_CustomerProperty.moc"

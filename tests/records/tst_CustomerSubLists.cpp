@@ -10,6 +10,7 @@
 #include "SettingsStore.h"
 #include "SubListPage.h"
 #include "Attachments.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -30,35 +31,6 @@
 #include <functional>
 
 using namespace RecordsTestKit;
-
-namespace {
-// Stands in for an editor another subsystem builds: it logs what its opener asks of it and saves
-// on request the way a real one does (OnSaved, or the opener's RefreshData through SetOnSaved).
-QStringList stubLog;
-
-class StubChildEditor : public QWidget, public IRecordWindow, public IRecordPreset, public ISavedNotify {
-    Q_OBJECT
-public:
-    explicit StubChildEditor(QWidget* parent) : QWidget(parent) {}
-    std::function<void()> onSaved;
-    bool LoadRecord(int id) override { return log("LoadProject", id); }
-    void PresetCustomer(int id) override { log("PresetCustomer", id); }
-    void SetOnSaved(std::function<void()> notify) override { onSaved = std::move(notify); }
-    void save()
-    {
-        if (onSaved)
-            onSaved();
-    }
-
-private:
-    bool log(const char* what, int id)
-    {
-        stubLog << QStringLiteral("%1(%2)").arg(QLatin1String(what)).arg(id);
-        return true;
-    }
-};
-
-} // namespace
 
 // The customer editor's sub-list pages driven through their real buttons; what they write is read
 // back from the database.
@@ -314,7 +286,7 @@ private slots:
         QVERIFY(!m_editor->isModified());
 
         // Its saves reload this editor, on the page shown.
-        auto* stub = qobject_cast<StubChildEditor*>(WindowRegistry::findOpen(QStringLiteral("StubChildEditor")));
+        auto* stub = qobject_cast<StubChildEditor*>(WindowRegistry::findOpen(QStringLiteral("RecordsTestKit::StubChildEditor")));
         QVERIFY(stub);
         QVERIFY(stub->onSaved);
         QVERIFY(dmeDatabase->ADOConnection1.executeScript("INSERT INTO Project(ID, Subject, Process, Probability, Customer) "
@@ -493,5 +465,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCustomerSubLists)
+KELVRAY_TEST_MAIN(TestCustomerSubLists)
 #include "tst_CustomerSubLists.moc"

@@ -7,6 +7,7 @@
 #include "RecordsWindows.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -489,5 +490,5 @@ private:
     QString m_status;
 };
 
-QTEST_MAIN(TestMyCalendar)
+KELVRAY_TEST_MAIN(TestMyCalendar)
 #include "tst_MyCalendar.moc"

@@ -6,6 +6,7 @@
 #include "Prompt.h"
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
+#include "TestMain.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
@@ -314,5 +315,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrintLetter)
+KELVRAY_TEST_MAIN(TestPrintLetter)
 #include "tst_PrintLetter.moc"

@@ -3,6 +3,7 @@
 #include "RecordSummary.h"
 #include "RecordsWindows.h"
 #include "SharedDialogs.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
@@ -290,5 +291,5 @@ private:
     TfrmPrint* m_form = nullptr;
 };
 
-QTEST_MAIN(TestPrintSummary)
+KELVRAY_TEST_MAIN(TestPrintSummary)
 #include "tst_PrintSummary.moc"

@@ -11,6 +11,7 @@
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
 #include "StatusText.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 
 #include <QApplication>
@@ -435,5 +436,5 @@ private:
     QString m_status;
 };
 
-QTEST_MAIN(TestProductCatalogue)
+KELVRAY_TEST_MAIN(TestProductCatalogue)
 #include "tst_ProductCatalogue.moc"

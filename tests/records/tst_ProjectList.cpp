@@ -15,6 +15,7 @@
 #include "RecordsWindows.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -477,5 +478,5 @@ private:
     QScopedPointer<TestProgramFolder> m_folder;
 };
 
-QTEST_MAIN(TestProjectList)
+KELVRAY_TEST_MAIN(TestProjectList)
 #include "tst_ProjectList.moc"

@@ -7,6 +7,7 @@
 #include "RecordsWindows.h"
 #include "SharedDialogs.h"
 #include "SubListPage.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -33,13 +34,12 @@ struct Pick {
     QString name;
 };
 QList<Pick> nextPicks;
-QStringList stubLog;
 
 // A picker's stand-in: shown modally, it takes the next queued pick and closes.
-class StubPicker : public QDialog, public IRecordPicker {
+class FormPicker : public QDialog, public IRecordPicker {
     Q_OBJECT
 public:
-    explicit StubPicker(const QString& form, QWidget* parent) : QDialog(parent), m_form(form) {}
+    explicit FormPicker(const QString& form, QWidget* parent) : QDialog(parent), m_form(form) {}
     int selectedId() const override { return m_pick.id; }
     QString selectedName() const override { return m_pick.name; }
     QStringList selectedIds() const override { return {QString::number(m_pick.id)}; }
@@ -144,7 +144,7 @@ private slots:
         Prompt::clearReplies();
         for (const char* form : {"TfrmCustomerLookForList", "TfrmRelatedManLookForList", "TfrmProductLookForList"}) {
             const QString name = QLatin1String(form);
-            WindowRegistry::registerForm(name, WindowRegistry::Kind::Dialog, [name](QWidget* p) { return new StubPicker(name, p); });
+            WindowRegistry::registerForm(name, WindowRegistry::Kind::Dialog, [name](QWidget* p) { return new FormPicker(name, p); });
         }
         WindowRegistry::registerForm(QStringLiteral("TfrmActionProperty"), WindowRegistry::Kind::Dialog,
                                      [](QWidget* p) {
@@ -473,5 +473,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestProjectProperty)
+KELVRAY_TEST_MAIN(TestProjectProperty)
 #include "tst_ProjectProperty.moc"

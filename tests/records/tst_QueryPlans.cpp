@@ -25,6 +25,7 @@
 #include "RelatedManLookForList.h"
 #include "SharedDialogs.h"
 #include "TemplateCommon.h"
+#include "TestMain.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -472,5 +473,5 @@ private:
     DbConnection m_bus;
 };
 
-QTEST_MAIN(TestQueryPlans)
+KELVRAY_TEST_MAIN(TestQueryPlans)
 #include "tst_QueryPlans.moc"

@@ -8,6 +8,7 @@
 #include "RelatedMan.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -365,5 +366,5 @@ private:
     QScopedPointer<TestProgramFolder> m_folder;
 };
 
-QTEST_MAIN(TestRelatedManList)
+KELVRAY_TEST_MAIN(TestRelatedManList)
 #include "tst_RelatedManList.moc"

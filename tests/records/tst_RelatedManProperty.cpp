@@ -6,6 +6,7 @@
 #include "RelatedMan.h"
 #include "RelatedManProperty.h"
 #include "SharedDialogs.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -25,37 +26,6 @@
 using namespace RecordsTestKit;
 
 namespace {
-// Stands in for the customer picker: answers with the customer it was told to.
-class StubPicker : public QDialog, public IRecordPicker {
-    Q_OBJECT
-public:
-    int SelectedId = -1;
-    QString SelectedName;
-    int selectedId() const override { return SelectedId; }
-    QString selectedName() const override { return SelectedName; }
-    QStringList selectedIds() const override { return {}; }
-    void SetMultiSelect(bool on) override { (void)on; }
-    int exec() override
-    {
-        ++opened;
-        if (answerId < 0)
-            return Rejected;
-        SelectedId = answerId;
-        SelectedName = answerName;
-        return Accepted;
-    }
-    static inline int answerId = -1;
-    static inline QString answerName;
-    static inline int opened = 0;
-};
-
-QStringList comboTexts(const QComboBox* combo)
-{
-    QStringList texts;
-    for (int i = 0; i < combo->count(); ++i)
-        texts << combo->itemText(i);
-    return texts;
-}
 } // namespace
 
 // The contact editor driven through its controls; what it writes is read back from the database.
@@ -101,7 +71,7 @@ private slots:
             "'2026-03-01 09:00:00', '2026-03-01 09:00:00'),"
             "(2, '李四', NULL, NULL, NULL, 0, 1, '无效', 1, 1, 1, NULL, NULL, NULL, '2026-03-01 09:00:00', '2026-03-01 09:00:00'),"
             "(3, '王五', 1, 0, NULL, 0, 0, '有效', 1, 1, 1, NULL, NULL, NULL, '2026-03-01 09:00:00', '2026-03-01 09:00:00');"));
-        StubPicker::answerId = -1;
+        StubPicker::nextId = -1;
         StubPicker::opened = 0;
     }
     void cleanup()
@@ -227,8 +197,8 @@ private slots:
         QCOMPARE(StubPicker::opened, 1);
         QCOMPARE(m_editor->cbxCustomer->currentText(), QStringLiteral("甲公司"));
         // Chosen through the picker: the typed telephone and fax stay.
-        StubPicker::answerId = 2;
-        StubPicker::answerName = QStringLiteral("乙公司");
+        StubPicker::nextId = 2;
+        StubPicker::nextName = QStringLiteral("乙公司");
         chooseItem(m_editor->cbxCustomer, QStringLiteral("-- 选择 --"));
         QCOMPARE(comboTexts(m_editor->cbxCustomer), (QStringList{"乙公司", "-- 选择 --"}));
         QCOMPARE(m_editor->edtTelephone->text(), QStringLiteral("010-18"));
@@ -310,5 +280,5 @@ private:
     QScopedPointer<TestProgramFolder> m_folder;
 };
 
-QTEST_MAIN(TestRelatedManProperty)
+KELVRAY_TEST_MAIN(TestRelatedManProperty)
 #include "tst_RelatedManProperty.moc"

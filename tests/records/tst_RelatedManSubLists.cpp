@@ -7,6 +7,7 @@
 #include "RecordsWindows.h"
 #include "RelatedManProperty.h"
 #include "SharedDialogs.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -25,29 +26,6 @@
 #include <functional>
 
 using namespace RecordsTestKit;
-
-namespace {
-QStringList stubLog;
-
-// The project editor's stand-in: logs what its opener asks of it.
-class StubChildEditor : public QWidget, public IRecordWindow, public IRecordPreset, public ISavedNotify {
-    Q_OBJECT
-public:
-    explicit StubChildEditor(QWidget* parent) : QWidget(parent) {}
-    bool LoadRecord(int id) override { return log("LoadProject", id); }
-    void PresetCustomer(int id) override { log("PresetCustomer", id); }
-    void PresetCorrMan(int id) override { log("PresetCorrMan", id); }
-    void SetOnSaved(std::function<void()>) override {}
-
-private:
-    bool log(const char* what, int id)
-    {
-        stubLog << QStringLiteral("%1(%2)").arg(QLatin1String(what)).arg(id);
-        return true;
-    }
-};
-
-} // namespace
 
 // The contact person editor's sub-list pages driven through their real buttons; what they write
 // is read back from the database.
@@ -300,5 +278,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRelatedManSubLists)
+KELVRAY_TEST_MAIN(TestRelatedManSubLists)
 #include "tst_RelatedManSubLists.moc"

@@ -1,10 +1,12 @@
 #include "DbQuery.h"
 #include "ListView.h"
 #include "Prompt.h"
+#include "RecordsTestKit.h"
 #include "RecordsWindows.h"
 #include "RelationDef.h"
 #include "Relations.h"
 #include "SharedDialogs.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -16,26 +18,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
-// Stands in for the customer and contact pickers: answers OK with the key it is told.
-class StubPicker : public QDialog, public IRecordPicker {
-    Q_OBJECT
-public:
-    using QDialog::QDialog;
-    int SelectedId = -1;
-    QString SelectedName;
-    int selectedId() const override { return SelectedId; }
-    QString selectedName() const override { return SelectedName; }
-    QStringList selectedIds() const override { return {}; }
-    void SetMultiSelect(bool on) override { (void)on; }
-    int exec() override
-    {
-        SelectedId = nextId;
-        return nextId >= 0 ? Accepted : Rejected;
-    }
-    static inline int nextId = -1;
-};
+using RecordsTestKit::StubPicker;
 
+namespace {
 const QString LoopWithObject2 =
     QStringLiteral("添加的对象在“对象二”中已经存在，从而将出现循环关系问题，因此不允许这样操作。请重试......");
 const QString LoopWithObject1 =
@@ -368,5 +353,5 @@ private:
     TfrmRelationDef* m_form = nullptr;
 };
 
-QTEST_MAIN(TestRelations)
+KELVRAY_TEST_MAIN(TestRelations)
 #include "tst_Relations.moc"

@@ -1,5 +1,6 @@
 #include "DueReminders.h"
 #include "ReminderText.h"
+#include "TestMain.h"
 
 #include <QtTest>
 
@@ -155,5 +156,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDueReminders)
+KELVRAY_TEST_MAIN(TestDueReminders)
 #include "tst_DueReminders.moc"

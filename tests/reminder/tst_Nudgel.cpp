@@ -8,6 +8,7 @@
 #include "SettingsStore.h"
 #include "SingleInstance.h"
 #include "TestDb.h"
+#include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "WatchedActions.h"
 #include "dmeDatabase.h"
@@ -675,5 +676,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNudgel)
+KELVRAY_TEST_MAIN(TestNudgel)
 #include "tst_Nudgel.moc"

@@ -1,4 +1,5 @@
 #include "../records/RecordsTestKit.h"
+#include "TestMain.h"
 
 #include "Export.h"
 #include "ExportCatalogue.h"
@@ -25,7 +26,7 @@ using namespace RecordsTestKit;
 namespace {
 
 // Stands in for a record picker: answers the keys it was given, as if the user had chosen them.
-class StubPicker : public QDialog, public IRecordPicker {
+class KeysPicker : public QDialog, public IRecordPicker {
     Q_OBJECT
 public:
     static inline QStringList answer;
@@ -365,8 +366,8 @@ private slots:
     {
         WindowRegistry::unregisterForm(QStringLiteral("TfrmRelatedManLookForList"));
         WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManLookForList"), WindowRegistry::Kind::Dialog,
-                                     [](QWidget*) { return new StubPicker; });
-        StubPicker::modes.clear();
+                                     [](QWidget*) { return new KeysPicker; });
+        KeysPicker::modes.clear();
         TfrmExport* d = wizard();
         d->SetTransferKind(1);
         d->SetSourceIds({});
@@ -380,9 +381,9 @@ private slots:
         QCOMPARE(page(d), 0);
         QCOMPARE(Prompt::lastText(), QStringLiteral("请选择需要导出的数据，否则无法执行”下一步“操作......"));
 
-        StubPicker::answer = {"2", "2", "3"};
+        KeysPicker::answer = {"2", "2", "3"};
         click(d, "tbnAddSource");
-        QCOMPARE(StubPicker::modes, (QStringList{"on", "off"}));
+        QCOMPARE(KeysPicker::modes, (QStringList{"on", "off"}));
         auto* source = child<TListView>(d, "lvwSource");
         QCOMPARE(columnTexts(source), (QStringList{"李四", "李四", "王五"}));
         QCOMPARE(source->itemText(0, 1), QStringLiteral("没有"));
@@ -444,5 +445,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExport)
+KELVRAY_TEST_MAIN(TestExport)
 #include "tst_Export.moc"

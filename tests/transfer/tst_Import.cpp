@@ -2,6 +2,7 @@
 // customers and projects they name, the duplicate questions and their remembered answers, and a
 // whole run through the window on a GB18030 file.
 
+#include "TestMain.h"
 #include "ImportData.h"
 #include "ImportExistingObject.h"
 #include "ImportFile.h"
@@ -435,5 +436,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_Import)
+KELVRAY_TEST_MAIN(tst_Import)
 #include "tst_Import.moc"

@@ -2,6 +2,7 @@
 // and 3.0/4.0 (UTF-8, folded lines, group cards) become contact persons and customers, and a
 // second import of the same file creates nothing.
 
+#include "TestMain.h"
 #include "LoadDataFromOutLook.h"
 #include "Prompt.h"
 #include "../records/RecordsTestKit.h"
@@ -161,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_LoadDataFromOutLook)
+KELVRAY_TEST_MAIN(tst_LoadDataFromOutLook)
 #include "tst_LoadDataFromOutLook.moc"
