@@ -1,5 +1,7 @@
 #include "DbConnection.h"
 
+#include "ListOrder.h"
+
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -33,15 +35,42 @@ bool DbConnection::open(const DbConnectionSettings& settings)
     m_db = db;
     sqlite3_busy_timeout(m_db, settings.busyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 0);
-    // Check that this really is a database and set the connection's rules.
-    if (!executeScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=OFF;"))) {
+    // Check that this really is a database and set the connection's rules. A page cache of 32 MB
+    // (SQLite's default is 2 MB) holds the tables a list joins for its names (100,000 customers
+    // take some 22 MB), so a list of a million rows looks them up in memory, not by reading pages.
+    if (!executeScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA foreign_keys=OFF; PRAGMA cache_size=-32768;"))) {
         const QString err = m_lastError;
         const int code = m_lastErrorCode;
         close();
         setLastError(QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath, err), code);
         return false;
     }
+    if (!ListOrder::install(m_db)) {
+        const QString err = QString::fromUtf8(sqlite3_errmsg(m_db));
+        close();
+        setLastError(QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath, err));
+        return false;
+    }
+    // Each opening is told apart from every other of the run, so a stamp read on a connection
+    // since reopened (another data source) never matches.
+    static quint64 openings = 0;
+    m_opening = ++openings;
     return true;
+}
+
+DbDataStamp DbConnection::dataStamp()
+{
+    DbDataStamp stamp;
+    if (!m_db)
+        return stamp;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        stamp.opening = m_opening;
+        stamp.othersCommits = sqlite3_column_int64(st, 0);
+        stamp.ownChanges = sqlite3_total_changes64(m_db);
+    }
+    sqlite3_finalize(st);
+    return stamp;
 }
 
 void DbConnection::close()
@@ -51,6 +80,7 @@ void DbConnection::close()
         m_db = nullptr;
     }
     m_depth = 0;
+    m_opening = 0;
     forgetSchema();
 }
 
@@ -67,6 +97,29 @@ bool DbConnection::executeScript(const QString& sql)
         sqlite3_free(err);
         return false;
     }
+    return true;
+}
+
+bool DbConnection::describeColumns(const QString& sql, QStringList* names, QList<ColumnKind>* kinds)
+{
+    names->clear();
+    kinds->clear();
+    if (!m_db) {
+        setLastError(QStringLiteral("数据库没有打开。"));
+        return false;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK || !st) {
+        setLastError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db));
+        sqlite3_finalize(st);
+        return false;
+    }
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+        names->append(QString::fromUtf8(sqlite3_column_name(st, i)));
+        const char* decl = sqlite3_column_decltype(st, i);
+        kinds->append(DbConversions::kindFromDeclaredType(QString::fromUtf8(decl ? decl : "")));
+    }
+    sqlite3_finalize(st);
     return true;
 }
 

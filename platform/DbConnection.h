@@ -8,6 +8,20 @@
 
 struct sqlite3;
 
+// What a list compares to tell whether the data may have changed since it read them: the opening
+// of the connection, the commits of every other connection to the file (PRAGMA data_version) and
+// the rows this connection changed itself (sqlite3_total_changes). Equal stamps mean no write
+// reached the file in between; a write that changed nothing may still change the stamp.
+struct DbDataStamp {
+    quint64 opening = 0;
+    qint64 othersCommits = -1;
+    qint64 ownChanges = -1;
+    bool isValid() const { return opening != 0; }
+    // True when both were read and no write came between them.
+    bool sameAs(const DbDataStamp& earlier) const { return isValid() && *this == earlier; }
+    friend bool operator==(const DbDataStamp&, const DbDataStamp&) = default;
+};
+
 // The settings a connection opens with. Built in one place from a file and the database password,
 // which SQLite files do not use: they are not encrypted.
 struct DbConnectionSettings {
@@ -18,7 +32,8 @@ struct DbConnectionSettings {
 
 // One connection to an existing database file. Opening never creates a file. The connection uses a
 // rollback journal (the folder may be shared over the network, where WAL is unsafe), waits up to
-// five seconds for another writer, and keeps foreign keys off.
+// five seconds for another writer, and keeps foreign keys off. It carries the record lists' order
+// and display texts (ListOrder.h: the collation LISTORDER and the function LISTTEXT).
 class DbConnection {
 public:
     DbConnection() = default;
@@ -45,8 +60,17 @@ public:
         m_lastErrorCode = code;
     }
 
+    // The stamp of the data as this connection sees it now; an invalid stamp when it is closed or
+    // the engine cannot tell (never sameAs another).
+    DbDataStamp dataStamp();
+
     // Runs statements that take no parameters and return no rows.
     bool executeScript(const QString& sql);
+
+    // The result columns of a statement as the engine names them (a second "Name" of a subquery is
+    // "Name:1"), each with the kind of the table column it comes from (Unknown for an expression).
+    // The statement is prepared, not run. False when it cannot be prepared.
+    bool describeColumns(const QString& sql, QStringList* names, QList<ColumnKind>* kinds);
 
     // Column kinds learnt from the declared types, cached per table (names compare without case).
     ColumnKind columnKind(const QString& table, const QString& column);
@@ -81,6 +105,7 @@ private:
     QStringList m_tableNames;
     bool m_tableNamesLoaded = false;
     int m_depth = 0;
+    quint64 m_opening = 0;
 };
 
 // A transaction for one write that spans several statements; rolled back unless committed.

@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <climits>
 #include <optional>
 
 #include <sqlite3.h>
@@ -423,7 +424,13 @@ void DbQuery::close()
     m_row = 0;
 }
 
-bool DbQuery::run(bool wantRows)
+bool DbQuery::readKeys(QList<int>* keys)
+{
+    keys->clear();
+    return run(false, keys);
+}
+
+bool DbQuery::run(bool wantRows, QList<int>* keys)
 {
     close();
     m_lastError.clear();
@@ -515,6 +522,17 @@ bool DbQuery::run(bool wantRows)
     }
     for (;;) {
         const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW && keys) {
+            qint64 key = 0;
+            const bool whole = cols > 0
+                               && (sqlite3_column_type(st, 0) == SQLITE_INTEGER
+                                       ? (key = sqlite3_column_int64(st, 0), true)
+                                       : DbConversions::parseWholeNumber(columnValue(st, 0).toString().trimmed(), &key));
+            if (!whole || key < INT_MIN || key > INT_MAX)
+                return fail(QStringLiteral("记录的编号“%1”不是整数。").arg(cols > 0 ? columnValue(st, 0).toString() : QString()));
+            keys->append(int(key));
+            continue;
+        }
         if (rc == SQLITE_ROW) {
             if (wantRows) {
                 QVector<QVariant> row(cols);

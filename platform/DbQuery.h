@@ -57,6 +57,10 @@ public:
 
     bool open();
     bool exec();
+    // Runs a query and reads its first column as record keys, keeping no rows: the keys of a list
+    // of a million records. False on an error or a value that is not a whole number that fits an
+    // int; keys then holds those read before it.
+    bool readKeys(QList<int>* keys);
     // Prepares the statement once and keeps it: each exec() or open() that follows binds the
     // values then given and runs it again, until setSql(), setConnection() or the query's end.
     // For one statement run many times in a row.
@@ -96,7 +100,7 @@ private:
         QVariant value;
         QString column; // "Table.Column" stated by the caller
     };
-    bool run(bool wantRows);
+    bool run(bool wantRows, QList<int>* keys = nullptr);
     bool prepareOn(sqlite3* db, sqlite3_stmt** statement);
     QStringList statementTables();
     ColumnKind kindOfBinding(const QString& parameter, const Binding& binding);

@@ -3,6 +3,9 @@
 #include "DbConversions.h"
 #include "DbQuery.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -130,4 +133,37 @@ QString SqlCondition::valueText(const QString& parameter) const
         }
     }
     return {};
+}
+
+QString SqlCondition::literalText() const
+{
+    // One pass over the parameters of the text, so a value's own text is never searched again.
+    static const QRegularExpression parameter(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = parameter.globalMatch(m_text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.captured(1);
+        const auto value = std::find_if(m_values.cbegin(), m_values.cend(), [&name](const Value& v) { return v.name == name; });
+        if (value == m_values.cend())
+            continue;
+        out += QStringView(m_text).mid(from, m.capturedStart() - from);
+        switch (value->kind) {
+        case Value::Kind::Text:
+            out += QLatin1Char('\'') + QString(value->text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+            break;
+        case Value::Kind::Integer:
+            out += QString::number(value->integer);
+            break;
+        case Value::Kind::Number:
+            out += QString::number(value->number, 'g', 17);
+            break;
+        case Value::Kind::Null:
+            out += QStringLiteral("NULL");
+            break;
+        }
+        from = m.capturedEnd();
+    }
+    out += QStringView(m_text).mid(from);
+    return out;
 }

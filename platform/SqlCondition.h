@@ -67,6 +67,11 @@ public:
     // setSql(text()) followed by bindTo.
     void prepare(DbQuery& query) const;
 
+    // The text with each value written in as an SQL literal: what the sqlite3 tool can run, and
+    // what tells whether two statements built apart ask the same (their parameter names differ).
+    // The program itself always runs the text with its values bound.
+    QString literalText() const;
+
     // The value bound to a parameter (with or without the colon), as text; for tests and messages.
     QString valueText(const QString& parameter) const;
 

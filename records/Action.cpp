@@ -193,6 +193,7 @@ TfrmAction::TfrmAction(QWidget* parent) : QWidget(parent), m_summaryTimer(new QT
     connect(acnExport, &QAction::triggered, this, &TfrmAction::acnExportExecute);
     connect(lvwAction, &TListView::itemSelectionChanged, this, &TfrmAction::lvwActionSelectItem);
     connect(lvwAction, &TListView::itemDoubleClicked, this, &TfrmAction::acnEditExecute);
+    connect(lvwAction, &TListView::keysRead, this, &TfrmAction::showStatus);
     connect(lvwAction, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmuAction->popup(lvwAction->viewport()->mapToGlobal(pos)); });
     connect(TabControl1, &QTabBar::currentChanged, this, &TfrmAction::TabControl1Change);
@@ -374,12 +375,22 @@ bool TfrmAction::RefreshActionList()
     m_summaryTimer->stop();
     lvwAction->clear();
     clearSummary();
+    // Taken before the read: a write during it makes the next activation read again.
+    m_readStamp = dmeDatabase ? dmeDatabase->ADOConnection1.dataStamp() : DbDataStamp();
+    m_readStatement = statement.literalText();
     FillListViewFromSql(statement, lvwAction, {dtString, dtDate, dtString, dtString, dtString, dtString}, true);
     UpdateCommandStates();
     m_sinceSummary.start();
     showStatus();
     ResortListView(lvwAction);
     return true;
+}
+
+bool TfrmAction::ListIsCurrent() const
+{
+    SqlCondition statement;
+    return dmeDatabase && ViewStatement(&statement) && statement.literalText() == m_readStatement
+           && dmeDatabase->ADOConnection1.dataStamp().sameAs(m_readStamp);
 }
 
 void TfrmAction::RefreshData()
@@ -390,6 +401,12 @@ void TfrmAction::RefreshData()
 void TfrmAction::activated()
 {
     if (ViewKind != ViewNone) {
+        // Nothing written since the list was read: it stays as it is, sorted as it was; only the
+        // rows shown are read again, for their state pictures, which follow the time of day.
+        if (ListIsCurrent()) {
+            lvwAction->forgetReadRows();
+            return;
+        }
         RefreshActionList();
         return;
     }
@@ -404,8 +421,8 @@ void TfrmAction::activated()
 
 bool TfrmAction::event(QEvent* event)
 {
-    // Each activation inside the main window reloads the view, so changes made in other windows
-    // show up when the user comes back. The window learns its frame when it is put into one.
+    // An activation inside the main window reloads the view when anything was written since it
+    // was read, so changes made in other windows show up when the user comes back. The window learns its frame when it is put into one.
     if (event->type() == QEvent::ParentChange) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             connect(sub, &QMdiSubWindow::aboutToActivate, this, &TfrmAction::activated, Qt::UniqueConnection);
@@ -417,6 +434,11 @@ bool TfrmAction::event(QEvent* event)
 
 void TfrmAction::showStatus()
 {
+    // The count is told once every key is in; the first rows show before.
+    if (lvwAction->keysPending()) {
+        ShowStatusText(QString());
+        return;
+    }
     ShowStatusText(QStringLiteral("选择了 ") + QString::number(lvwAction->selectedCount()) + QStringLiteral(" 个活动对象（共 ")
                    + QString::number(lvwAction->itemCount()) + QStringLiteral(" 个活动对象）"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbConnection.h"
 #include "SqlCondition.h"
 #include "WindowInterfaces.h"
 
@@ -49,6 +50,9 @@ public:
     bool ViewStatement(SqlCondition* statement) const;
     // The two statements of the summary of the selected action (parameter :ID).
     static QStringList SummaryStatements();
+    // The list shows what a reload would: its statement is the view's and nothing was written to
+    // the database since it was read.
+    bool ListIsCurrent() const;
 
     // Sets the view, rebuilds the selection combo for it and reloads.
     void SelectView(int kind);
@@ -80,6 +84,9 @@ private:
     void runEditor(int key);
 
     int ViewKind = ViewNone;
+    // What the list was read from: the statement with its values, and the data's stamp then.
+    QString m_readStatement;
+    DbDataStamp m_readStamp;
     // The custom period, kept from the time it was chosen until another is chosen.
     QDate m_rangeBegin;
     QDate m_rangeEnd;

@@ -101,13 +101,16 @@ RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidge
             m_doubleClick->trigger();
     });
     connect(m_list, &QWidget::customContextMenuRequested, this, &RecordListWindow::showContextMenu);
+    connect(m_list, &TListView::keysRead, this, &RecordListWindow::ShowSelectionStatus);
 
     // Before any view was chosen the window lists every record, but the main window chooses the
     // view right after the first activation: the whole table is read only when nothing did so by
     // the time the events are handled, which the user cannot tell apart.
     m_activation = new ChildActivation(this, [this] {
         if (ViewKind != NoViewKind) {
-            RefreshData();
+            // Nothing written since the list was read: it stays as it is, sorted as it was.
+            if (!ListIsCurrent())
+                RefreshData();
             return;
         }
         QTimer::singleShot(0, this, [this] {
@@ -226,11 +229,20 @@ SqlCondition RecordListWindow::ViewStatement() const
     return GraftListFilter(ViewFilter(), m_setup.baseQuery);
 }
 
+bool RecordListWindow::ListIsCurrent() const
+{
+    return dmeDatabase && ViewStatement().literalText() == m_readStatement
+           && dmeDatabase->ADOConnection1.dataStamp().sameAs(m_readStamp);
+}
+
 void RecordListWindow::RefreshData()
 {
     const SqlCondition statement = ViewStatement();
     m_list->clear();
     clearSummary();
+    // Taken before the read: a write during it makes the next activation read again.
+    m_readStamp = dmeDatabase ? dmeDatabase->ADOConnection1.dataStamp() : DbDataStamp();
+    m_readStatement = statement.literalText();
     FillListViewFromSql(statement, m_list, m_setup.kinds, false);
     UpdateCommandStates(m_list->selectedCount());
     LastSummaryTime = Clock::now();
@@ -298,6 +310,11 @@ void RecordListWindow::selectionChanged(const QItemSelection& selected, const QI
 
 void RecordListWindow::ShowSelectionStatus()
 {
+    // The count is told once every key is in; the first rows show before.
+    if (m_list->keysPending()) {
+        ShowStatusText(QString());
+        return;
+    }
     ShowStatusText(QStringLiteral("选择了 %1 个%2（共 %3 个%2）")
                        .arg(m_list->selectedCount())
                        .arg(m_setup.statusNoun)

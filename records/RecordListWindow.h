@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbConnection.h"
 #include "KeywordCombos.h"
 #include "ListViewCommon.h"
 #include "SqlCondition.h"
@@ -34,10 +35,12 @@ class TdmeDatabase;
 //   the search view (kind -10, the last SearchFilter of the list's search dialog).
 // - A view's filter is a statement "SELECT ID FROM <table> [WHERE condition]"; the list runs its
 //   base query with the condition grafted on (LoadListViewBySql), values bound, never spliced.
-// - The list is run again when the window is really activated (ChildActivation), on RefreshData
-//   (the main window's 刷新(&R)) and when the view or the selection changes; after a save in an
-//   editor (its OnSaved) only the saved record's row is read again (RecordSaved), which keeps a
-//   list of a hundred thousand records quick to save from.
+// - The list is run again on RefreshData (the main window's 刷新(&R)), when the view or the
+//   selection changes, and when the window is really activated (ChildActivation) unless nothing
+//   was written to the database since the list was read (ListIsCurrent); after a save in an editor
+//   (its OnSaved) only the saved record's row is read again (RecordSaved), which keeps a list of a
+//   hundred thousand records quick to save from. A list may read its rows on demand
+//   (TListView::setReadOnDemand), as the contact persons' does.
 // - A change of selection reads the summary of the newly selected row at most once a second,
 //   empties the summary when a row is deselected, sets the command states for the selected count
 //   and writes "选择了 n 个<noun>（共 m 个<noun>）" to the main window's status bar.
@@ -90,6 +93,9 @@ public:
     SqlCondition ViewStatement() const;
     // The view's statement narrowed to one record (what RecordSaved reads).
     SqlCondition RecordStatement(int id) const;
+    // The list shows what RefreshData would: its statement is the view's and nothing was written
+    // to the database since it was read.
+    bool ListIsCurrent() const;
     // After an editor saved one record: its row is read again through the view's statement, so it
     // shows what a whole reload would show; a new record that the view keeps is appended, one the
     // view no longer keeps leaves the list. The other rows are not read again.
@@ -218,4 +224,7 @@ private:
     QList<Command> m_commands;
     QAction* m_doubleClick = nullptr;
     ChildActivation* m_activation;
+    // What the list was read from: the statement with its values, and the data's stamp then.
+    QString m_readStatement;
+    DbDataStamp m_readStamp;
 };

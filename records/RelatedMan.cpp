@@ -34,6 +34,9 @@ TfrmRelatedMan::TfrmRelatedMan(QWidget* parent)
                 {dtString, dtString, dtBoolean, dtString, dtString, dtBoolean, dtString, dtDateTime, dtDateTime}},
           parent)
 {
+    // 所有联系人 holds every contact person of years: rows are read as they are shown, and a sort
+    // is the database's.
+    listView()->setReadOnDemand(true);
     addColumn(QStringLiteral("姓名"), 70);
     addColumn(QStringLiteral("客户"), 250);
     addColumn(QStringLiteral("是否个人"), 60, Qt::AlignHCenter);

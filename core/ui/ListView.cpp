@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <numeric>
@@ -214,6 +216,42 @@ public:
         emit layoutChanged();
     }
 
+    // Every row at once, by a reset.
+    void resetItems(QVector<TListItem>&& fresh)
+    {
+        beginResetModel();
+        items = std::move(fresh);
+        pending.clear();
+        endResetModel();
+    }
+
+    // Unread rows of keys[from...] after the rows there are.
+    void appendUnread(const QList<int>& keys, int from)
+    {
+        if (from >= keys.size())
+            return;
+        beginInsertRows({}, int(items.size()), int(items.size() + keys.size() - from) - 1);
+        items.reserve(items.size() + keys.size() - from);
+        for (int i = from; i < keys.size(); ++i) {
+            TListItem it;
+            it.data = keys.at(i);
+            it.unread = true;
+            items.append(std::move(it));
+        }
+        endInsertRows();
+    }
+
+    // The rows read are read again when next shown; until then they keep what they showed. The
+    // view asks for the texts of the rows it paints, so a repaint is all it needs to learn of it:
+    // a change of data over a million rows would cost the view a pass over all of them.
+    void forgetRead()
+    {
+        if (!reader)
+            return;
+        for (TListItem& it : items)
+            it.unread = true;
+    }
+
     void clearItems()
     {
         beginResetModel();
@@ -309,6 +347,7 @@ int TListView::addColumn(const QString& caption, int width, Qt::Alignment alignm
 
 void TListView::clearColumns()
 {
+    forgetKeys();
     m_model->removeAllColumns();
 }
 
@@ -339,6 +378,7 @@ Qt::Alignment TListView::columnAlignment(int column) const
 
 int TListView::itemCount() const
 {
+    completeKeys();
     return int(m_model->items.size() + m_model->pending.size());
 }
 
@@ -349,6 +389,7 @@ const TListItem& TListView::item(int row) const
 
 QList<TListItem> TListView::items() const
 {
+    completeKeys();
     m_model->readAll();
     return QList<TListItem>(m_model->items) + QList<TListItem>(m_model->pending);
 }
@@ -363,6 +404,7 @@ QString TListView::itemText(int row, int column) const
 void TListView::setItemText(int row, int column, const QString& text)
 {
     flushPending();
+    rowsChanging(false);
     if (row < 0 || row >= itemCount() || column < 0)
         return;
     m_model->readRow(row);
@@ -381,6 +423,7 @@ int TListView::itemId(int row) const
 void TListView::setItemId(int row, int id)
 {
     flushPending();
+    rowsChanging(false);
     if (row >= 0 && row < itemCount())
         m_model->items[row].data = id;
 }
@@ -416,6 +459,7 @@ void TListView::setItemChecked(int row, bool checked)
 
 int TListView::addItem(TListItem&& item)
 {
+    rowsChanging(false);
     if (m_updateDepth > 0) {
         m_model->pending.append(std::move(item));
         return itemCount() - 1;
@@ -428,6 +472,7 @@ int TListView::addItem(TListItem&& item)
 
 int TListView::addItem(const TListItem& item)
 {
+    rowsChanging(false);
     if (m_updateDepth > 0) {
         m_model->pending.append(item);
         return itemCount() - 1;
@@ -440,12 +485,14 @@ int TListView::addItem(const TListItem& item)
 void TListView::insertItem(int row, const TListItem& item)
 {
     flushPending();
+    rowsChanging(false);
     m_model->insert(std::clamp(row, 0, itemCount()), item);
 }
 
 void TListView::removeItem(int row)
 {
     flushPending();
+    rowsChanging(true);
     if (row >= 0 && row < itemCount())
         m_model->remove(row);
 }
@@ -453,6 +500,7 @@ void TListView::removeItem(int row)
 void TListView::removeItems(const QList<int>& rows)
 {
     flushPending();
+    rowsChanging(true);
     const int n = itemCount();
     QVector<bool> removed(n, false);
     int count = 0;
@@ -470,6 +518,7 @@ void TListView::removeItems(const QList<int>& rows)
 void TListView::replaceItem(int row, const TListItem& item)
 {
     flushPending();
+    rowsChanging(false);
     if (row < 0 || row >= itemCount())
         return;
     TListItem& target = m_model->items[row];
@@ -481,6 +530,7 @@ void TListView::replaceItem(int row, const TListItem& item)
 
 void TListView::clear()
 {
+    forgetKeys();
     m_model->clearItems();
 }
 
@@ -503,7 +553,173 @@ void TListView::setRowReader(RowReader reader)
 void TListView::readAllItems()
 {
     flushPending();
+    completeKeys();
     m_model->readAll();
+}
+
+void TListView::setKeyReader(KeyReader reader)
+{
+    m_keyReader = std::move(reader);
+}
+
+bool TListView::hasKeyReader() const
+{
+    return bool(m_keyReader);
+}
+
+bool TListView::readKeys(int column, int direction)
+{
+    flushPending();
+    ++m_keyReading;
+    m_keysPending = false;
+    m_restScheduled = false;
+    QList<int> keys;
+    // One key more than the first page tells whether there is a rest to read.
+    if (!m_keyReader || !m_keyReader(column, direction, direction == 0 ? FirstKeys + 1 : -1, &keys)) {
+        // A fill keeps the keys read before the failure; a sort that failed keeps the rows.
+        if (m_model->items.isEmpty() && !keys.isEmpty())
+            replaceKeys(keys.mid(0, FirstKeys));
+        return false;
+    }
+    const bool more = direction == 0 && keys.size() > FirstKeys;
+    if (more)
+        keys.resize(FirstKeys);
+    replaceKeys(keys);
+    m_keysInOrder = true;
+    m_keyOrderColumn = column;
+    m_keyOrderDirection = direction;
+    m_keysPending = more;
+    if (more)
+        scheduleRestOfKeys();
+    return true;
+}
+
+bool TListView::keysPending() const
+{
+    return m_keysPending;
+}
+
+void TListView::scheduleRestOfKeys()
+{
+    // Normally the first paint asks for the rest (paintEvent); a list that is not shown, or not
+    // painted within a second, reads it all the same.
+    const int reading = m_keyReading;
+    QTimer::singleShot(isVisible() ? 1000 : 0, this, [this, reading] {
+        if (reading == m_keyReading)
+            readPendingKeys();
+    });
+}
+
+void TListView::paintEvent(QPaintEvent* event)
+{
+    QTreeView::paintEvent(event);
+    if (m_keysPending && !m_restScheduled) {
+        m_restScheduled = true;
+        const int reading = m_keyReading;
+        QTimer::singleShot(0, this, [this, reading] {
+            if (reading == m_keyReading)
+                readPendingKeys();
+        });
+    }
+}
+
+void TListView::readPendingKeys()
+{
+    if (!m_keysPending)
+        return;
+    m_keysPending = false;
+    QList<int> keys;
+    if (m_keyReader && m_keyReader(m_keyOrderColumn, 0, -1, &keys)) {
+        // The first page is normally the start of the whole; a write in between may have moved
+        // rows, and then every key is taken anew.
+        const QVector<TListItem>& held = m_model->items;
+        bool samePrefix = keys.size() >= held.size();
+        for (int i = 0; samePrefix && i < held.size(); ++i)
+            samePrefix = keys.at(i) == held.at(i).data;
+        if (samePrefix)
+            m_model->appendUnread(keys, int(held.size()));
+        else
+            replaceKeys(keys);
+    }
+    emit keysRead();
+}
+
+void TListView::completeKeys() const
+{
+    if (m_keysPending)
+        const_cast<TListView*>(this)->readPendingKeys();
+}
+
+void TListView::forgetKeys()
+{
+    m_keyReader = nullptr;
+    m_keysPending = false;
+    m_keysInOrder = false;
+    ++m_keyReading;
+}
+
+void TListView::rowsChanging(bool keepsOrder)
+{
+    completeKeys();
+    if (!keepsOrder)
+        m_keysInOrder = false;
+}
+
+bool TListView::keysInOrder(int column, int direction) const
+{
+    return m_keysInOrder && m_keyOrderColumn == column && m_keyOrderDirection == direction;
+}
+
+void TListView::forgetReadRows()
+{
+    m_model->forgetRead();
+    viewport()->update();
+}
+
+void TListView::replaceKeys(const QList<int>& keys)
+{
+    const QVector<TListItem>& held = m_model->items;
+    QSet<int> selected;
+    for (int row : selectedRows())
+        if (row < held.size())
+            selected.insert(held.at(row).data);
+    const QModelIndex current = currentIndex();
+    const bool hasCurrent = current.isValid() && current.row() < held.size();
+    const int currentKey = hasCurrent ? held.at(current.row()).data : 0;
+    QSet<int> checked;
+    for (const TListItem& it : held)
+        if (it.checked)
+            checked.insert(it.data);
+
+    QVector<TListItem> fresh(keys.size());
+    for (int i = 0; i < keys.size(); ++i) {
+        TListItem& it = fresh[i];
+        it.data = keys.at(i);
+        it.unread = true;
+        it.checked = !checked.isEmpty() && checked.contains(it.data);
+    }
+    m_model->resetItems(std::move(fresh));
+
+    if (selected.isEmpty() && !hasCurrent)
+        return;
+    // Runs of selected rows become one range each.
+    QItemSelection selection;
+    int newCurrent = -1;
+    for (int row = 0, first = -1; row <= keys.size(); ++row) {
+        const bool in = row < keys.size() && selected.contains(keys.at(row));
+        if (in && first < 0)
+            first = row;
+        if (!in && first >= 0) {
+            selection.select(m_model->index(first, 0), m_model->index(row - 1, std::max(0, columnCount() - 1)));
+            first = -1;
+        }
+        if (hasCurrent && newCurrent < 0 && row < keys.size() && keys.at(row) == currentKey)
+            newCurrent = row;
+    }
+    if (newCurrent >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(newCurrent, 0), QItemSelectionModel::NoUpdate);
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void TListView::flushPending()
@@ -594,11 +810,18 @@ void TListView::clearItemSelection()
     selectionModel()->clearSelection();
 }
 
+void TListView::selectAll()
+{
+    completeKeys();
+    QTreeView::selectAll();
+}
+
 // ---- order ----
 
 void TListView::reorderItems(const QVector<int>& order)
 {
     flushPending();
+    rowsChanging(false);
     if (order.size() != m_model->items.size())
         return;
     m_model->reorder(order);
@@ -607,6 +830,7 @@ void TListView::reorderItems(const QVector<int>& order)
 void TListView::sortItems(const std::function<bool(const TListItem&, const TListItem&)>& lessThan)
 {
     flushPending();
+    rowsChanging(false);
     m_model->readAll();
     QVector<int> order(m_model->items.size());
     std::iota(order.begin(), order.end(), 0);

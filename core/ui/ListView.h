@@ -47,11 +47,17 @@ struct TListItem {
 // state pictures with setStateImages (index 0 finished, 1 overdue, 2 within warning, 3 pending).
 //
 // A list of a million rows is filled by keys alone when setReadOnDemand is on: the filling routine
-// adds each row as its key (TListItem::unread) and gives a row reader, which the list asks for the
-// texts and state pictures of a page of rows when one of them is painted or asked for (item,
-// itemText, itemStateIndex, items). Keys, check marks and selection never need the reader, so
-// selecting all, deleting and handing over the selected keys cost nothing more; a sort reads every
-// row first.
+// gives a key reader and a row reader. The key reader gives the keys of the rows in an order (the
+// statement's own, or a column's in a direction, sorted by the database); each row is held as its
+// key (TListItem::unread) until the row reader gives the texts and state pictures of a page of rows,
+// when one of them is painted or asked for (item, itemText, itemStateIndex, items). Keys, check
+// marks and selection never need the row reader, so selecting all, deleting and handing over the
+// selected keys cost nothing more, and a sort reads keys again, never the rows.
+//
+// In the statement's own order the first page of keys is read at once and the rest after the list
+// was painted, so a list of a million rows shows its first rows without waiting for the others
+// (keysPending, keysRead); anything that needs every row (itemCount, a change of the rows, select
+// all) reads the rest first.
 class TListView : public QTreeView {
     Q_OBJECT
 public:
@@ -60,6 +66,12 @@ public:
     // Gives the items of the keys asked for, by key; a key left out is a row that is gone (it shows
     // empty). False on a database error (the rows asked for then show empty too).
     using RowReader = std::function<bool(const QList<int>& keys, QHash<int, TListItem>* items)>;
+    // Gives the keys of the rows in the order of a column (0 = caption) and a direction (+1
+    // ascending, -1 descending; 0 the statement's own order), at most limit of them (-1 every one).
+    // False on a database error.
+    using KeyReader = std::function<bool(int column, int direction, int limit, QList<int>* keys)>;
+    // The keys a list in the statement's own order reads at once; the rest follow its first paint.
+    static constexpr int FirstKeys = 200;
 
     explicit TListView(QWidget* parent = nullptr);
     ~TListView() override;
@@ -105,8 +117,26 @@ public:
     bool readOnDemand() const { return m_readOnDemand; }
     // The reader of the unread rows; clear() and clearColumns() forget it.
     void setRowReader(RowReader reader);
-    // Reads every row still unread (what a sort needs), in a few large pages.
+    // Reads every row still unread, in a few large pages.
     void readAllItems();
+    // The reader of the keys; clear() and clearColumns() forget it.
+    void setKeyReader(KeyReader reader);
+    bool hasKeyReader() const;
+    // Replaces the rows by the keys the key reader gives in that order; the selection, the current
+    // row and the check marks stay with their keys. In the statement's own order (direction 0) only
+    // the first page comes at once when there are more (keysPending). False on a database error
+    // (the list is then empty).
+    bool readKeys(int column, int direction);
+    // The list holds the first keys only; the rest follow at the next turn of the event loop after
+    // the list was painted, or at once through readPendingKeys.
+    bool keysPending() const;
+    void readPendingKeys();
+    // The rows are the key reader's in that order, unchanged since (no row added, replaced or
+    // edited).
+    bool keysInOrder(int column, int direction) const;
+    // Forgets the texts and pictures read, so the rows are read again as they are shown (the state
+    // pictures of actions change with the time of day).
+    void forgetReadRows();
 
     // ---- check boxes and state pictures ----
     void setCheckboxes(bool on);
@@ -123,6 +153,8 @@ public:
     void setItemSelected(int row, bool selected);
     void selectItem(int row);        // clears the selection, selects the row, makes it current
     void clearItemSelection();
+    // Every row, the pending keys read first.
+    void selectAll() override;
 
     // ---- order ----
     // Header clicks sort through the shared sort state (on by default).
@@ -136,14 +168,29 @@ public:
 
 signals:
     void columnClicked(int column);
+    // The keys that were pending are all in the list.
+    void keysRead();
     void itemSelectionChanged();
     void itemDoubleClicked(int row);
     void itemCheckChanged(int row, bool checked); // the user's own clicks only
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     class Model;
     void flushPending();
     void headerClicked(int column);
+    // Replaces the rows by unread rows of these keys; selection, current row and checks follow
+    // their keys.
+    void replaceKeys(const QList<int>& keys);
+    void scheduleRestOfKeys();
+    // Reads the pending keys when there are any (what every call that needs all rows does first).
+    void completeKeys() const;
+    // Forgets the key reader and what it read (clear, clearColumns).
+    void forgetKeys();
+    // A change of the rows: the keys that were pending are read first, and the key order is gone.
+    void rowsChanging(bool keepsOrder);
 
     Model* m_model;
     int m_updateDepth = 0;
@@ -151,4 +198,11 @@ private:
     bool m_checkboxes = false;
     bool m_sortOnHeaderClick = true;
     QList<QIcon> m_stateImages;
+    KeyReader m_keyReader;
+    bool m_keysPending = false;
+    bool m_restScheduled = false;
+    int m_keyReading = 0;        // counts readings, so a late call for a reading replaced is dropped
+    bool m_keysInOrder = false;
+    int m_keyOrderColumn = 0;
+    int m_keyOrderDirection = 0;
 };

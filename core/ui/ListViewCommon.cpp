@@ -6,14 +6,14 @@
 #include "dmeDatabase.h"
 
 #include <QComboBox>
-#include <QLocale>
 #include <QSet>
-#include <QStringEncoder>
 #include <QWidget>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -23,148 +23,7 @@ const QString MarkUp = QStringLiteral(" ▲");
 int g_direction = 1;
 int g_column = 0;
 
-// ---- date and time texts ----
-
-int digitsAt(QStringView s, int pos, int count)
-{
-    int v = 0;
-    for (int i = pos; i < pos + count; ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        v = v * 10 + (c - u'0');
-    }
-    return v;
-}
-
-// The stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss" are read without the general parser:
-// a long list holds hundreds of thousands of them.
-bool parseCanonical(QStringView s, QDate* date, QTime* time)
-{
-    if (s.size() != 10 && s.size() != 19)
-        return false;
-    if (s.at(4) != u'-' || s.at(7) != u'-')
-        return false;
-    const int y = digitsAt(s, 0, 4), mo = digitsAt(s, 5, 2), d = digitsAt(s, 8, 2);
-    if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d))
-        return false;
-    int h = 0, mi = 0, sec = 0;
-    if (s.size() == 19) {
-        if (s.at(10) != u' ' || s.at(13) != u':' || s.at(16) != u':')
-            return false;
-        h = digitsAt(s, 11, 2);
-        mi = digitsAt(s, 14, 2);
-        sec = digitsAt(s, 17, 2);
-        if (h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec))
-            return false;
-    }
-    *date = QDate(y, mo, d);
-    *time = QTime(h, mi, sec);
-    return true;
-}
-
-bool readDateTime(const QString& text, QDate* date, QTime* time)
-{
-    const QString s = text.trimmed();
-    if (parseCanonical(s, date, time))
-        return true;
-    QDateTime dt;
-    if (!DbConversions::parseDateTime(s, &dt))
-        return false;
-    *date = dt.date();
-    *time = dt.time();
-    return true;
-}
-
-void appendTwo(QString& out, int v)
-{
-    out += QLatin1Char(char('0' + v / 10));
-    out += QLatin1Char(char('0' + v % 10));
-}
-
-QString dateText(const QDate& d)
-{
-    QString out;
-    out.reserve(10);
-    const int y = d.year();
-    appendTwo(out, (y / 100) % 100);
-    appendTwo(out, y % 100);
-    out += QLatin1Char('-');
-    appendTwo(out, d.month());
-    out += QLatin1Char('-');
-    appendTwo(out, d.day());
-    return out;
-}
-
-QString timeText(const QTime& t, bool seconds)
-{
-    QString out;
-    out.reserve(8);
-    appendTwo(out, t.hour());
-    out += QLatin1Char(':');
-    appendTwo(out, t.minute());
-    if (seconds) {
-        out += QLatin1Char(':');
-        appendTwo(out, t.second());
-    }
-    return out;
-}
-
-// The text form of a stored value (as DbQuery::text), with the stored date-time form taken as it
-// stands instead of through the general parser.
-QString fieldText(const DbQuery& q, int field)
-{
-    const QVariant v = q.value(field);
-    const ColumnKind kind = q.fieldKind(field);
-    if (kind == ColumnKind::DateTime && v.typeId() == QMetaType::QString) {
-        const QString s = v.toString();
-        QDate d;
-        QTime t;
-        if (parseCanonical(s, &d, &t))
-            return s.size() == 19 && s.endsWith(QLatin1String(" 00:00:00")) ? s.left(10) : s;
-    }
-    if (kind == ColumnKind::Text && v.typeId() == QMetaType::QString)
-        return v.toString();
-    return DbConversions::storageToText(kind, v);
-}
-
-// ---- sort keys ----
-
-// Letters a-z folded, the rest as GBK bytes; compared byte by byte they give the list's order.
-class SortKeyMaker {
-public:
-    QByteArray key(const QString& text)
-    {
-        bool ascii = true;
-        for (QChar c : text)
-            if (c.unicode() >= 0x80) {
-                ascii = false;
-                break;
-            }
-        if (ascii) {
-            QByteArray out = text.toLatin1();
-            for (char& c : out)
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-            return out;
-        }
-        // Fold before encoding: a GBK trail byte may look like an ASCII capital.
-        QString folded = text;
-        for (QChar& c : folded)
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = QChar(c.unicode() - 'A' + 'a');
-        return m_encoder.encode(folded);
-    }
-
-private:
-    QStringEncoder m_encoder{"GB18030"};
-};
-
-int compareKeys(const QByteArray& a, const QByteArray& b)
-{
-    const int c = a.compare(b);
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
+// ---- sorting ----
 
 QString sortText(const TListItem& item, int column)
 {
@@ -207,7 +66,8 @@ int stateIndexOf(const StateTexts& s, qint64 now)
     const bool finished = s.finished.toLower().contains(QLatin1String("true"));
     QDate date, unusedDate;
     QTime unusedTime, time;
-    if (!finished && (!readDateTime(s.doDate, &date, &unusedTime) || !readDateTime(s.doTime, &unusedDate, &time)))
+    if (!finished
+        && (!ListOrder::readDateTime(s.doDate, &date, &unusedTime) || !ListOrder::readDateTime(s.doTime, &unusedDate, &time)))
         return -1; // an action without a readable due moment gets no picture
     qint64 warning = 0;
     if (!DbConversions::parseWholeNumber(s.warning, &warning))
@@ -215,13 +75,21 @@ int stateIndexOf(const StateTexts& s, qint64 now)
     return stateIndexAt(finished, warning, wallSeconds(date, time), now);
 }
 
-// displayed: the values of the displayed lines (caption first).
-bool makeItem(const QStringList& displayed, const TDataTypes& kinds, const StateTexts* state, qint64 now,
-              const QString& idText, TListItem* out)
+// The key and the picture of an item whose texts are made.
+bool finishItem(const StateTexts* state, qint64 now, const QString& idText, TListItem* out)
 {
     qint64 id = 0;
     if (!DbConversions::parseWholeNumber(idText, &id) || id < INT_MIN || id > INT_MAX)
         return false;
+    out->stateIndex = state ? stateIndexOf(*state, now) : -1;
+    out->data = int(id);
+    return true;
+}
+
+// displayed: the values of the displayed lines (caption first).
+bool makeItem(const QStringList& displayed, const TDataTypes& kinds, const StateTexts* state, qint64 now,
+              const QString& idText, TListItem* out)
+{
     out->texts.clear();
     out->texts.reserve(displayed.size());
     for (int i = 0; i < displayed.size(); ++i) {
@@ -232,9 +100,7 @@ bool makeItem(const QStringList& displayed, const TDataTypes& kinds, const State
         const QString v = displayed.at(i).trimmed();
         out->texts.append(v.isEmpty() ? QString() : FormatCellValue(v, kindAt(kinds, i)));
     }
-    out->stateIndex = state ? stateIndexOf(*state, now) : -1;
-    out->data = int(id);
-    return true;
+    return finishItem(state, now, idText, out);
 }
 
 } // namespace
@@ -243,45 +109,7 @@ bool makeItem(const QStringList& displayed, const TDataTypes& kinds, const State
 
 QString FormatCellValue(const QString& value, int kind, bool* readable)
 {
-    if (readable)
-        *readable = true;
-    auto unreadable = [&] {
-        if (readable)
-            *readable = false;
-        return value.trimmed();
-    };
-    switch (kind) {
-    case dtBoolean:
-        return value.toLower().contains(QLatin1String("true")) ? QStringLiteral("是") : QStringLiteral("否");
-    case dtDate:
-    case dtTime:
-    case dtDateTime: {
-        QDate d;
-        QTime t;
-        if (!readDateTime(value, &d, &t))
-            return unreadable();
-        if (kind == dtDate)
-            return dateText(d);
-        if (kind == dtTime)
-            return timeText(t, false);
-        return dateText(d) + QLatin1Char(' ') + timeText(t, true);
-    }
-    case dtSize:
-        return value.trimmed() + QStringLiteral(" 字节");
-    case dtMoney: {
-        QString s = value.trimmed();
-        if (s.isEmpty())
-            s = QStringLiteral("0");
-        double amount = 0;
-        if (!DbConversions::parseNumber(s, &amount))
-            return unreadable();
-        return QLocale().toCurrencyString(amount);
-    }
-    case dtString:
-        return value.trimmed();
-    default:
-        return {};
-    }
+    return ListOrder::displayText(value, kind, readable);
 }
 
 int ActionStateImage(bool finished, int warningMinutes, const QDateTime& date, const QDateTime& time)
@@ -344,25 +172,30 @@ public:
 
     bool hasKey() const { return m_idField >= 0; }
 
-    // The item of the query's current row; false when its key is not a whole number.
+    // The item of the query's current row; false when its key is not a whole number. The texts
+    // are ListOrder::cellText's, which the database's sort of a list compares too.
     bool make(TListItem* item)
     {
-        m_displayed.clear();
+        item->texts.clear();
+        item->texts.reserve(m_shownCount);
         for (int i = 0; i < m_shownCount; ++i) {
-            const QString v = i < m_shownFields.size() ? fieldText(m_q, m_shownFields.at(i)).trimmed() : QString();
-            m_displayed.append(v.isEmpty() ? QStringLiteral(" ") : v);
+            const int field = m_shownFields.value(i, -1);
+            item->texts.append(ListOrder::cellText(field < 0 ? QVariant() : m_q.value(field),
+                                                   field < 0 ? ColumnKind::Unknown : m_q.fieldKind(field), kindAt(m_kinds, i),
+                                                   i == 0));
         }
         StateTexts state;
         if (m_actionList)
             state = {stateText(0), stateText(1), stateText(2), stateText(3)};
-        return makeItem(m_displayed, m_kinds, m_actionList ? &state : nullptr, m_now, fieldText(m_q, m_idField).trimmed(), item);
+        return finishItem(m_actionList ? &state : nullptr, m_now, fieldText(m_idField), item);
     }
 
 private:
+    QString fieldText(int field) const { return ListOrder::storedText(m_q.value(field), m_q.fieldKind(field)).trimmed(); }
     QString stateText(int i) const
     {
         const int field = m_stateFields.value(i, -1);
-        return field < 0 ? QString() : fieldText(m_q, field).trimmed();
+        return field < 0 ? QString() : fieldText(field);
     }
 
     const DbQuery& m_q;
@@ -373,7 +206,6 @@ private:
     int m_shownCount = 1;
     QList<int> m_stateFields;
     qint64 m_now = 0;
-    QStringList m_displayed;
 };
 
 bool openListQuery(DbQuery& q, const SqlCondition& sql)
@@ -416,31 +248,100 @@ bool readListRows(const SqlCondition& sql, const TDataTypes& kinds, bool actionL
     return true;
 }
 
-// Adds one unread item per key of the statement and leaves the rest to the list's row reader.
-bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList)
+// The columns of a list statement as the database names them inside "SELECT ... FROM (statement)":
+// which one is the key and which one each list column shows, as ListRowMaker takes them.
+struct ListColumns {
+    QStringList names;
+    QList<ColumnKind> kinds;
+    QList<int> shown; // the fields of the list's columns, caption first
+};
+
+bool describeListColumns(const SqlCondition& sql, bool actionList, ListColumns* out)
+{
+    DbConnection& connection = dmeDatabase->ADOConnection1;
+    if (!connection.describeColumns(QStringLiteral("SELECT * FROM (") + sql.text() + QStringLiteral(")"), &out->names,
+                                    &out->kinds)) {
+        dmeDatabase->setLastError(connection.lastError());
+        return false;
+    }
+    int idField = -1;
+    for (int i = 0; i < out->names.size() && idField < 0; ++i)
+        if (out->names.at(i).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            idField = i;
+    if (idField < 0) {
+        dmeDatabase->setLastError(QStringLiteral("列表的语句没有 ID 列。"));
+        return false;
+    }
+    out->shown.clear();
+    for (int i = 0; i < out->names.size(); ++i)
+        if (i != idField)
+            out->shown.append(i);
+    if (actionList) // the four state fields come last and show no column
+        out->shown = out->shown.mid(0, std::max(qsizetype(0), out->shown.size() - 4));
+    return true;
+}
+
+QString quotedName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// "ORDER BY LISTTEXT(column, ...) COLLATE LISTORDER [DESC], ID": the list's order of that column's
+// texts; rows that show the same text keep the order of their keys.
+QString orderByColumn(const ListColumns& columns, const TDataTypes& kinds, int column, int direction)
+{
+    QString order = QStringLiteral(" ORDER BY ");
+    // A column the statement has no field for is empty in every row.
+    if (column >= 0 && column < columns.shown.size()) {
+        const int field = columns.shown.at(column);
+        order += QStringLiteral("LISTTEXT(%1, %2, %3, %4) COLLATE LISTORDER%5, ")
+                     .arg(quotedName(columns.names.at(field)))
+                     .arg(int(kindAt(kinds, column)))
+                     .arg(int(columns.kinds.at(field)))
+                     .arg(column == 0 ? 1 : 0)
+                     .arg(direction < 0 ? QStringLiteral(" DESC") : QString());
+    }
+    return order + QStringLiteral("ID");
+}
+
+bool readKeyList(const SqlCondition& statement, QList<int>* keys)
 {
     DbQuery q(&dmeDatabase->ADOConnection1);
-    if (!openListQuery(q, ListKeyStatement(sql)))
-        return false;
-    bool ok = true;
-    listView->beginUpdate();
-    for (; !q.eof(); q.next()) {
-        bool isNumber = false;
-        const qint64 id = q.integer(0, &isNumber);
-        if (!isNumber || id < INT_MIN || id > INT_MAX) {
-            ok = false;
-            break;
-        }
-        TListItem item;
-        item.data = int(id);
-        item.unread = true;
-        listView->addItem(std::move(item));
-    }
-    listView->endUpdate();
+    statement.prepare(q);
+    if (q.readKeys(keys))
+        return true;
+    dmeDatabase->setLastError(q.lastError());
+    return false;
+}
+
+// Fills the list by keys, in the order its header marks (the statement's own without one), and
+// leaves the rest of each row to the list's row reader.
+bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList)
+{
     listView->setRowReader([sql, kinds, actionList](const QList<int>& keys, QHash<int, TListItem>* items) {
         return readListRows(sql, kinds, actionList, keys, items);
     });
-    return ok;
+    // The columns are learnt once, at the first sort.
+    auto columns = std::make_shared<std::optional<ListColumns>>();
+    listView->setKeyReader([sql, kinds, actionList, columns](int column, int direction, int limit, QList<int>* keys) {
+        SqlCondition statement = ListKeyStatement(sql);
+        if (direction != 0) {
+            if (!columns->has_value()) {
+                ListColumns described;
+                if (!describeListColumns(sql, actionList, &described))
+                    return false;
+                *columns = described;
+            }
+            statement.append(orderByColumn(**columns, kinds, column, direction));
+        }
+        if (limit >= 0)
+            statement.append(QStringLiteral(" LIMIT ") + QString::number(limit));
+        return readKeyList(statement, keys);
+    });
+    int column = 0;
+    int direction = 0;
+    ListViewSortMark(listView, &column, &direction);
+    return listView->readKeys(column, direction);
 }
 
 } // namespace
@@ -450,6 +351,17 @@ SqlCondition ListKeyStatement(const SqlCondition& sql)
     SqlCondition statement(QStringLiteral("SELECT ID FROM ("));
     statement.append(sql).append(QStringLiteral(")"));
     return statement;
+}
+
+bool ListSortedKeyStatement(const SqlCondition& sql, const TDataTypes& kinds, bool actionList, int column, int direction,
+                            SqlCondition* statement)
+{
+    ListColumns columns;
+    if (!dmeDatabase || !describeListColumns(sql, actionList, &columns))
+        return false;
+    *statement = ListKeyStatement(sql);
+    statement->append(orderByColumn(columns, kinds, column, direction));
+    return true;
 }
 
 SqlCondition ListRowsStatement(const SqlCondition& sql, const QList<int>& keys)
@@ -607,8 +519,7 @@ void ListViewColumnClick(TListView* listView, int column)
 
 int CompareListTexts(const QString& a, const QString& b)
 {
-    SortKeyMaker maker;
-    return compareKeys(maker.key(a), maker.key(b));
+    return ListOrder::compare(a, b);
 }
 
 int ListViewCompare(const TListItem& item1, const TListItem& item2)
@@ -616,36 +527,57 @@ int ListViewCompare(const TListItem& item1, const TListItem& item2)
     return CompareListTexts(sortText(item1, g_column), sortText(item2, g_column)) * g_direction;
 }
 
-void SortListView(TListView* listView)
+bool ListViewSortMark(const TListView* listView, int* column, int* direction)
+{
+    if (!listView)
+        return false;
+    for (int c = 0; c < listView->columnCount(); ++c) {
+        const QString caption = listView->columnCaption(c);
+        const bool down = caption.contains(QStringLiteral("▼"));
+        if (down || caption.contains(QStringLiteral("▲"))) {
+            *column = c;
+            *direction = down ? -1 : 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+void SortListViewBy(TListView* listView, int column, int direction)
 {
     if (!listView)
         return;
-    // The keys are made once per row; comparing them gives exactly ListViewCompare's order.
+    // A list read on demand has the database sort its keys: its rows are never all read.
+    if (listView->readOnDemand() && listView->hasKeyReader()) {
+        if (!listView->keysInOrder(column, direction))
+            listView->readKeys(column, direction);
+        return;
+    }
     listView->readAllItems();
     const int n = listView->itemCount();
-    SortKeyMaker maker;
-    QVector<QByteArray> keys(n);
-    for (int row = 0; row < n; ++row)
-        keys[row] = maker.key(sortText(listView->item(row), g_column));
     QVector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
-    const int direction = g_direction;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return compareKeys(keys.at(a), keys.at(b)) * direction < 0; });
+    // Rows that show the same text keep the order of their keys, as in the database's sort.
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const TListItem& first = listView->item(a);
+        const TListItem& second = listView->item(b);
+        const int c = ListOrder::compare(sortText(first, column), sortText(second, column)) * direction;
+        return c != 0 ? c < 0 : first.data < second.data;
+    });
     listView->reorderItems(order);
+}
+
+void SortListView(TListView* listView)
+{
+    SortListViewBy(listView, g_column, g_direction);
 }
 
 void ResortListView(TListView* listView)
 {
-    if (!listView)
-        return;
-    for (int c = 0; c < listView->columnCount(); ++c) {
-        const QString caption = listView->columnCaption(c);
-        if (caption.contains(QStringLiteral("▼")) || caption.contains(QStringLiteral("▲"))) {
-            SortListView(listView);
-            return;
-        }
-    }
+    int column = 0;
+    int direction = 0;
+    if (ListViewSortMark(listView, &column, &direction))
+        SortListViewBy(listView, column, direction);
 }
 
 // ---- finding and moving items ----

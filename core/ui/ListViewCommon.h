@@ -16,15 +16,21 @@
 // WarningSpace_10, which give the row's state picture (ActionStateImage) instead of columns.
 // Short lists of known keys (an editor's sub-list, a picker's result) fill by keys instead:
 //     LoadListViewByIds(lvw, ids, "SELECT Subject, DoDate FROM Action_1 WHERE ID=:ID", kinds, false);
-// None of the filling routines clears the list first. A list set to read on demand is filled by
-// keys first and reads the rest of each row when it is shown (see TListView).
+// None of the filling routines clears the list first, except that a list set to read on demand
+// holds the rows of one statement: it is filled by keys, in the order its header marks, and reads
+// the rest of each row when it is shown (see TListView).
 //
 // Sorting. One sort state (direction and column) serves every list view of the program. A header
 // click (built into TListView) runs ListViewColumnClick, which reverses the shared direction,
 // takes the clicked column and moves the " ▼" (descending) / " ▲" (ascending) mark to it, and then
-// sorts with ListViewCompare: letters a-z compare without case, every other character by its GBK
-// code, so Chinese sorts in GB2312 order and formatted numbers and dates sort as their texts.
+// sorts (SortListView): letters a-z compare without case, every other character by its GBK code,
+// so Chinese sorts in GB2312 order and formatted numbers and dates sort as their texts; rows that
+// show the same text keep the order of their keys. A list in memory sorts its rows; a list read on
+// demand has the database sort its keys (ORDER BY the column's LISTTEXT under the collation
+// LISTORDER, see ListOrder.h), in the same order. A list reloaded is sorted again by its own mark
+// (ResortListView), whatever the shared state says by then.
 
+#include "ListOrder.h"
 #include "ListView.h"
 #include "SqlCondition.h"
 
@@ -35,20 +41,6 @@
 
 class QComboBox;
 class QWidget;
-
-// Display kind of a list column.
-enum TDataType : quint8 {
-    dtBoolean = 0,  // "是" when the value contains "true" (any case), else "否"
-    dtDate = 1,     // 2004-03-09
-    dtTime = 2,     // 08:05
-    dtDateTime = 3, // 2004-03-09 08:05:00
-    dtSize = 4,     // value + " 字节"
-    dtMoney = 5,    // currency format of the user's locale (QLocale()); empty reads as 0
-    dtString = 6,   // the value trimmed
-};
-// One entry per displayed column, entry 0 for the caption. A column without an entry shows its
-// value as dtString.
-using TDataTypes = QList<TDataType>;
 
 // The display text of a value. A date or amount that cannot be read is shown as read (trimmed),
 // and *readable (when given) turns false. A kind outside the table gives an empty text.
@@ -71,6 +63,11 @@ SqlCondition GraftListFilter(const SqlCondition& filter, const SqlCondition& bas
 // tables it names by their keys).
 SqlCondition ListKeyStatement(const SqlCondition& sql);
 SqlCondition ListRowsStatement(const SqlCondition& sql, const QList<int>& keys);
+// The key statement in the list's order of a displayed column (0 = caption) and a direction (+1,
+// -1), what a list read on demand runs when it is sorted. False when the statement's columns
+// cannot be learnt from the database.
+bool ListSortedKeyStatement(const SqlCondition& sql, const TDataTypes& kinds, bool actionList, int column, int direction,
+                            SqlCondition* statement);
 // Fills the list with GraftListFilter(filter, base).
 bool LoadListViewBySql(const SqlCondition& filter, TListView* listView, const SqlCondition& base, const TDataTypes& kinds,
                        bool actionList);
@@ -99,11 +96,18 @@ void ListViewColumnClick(TListView* listView, int column);
 // The comparison of two items under the shared state: <0, 0, >0. A row without the sorted
 // sub-item compares as if it were empty.
 int ListViewCompare(const TListItem& item1, const TListItem& item2);
-// Letters a-z folded, everything else by GBK code.
+// Letters a-z folded, everything else by GBK code (ListOrder::compare).
 int CompareListTexts(const QString& a, const QString& b);
-// Sorts the list with ListViewCompare (what a header click does after ListViewColumnClick).
+// The column whose header carries the list's mark and the direction the mark shows; false when no
+// header carries one.
+bool ListViewSortMark(const TListView* listView, int* column, int* direction);
+// Sorts the list by that column in that direction (ties by key), in the database when the list
+// is read on demand.
+void SortListViewBy(TListView* listView, int column, int direction);
+// Sorts by the shared state (what a header click does after ListViewColumnClick).
 void SortListView(TListView* listView);
-// Sorts again when a header carries a mark; list windows call it after reloading.
+// Sorts again by the list's own mark when a header carries one; list windows call it after
+// reloading. The shared state is left as it is.
 void ResortListView(TListView* listView);
 
 // ---- finding and moving items ----

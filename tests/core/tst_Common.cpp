@@ -217,6 +217,27 @@ private slots:
         QCOMPARE(ExtractWhereClause(statement).valueText(a.values().first().name), QStringLiteral("%张%"));
     }
 
+    // A statement with its values written in: two statements built apart ask the same exactly when
+    // their literal texts are equal, whatever their parameter names; the text still runs.
+    void literalText()
+    {
+        auto build = [](const QString& name, int area) {
+            SqlCondition s(QStringLiteral("SELECT ID FROM Customer WHERE (Area = "));
+            s.append(s.addInteger(area) + QStringLiteral(") AND (Name LIKE ") + s.addText(name) + QStringLiteral(")"));
+            return s;
+        };
+        const SqlCondition first = build(QStringLiteral("O'Brien%"), 2);
+        const SqlCondition again = build(QStringLiteral("O'Brien%"), 2);
+        QVERIFY(first.text() != again.text());
+        QCOMPARE(first.literalText(), again.literalText());
+        QCOMPARE(first.literalText(), QStringLiteral("SELECT ID FROM Customer WHERE (Area = 2) AND (Name LIKE 'O''Brien%')"));
+        QVERIFY(build(QStringLiteral("O'Brien%"), 3).literalText() != first.literalText());
+        QVERIFY(build(QStringLiteral("O'Brie%"), 2).literalText() != first.literalText());
+        // A colon that names no value of the statement stays as it is.
+        SqlCondition plain(QStringLiteral("SELECT ID FROM Action_1 WHERE DoTime = '10:00' AND ID = :ID"));
+        QCOMPARE(plain.literalText(), plain.text());
+    }
+
     // ---- messages and input box ----
 
     void infoMessageCarriesTheTitle()

@@ -6,10 +6,14 @@
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
+#include "DbQuery.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 const QString CustomerBase = QStringLiteral(
@@ -54,6 +58,52 @@ class TestListView : public QObject {
     Q_OBJECT
 
     void run(const QString& sql) { QVERIFY2(m_db->ADOConnection1.executeScript(sql), qPrintable(sql)); }
+
+    // A table of every kind of cell: Chinese, Latin in both cases, digits, signs, blanks, empty and
+    // missing values, amounts, yes/no, dates that read and one that does not.
+    void insertMixedCells()
+    {
+        run(QStringLiteral(
+            "CREATE TABLE Mixed(ID INTEGER PRIMARY KEY, Name TEXT COLLATE NOCASE, Amount CURRENCY, Flag BOOLEAN, "
+            "Moment DATETIME, Size INTEGER);"
+            "INSERT INTO Mixed VALUES"
+            " (1, '张三', 1000, 1, '2004-03-09 08:05:00', 1024),"
+            " (2, '阿里', 200, 0, '2004-03-09 00:00:00', 9),"
+            " (3, '啊哈', -50, NULL, NULL, NULL),"
+            " (4, 'apple', 0, 1, '2024-12-31 23:59:59', 10),"
+            " (5, 'Zebra', NULL, 0, '2004-03-09', 100),"
+            " (6, 'zoo', 0.5, 1, '1899-12-30 10:00:00', 0),"
+            " (7, 'ABC', 1234567.891, 0, '明天', -1),"
+            " (8, 'abc', 200, 1, '2004-03-09 08:05:00', 1024),"
+            " (9, '10', 99.99, 0, '', NULL),"
+            " (10, '9', 100000, 5, '2004-3-9 8:05', 5),"
+            " (11, '', 7, 0, '2020-02-29 12:00:00', 3),"
+            " (12, NULL, NULL, NULL, NULL, NULL),"
+            " (13, '  张三 ', 1000, 1, ' 2004-03-09 08:05:00 ', 2),"
+            " (14, '\u3000全角空格', 3, 'yes', '2004-03-10', 4),"
+            " (15, 'Ünïcode', 'x12', 0, '2004-03-08 23:00:00', 11),"
+            " (16, '😀表情', 2e20, 1, '2004-03-09 08:05:01', 12),"
+            " (17, 'a_', -0.001, 0, '2004-03-09 08:04:59', 13),"
+            " (18, 'aB', 15, 1, '1999-12-31 00:00:00', 14),"
+            " (19, '¥200.00', 15, 0, '2000-01-01', 15),"
+            " (20, '-5', 1e3, 1, '2000-01-01 00:00:01', 16),"
+            " (21, '   ', 0, 0, '2000-1-1', 17),"
+            " (22, '张三', 1000, 1, '2004-03-09 08:05:00', 18),"
+            " (23, 'ｆｕｌｌ', 1, 0, '2010-10-10 10:10:10', 19),"
+            " (24, '中文English混合123', 1, 1, '2010-10-10', 20);"));
+    }
+
+    QStringList textsOf(const QString& sql)
+    {
+        DbQuery q(&m_db->ADOConnection1);
+        q.setSql(sql);
+        if (!q.open())
+            qFatal("%s", qPrintable(q.lastError()));
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out << q.text(0);
+        return out;
+    }
 
     std::unique_ptr<TListView> customerList()
     {
@@ -214,11 +264,20 @@ private slots:
         QCOMPARE(column(*second, 0), (QStringList{"张江电子", "阿里商贸", "啊哈科技", "O'Brien Ltd"}));
         QCOMPARE(first->columnCaption(0), QStringLiteral("名称 ▲"));
 
-        // A reloaded list that shows a mark is sorted again; one without a mark keeps query order.
+        // A reloaded list that shows a mark is sorted again by its own column and direction, whatever
+        // another list was clicked to since; the shared state stays for the next click.
         first->clear();
         QVERIFY(FillListViewFromSql(CustomerBase + QStringLiteral(" ORDER BY Customer.ID"), first.get(), CustomerKinds, false));
         ResortListView(first.get());
-        QCOMPARE(ids(*first), (QList<int>{1, 2, 4, 3}));
+        QCOMPARE(ids(*first), (QList<int>{3, 4, 2, 1}));
+        QCOMPARE(first->columnCaption(0), QStringLiteral("名称 ▲"));
+        QCOMPARE(ListViewSortDirection(), -1);
+        ListViewColumnClick(second.get(), 1);
+        QCOMPARE(ListViewSortColumn(), 1);
+        ResortListView(first.get());
+        QCOMPARE(ids(*first), (QList<int>{3, 4, 2, 1}));
+        QCOMPARE(ListViewSortColumn(), 1);
+        QCOMPARE(ListViewSortDirection(), 1);
         TListView plain;
         plain.addColumn(QStringLiteral("名称"));
         QVERIFY(FillListViewFromSql(CustomerBase + QStringLiteral(" ORDER BY Customer.ID"), &plain, CustomerKinds, false));
@@ -488,10 +547,9 @@ private slots:
         QCOMPARE(late.itemText(1, 0), QStringLiteral("未到的"));
     }
 
-    // Every row of a long list (what a sort needs) comes from one pass over the statement, keeping
-    // the rows the list holds: a row changed since its key was read shows the change, one gone shows
-    // empty and sorts as empty.
-    void everyRowOfALongList()
+    // A list read on demand is sorted by the database: the keys are read again in the new order,
+    // so a row changed since sorts by its change and a row deleted since is gone.
+    void sortReadsTheKeysAgain()
     {
         run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) "
                            "INSERT INTO Action_1(ID, Subject) SELECT i, 'A' || i FROM n"));
@@ -500,17 +558,148 @@ private slots:
         lvw.setReadOnDemand(true);
         QVERIFY(FillListViewFromSql(QStringLiteral("SELECT ID, Subject FROM Action_1"), &lvw, {dtString}, false));
         QCOMPARE(lvw.itemCount(), 6000);
-        lvw.removeItems({0, 1});
+        // The sort reads keys alone: a row is read only when shown or asked for.
+        TListView counted;
+        counted.addColumn(QStringLiteral("主题"));
+        counted.setReadOnDemand(true);
+        QVERIFY(FillListViewFromSql(QStringLiteral("SELECT ID, Subject FROM Action_1"), &counted, {dtString}, false));
+        int rowsRead = 0;
+        counted.setRowReader([&rowsRead](const QList<int>& keys, QHash<int, TListItem>*) {
+            rowsRead += int(keys.size());
+            return true;
+        });
+        ListViewColumnClick(&counted, 0); // descending
+        SortListView(&counted);
+        QCOMPARE(rowsRead, 0);
+        QCOMPARE(counted.itemId(0), 999);
+        QCOMPARE(counted.itemId(counted.itemCount() - 1), 1);
+
         run(QStringLiteral("UPDATE Action_1 SET Subject='B' WHERE ID=5000; DELETE FROM Action_1 WHERE ID=3000"));
+        ResetListViewSortState();
         ListViewColumnClick(&lvw, 0); // descending
         SortListView(&lvw);
-        QCOMPARE(lvw.itemCount(), 5998);
+        QVERIFY(lvw.keysInOrder(0, -1));
+        QCOMPARE(lvw.itemCount(), 5999);
         QCOMPARE(lvw.itemId(0), 5000);
         QCOMPARE(lvw.itemText(0, 0), QStringLiteral("B"));
         QCOMPARE(lvw.itemText(1, 0), QStringLiteral("A999"));
-        QCOMPARE(lvw.itemId(lvw.itemCount() - 1), 3000);
-        QCOMPARE(lvw.itemText(lvw.itemCount() - 1, 0), QString());
+        QCOMPARE(lvw.itemText(lvw.itemCount() - 1, 0), QStringLiteral("A1"));
         QCOMPARE(lvw.itemText(lvw.itemCount() - 2, 0), QStringLiteral("A10"));
+    }
+
+    // A list read on demand is sorted by the database; a list in memory sorts its rows. For every
+    // column, display kind and direction both give the same order, and it is the list's order:
+    // texts in ListOrder's order, rows that show one text in the order of their keys.
+    void databaseSortsAsTheListDoes_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QList<int>>("kindNumbers");
+        QTest::addColumn<bool>("actionList");
+        QTest::newRow("every kind as sub-items")
+            << "SELECT ID, Name, Amount, Flag, Moment, Moment AS Stamp, Moment AS Clock, Size, Name AS Again FROM Mixed"
+            << QList<int>{dtString, dtMoney, dtBoolean, dtDate, dtDateTime, dtTime, dtSize, dtString} << false;
+        QTest::newRow("yes/no caption") << "SELECT ID, Flag, Amount, Name FROM Mixed" << QList<int>{dtBoolean, dtMoney, dtString}
+                                        << false;
+        QTest::newRow("amount caption") << "SELECT Amount, ID, Moment FROM Mixed" << QList<int>{dtMoney, dtDate} << false;
+        QTest::newRow("date caption") << "SELECT ID, Moment, Size FROM Mixed" << QList<int>{dtDateTime, dtSize} << false;
+        QTest::newRow("size caption") << "SELECT ID, Size FROM Mixed" << QList<int>{dtSize} << false;
+        QTest::newRow("two columns of one name")
+            << "SELECT m.ID AS ID, m.Name, o.Name, m.Flag FROM Mixed m LEFT JOIN Mixed o ON o.ID = m.Size WHERE m.ID > 1"
+            << QList<int>{dtString, dtString, dtBoolean} << false;
+        QTest::newRow("action list")
+            << "SELECT ID, Name, Moment, Flag AS Finished_10, Moment AS DoDate_10, Moment AS DoTime_10, Size AS WarningSpace_10 "
+               "FROM Mixed"
+            << QList<int>{dtString, dtDate} << true;
+    }
+    void databaseSortsAsTheListDoes()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QList<int>, kindNumbers);
+        QFETCH(bool, actionList);
+        TDataTypes kinds;
+        for (int k : kindNumbers)
+            kinds << TDataType(k);
+        insertMixedCells();
+        TListView inMemory, onDemand;
+        // One column more than the statement shows: every row is empty there.
+        const int columns = int(kinds.size()) + 1;
+        for (TListView* lvw : {&inMemory, &onDemand}) {
+            for (int c = 0; c < columns; ++c)
+                lvw->addColumn(QString::number(c));
+            lvw->setReadOnDemand(lvw == &onDemand);
+            QVERIFY2(FillListViewFromSql(statement, lvw, kinds, actionList), qPrintable(m_db->lastError()));
+        }
+        QCOMPARE(onDemand.itemCount(), inMemory.itemCount());
+        QVERIFY(inMemory.itemCount() >= 23);
+        for (int c = 0; c < columns; ++c) {
+            for (int direction : {1, -1}) {
+                const QString what = QStringLiteral("column %1 direction %2").arg(c).arg(direction);
+                SortListViewBy(&inMemory, c, direction);
+                SortListViewBy(&onDemand, c, direction);
+                QVERIFY2(onDemand.keysInOrder(c, direction), qPrintable(what));
+                QCOMPARE(ids(onDemand), ids(inMemory));
+                // The database shows the texts the list shows.
+                QCOMPARE(column(onDemand, c), column(inMemory, c));
+                for (int row = 1; row < inMemory.itemCount(); ++row) {
+                    const int order = CompareListTexts(inMemory.itemText(row - 1, c), inMemory.itemText(row, c)) * direction;
+                    QVERIFY2(order < 0 || (order == 0 && inMemory.itemId(row - 1) < inMemory.itemId(row)),
+                             qPrintable(what + QStringLiteral(" row %1").arg(row)));
+                }
+            }
+        }
+        // The collation on its own orders the stored names as the list compares them.
+        QStringList names = textsOf(QStringLiteral("SELECT Name FROM Mixed WHERE Name IS NOT NULL ORDER BY Name COLLATE LISTORDER, ID"));
+        QStringList sorted = names;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return CompareListTexts(a, b) < 0; });
+        QCOMPARE(names, sorted);
+    }
+
+    // The statement's own order: the first page of keys at once, the rest at the next turn of the
+    // events (or when the whole list is asked for); a write in between is taken in whole, and the
+    // selection stays with its keys.
+    void firstKeysThenTheRest()
+    {
+        run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
+                           "INSERT INTO Action_1(ID, Subject) SELECT i, 'A' || i FROM n"));
+        const QString sql = QStringLiteral("SELECT ID, Subject FROM Action_1");
+        TListView lvw;
+        lvw.addColumn(QStringLiteral("主题"));
+        lvw.setReadOnDemand(true);
+        QSignalSpy read(&lvw, &TListView::keysRead);
+        QVERIFY(FillListViewFromSql(sql, &lvw, {dtString}, false));
+        QVERIFY(lvw.keysPending());
+        QCOMPARE(lvw.model()->rowCount(), TListView::FirstKeys);
+        QCOMPARE(lvw.model()->data(lvw.model()->index(0, 0)).toString(), QStringLiteral("A1"));
+        QTRY_COMPARE(read.count(), 1);
+        QVERIFY(!lvw.keysPending());
+        QCOMPARE(lvw.model()->rowCount(), 450);
+        QCOMPARE(lvw.itemId(449), 450);
+
+        // Rows deleted and added between the first page and the rest.
+        lvw.clear();
+        QVERIFY(FillListViewFromSql(sql, &lvw, {dtString}, false));
+        // Selected as a click would, without asking for the rest.
+        lvw.selectionModel()->select(lvw.model()->index(7, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows); // key 8
+        run(QStringLiteral("DELETE FROM Action_1 WHERE ID IN (3, 300); INSERT INTO Action_1(ID, Subject) VALUES (451, 'new')"));
+        QCOMPARE(lvw.itemCount(), 449); // asking for the count reads the rest first
+        QVERIFY(!lvw.keysPending());
+        QList<int> expected;
+        for (int id = 1; id <= 451; ++id)
+            if (id != 3 && id != 300)
+                expected << id;
+        QCOMPARE(ids(lvw), expected);
+        QCOMPARE(lvw.selectedIds(), QList<int>{8});
+
+        // A sort keeps the selection and the check marks with their keys.
+        lvw.setItemChecked(lvw.itemCount() - 1, true);
+        ListViewColumnClick(&lvw, 0); // descending: A99 first, A1 last
+        SortListView(&lvw);
+        QCOMPARE(lvw.itemText(0, 0), QStringLiteral("new"));
+        QCOMPARE(lvw.itemId(lvw.itemCount() - 1), 1);
+        QCOMPARE(lvw.selectedIds(), QList<int>{8});
+        QStringList checked;
+        QCOMPARE(CollectCheckedIds(&lvw, checked), 1);
+        QCOMPARE(checked, QStringList{"451"});
     }
 
     void loadByIdsNamesReferences()

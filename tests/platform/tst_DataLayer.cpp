@@ -259,6 +259,69 @@ private slots:
         QCOMPARE(ids, QStringList({"1", "2"}));
     }
 
+    // The stamp a list keeps to tell whether anything was written since it read: this
+    // connection's own writes, another connection's commits and a reopening change it; reads do not.
+    void dataStampTellsOfWrites()
+    {
+        const DbDataStamp first = m_db.dataStamp();
+        QVERIFY(first.isValid());
+        DbQuery q(&m_db);
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM Customer"));
+        QVERIFY(q.open());
+        QVERIFY(m_db.dataStamp().sameAs(first));
+
+        QVERIFY(m_db.executeScript(QStringLiteral("UPDATE Customer SET Name='own' WHERE ID=1")));
+        const DbDataStamp afterOwn = m_db.dataStamp();
+        QVERIFY(!afterOwn.sameAs(first));
+
+        DbConnection other;
+        QVERIFY(other.open(m_folder->databasePath()));
+        QVERIFY(m_db.dataStamp().sameAs(afterOwn));
+        QVERIFY(other.executeScript(QStringLiteral("UPDATE Customer SET Name='other' WHERE ID=1")));
+        const DbDataStamp afterOther = m_db.dataStamp();
+        QVERIFY(!afterOther.sameAs(afterOwn));
+
+        m_db.close();
+        QVERIFY(!m_db.dataStamp().isValid());
+        QVERIFY(!m_db.dataStamp().sameAs(DbDataStamp()));
+        QVERIFY(m_db.open(m_folder->databasePath()));
+        QVERIFY(!m_db.dataStamp().sameAs(afterOther));
+    }
+
+    // The keys of a list read without keeping rows; a value that is no key ends the read with
+    // the keys before it.
+    void readKeys()
+    {
+        QVERIFY(m_db.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name, Remark) VALUES(2, 'a', ' 7 '), (3, 'b', 'x')")));
+        DbQuery q(&m_db);
+        QList<int> keys;
+        q.setSql(QStringLiteral("SELECT ID FROM Customer WHERE ID >= :from ORDER BY ID DESC"));
+        q.bindInteger(QStringLiteral("from"), 2);
+        QVERIFY(q.readKeys(&keys));
+        QCOMPARE(keys, (QList<int>{3, 2}));
+        q.setSql(QStringLiteral("SELECT Remark FROM Customer WHERE ID > 1 ORDER BY ID"));
+        QVERIFY(!q.readKeys(&keys));
+        QCOMPARE(keys, QList<int>{7});
+        QVERIFY(!q.lastError().isEmpty());
+        q.setSql(QStringLiteral("SELECT 4294967296"));
+        QVERIFY(!q.readKeys(&keys));
+        QVERIFY(keys.isEmpty());
+    }
+
+    // The columns of a statement as a statement around it names them, with their kinds.
+    void describeColumns()
+    {
+        QStringList names;
+        QList<ColumnKind> kinds;
+        QVERIFY(m_db.describeColumns(QStringLiteral("SELECT * FROM (SELECT c.ID AS ID, c.Name, m.Name, c.CreatedTime, "
+                                                    "c.Type + 1 FROM Customer c LEFT JOIN CorrMan m ON m.Customer = c.ID)"),
+                                     &names, &kinds));
+        QCOMPARE(names, (QStringList{"ID", "Name", "Name:1", "CreatedTime", "c.Type + 1"}));
+        QCOMPARE(kinds, (QList<ColumnKind>{ColumnKind::Integer, ColumnKind::Text, ColumnKind::Text, ColumnKind::DateTime,
+                                           ColumnKind::Unknown}));
+        QVERIFY(!m_db.describeColumns(QStringLiteral("SELECT nonsense FROM Customer"), &names, &kinds));
+    }
+
 private:
     std::unique_ptr<TestProgramFolder> m_folder;
     DbConnection m_db;

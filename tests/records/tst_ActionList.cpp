@@ -1,5 +1,6 @@
 #include "Action.h"
 #include "Clock.h"
+#include "DbConnection.h"
 #include "Main.h"
 #include "NavBar.h"
 #include "DbQuery.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -437,6 +439,68 @@ private slots:
         addAction("刚加的", "2026-03-04");
         main->findChild<QAction*>(QStringLiteral("mnuRefresh"))->trigger();
         QVERIFY(listed().contains(QStringLiteral("刚加的")));
+    }
+
+    // Coming back to the list reads nothing again while nothing was written: the sort and the
+    // selection stay, only the rows shown are read again for their state pictures, which follow the
+    // clock. After another program's write, or one of this program, it reads the view again,
+    // sorted as its header shows.
+    void comingBackReadsAgainOnlyAfterAWrite()
+    {
+        delete m_form;
+        QScopedPointer<TfrmMain> main(new TfrmMain);
+        main->resize(1100, 760);
+        main->show();
+        QWidget* calendar = main->ActiveChild();
+        QVERIFY(calendar);
+        QTest::mouseClick(main->fcOutlookBar1->item(QStringLiteral("itmAction")), Qt::LeftButton);
+        m_form = qobject_cast<TfrmAction*>(main->ActiveChild());
+        QVERIFY(m_form);
+        showTab(5);
+        ResetListViewSortState();
+        QHeaderView* header = list()->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+        QCOMPARE(list()->columnCaption(1), QStringLiteral("日期 ▼"));
+        auto dates = [this] {
+            QStringList out;
+            for (int row = 0; row < list()->itemCount(); ++row)
+                out << list()->itemText(row, 1);
+            return out;
+        };
+        QStringList descending = dates();
+        QCOMPARE(descending.first(), QStringLiteral("2026-04-01"));
+        selectSubject(QStringLiteral("明天"));
+        const int tomorrow = m_keys.value(QStringLiteral("明天"));
+        const int row = IndexOfItemId(tomorrow, list());
+        QCOMPARE(list()->itemStateIndex(row), 3); // pending
+
+        auto comeBack = [&] {
+            auto* calendarFrame = qobject_cast<QMdiSubWindow*>(calendar->parentWidget());
+            auto* frame = qobject_cast<QMdiSubWindow*>(m_form->parentWidget());
+            QVERIFY(calendarFrame && frame);
+            frame->mdiArea()->setActiveSubWindow(calendarFrame);
+            frame->mdiArea()->setActiveSubWindow(frame);
+        };
+        Clock::setFixed(QDateTime(QDate(2026, 3, 5), QTime(1, 0)));
+        comeBack();
+        QCOMPARE(list()->selectedIds(), QList<int>{tomorrow});
+        QCOMPARE(dates(), descending);
+        QCOMPARE(list()->itemStateIndex(row), 1); // overdue by now
+
+        DbConnection other;
+        QVERIFY(other.open(dmeDatabase->ADOConnection1.filePath()));
+        QVERIFY(other.executeScript(QStringLiteral("INSERT INTO Action_1(ID, Subject, DoDate, RedoMode) VALUES(99, '别处加的', "
+                                                   "'2027-01-01 00:00:00', 0)")));
+        comeBack();
+        QCOMPARE(list()->selectedIds(), QList<int>());
+        QCOMPARE(dates(), QStringList{"2027-01-01"} + descending);
+        QCOMPARE(list()->columnCaption(1), QStringLiteral("日期 ▼"));
+
+        comeBack();
+        list()->selectItem(0);
+        exec("UPDATE Action_1 SET DoDate='2028-01-01 00:00:00' WHERE ID=1");
+        comeBack();
+        QCOMPARE(list()->itemText(0, 1), QStringLiteral("2028-01-01"));
     }
 
 private:

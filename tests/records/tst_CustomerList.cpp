@@ -183,21 +183,31 @@ private slots:
     void sortByHeader()
     {
         showAll();
+        ResetListViewSortState(); // as the main window starts it
         QHeaderView* header = list()->header();
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+        auto clickName = [header] {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+        };
         const QStringList ascending{"丙公司", "甲公司", "戊公司", "乙公司"}; // GB2312 order: bing, jia, wu, yi
         QStringList descending = ascending;
         std::reverse(descending.begin(), descending.end());
-        const bool up = list()->columnCaption(0).endsWith(QStringLiteral(" ▲"));
-        QVERIFY(up || list()->columnCaption(0).endsWith(QStringLiteral(" ▼")));
-        QCOMPARE(names(), up ? ascending : descending);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
-        QCOMPARE(names(), up ? descending : ascending);
-        // A reload keeps the user's order.
+        // The first click on any header sorts descending, the next reverses.
+        clickName();
+        QCOMPARE(list()->columnCaption(0), QStringLiteral("名称 ▼"));
+        QCOMPARE(names(), descending);
+        clickName();
+        QCOMPARE(list()->columnCaption(0), QStringLiteral("名称 ▲"));
+        QCOMPARE(names(), ascending);
+        // A reload keeps the list's own order, though a click on another list reversed the shared
+        // direction since; that direction stays for the next click.
+        TListView other;
+        other.addColumn(QStringLiteral("其他"));
+        ListViewColumnClick(&other, 0);
         m_window->RefreshData();
-        QCOMPARE(names(), up ? descending : ascending);
+        QCOMPARE(names(), ascending);
+        QCOMPARE(list()->columnCaption(0), QStringLiteral("名称 ▲"));
+        QCOMPARE(ListViewSortDirection(), -1);
     }
 
     void summaryStatusAndCommandStates()

@@ -328,6 +328,28 @@ private slots:
         const SqlCondition allActions = actionView(TfrmAction::ViewAll, -1);
         row("action list 所有活动 keys", "Action_1", false, ListKeyStatement(allActions));
         row("action list 所有活动 page", "Action_1", true, ListRowsStatement(allActions, {7, 8, 9}));
+        row("action list 所有活动 first keys", "Action_1", false,
+            ListKeyStatement(allActions).append(QStringLiteral(" LIMIT ") + QString::number(TListView::FirstKeys + 1)));
+        // A sort of a list read on demand is the database's: its keys in the order of a column.
+        const TDataTypes actionKinds{dtString, dtDate, dtString, dtString, dtString, dtString};
+        for (int column = 0; column < actionKinds.size(); ++column) {
+            SqlCondition sorted;
+            QVERIFY2(ListSortedKeyStatement(allActions, actionKinds, true, column, -1, &sorted), qPrintable(dmeDatabase->lastError()));
+            row(qPrintable(QStringLiteral("action list 所有活动 sorted by column %1").arg(column)), "Action_1", false, sorted);
+        }
+        SqlCondition todaySorted;
+        QVERIFY(ListSortedKeyStatement(actionView(TfrmAction::ViewToday, -1), actionKinds, true, 3, 1, &todaySorted));
+        row("action list 今天活动 sorted by 客户", "Action_1", true, todaySorted);
+        m_contacts->SelectView(-2);
+        const SqlCondition allContacts = m_contacts->ViewStatement();
+        row("contact list 所有联系人 keys", "CorrMan", false, ListKeyStatement(allContacts));
+        row("contact list 所有联系人 page", "CorrMan", true, ListRowsStatement(allContacts, {7, 8, 9}));
+        const TDataTypes contactKinds{dtString, dtString, dtBoolean, dtString, dtString, dtBoolean, dtString, dtDateTime, dtDateTime};
+        for (int column = 0; column < contactKinds.size(); ++column) {
+            SqlCondition sorted;
+            QVERIFY(ListSortedKeyStatement(allContacts, contactKinds, false, column, 1, &sorted));
+            row(qPrintable(QStringLiteral("contact list 所有联系人 sorted by column %1").arg(column)), "CorrMan", false, sorted);
+        }
         row("action list 今天活动 keys", "Action_1", true, ListKeyStatement(actionView(TfrmAction::ViewToday, -1)));
         row("action list 本周活动 page", "Action_1", true,
             ListRowsStatement(actionView(TfrmAction::ViewPeriod, TfrmAction::PeriodThisWeek), {7, 8, 9}));

@@ -1,4 +1,6 @@
 #include "Clock.h"
+#include "DbConnection.h"
+#include "ListViewCommon.h"
 #include "Main.h"
 #include "RelationDef.h"
 #include "Print.h"
@@ -16,7 +18,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QToolBar>
@@ -349,6 +354,49 @@ private slots:
         QVERIFY(dmeDatabase->ADOConnection1.executeScript("INSERT INTO CorrMan(ID, Name) VALUES(6, '孙八');"));
         main->RefreshClick();
         QCOMPARE(list()->itemCount(), 6);
+    }
+
+    // 所有联系人 reads its rows on demand. Coming back to the window reads nothing again while
+    // nothing was written (the sort and the selection stay); after another program's write it
+    // reads again, sorted as its header shows.
+    void comingBackReadsAgainOnlyAfterAWrite()
+    {
+        delete m_window;
+        m_window = nullptr;
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->show();
+        QWidget* calendar = main->ActiveChild();
+        QVERIFY(calendar);
+        m_window = qobject_cast<TfrmRelatedMan*>(WindowRegistry::openChild(QStringLiteral("TfrmRelatedMan")));
+        QVERIFY(m_window);
+        QVERIFY(list()->readOnDemand());
+        showAll();
+        ResetListViewSortState();
+        QHeaderView* header = list()->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+        const QStringList descending{"赵六", "张三", "王五", "钱七", "李四"}; // GB2312 order reversed
+        QCOMPARE(names(), descending);
+        clickRow(list(), 1);
+        QCOMPARE(list()->selectedIds(), QList<int>{1});
+
+        auto comeBack = [&] {
+            auto* calendarFrame = qobject_cast<QMdiSubWindow*>(calendar->parentWidget());
+            auto* frame = qobject_cast<QMdiSubWindow*>(m_window->parentWidget());
+            QVERIFY(calendarFrame && frame);
+            frame->mdiArea()->setActiveSubWindow(calendarFrame);
+            frame->mdiArea()->setActiveSubWindow(frame);
+        };
+        comeBack();
+        QCOMPARE(names(), descending);
+        QCOMPARE(list()->selectedIds(), QList<int>{1});
+
+        DbConnection other;
+        QVERIFY(other.open(dmeDatabase->ADOConnection1.filePath()));
+        QVERIFY(other.executeScript(QStringLiteral("INSERT INTO CorrMan(ID, Name) VALUES(6, '周九')")));
+        comeBack();
+        QCOMPARE(names(), QStringList{"周九"} + descending);
+        QCOMPARE(list()->columnCaption(0), QStringLiteral("姓名 ▼"));
     }
 
     // For a look at the window: KELVRAY_SHOTS names a folder for the picture.
