@@ -1,7 +1,9 @@
 // What a user waits for on a database of years: start-up to the main window with its calendar,
-// a month change in the calendar, the action list's views, the customer and contact lists, a save
-// in the customer editor with its list open, and the delete of 100,000 selected rows. Each figure
-// stands beside the sqlite3 command-line tool's time for the same statement, and beside its goal.
+// a month change in the calendar, the action list's views (its first rows, every key, a sort by
+// 客户 and the way back to it when nothing changed, with the memory the sort leaves), the customer
+// and contact lists, a save in the customer editor with its list open, and the delete of 100,000
+// selected rows. Each figure stands beside the sqlite3 command-line tool's time for the same
+// statement, and beside its goal.
 //
 //   build/bench/bench_windows            (runs offscreen unless QT_QPA_PLATFORM is set)
 //
@@ -31,8 +33,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -41,41 +49,13 @@
 
 namespace {
 
-// The statement with its bound values written in, as the sqlite3 tool takes it.
-QString withValues(const SqlCondition& statement)
-{
-    QString text = statement.text();
-    QList<SqlCondition::Value> values = statement.values();
-    // Longer names first, so ":sc1" never eats the front of ":sc12".
-    std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.name.size() > b.name.size(); });
-    for (const SqlCondition::Value& v : values) {
-        QString literal;
-        switch (v.kind) {
-        case SqlCondition::Value::Kind::Text:
-            literal = QLatin1Char('\'') + QString(v.text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-            break;
-        case SqlCondition::Value::Kind::Integer:
-            literal = QString::number(v.integer);
-            break;
-        case SqlCondition::Value::Kind::Number:
-            literal = QString::number(v.number, 'g', 17);
-            break;
-        case SqlCondition::Value::Kind::Null:
-            literal = QStringLiteral("NULL");
-            break;
-        }
-        text.replace(QLatin1Char(':') + v.name, literal);
-    }
-    return text;
-}
-
 double cliSeconds(const QString& file, const SqlCondition& statement)
 {
     QProcess cli;
     cli.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    cli.start(QStringLiteral(SQLITE3_CLI), {QStringLiteral("-readonly"), file, withValues(statement)});
+    cli.start(QStringLiteral(SQLITE3_CLI), {QStringLiteral("-readonly"), file, statement.literalText()});
     cli.waitForFinished(-1);
     const double s = t.nsecsElapsed() / 1e9;
     if (cli.exitCode() != 0)
@@ -85,11 +65,12 @@ double cliSeconds(const QString& file, const SqlCondition& statement)
 
 struct Figure {
     const char* what;
-    double seconds;
+    double seconds; // megabytes for a figure of memory
     double cli;   // < 0: no single statement to compare with
     double goal;
     double cliFactor; // > 0: also at most this many times the sqlite3 tool
     int rows;
+    const char* unit = "s";
 };
 
 QList<Figure> figures;
@@ -100,6 +81,60 @@ void record(const char* what, double seconds, double cli, double goal, int rows,
     figures.append({what, seconds, cli, goal, cliFactor, rows});
     std::printf("  %-44s %8.3f s\n", what, seconds);
     std::fflush(stdout);
+}
+
+// The program's resident memory, in megabytes.
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
+void recordMemory(const char* what, double megabytes, double goal)
+{
+    figures.append({what, megabytes, -1, goal, 0, 0, "MB"});
+    std::printf("  %-44s %8.0f MB\n", what, megabytes);
+    std::fflush(stdout);
+}
+
+// The sorted key statement as the sqlite3 tool can run it: the list's own text function and
+// collation, which only the program has, give way to trim() and NOCASE, which cost alike.
+SqlCondition withToolCollation(const SqlCondition& statement)
+{
+    QString text = statement.literalText();
+    text.replace(QRegularExpression(QStringLiteral("LISTTEXT\\(([^,]+),[^)]*\\)")), QStringLiteral("trim(\\1)"));
+    text.replace(QStringLiteral("COLLATE LISTORDER"), QStringLiteral("COLLATE NOCASE"));
+    return SqlCondition(text);
+}
+
+// Runs the events until the list begins to paint once more (at most a minute) and answers the
+// seconds from `since` to then: what follows the paint in the same turn of the events (the rest of
+// the keys) is not the user's wait for the first rows.
+double secondsToPaint(TListView* list, const QElapsedTimer& since)
+{
+    struct PaintSeen : QObject {
+        const QElapsedTimer* since = nullptr;
+        double at = -1;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && at < 0)
+                at = since->nsecsElapsed() / 1e9;
+            return false;
+        }
+    } watcher;
+    watcher.since = &since;
+    list->viewport()->installEventFilter(&watcher);
+    QElapsedTimer t;
+    t.start();
+    while (watcher.at < 0 && t.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    list->viewport()->removeEventFilter(&watcher);
+    return watcher.at;
 }
 
 template <typename F>
@@ -204,9 +239,24 @@ int main(int argc, char* argv[])
     });
     actions->ViewStatement(&statement);
     record("action list 本周活动", week, cliSeconds(file, statement), 0.3, actionList->itemCount());
-    const double all = timed([&] { actions->SelectView(TfrmAction::ViewAll); });
+    // 所有活动: the first rows show through the window before the other keys are read.
+    // The tab as the user clicks it: the main window's protocol sets it quietly and calls the handler.
+    auto* tabs = child<QTabBar>(actions, "TabControl1");
+    QElapsedTimer sinceTab;
+    sinceTab.start();
+    {
+        const QSignalBlocker quiet(tabs);
+        tabs->setCurrentIndex(5);
+    }
+    actions->TabControl1Change();
+    const int firstRowCount = actionList->model()->rowCount(); // itemCount would read the other keys first
+    const double firstRows = secondsToPaint(actionList, sinceTab);
+    record("  first rows of 所有活动 through the window", firstRows, -1, 0.3, firstRowCount);
+    while (actionList->keysPending() && sinceTab.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const double all = sinceTab.nsecsElapsed() / 1e9;
     actions->ViewStatement(&statement);
-    record("action list 所有活动", all, cliSeconds(file, statement), 5.0, actionList->itemCount(), 3.0);
+    record("action list 所有活动, every key read", all, cliSeconds(file, statement), 5.0, actionList->itemCount(), 3.0);
     const double paint = timed([&] {
         actionList->viewport()->repaint();
         settle();
@@ -218,25 +268,53 @@ int main(int argc, char* argv[])
         settle();
     });
     record("  scroll to the last rows and paint them", end, -1, 0.3, 0);
+    ResetListViewSortState();
     const double sorted = timed([&] {
         ListViewColumnClick(actionList, 3);
         SortListView(actionList);
+        actionList->scrollToTop();
         actionList->viewport()->repaint();
         settle();
     });
-    record("  sort them by 客户 (every row read)", sorted, -1, NoGoal, actionList->itemCount());
-    // The same view filled at once, as every list was before rows were read on demand.
-    actionList->setReadOnDemand(false);
+    SqlCondition sortStatement;
+    ListSortedKeyStatement(statement, {dtString, dtDate, dtString, dtString, dtString, dtString}, true, 3, -1, &sortStatement);
+    record("  sort 所有活动 by 客户 (the database sorts)", sorted, cliSeconds(file, withToolCollation(sortStatement)), 3.0,
+           actionList->itemCount());
+    recordMemory("  VARQ's resident memory after the sort", residentMegabytes(), 400);
+    // Back to the sorted list from the calendar with nothing written in between: nothing is read
+    // again but the rows shown, whose state pictures follow the time of day.
+    auto* actionsFrame = qobject_cast<QMdiSubWindow*>(actions->parentWidget());
+    auto* calendarFrame = qobject_cast<QMdiSubWindow*>(calendar->parentWidget());
+    if (!actionsFrame || !calendarFrame || !actionsFrame->mdiArea()) {
+        std::fprintf(stderr, "the windows are not in the work area\n");
+        return 1;
+    }
+    const int firstKey = actionList->itemId(0);
+    actionsFrame->mdiArea()->setActiveSubWindow(calendarFrame);
+    settle();
+    if (!actions->ListIsCurrent())
+        std::fprintf(stderr, "the action list counts as changed before coming back\n");
+    const double back = timed([&] {
+        actionsFrame->mdiArea()->setActiveSubWindow(actionsFrame);
+        actionList->viewport()->repaint();
+        settle();
+    });
+    record("  back to 所有活动, nothing changed", back, -1, 0.1, actionList->itemCount());
+    if (!actionList->keysInOrder(3, -1) || actionList->itemId(0) != firstKey)
+        std::fprintf(stderr, "the list did not keep its sort\n");
+    // A look at the sorted list in the main window: KELVRAY_SHOTS names a folder for the picture.
+    if (const QString shots = qEnvironmentVariable("KELVRAY_SHOTS"); !shots.isEmpty()) {
+        QWidget* frame = actions->window();
+        frame->resize(1280, 900);
+        actionsFrame->showMaximized();
+        actionList->selectItem(2);
+        settle();
+        if (!frame->grab().save(shots + QStringLiteral("/actions-sorted-by-customer.png")))
+            std::fprintf(stderr, "cannot save the picture in %s\n", qPrintable(shots));
+    }
     ResetListViewSortState();
     for (int c = 0; c < actionList->columnCount(); ++c)
         actionList->setColumnCaption(c, actionList->columnCaption(c).remove(QStringLiteral(" ▼")).remove(QStringLiteral(" ▲")));
-    const double whole = timed([&] {
-        actions->SelectView(TfrmAction::ViewAll);
-        actionList->viewport()->repaint();
-        settle();
-    });
-    record("  the same filled at once, with its paint", whole, -1, NoGoal, actionList->itemCount());
-    actionList->setReadOnDemand(true);
     // Leaving the 1,000,000 rows behind keeps the next windows' figures their own.
     actions->SelectView(TfrmAction::ViewToday);
 
@@ -254,8 +332,9 @@ int main(int argc, char* argv[])
         contacts = qobject_cast<RecordListWindow*>(WindowRegistry::openChild(QStringLiteral("TfrmRelatedMan")));
         contacts->SelectView(-2);
         settle();
+        contacts->listView()->readPendingKeys();
     });
-    record("open the contact list on 所有联系人", allContacts, cliSeconds(file, contacts->ViewStatement()), 3.0,
+    record("open the contact list on 所有联系人, every key", allContacts, cliSeconds(file, contacts->ViewStatement()), 1.0,
            contacts->listView()->itemCount());
 
     // A save in the customer editor, opened from the list (its OnSaved points at the list).
@@ -312,12 +391,13 @@ int main(int argc, char* argv[])
         }
         char goal[16] = "-";
         if (f.goal >= 0)
-            std::snprintf(goal, sizeof goal, "%.1f s", f.goal);
-        std::printf("%-46s %7.3f s %9s %7s %7s %8d  %s\n", f.what, f.seconds, cli, ratio, goal, f.rows,
-                    timeMet && factorMet ? "ok" : "SLOW");
+            std::snprintf(goal, sizeof goal, "%.1f %s", f.goal, f.unit);
+        std::printf("%-46s %7.3f %-2s %8s %7s %7s %8d  %s\n", f.what, f.seconds, f.unit, cli, ratio, goal, f.rows,
+                    timeMet && factorMet ? "ok" : (qstrcmp(f.unit, "s") == 0 ? "SLOW" : "OVER"));
     }
     std::printf("(the sqlite3 column: the same statement run by the sqlite3 tool, output discarded; for the delete,\n"
                 " a count of the customers. Every goal %s.)\n",
                 allMet ? "met" : "NOT met");
+    std::fflush(stdout);
     return 0;
 }
