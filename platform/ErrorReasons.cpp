@@ -15,6 +15,8 @@ QString DatabaseReason(int resultCode)
         return QStringLiteral("记录重复，数据库中已经有相同编号的数据。");
     case SQLITE_CONSTRAINT_NOTNULL:
         return QStringLiteral("数据不完整，必须填写的内容是空的。");
+    case SQLITE_READONLY_DIRECTORY: // the journal cannot be made beside the file
+        return QStringLiteral("数据库所在的文件夹只读，数据无法写入。");
     case SQLITE_CONSTRAINT_TRIGGER:
         return {}; // the database's own trigger gave its words
     default:

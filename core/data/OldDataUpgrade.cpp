@@ -203,12 +203,11 @@ bool TOldDataUpgrade::LoadOldCodeTable(const QString& table, QHash<qint64, QStri
     return true;
 }
 
-int TOldDataUpgrade::newKeyword(const QString& table, const QString& name)
+int TOldDataUpgrade::cachedKey(const QString& cacheKey, const std::function<int()>& findOrCreate)
 {
-    const QString cacheKey = table + QLatin1Char('\n') + name;
     if (const auto it = m_keywordCache.constFind(cacheKey); it != m_keywordCache.cend())
         return *it;
-    const int key = m_db.FindOrCreateKeyword(table, name);
+    const int key = findOrCreate();
     if (key < 0)
         m_lastError = m_db.lastError();
     else
@@ -216,17 +215,14 @@ int TOldDataUpgrade::newKeyword(const QString& table, const QString& name)
     return key;
 }
 
+int TOldDataUpgrade::newKeyword(const QString& table, const QString& name)
+{
+    return cachedKey(table + QLatin1Char('\n') + name, [&] { return m_db.FindOrCreateKeyword(table, name); });
+}
+
 int TOldDataUpgrade::newCity(const QString& name, int province)
 {
-    const QString cacheKey = QStringLiteral("City\n%1\n").arg(province) + name;
-    if (const auto it = m_keywordCache.constFind(cacheKey); it != m_keywordCache.cend())
-        return *it;
-    const int key = m_db.FindOrCreateCity(name, province);
-    if (key < 0)
-        m_lastError = m_db.lastError();
-    else
-        m_keywordCache.insert(cacheKey, key);
-    return key;
+    return cachedKey(QStringLiteral("City\n%1\n").arg(province) + name, [&] { return m_db.FindOrCreateCity(name, province); });
 }
 
 bool TOldDataUpgrade::referenceExists(const QString& table, qint64 id)

@@ -69,6 +69,8 @@ private:
     static const QList<TableSpec>& specs();
     const OldTable* oldTable(const QString& table);
     bool copyTable(const TableSpec& spec);
+    // The new key of a keyword (or of a city in a province), found or created once per run.
+    int cachedKey(const QString& cacheKey, const std::function<int()>& findOrCreate);
     int newKeyword(const QString& table, const QString& name);
     int newCity(const QString& name, int province);
     bool referenceExists(const QString& table, qint64 id);
