@@ -1,5 +1,7 @@
 #include "DbConnection.h"
 
+#include "ErrorReasons.h"
+
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -23,8 +25,9 @@ bool DbConnection::open(const DbConnectionSettings& settings)
     const int rc = sqlite3_open_v2(QFileInfo(settings.filePath).absoluteFilePath().toUtf8().constData(), &db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        setLastError(QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath,
-                                                                QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))),
+        setLastError(QStringLiteral("无法打开数据库“%1”：%2")
+                         .arg(settings.filePath, db ? ErrorReasons::DatabaseOf(db)
+                                                    : ErrorReasons::Database(rc, QString::fromUtf8(sqlite3_errstr(rc)))),
                      rc & 0xff);
         if (db)
             sqlite3_close_v2(db);
@@ -63,7 +66,8 @@ bool DbConnection::executeScript(const QString& sql)
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        setLastError(QString::fromUtf8(err ? err : sqlite3_errmsg(m_db)), rc & 0xff);
+        setLastError(ErrorReasons::Database(sqlite3_extended_errcode(m_db), QString::fromUtf8(err ? err : sqlite3_errmsg(m_db))),
+                     rc & 0xff);
         sqlite3_free(err);
         return false;
     }
@@ -151,7 +155,7 @@ bool DbConnection::nextKey(const QString& table, const QString& keyColumn, qint6
     auto readInt = [this](const QByteArray& sql, const QByteArray& bindText, qint64* out) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            setLastError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db));
+            setLastError(ErrorReasons::DatabaseOf(m_db), sqlite3_errcode(m_db));
             return false;
         }
         if (!bindText.isNull())
@@ -161,7 +165,7 @@ bool DbConnection::nextKey(const QString& table, const QString& keyColumn, qint6
         if (rc == SQLITE_ROW)
             *out = sqlite3_column_int64(st, 0);
         if (!ok)
-            setLastError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db));
+            setLastError(ErrorReasons::DatabaseOf(m_db), sqlite3_errcode(m_db));
         sqlite3_finalize(st);
         return ok;
     };

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Clock.h"
+#include "ErrorReasons.h"
 #include "FormNames.h"
 #include "ImportExistingObject.h"
 #include "ImportFile.h"
@@ -644,11 +645,12 @@ void TfrmImport::saveLog()
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
-            Prompt::information(QStringLiteral("不能写入导入日志“%1”：%2").arg(path, file.errorString()), this);
+            Prompt::information(QStringLiteral("不能写入导入日志“%1”：%2").arg(path, ErrorReasons::File(file)), this);
             return;
         }
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            Prompt::information(QStringLiteral("不能写入导入日志“%1”：%2").arg(path, file.errorString()), this);
+        QString error;
+        if (!ErrorReasons::WriteAll(&file, bytes, &error)) {
+            Prompt::information(QStringLiteral("不能写入导入日志“%1”：%2").arg(path, error), this);
             file.remove();
             return;
         }

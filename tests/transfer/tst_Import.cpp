@@ -307,6 +307,21 @@ private slots:
                      QStringLiteral("0"));
     }
 
+    // A disk that fills up during the import fails it with the reason in the system's words; the
+    // engine's text follows only as detail.
+    void fullDiskIsNamed()
+    {
+        // The file may not grow past its present size: SQLite then fails as on a full disk.
+        exec(QStringLiteral("PRAGMA max_page_count = ") + scalar(QStringLiteral("PRAGMA page_count")));
+        QList<QStringList> lines;
+        for (int i = 0; i < 40; ++i)
+            lines << QStringList{QStringLiteral("客户%1").arg(i) + QString(2000, QChar(0x957f)), QStringLiteral("0571-%1").arg(i)};
+        QStringList asked;
+        QString failure;
+        QVERIFY(!runLines(ikCustomer, {QStringLiteral("名称"), QStringLiteral("电话")}, lines, {}, &asked, &failure));
+        QVERIFY2(failure.endsWith(QStringLiteral("磁盘已满，数据无法写入数据库。（database or disk is full）")), qPrintable(failure));
+    }
+
     // The whole wizard on a spreadsheet's GB18030 TAB text with a caption line: mapping by the
     // user, a duplicate answered "no to all", keyword rows, provinces and cities made by name, the
     // message, the log in the Import folder, and the window closed.
