@@ -1,6 +1,7 @@
 #include "CoreWindows.h"
 #include "DBGrid.h"
 #include "DataModuleResourceData.h"
+#include "DbQuery.h"
 #include "Favorites.h"
 #include "InfoCommonTools.h"
 #include "InfoLibTestKit.h"
@@ -104,6 +105,7 @@ private slots:
     }
     void cleanup()
     {
+        PasswordHash::setKeyCostForNewKeys({});
         delete m_window;
         SetStatusTextSink({});
         m_module.reset();
@@ -473,6 +475,56 @@ private slots:
         QVERIFY(stored != QLatin1String("clear-secret"));
         QCOMPARE(NoteBook::openContent(stored, key), QStringLiteral("clear-secret"));
         QVERIFY(PasswordHash::isHash(TestDb::scalar(db(), QStringLiteral("SELECT notepass FROM NoteBookPass"))));
+    }
+
+    // The cost of the book's key is stored with the book: a database made before it (no column)
+    // opens with the legacy cost, and raising the cost of new keys leaves existing books readable.
+    void passwordBookKeyCostStaysWithTheBook()
+    {
+        const PasswordHash::KeyCost cheap{1, 8 * 1024};
+        auto entries = [this](const QByteArray& key) {
+            QStringList opened;
+            for (const QString& sealed : TestDb::rows(db(), QStringLiteral("SELECT IndividualInfo FROM IndividualInfo ORDER BY 1")))
+                opened << NoteBook::openContent(sealed, key);
+            return opened;
+        };
+        auto addEntry = [this](const QString& content) {
+            DbQuery q(db());
+            q.setSql(QStringLiteral("INSERT INTO IndividualInfo (IndividualInfoName, IndividualInfo, IndividualInfoType) "
+                                    "VALUES ('n', :Content, 1)"));
+            q.bindPlainText(QStringLiteral("Content"), NoteBook::sealContent(content, NoteBook::sessionKey()));
+            QVERIFY2(q.exec(), qPrintable(q.lastError()));
+        };
+        QString error;
+        QByteArray key;
+
+        // A book made today records today's cost.
+        QCOMPARE(NoteBook::changePassword(db(), QString(), QStringLiteral("pw-1"), &error), NoteBook::ChangeResult::Changed);
+        QCOMPARE(TestDb::scalar(db(), QStringLiteral("SELECT KeyDerivation FROM NoteBookPass")),
+                 QStringLiteral("argon2id13,t=2,m=65536"));
+        addEntry(QStringLiteral("secret-1"));
+
+        // The same book in a database file of an older version: no column, so the legacy cost.
+        exec(QStringLiteral("ALTER TABLE NoteBookPass DROP COLUMN KeyDerivation;"));
+        db()->forgetSchema();
+        PasswordHash::setKeyCostForNewKeys(cheap); // the cost is raised (here: changed) later
+        QVERIFY2(NoteBook::open(db(), QStringLiteral("pw-1"), &key, &error), qPrintable(error));
+        QCOMPARE(entries(key), QStringList{"secret-1"});
+
+        // A new password there adds the column and keeps the new cost with the book.
+        QCOMPARE(NoteBook::changePassword(db(), QStringLiteral("pw-1"), QStringLiteral("pw-2"), &error),
+                 NoteBook::ChangeResult::Changed);
+        QCOMPARE(TestDb::scalar(db(), QStringLiteral("SELECT KeyDerivation FROM NoteBookPass")),
+                 QStringLiteral("argon2id13,t=1,m=8192"));
+        PasswordHash::setKeyCostForNewKeys({});
+        QVERIFY2(NoteBook::open(db(), QStringLiteral("pw-2"), &key, &error), qPrintable(error));
+        QCOMPARE(key, NoteBook::sessionKey());
+        QCOMPARE(entries(key), QStringList{"secret-1"});
+
+        // A stored cost that is not understood opens nothing and says why.
+        exec(QStringLiteral("UPDATE NoteBookPass SET KeyDerivation = 'argon2id13,t=1000000,m=8192';"));
+        QVERIFY(!NoteBook::open(db(), QStringLiteral("pw-2"), &key, &error));
+        QCOMPARE(error, QStringLiteral("密码簿的保护参数“argon2id13,t=1000000,m=8192”无法识别，无法打开密码簿。"));
     }
 
     void shortcutsEditAndStart()
