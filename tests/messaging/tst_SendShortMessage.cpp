@@ -79,6 +79,17 @@ class TestSendShortMessage : public QObject {
             w->setTimeouts(2000, 2000);
         return w;
     }
+    // One short message as the worker hands it to the gateways.
+    static TShortMessageOutgoing outgoing(int provider)
+    {
+        TShortMessageOutgoing m;
+        m.Mobile = QStringLiteral("13812345678");
+        m.Login = QStringLiteral("13800000000");
+        m.Password = Password;
+        m.Content = QStringLiteral("你好");
+        m.Provider = provider;
+        return m;
+    }
     static QStringList keys(const HttpPeer::Request& r)
     {
         QStringList out;
@@ -416,12 +427,7 @@ private slots:
         QVERIFY2(!peer.caFile().isEmpty(), qPrintable(peer.error()));
         const QString https = QStringLiteral("https://") + peer.hostSetting();
         const ShortMessageGateway::Hosts hosts{https, https, https, https};
-        TShortMessageOutgoing m;
-        m.Mobile = QStringLiteral("13812345678");
-        m.Login = QStringLiteral("13800000000");
-        m.Password = Password;
-        m.Content = QStringLiteral("你好");
-        m.Provider = provider;
+        const TShortMessageOutgoing m = outgoing(provider);
         HttpClient client;
         client.setConnectTimeout(5000);
         client.setTransferTimeout(5000);
@@ -467,12 +473,7 @@ private slots:
             return reply;
         });
         const ShortMessageGateway::Hosts hosts{sms.hostSetting(), sms.hostSetting(), sms.hostSetting(), login.hostSetting()};
-        TShortMessageOutgoing m;
-        m.Mobile = QStringLiteral("13812345678");
-        m.Login = QStringLiteral("13800000000");
-        m.Password = Password;
-        m.Content = QStringLiteral("你好");
-        m.Provider = 2;
+        const TShortMessageOutgoing m = outgoing(2);
         HttpClient client;
         client.setTransferTimeout(5000);
         const ShortMessageGateway::Result r = ShortMessageGateway::Send(client, m, hosts, nullptr, 0);
