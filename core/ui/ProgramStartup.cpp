@@ -11,6 +11,7 @@
 #include "DataModuleResourceData.h"
 #include "dmeDatabase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -51,6 +52,8 @@ bool ProgramStartup::Run()
 bool ProgramStartup::Login()
 {
     SetApplicationTitle(AppInfo::FirstTitle);
+    // Every window of the program, the login first, carries the program's icon.
+    QApplication::setWindowIcon(TfrmMain::ProgramIcon());
 
     dmeDatabase = new TdmeDatabase;
     dmeDatabase->DataModuleCreate();
