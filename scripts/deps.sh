@@ -10,7 +10,7 @@ KELVRAY_PACKAGES=(
   fonts-wqy-microhei
   python3 python3-aiosmtpd openssl poppler-utils xvfb xauth alsa-utils
   mdbtools
-  libreoffice-writer-nogui qt6-pdf-dev libtiff-dev efax network-manager
+  libreoffice-writer-nogui qt6-pdf-dev libtiff-dev efax network-manager network-manager-gnome
   libebook-contacts1.2-dev
   samba smbclient
 )
