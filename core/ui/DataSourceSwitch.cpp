@@ -7,6 +7,7 @@
 #include "Main.h"
 #include "Prompt.h"
 #include "RegisteredClients.h"
+#include "SharedDialogs.h"
 #include "SystemLogin.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -114,6 +115,7 @@ void TDataSourceSwitch::Switch(int index)
     }
     m_pathInUse = path;
     SelectInUse();
+    SharedDialogs::DataSourceChanged();
     if (WindowRegistry::isRegistered(FormName::MyCalendar))
         m_main->OpenChildWindow(FormName::MyCalendar);
 }

@@ -111,12 +111,18 @@ const QColor PageColours[] = {QColor(0x2e, 0x6d, 0xb4), QColor(0x3a, 0x8f, 0x5c)
 
 } // namespace
 
+QIcon TfrmMain::ProgramIcon()
+{
+    return QIcon(QStringLiteral(":/icons/VARQ.png"));
+}
+
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_printer(new QPrinter(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("frmMain"));
     // One sort direction and column serve every record list; they start afresh with the window.
     ResetListViewSortState();
     setWindowTitle(ApplicationTitle());
+    setWindowIcon(ProgramIcon());
     setContextMenuPolicy(Qt::PreventContextMenu);
     resize(1024, 720);
 

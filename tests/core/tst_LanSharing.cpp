@@ -4,6 +4,8 @@
 #include "DataSourceSwitch.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
+#include "FormNames.h"
+#include "KeywordCombos.h"
 #include "LanNetwork.h"
 #include "LanRegistration.h"
 #include "ListView.h"
@@ -14,6 +16,7 @@
 #include "RegisteredClientList.h"
 #include "RegisteredClients.h"
 #include "SettingsStore.h"
+#include "SharedDialogs.h"
 #include "SystemLogin.h"
 #include "SystemPassword.h"
 #include "TestDb.h"
@@ -27,6 +30,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
@@ -523,6 +527,55 @@ private slots:
         emit combo->activated(0);
         QCOMPARE(bothConnections(), own);
         QCOMPARE(dmeDatabase->GetCustomerName(7), QString());
+    }
+
+    // The dialogs made at start-up fill their keyword lists when they are made: after a switch
+    // they are made again on the client's data, and after the way back on the own data.
+    void sharedDialogsFollowTheSwitch()
+    {
+        makeClientFolder();
+        {
+            DbConnection c;
+            QVERIFY(c.open(clientDatabase()));
+            QVERIFY(c.executeScript(QStringLiteral("INSERT INTO CustomerType (ID, Name) VALUES (90, '远方的类型')")));
+        }
+        openDataModules();
+        QVERIFY(QDir().mkpath(m_mountRoot->path() + QStringLiteral("/PC")));
+        QVERIFY(QFile::link(m_client->path() + QStringLiteral("/Database"), m_mountRoot->path() + QStringLiteral("/PC/s$")));
+        QVERIFY(SaveRegisteredClients({{"远方", "\\\\PC\\s$"}}));
+        WindowRegistry::registerForm(FormName::CustomerSearch, WindowRegistry::Kind::Dialog, [](QWidget* parent) {
+            auto* dialog = new QDialog(parent);
+            auto* types = new QComboBox(dialog);
+            types->setObjectName(QStringLiteral("cbxType"));
+            LoadKeywordCombo(types, TKeywordTable::CustomerType);
+            return dialog;
+        });
+        const auto types = [] {
+            QWidget* dialog = SharedDialogs::Get(FormName::CustomerSearch);
+            return dialog ? TestWidgets::comboItems(*dialog->findChild<QComboBox*>(QStringLiteral("cbxType"))) : QStringList();
+        };
+        SharedDialogs::CreateAll();
+        QVERIFY(!types().isEmpty());
+        QVERIFY(!types().contains(QStringLiteral("远方的类型")));
+        frmMain = new TfrmMain;
+        frmMain->show();
+        QComboBox* combo = frmMain->cbxeClientList;
+
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        loginWith(QStringLiteral("client-pw"));
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        QCOMPARE(frmMain->DataSource()->PathInUse(), QStringLiteral("\\\\PC\\s$"));
+        QVERIFY(types().contains(QStringLiteral("远方的类型")));
+
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        loginWith(QStringLiteral("own-pw"));
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        QVERIFY(!types().isEmpty());
+        QVERIFY(!types().contains(QStringLiteral("远方的类型")));
+        SharedDialogs::FreeAll();
+        WindowRegistry::unregisterForm(FormName::CustomerSearch);
     }
 
     void failedSwitchKeepsTheDataInUse_data()

@@ -114,6 +114,34 @@ private slots:
                  qPrintable(error));
     }
 
+    // smbtree ends with an error where there is no network to browse (no name service, no
+    // interface up): the neighbourhood is empty and nothing is said; a missing smbtree is named.
+    void neighbourhoodWithoutNetwork_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("no name resolution") << "echo \"main: This is utility doesn't work if netbios name resolution is not configured.\" >&2; exit 1";
+        QTest::newRow("killed") << "kill -9 $$";
+    }
+    void neighbourhoodWithoutNetwork()
+    {
+        QFETCH(QString, script);
+        const QString tool = m_folder->filePath(QStringLiteral("smbtree"));
+        QFile file(tool);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(("#!/bin/sh\n" + script + "\n").toUtf8()) > 0);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Programs/SmbTree"), tool));
+        QList<LanWorkgroup> groups{{QStringLiteral("OLD"), {QStringLiteral("PC")}}};
+        QString error;
+        QVERIFY(LanNetwork::browser()->listWorkgroups(&groups, &error));
+        QVERIFY(groups.isEmpty());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Programs/SmbTree"), m_folder->filePath(QStringLiteral("none/smbtree"))));
+        QVERIFY(!LanNetwork::browser()->listWorkgroups(&groups, &error));
+        QVERIFY2(error.contains(QStringLiteral("smbclient")), qPrintable(error));
+    }
+
     void mountedFolder()
     {
         QTemporaryDir root;

@@ -408,6 +408,56 @@ private slots:
                               "正在导入第 4 条数据......", "正在导入第 5 条数据......", "", "成功导入选择的 5 条数据！", ""}));
     }
 
+    // A file whose first line does not end within what the preview reads (100,000 fields on one
+    // line), or an empty file, is taken but cannot be previewed: choosing it and Next say why;
+    // a good file chosen after it works as usual.
+    void fileThatCannotBePreviewed_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("first line of 100,000 fields") << false << "的第一行太长，超出了预览能够读取的范围，无法预览和导入。";
+        QTest::newRow("empty file") << true << "是空文件，没有可以导入的数据";
+    }
+    void fileThatCannotBePreviewed()
+    {
+        QFETCH(bool, empty);
+        QFETCH(QString, reason);
+        const QString path = m_folder->filePath(QStringLiteral("Import/宽.txt"));
+        QStringList fields;
+        for (int i = 0; i < 100000 && !empty; ++i)
+            fields << QStringLiteral("字段%1").arg(i);
+        writeFile(path, empty ? QString() : fields.join(QLatin1Char('\t')) + QStringLiteral("\n值\n"));
+        auto* wizard = qobject_cast<TfrmImport*>(SharedDialogs::Get(QStringLiteral("TfrmImport")));
+        QVERIFY(wizard);
+        wizard->SetTransferKind(ikCustomer);
+        wizard->show();
+
+        // A good file first: its fields must not stay behind the bad one.
+        const QString good = m_folder->filePath(QStringLiteral("Import/c.txt"));
+        writeFile(good, QStringLiteral("名称\t电话\n新客户\t1\n"));
+        Prompt::queueFileName(good);
+        QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
+        QCOMPARE(wizard->lvwSourceFields->topLevelItemCount(), 2);
+
+        Prompt::clearShown();
+        Prompt::queueFileName(path);
+        QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
+        const QString said = QStringLiteral("所选文件“%1”").arg(path) + reason;
+        QVERIFY2(Prompt::lastText().startsWith(said), qPrintable(Prompt::lastText()));
+        QCOMPARE(wizard->sgdPreview->rowCount(), 0);
+        QCOMPARE(wizard->lvwSourceFields->topLevelItemCount(), 0);
+        Prompt::clearShown();
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        QCOMPARE(wizard->PageControl1->currentIndex(), 0);
+        QVERIFY2(Prompt::lastText().startsWith(said), qPrintable(Prompt::lastText()));
+
+        Prompt::queueFileName(good);
+        QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        QCOMPARE(wizard->PageControl1->currentIndex(), 1);
+        wizard->btnCancel->click();
+    }
+
     // Cancel in a question and a file of its caption line alone: the messages of the Part and
     // the window stays open.
     void cancelAndEmptyFile()
