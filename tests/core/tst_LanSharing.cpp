@@ -42,10 +42,9 @@
 
 #include <functional>
 
-namespace {
-
 // Stands in for Samba's user shares: records each share and, like the desktop mounting it, makes
-// it appear under the mount root as <host>/<share>.
+// it appear under the mount root as <host>/<share>. (The stand-ins stay outside the anonymous
+// namespace, since the test class holds them.)
 class StubShares : public LanShareService {
 public:
     bool addShare(const QString& shareName, const QString& folder, QString* error) override
@@ -81,6 +80,8 @@ public:
     QList<LanWorkgroup> groups;
     QString failure;
 };
+
+namespace {
 
 // Acts on the modal window of type T once it is up.
 template <class T>
@@ -149,6 +150,55 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override { refuseClose ? e->ignore() : e->accept(); }
 };
+
+// Puts questions as the real dialogs do: the event loop runs while a question is open, so peers
+// come, go and register meanwhile; `answer` runs with the question open and says Yes or No.
+class OpenQuestions : public Prompt::Presenter {
+public:
+    std::function<bool(const QString&)> answer = [](const QString&) { return true; };
+    QStringList questions;
+    int open = 0;
+    int deepest = 0;
+
+    void information(QWidget*, const QString&, const QString&) override {}
+    void message(QWidget*, const QString&, const QString&) override {}
+    Prompt::Answer question(QWidget*, const QString&, const QString& text, bool) override
+    {
+        questions << text;
+        deepest = std::max(deepest, ++open);
+        const bool yes = answer(text);
+        --open;
+        return yes ? Prompt::Answer::Yes : Prompt::Answer::No;
+    }
+    bool inputText(QWidget*, const QString&, const QString&, QString*, bool) override { return false; }
+    QStringList fileDialog(QWidget*, Prompt::Kind, bool, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+};
+
+// Hands the prompts to a presenter for one test, and back to the test answers afterwards.
+class PresenterInUse {
+public:
+    explicit PresenterInUse(Prompt::Presenter* presenter)
+    {
+        Prompt::setTestMode(false);
+        Prompt::setPresenter(presenter);
+    }
+    ~PresenterInUse()
+    {
+        Prompt::setPresenter(nullptr);
+        Prompt::setTestMode(true);
+    }
+};
+
+QStringList clientRows(const TfrmRegisteredClientList* server)
+{
+    QStringList r;
+    for (int i = 0; i < server->lvwClientList->itemCount(); ++i)
+        r << server->lvwClientList->itemText(i, 0) + QLatin1Char('|') + server->lvwClientList->itemText(i, 1);
+    return r;
+}
 
 } // namespace
 
@@ -396,6 +446,91 @@ private slots:
                  QByteArray("[ClientList]\r\nCount=1\r\n[Client0]\r\nCaption=\xd5\xc5\xc8\xfd\r\nPath=\\\\pc1\\b$\r\n"));
         auto late = send("wang\t\\\\pc3\\z$");
         QCOMPARE(late->state(), QAbstractSocket::UnconnectedState);
+    }
+
+    // A client that hangs up while the user is still being asked about it: the answer is taken,
+    // the program goes on, and the server keeps serving.
+    void peerHangingUpWhileAskedLeavesTheServerWhole()
+    {
+        TfrmRegisteredClientList* server = showServer();
+        const quint16 port = server->ServerSocket1->serverPort();
+        OpenQuestions questions;
+        PresenterInUse presenter(&questions);
+        const QString gone = QStringLiteral("“已经断开与注册服务器的连接！");
+        QStringList expected;
+        for (int i = 0; i < 3; ++i) {
+            QTcpSocket peer;
+            peer.connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(peer.waitForConnected(5000));
+            // Once the server has named the peer, its text is handled as it arrives.
+            QTRY_VERIFY(server->sbrRegisterPanel->text().startsWith(QStringLiteral("连接到客户端”")));
+            bool asked = false;
+            questions.answer = [&](const QString&) {
+                asked = true;
+                peer.abort();
+                return QTest::qWaitFor([&] { return server->sbrRegisterPanel->text().endsWith(gone); }, 5000);
+            };
+            const QString name = QStringLiteral("走了%1").arg(i);
+            peer.write(TextFiles::encode(name + QStringLiteral("\t\\\\pc\\s%1$").arg(i), TextFiles::Encoding::Gb18030));
+            QTRY_VERIFY(asked);
+            QTest::qWait(100);
+            expected << name + QStringLiteral("|\\\\pc\\s%1$").arg(i);
+        }
+        QCOMPARE(clientRows(server), expected);
+
+        questions.answer = [](const QString&) { return true; };
+        QTcpSocket next;
+        next.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(next.waitForConnected(5000));
+        next.write("\xd5\xc5\xc8\xfd\t\\\\pc1\\a$");
+        QCOMPARE(readUntilClosed(&next), ReplyBytes);
+        QCOMPARE(clientRows(server).size(), 4);
+    }
+
+    // Registrations that arrive while the user is being asked wait for their turn: one question
+    // at a time, in the order the registrations came, each peer answered after its own question.
+    void registrationsAreAskedOneAtATime()
+    {
+        TfrmRegisteredClientList* server = showServer();
+        const quint16 port = server->ServerSocket1->serverPort();
+        OpenQuestions questions;
+        PresenterInUse presenter(&questions);
+        std::vector<std::unique_ptr<QTcpSocket>> peers;
+        auto registerPeer = [&](const QByteArray& bytes) {
+            peers.emplace_back(new QTcpSocket);
+            peers.back()->connectToHost(QHostAddress::LocalHost, port);
+            if (peers.back()->waitForConnected(5000))
+                peers.back()->write(bytes);
+        };
+        QList<QByteArray> repliesSeenAtEachQuestion;
+        questions.answer = [&](const QString& text) {
+            QByteArray seen;
+            for (const auto& p : peers)
+                seen += p->bytesAvailable() ? "r" : "-";
+            repliesSeenAtEachQuestion << seen;
+            // The others register while the first question is open.
+            if (peers.size() == 1) {
+                registerPeer("b\t\\\\pc2\\b$");
+                QTest::qWait(300);
+                registerPeer("c\t\\\\pc3\\c$");
+                QTest::qWait(300);
+            } else {
+                QTest::qWait(50);
+            }
+            return !text.contains(QStringLiteral("“b”"));
+        };
+        registerPeer("a\t\\\\pc1\\a$");
+        QTRY_COMPARE_WITH_TIMEOUT(questions.questions.size(), 3, 10000);
+        QCOMPARE(questions.deepest, 1);
+        QVERIFY(questions.questions.at(0).contains(QStringLiteral("“a”")));
+        QVERIFY(questions.questions.at(1).contains(QStringLiteral("“b”")));
+        QVERIFY(questions.questions.at(2).contains(QStringLiteral("“c”")));
+        // When c is asked, a has its reply and b (refused) none.
+        QCOMPARE(repliesSeenAtEachQuestion.value(2), QByteArray("r--"));
+        QCOMPARE(readUntilClosed(peers.at(0).get()), ReplyBytes);
+        QCOMPARE(readUntilClosed(peers.at(1).get()), QByteArray());
+        QCOMPARE(readUntilClosed(peers.at(2).get()), ReplyBytes);
+        QCOMPARE(clientRows(server), (QStringList{"a|\\\\pc1\\a$", "c|\\\\pc3\\c$"}));
     }
 
     void clientListFile_data()
