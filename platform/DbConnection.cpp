@@ -20,8 +20,9 @@ bool DbConnection::open(const DbConnectionSettings& settings)
     }
     sqlite3* db = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database.
+    const int access = settings.access == DbAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const int rc = sqlite3_open_v2(QFileInfo(settings.filePath).absoluteFilePath().toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   access | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         setLastError(QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath,
                                                                 QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))),
@@ -63,11 +64,26 @@ bool DbConnection::executeScript(const QString& sql)
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        setLastError(QString::fromUtf8(err ? err : sqlite3_errmsg(m_db)), rc & 0xff);
+        setLastError((rc & 0xff) == SQLITE_READONLY ? engineErrorText(m_db, rc)
+                                                    : QString::fromUtf8(err ? err : sqlite3_errmsg(m_db)),
+                     rc & 0xff);
         sqlite3_free(err);
         return false;
     }
     return true;
+}
+
+QString DbConnection::engineErrorText(sqlite3* db, int resultCode)
+{
+    const QString engine = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(resultCode));
+    // A read-only connection that finds another program's change unfinished (under way, or cut
+    // off) may not undo it, and cannot read past it.
+    if ((db ? sqlite3_extended_errcode(db) : resultCode) == SQLITE_READONLY_ROLLBACK)
+        return QStringLiteral("这些数据正在被另一个程序修改，或者另一个程序修改它们时中断了，现在不能读取，请稍后重试（%1）。")
+            .arg(engine);
+    if ((resultCode & 0xff) == SQLITE_READONLY)
+        return QStringLiteral("这些数据只能查看，不能修改（%1）。").arg(engine);
+    return engine;
 }
 
 bool DbConnection::lastErrorIsBusy() const

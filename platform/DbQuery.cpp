@@ -527,7 +527,7 @@ bool DbQuery::run(bool wantRows)
         if (rc == SQLITE_DONE)
             break;
         close();
-        return fail(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+        return fail(DbConnection::engineErrorText(db, rc), rc);
     }
     m_rowsAffected = sqlite3_changes64(db);
     m_lastInsertId = sqlite3_last_insert_rowid(db);

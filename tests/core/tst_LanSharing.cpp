@@ -6,6 +6,7 @@
 #include "DbQuery.h"
 #include "LanNetwork.h"
 #include "LanRegistration.h"
+#include "LazyConnection.h"
 #include "ListView.h"
 #include "Main.h"
 #include "NethoodListView.h"
@@ -28,11 +29,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -79,6 +83,43 @@ public:
     }
     QList<LanWorkgroup> groups;
     QString failure;
+};
+
+// A FUSE mount of a folder, as the desktop mounts a client's share: bindfs passes the files
+// through and, like the desktop's mount, keeps the locks taken through it to itself.
+class FolderFuseMount {
+public:
+    FolderFuseMount(const QString& folder, const QString& mountPoint) : m_point(mountPoint)
+    {
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty()) {
+            m_error = QStringLiteral("bindfs is not installed");
+            return;
+        }
+        QProcess p;
+        p.start(bindfs, {folder, mountPoint});
+        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            m_error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+            return;
+        }
+        m_mounted = true;
+    }
+    ~FolderFuseMount()
+    {
+        if (!m_mounted)
+            return;
+        // Lazily: a connection a failed test left open must not keep the mount.
+        const QString fusermount = QStandardPaths::findExecutable(QStringLiteral("fusermount"));
+        if (fusermount.isEmpty() || QProcess::execute(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), m_point}) != 0)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_point});
+    }
+    bool isMounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+
+private:
+    QString m_point;
+    QString m_error;
+    bool m_mounted = false;
 };
 
 namespace {
@@ -238,6 +279,48 @@ class TestLanSharing : public QObject {
     {
         return QFileInfo(dmeDatabase->ADOConnection1.filePath()).canonicalFilePath() + QLatin1Char('|') +
                QFileInfo(DataModuleResourceData->ADOConnection_Main.connectionString().filePath).canonicalFilePath();
+    }
+
+    // The main window on the own data, switched to the client's through its shared folder (here a
+    // link under the mount root).
+    void viewClientData()
+    {
+        QVERIFY(QDir().mkpath(m_mountRoot->path() + QStringLiteral("/PC")));
+        QVERIFY(QFile::link(m_client->path() + QStringLiteral("/Database"), m_mountRoot->path() + QStringLiteral("/PC/s$")));
+        QVERIFY(SaveRegisteredClients({{"远方", "\\\\PC\\s$"}}));
+        frmMain = new TfrmMain;
+        frmMain->show();
+        switchTo(1, QStringLiteral("client-pw"));
+        QCOMPARE(frmMain->DataSource()->PathInUse(), QStringLiteral("\\\\PC\\s$"));
+    }
+
+    // Picks entry `index` of the data-source list, confirms and logs in with the password.
+    void switchTo(int index, const QString& password)
+    {
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        loginWith(password);
+        QComboBox* combo = frmMain->cbxeClientList;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    // Integrity, and the names of the customers, of the client's file read on its own machine.
+    QString clientFileState() const
+    {
+        DbConnection c;
+        if (!c.open(clientDatabase()))
+            return c.lastError();
+        DbQuery q(&c);
+        q.setSql(QStringLiteral("PRAGMA integrity_check"));
+        if (!q.open())
+            return q.lastError();
+        QStringList state{q.text(0)};
+        q.setSql(QStringLiteral("SELECT Name FROM Customer ORDER BY ID"));
+        if (!q.open())
+            return q.lastError();
+        for (; !q.eof(); q.next())
+            state << q.text(0);
+        return state.join(QLatin1Char('|'));
     }
 
     TfrmRegisteredClientList* showServer()
@@ -638,11 +721,13 @@ private slots:
         QCOMPARE(combo->currentIndex(), 0);
 
         const QString own = bothConnections();
+        Prompt::clearShown();
         Prompt::queueAnswer(Prompt::Answer::Yes);
         loginWith(QStringLiteral("client-pw"));
         combo->setCurrentIndex(1);
         emit combo->activated(1);
-        QVERIFY(Prompt::lastText().startsWith(QStringLiteral("即将切换到选择的 “远方”的商务数据 共享客户端")));
+        QVERIFY(Prompt::shownTexts().value(0).startsWith(QStringLiteral("即将切换到选择的 “远方”的商务数据 共享客户端")));
+        QVERIFY(Prompt::lastText().startsWith(QStringLiteral("“远方”的商务数据在另一台计算机上，在这里只能查看")));
         QVERIFY(frmMain->MDIClient->subWindowList().isEmpty());
         QCOMPARE(QFileInfo(dmeDatabase->ADOConnection1.filePath()).canonicalFilePath(),
                  QFileInfo(clientDatabase()).canonicalFilePath());
@@ -704,6 +789,153 @@ private slots:
         QCOMPARE(combo->currentIndex(), how == QLatin1String("no") ? 1 : 0);
         QCOMPARE(frmMain->DataSource()->PathInUse(), QString());
         QCOMPARE(frmMain->MDIClient->subWindowList().size(), how == QLatin1String("no") || how == QLatin1String("child") ? 1 : 0);
+    }
+
+    // A client's data are opened for viewing only, and the user is told so; the own data stay
+    // writable.
+    void clientDataAreOnlyViewed()
+    {
+        makeClientFolder();
+        openDataModules();
+        const QString before = clientFileState();
+        viewClientData();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(dmeDatabase->GetCustomerName(7), QStringLiteral("远方客户"));
+        QVERIFY2(Prompt::shownTexts().contains(QStringLiteral(
+                     "“远方”的商务数据在另一台计算机上，在这里只能查看，不能修改。\r\n\r\n"
+                     "那台计算机上的程序可能正在修改这些数据，两台计算机通过网络同时修改同一个数据文件会损坏它。"
+                     "要修改这些数据，请在那台计算机上操作。")),
+                 qPrintable(Prompt::shownTexts().join(QLatin1Char('\n'))));
+
+        // Neither business connection writes, and the refusal is worded for the user.
+        DbQuery update(&dmeDatabase->ADOConnection1);
+        update.setSql(QStringLiteral("UPDATE Customer SET Name = :Name WHERE ID = 7"));
+        update.bindText(QStringLiteral("Name"), QStringLiteral("改过"));
+        QVERIFY(!update.exec());
+        QVERIFY2(update.lastError().startsWith(QStringLiteral("这些数据只能查看，不能修改")), qPrintable(update.lastError()));
+        TLazyConnection& main = DataModuleResourceData->ADOConnection_Main;
+        QVERIFY(main.Connect());
+        QVERIFY(!main.executeScript(QStringLiteral("DELETE FROM Customer")));
+        QVERIFY2(main.lastError().startsWith(QStringLiteral("这些数据只能查看，不能修改")), qPrintable(main.lastError()));
+        QCOMPARE(clientFileState(), before);
+
+        // Back on the own data, and writing again.
+        switchTo(0, QStringLiteral("own-pw"));
+        QCOMPARE(frmMain->DataSource()->PathInUse(), QString());
+        QVERIFY2(dmeDatabase->ADOConnection1.executeScript(QStringLiteral("UPDATE Customer SET Name = Name WHERE ID = 7")),
+                 qPrintable(dmeDatabase->ADOConnection1.lastError()));
+        QVERIFY(main.Connect());
+        QVERIFY(main.executeScript(QStringLiteral("DELETE FROM Customer WHERE ID = -1")));
+    }
+
+    // The client's program was cut off in the middle of a write. Viewing from here neither reads
+    // past the unfinished change nor undoes it (that is for the client's own program), and says
+    // why; once the client's program has opened its data again, they read here as before.
+    void clientCutOffMidWrite()
+    {
+        makeClientFolder();
+        openDataModules();
+        viewClientData();
+        if (QTest::currentTestFailed())
+            return;
+        const QString script = QStringLiteral(
+            "import os, sqlite3, sys\n"
+            "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+            "db.execute('PRAGMA cache_size=5')\n"
+            "db.execute('BEGIN IMMEDIATE')\n"
+            "for i in range(2000):\n"
+            "    db.execute('INSERT INTO Customer (ID, Name, Remark) VALUES (?, ?, ?)', (1000 + i, 'c', 'x' * 500))\n"
+            "os._exit(0)\n");
+        QProcess client;
+        client.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, clientDatabase()});
+        QVERIFY(client.waitForFinished(30000));
+        QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+        const QString journal = clientDatabase() + QStringLiteral("-journal");
+        QVERIFY(QFileInfo(journal).size() > 0);
+
+        DbQuery read(&dmeDatabase->ADOConnection1);
+        read.setSql(QStringLiteral("SELECT Name FROM Customer WHERE ID = 7"));
+        QVERIFY(!read.open());
+        QVERIFY2(read.lastError().startsWith(QStringLiteral("这些数据正在被另一个程序修改，或者另一个程序修改它们时中断了")),
+                 qPrintable(read.lastError()));
+        QVERIFY(QFileInfo(journal).size() > 0);
+
+        QCOMPARE(clientFileState(), QStringLiteral("ok|远方客户"));
+        QCOMPARE(dmeDatabase->GetCustomerName(7), QStringLiteral("远方客户"));
+    }
+
+    // Two programs at work on one client's file: the client's own, writing on its machine, and
+    // this one, viewing the data through the client's shared folder, on a plain folder and through
+    // a FUSE mount, which does not carry the locks of either program to the other. Viewing goes on
+    // while the client writes; a write from here is refused at once, and the client's write ends
+    // whole.
+    void clientWritesWhileViewed_data()
+    {
+        QTest::addColumn<bool>("mounted");
+        QTest::newRow("plain folder") << false;
+        QTest::newRow("FUSE mount") << true;
+    }
+    void clientWritesWhileViewed()
+    {
+        QFETCH(bool, mounted);
+        makeClientFolder();
+        openDataModules();
+        const QString shared = m_client->path() + QStringLiteral("/Database");
+        const QString mountPoint = m_mountRoot->path() + QStringLiteral("/PC/s$");
+        std::unique_ptr<FolderFuseMount> mount;
+        if (mounted) {
+            QVERIFY(QDir().mkpath(mountPoint));
+            mount.reset(new FolderFuseMount(shared, mountPoint));
+            if (!mount->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no FUSE mount can be made here: ") + mount->error()));
+        } else {
+            QVERIFY(QDir().mkpath(m_mountRoot->path() + QStringLiteral("/PC")));
+            QVERIFY(QFile::link(shared, mountPoint));
+        }
+        QVERIFY(SaveRegisteredClients({{"远方", "\\\\PC\\s$"}}));
+        frmMain = new TfrmMain;
+        frmMain->show();
+        switchTo(1, QStringLiteral("client-pw"));
+        QCOMPARE(dmeDatabase->ADOConnection1.filePath(), mountPoint + QStringLiteral("/VARQ.mdb"));
+
+        const QString script = QStringLiteral(
+            "import sqlite3, sys\n"
+            "db = sqlite3.connect(sys.argv[1], timeout=10, isolation_level=None)\n"
+            "db.execute('BEGIN IMMEDIATE')\n"
+            "db.execute(\"INSERT INTO Customer (ID, Name) VALUES (8, 'client')\")\n"
+            "print('holding', flush=True)\n"
+            "sys.stdin.readline()\n"
+            "db.execute('COMMIT')\n"
+            "print('committed', flush=True)\n");
+        QProcess client;
+        client.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, clientDatabase()});
+        QVERIFY(client.waitForStarted());
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                said += client.readAllStandardOutput();
+                return said.contains("holding") || client.state() == QProcess::NotRunning;
+            },
+            10000));
+        QVERIFY2(client.state() == QProcess::Running, client.readAllStandardError().constData());
+
+        QCOMPARE(dmeDatabase->GetCustomerName(7), QStringLiteral("远方客户"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!dmeDatabase->ADOConnection1.executeScript(
+            QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (9, 'server')")));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+
+        client.write("\n");
+        QVERIFY(client.waitForFinished(15000));
+        QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+        QCOMPARE(client.readAllStandardOutput().trimmed(), QByteArray("committed"));
+        QCOMPARE(clientFileState(), QStringLiteral("ok|远方客户|client"));
+
+        // Leaving the client's data lets the mount go.
+        switchTo(0, QStringLiteral("own-pw"));
+        QCOMPARE(frmMain->DataSource()->PathInUse(), QString());
     }
 
 private:
