@@ -22,8 +22,9 @@ bool DbConnection::open(const DbConnectionSettings& settings)
     }
     sqlite3* db = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database.
+    const int access = settings.access == DbAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const int rc = sqlite3_open_v2(QFileInfo(settings.filePath).absoluteFilePath().toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   access | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         setLastError(QStringLiteral("无法打开数据库“%1”：%2")
                          .arg(settings.filePath, db ? ErrorReasons::DatabaseOf(db)
@@ -66,12 +67,23 @@ bool DbConnection::executeScript(const QString& sql)
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        setLastError(ErrorReasons::Database(sqlite3_extended_errcode(m_db), QString::fromUtf8(err ? err : sqlite3_errmsg(m_db))),
+        setLastError(errorText(rc, err ? QString::fromUtf8(err) : QString()),
                      rc & 0xff);
         sqlite3_free(err);
         return false;
     }
     return true;
+}
+
+QString DbConnection::errorText(int resultCode, const QString& engineText) const
+{
+    const QString engine = !engineText.isEmpty() ? engineText
+                           : QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(resultCode));
+    const int code = m_db ? sqlite3_extended_errcode(m_db) : resultCode;
+    // Data opened only to be viewed: a write refused says so, rather than blaming the file.
+    if (isReadOnly() && code == SQLITE_READONLY)
+        return QStringLiteral("这些数据只能查看，不能修改（%1）。").arg(engine);
+    return ErrorReasons::Database(code, engine);
 }
 
 bool DbConnection::lastErrorIsBusy() const

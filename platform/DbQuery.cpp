@@ -528,7 +528,7 @@ bool DbQuery::run(bool wantRows)
         if (rc == SQLITE_DONE)
             break;
         close();
-        return fail(ErrorReasons::DatabaseOf(db), rc);
+        return fail(m_connection ? m_connection->errorText(rc) : ErrorReasons::DatabaseOf(db), rc);
     }
     m_rowsAffected = sqlite3_changes64(db);
     m_lastInsertId = sqlite3_last_insert_rowid(db);

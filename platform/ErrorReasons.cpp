@@ -17,6 +17,10 @@ QString DatabaseReason(int resultCode)
         return QStringLiteral("数据不完整，必须填写的内容是空的。");
     case SQLITE_READONLY_DIRECTORY: // the journal cannot be made beside the file
         return QStringLiteral("数据库所在的文件夹只读，数据无法写入。");
+    case SQLITE_READONLY_ROLLBACK:
+        // A connection that may not write finds another program's change unfinished (under way,
+        // or cut off): it may not undo it, and cannot read past it.
+        return QStringLiteral("这些数据正在被另一个程序修改，或者另一个程序修改它们时中断了，现在不能读取，请稍后重试。");
     case SQLITE_CONSTRAINT_TRIGGER:
         return {}; // the database's own trigger gave its words
     default:

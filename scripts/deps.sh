@@ -13,6 +13,8 @@ KELVRAY_PACKAGES=(
   libreoffice-writer-nogui qt6-pdf-dev libtiff-dev efax network-manager network-manager-gnome
   libebook-contacts1.2-dev
   samba smbclient
+  # a FUSE mount in the tests, standing for the desktop's mount of a LAN client's share
+  bindfs
 )
 
 kelvray_missing_packages() {
