@@ -329,6 +329,44 @@ private slots:
         QCOMPARE(Prompt::shownTexts(), QStringList{CloseQuestion.arg(QStringLiteral("己公司（改）!"))});
     }
 
+    // Closing an editor brings back the window it was opened from while that is still open, not
+    // the window the work area would take next (the calendar, opened first).
+    void closingAnEditorReturnsToItsOpener()
+    {
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->resize(1100, 750);
+        main->show();
+        auto subOf = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+        QWidget* calendar = WindowRegistry::openChild(FormName::MyCalendar);
+        QPointer<TfrmCustomer> customers = qobject_cast<TfrmCustomer*>(WindowRegistry::openChild(FormName::Customer));
+        QWidget* actions = WindowRegistry::openChild(FormName::Action);
+        QVERIFY(calendar && customers && actions);
+        main->MDIClient->setActiveSubWindow(subOf(customers));
+
+        customers->acnNew->trigger();
+        QPointer<QWidget> editor = WindowRegistry::findOpen(FormName::CustomerProperty);
+        QVERIFY(editor);
+        QCOMPARE(main->ActiveChild(), editor.data());
+        typeText(editor->findChild<QLineEdit*>(QStringLiteral("edtName")), QStringLiteral("戊公司"));
+        main->findChild<QAction*>(QStringLiteral("mnuSave"))->trigger();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Customer WHERE Name = '戊公司'"), QStringLiteral("1"));
+        main->findChild<QAction*>(QStringLiteral("tbnBack"))->trigger();
+        QTRY_VERIFY(editor.isNull());
+        QCOMPARE(main->ActiveChild(), customers.data());
+
+        // The opener closed in between: the work area's own choice, and nothing breaks.
+        customers->acnNew->trigger();
+        editor = WindowRegistry::findOpen(FormName::CustomerProperty);
+        QVERIFY(editor);
+        subOf(customers)->close();
+        QTRY_VERIFY(customers.isNull());
+        main->MDIClient->setActiveSubWindow(subOf(editor));
+        main->findChild<QAction*>(QStringLiteral("tbnBack"))->trigger();
+        QTRY_VERIFY(editor.isNull());
+        QVERIFY(main->ActiveChild() == calendar || main->ActiveChild() == actions);
+    }
+
     // Every editor on a record never saved: coming back to its window asks nothing and keeps what
     // the user typed and what the opener preset (the customer).
     void newRecordKeptOnActivation_data()
