@@ -1,5 +1,6 @@
 #include "ContractProperty.h"
 
+#include "AmountField.h"
 #include "Attachments.h"
 #include "Clock.h"
 #include "Common.h"
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,16 +91,11 @@ TfrmContractProperty::TfrmContractProperty(QWidget* parent)
         watchEdit(e);
         return e;
     };
-    // Typing gives digits and points only; what is pasted is checked when saving. Emptied, the
-    // field reads emptyText at once.
-    auto amount = [this, edit](QGroupBox* box, const char* name, const QString& emptyText) {
+    // Typing gives digits and points only; an emptied field shows zeroText once the user leaves it.
+    auto amount = [edit](QGroupBox* box, const char* name, const QString& zeroText) {
         QLineEdit* e = edit(box, name);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+        AmountField::attach(e, zeroText);
         e->setAlignment(Qt::AlignRight);
-        connect(e, &QLineEdit::textEdited, this, [e, emptyText](const QString& text) {
-            if (text.isEmpty())
-                e->setText(emptyText);
-        });
         return e;
     };
     auto combo = [](QGroupBox* box, const char* name) {
@@ -278,11 +273,6 @@ void TfrmContractProperty::cbxProjectSelect(int index)
 
 // ---- saving ----
 
-bool TfrmContractProperty::readAmount(const QLineEdit* edit, double* amount)
-{
-    return DbConversions::parseNumber(edit->text().trimmed(), amount);
-}
-
 bool TfrmContractProperty::validateRecord()
 {
     if (edtSubject->text().trimmed().isEmpty()) {
@@ -293,14 +283,18 @@ bool TfrmContractProperty::validateRecord()
         ShowInfoMessage(QStringLiteral("必须为合同指定“客户”，请重试..."));
         return false;
     }
-    // Amounts as the data layer will store them: "1.2.3" or pasted text would fail the write.
-    double value = 0;
-    for (const auto& [field, label] : {std::pair{edtMoney, "合同金额"}, {edtNewPaying, "新增付款"}}) {
-        if (!readAmount(field, &value)) {
-            ShowInfoMessage(QStringLiteral("“%1”必须是一个数字，请输入正确的金额并重试......").arg(QString::fromUtf8(label)));
-            field->setFocus();
-            return false;
-        }
+    // Amounts as the data layer will store them exactly: "1.2.3" would fail the write, and an
+    // amount too large would be stored rounded.
+    double payment = 0;
+    if (!AmountField::readForSave(edtMoney, QStringLiteral("合同金额"))
+        || !AmountField::readForSave(edtNewPaying, QStringLiteral("新增付款"), &payment))
+        return false;
+    // The received amount shown plus the payment is what the save stores.
+    double payed = 0;
+    if (AmountField::read(edtPayed->text(), &payed) == AmountField::Reading::Amount && !AmountField::fits(payed + payment)) {
+        ShowInfoMessage(AmountField::tooLargeText(QStringLiteral("已付金额加上新增付款")));
+        edtNewPaying->setFocus();
+        return false;
     }
     return keywordCombosChosen();
 }
@@ -316,7 +310,7 @@ QStringList TfrmContractProperty::recordValues() const
     auto set = [&values](const char* field, const QString& value) { RecordValues::setValue(values, QString::fromLatin1(field), value); };
     set("Subject", text(edtSubject->text()));
     set("Code", text(edtCode->text()));
-    set("TotalMoney", text(edtMoney->text()));
+    set("TotalMoney", AmountField::storedText(edtMoney));
     set("SignDate", DbConversions::canonicalDateTime(QDateTime(dtpSignDate->date(), m_signTime)));
     set("Type", key(cbxType));
     set("Customer", key(cbxCustomer));
@@ -332,7 +326,7 @@ QStringList TfrmContractProperty::recordValues() const
 bool TfrmContractProperty::saveRecord(int& key, QStringList& values)
 {
     double payment = 0;
-    if (!readAmount(edtNewPaying, &payment))
+    if (AmountField::read(edtNewPaying->text(), &payment) != AmountField::Reading::Amount)
         return false;
     // The contract's fields and its payment are written together or not at all.
     DbTransaction transaction(&dmeDatabase->ADOConnection1);

@@ -82,8 +82,6 @@ private:
     void openProductLine(int productId);
     void cbxCustomerSelect(int index);
     void cbxProjectSelect(int index);
-    // The amount text of an edit as a currency value; false when it is none.
-    static bool readAmount(const QLineEdit* edit, double* amount);
 
     // The time of day of the sign date, which the date picker does not show: kept as loaded.
     QTime m_signTime;
