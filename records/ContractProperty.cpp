@@ -17,6 +17,7 @@
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -111,6 +112,10 @@ TfrmContractProperty::TfrmContractProperty(QWidget* parent)
     dtpSignDate->setObjectName(QStringLiteral("dtpSignDate"));
     dtpSignDate->setCalendarPopup(true);
     dtpSignDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    // A contract stored without a sign date shows none: the picker's smallest date stands for
+    // "no date" and shows blank, until the user picks one.
+    dtpSignDate->setSpecialValueText(QStringLiteral(" "));
+    dtpSignDate->calendarWidget()->installEventFilter(this);
     connect(dtpSignDate, &QDateTimeEdit::dateChanged, this, [this] {
         if (!isLoading())
             setModified();
@@ -226,12 +231,32 @@ void TfrmContractProperty::showRecord(int id)
     if (DbConversions::parseDateTime(signDate, &signedAt)) {
         dtpSignDate->setDateTime(signedAt);
         m_signTime = signedAt.time();
-    } else if (!signDate.isEmpty())
-        ShowInfoMessage(QStringLiteral("合同“%1”的“签单日期”数据“%2”不是有效的日期，无法显示。").arg(nameAsTyped(), signDate));
+    } else {
+        // Not today's date, which a save would then write as if the user had set it.
+        dtpSignDate->setDateTime(dtpSignDate->minimumDateTime());
+        m_signTime = QTime(0, 0);
+        if (!signDate.isEmpty())
+            ShowInfoMessage(QStringLiteral("合同“%1”的“签单日期”数据“%2”不是有效的日期，无法显示。").arg(nameAsTyped(), signDate));
+    }
     selectStoredKey(cbxType, value("Type"), QStringLiteral("合同类型"));
     selectStoredKey(cbxPayMethod, value("PayMethod"), QStringLiteral("付款方式"));
     showStoredReference(cbxCustomer, value("Customer"), QStringLiteral("客户"), &TdmeDatabase::GetCustomerName);
     showStoredReference(cbxProject, value("Project"), QStringLiteral("项目"), &TdmeDatabase::GetProjectSubject);
+}
+
+bool TfrmContractProperty::hasSignDate() const
+{
+    return dtpSignDate->dateTime() != dtpSignDate->minimumDateTime();
+}
+
+bool TfrmContractProperty::eventFilter(QObject* watched, QEvent* event)
+{
+    // The calendar of a picker without a date opens on this month, not on the picker's smallest date.
+    if (watched == dtpSignDate->calendarWidget() && event->type() == QEvent::Show && !hasSignDate()) {
+        const QDate today = Clock::today();
+        dtpSignDate->calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    return RecordEditor::eventFilter(watched, event);
 }
 
 void TfrmContractProperty::afterLoad()
@@ -311,7 +336,8 @@ QStringList TfrmContractProperty::recordValues() const
     set("Subject", text(edtSubject->text()));
     set("Code", text(edtCode->text()));
     set("TotalMoney", AmountField::storedText(edtMoney));
-    set("SignDate", DbConversions::canonicalDateTime(QDateTime(dtpSignDate->date(), m_signTime)));
+    set("SignDate", hasSignDate() ? DbConversions::canonicalDateTime(QDateTime(dtpSignDate->date(), m_signTime))
+                                  : RecordValues::NullValue);
     set("Type", key(cbxType));
     set("Customer", key(cbxCustomer));
     set("Project", key(cbxProject));

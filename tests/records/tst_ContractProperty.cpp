@@ -12,6 +12,7 @@
 #include "UpDown.h"
 #include "WindowRegistry.h"
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -375,6 +376,33 @@ private slots:
         QCOMPARE(scalar("SELECT Subject, Payed FROM Contract WHERE ID = 1"), QStringLiteral("办公系统一期|300"));
         QCOMPARE(m_editor->edtNewPaying->text(), QStringLiteral("200"));
         QVERIFY(m_editor->isModified());
+    }
+
+    // A contract stored without a sign date keeps none until the user sets one (a new contract
+    // is signed now, see below).
+    void emptySignDateKeptUntilSet()
+    {
+        exec("UPDATE Contract SET SignDate = NULL WHERE ID = 2");
+        QVERIFY(m_editor->LoadContract(2));
+        QCOMPARE(m_editor->dtpSignDate->text().trimmed(), QString());
+        paste(m_editor->edtSubject, QStringLiteral("机房合同（改）"));
+        QVERIFY(m_editor->ValidateAndSaveContract());
+        QCOMPARE(scalar("SELECT Subject, IFNULL(SignDate, '-') FROM Contract WHERE ID = 2"), QStringLiteral("机房合同（改）|-"));
+        m_editor->RefreshData();
+        QCOMPARE(m_editor->dtpSignDate->text().trimmed(), QString());
+        // Its calendar opens on this month, not on the picker's smallest date.
+        QDateTimeEdit* picker = m_editor->dtpSignDate;
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2)); // its arrow
+        QCalendarWidget* calendar = m_editor->dtpSignDate->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(QDate(calendar->yearShown(), calendar->monthShown(), 1), QDate(2026, 3, 1));
+        calendar->window()->hide();
+        QVERIFY(!m_editor->isModified());
+
+        m_editor->dtpSignDate->setDate(QDate(2026, 3, 1));
+        QVERIFY(m_editor->isModified());
+        QVERIFY(m_editor->ValidateAndSaveContract());
+        QCOMPARE(scalar("SELECT SignDate FROM Contract WHERE ID = 2"), QStringLiteral("2026-03-01"));
     }
 
     // A new contract: the customer is required, the project is not; a picked project brings its customer.
