@@ -32,7 +32,7 @@ void TfrmContractLookForList::showEvent(QShowEvent* event)
 void TfrmContractLookForList::fillList(const QString& searchText)
 {
     SqlCondition filter(QStringLiteral("SELECT ID FROM Contract WHERE "));
-    filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Contract.Subject"), true));
+    filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Contract.Subject")));
     LoadListViewBySql(filter, list,
                       QStringLiteral("SELECT Contract.ID AS ID, Code, Contract.Subject AS Subject, Project.Subject AS "
                                      "Project, Customer.Name AS Customer, TotalMoney, Payed, (TotalMoney - Payed) AS "

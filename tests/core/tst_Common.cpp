@@ -120,6 +120,12 @@ private slots:
         QTest::newRow("like: statement break") << "Customer" << LikeCondition("'); DROP TABLE Customer; --", percent, name)
                                                << QStringList{};
         QTest::newRow("like: parameter look-alike") << "Customer" << LikeCondition(":sc1", percent, name) << QStringList{};
+        // The text is a pattern in every search: a typed "%" or "_" is a wildcard, also in a whole word.
+        QTest::newRow("like: typed percent sign") << "Customer" << LikeCondition("张%", {}, name) << QStringList{"1", "2"};
+        QTest::newRow("like: typed underscore") << "Customer" << LikeCondition("张_", {}, name) << QStringList{"2"};
+        QTest::newRow("subquery: typed percent sign")
+            << "CorrMan" << NameLikeSubqueryCondition("%电子", {}, "CorrMan.Customer", "Customer", "Name")
+            << QStringList{"1", "2"};
         QTest::newRow("subquery: contact persons of 张江 customers")
             << "CorrMan" << NameLikeSubqueryCondition("张江", percent, "CorrMan.Customer", "Customer", "Name")
             << QStringList{"1", "2", "3"};

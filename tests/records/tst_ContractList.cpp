@@ -332,7 +332,11 @@ private slots:
         QTest::newRow("nothing: every contract") << "" << "" << "" << "" << "" << false << false << all;
         QTest::newRow("part of a subject") << "合同" << "" << "" << "" << "" << false << false << QStringList{"HT-002"};
         QTest::newRow("part of a subject, whole word") << "合同" << "" << "" << "" << "" << true << false << QStringList{};
-        QTest::newRow("a percent sign is a character") << "%" << "" << "" << "" << "" << false << false << QStringList{"HT-004"};
+        // A typed "%" or "_" is a wildcard, as in every search of the program.
+        QTest::newRow("a percent sign stands for any text") << "机%同" << "" << "" << "" << "" << false << false
+                                                            << QStringList{"HT-002"};
+        QTest::newRow("an underscore stands for one character") << "超_" << "" << "" << "" << "" << false << false
+                                                                << QStringList{"HT-004"};
         QTest::newRow("a quote in a remark") << "" << "o'brien" << "" << "" << "" << false << false << QStringList{"HT-002"};
         QTest::newRow("type") << "" << "" << "销售合同" << "" << "" << false << false << QStringList{"HT-001", "HT-003"};
         QTest::newRow("part of a customer name") << "" << "" << "" << "brien" << "" << false << false << QStringList{"HT-002"};

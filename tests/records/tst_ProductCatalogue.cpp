@@ -320,7 +320,9 @@ private slots:
             clickTab(window.TabControl1, 0);
             return names;
         };
-        QCOMPARE(search([](auto* s) { s->edtSubject->setText(QStringLiteral("%系统")); }), QStringList{"%系统"});
+        // A typed "%" or "_" is a wildcard, as in every search of the program.
+        QCOMPARE(search([](auto* s) { s->edtSubject->setText(QStringLiteral("%系统")); }), (QStringList{"%系统", "客户管理系统"}));
+        QCOMPARE(search([](auto* s) { s->edtSubject->setText(QStringLiteral("户_理")); }), QStringList{"客户管理系统"});
         QCOMPARE(search([](auto* s) { s->edtSubject->setText(QStringLiteral("o'brien")); }), QStringList{"O'Brien 工具"});
         QCOMPARE(search([](auto* s) { s->edtSubject->setText(QStringLiteral("' OR '1'='1")); }),
                  QStringList{"'一' OR '1'='1"});
@@ -405,8 +407,8 @@ private slots:
         QCOMPARE(picker.windowTitle(), QStringLiteral("产品查找列表"));
         auto* list = picker.findChild<TListView*>(QStringLiteral("lvwAll"));
         QCOMPARE(list->itemCount(), 0);
-        findInPicker(&picker, QStringLiteral("%"));
-        QCOMPARE(columnTexts(list, 1), QStringList{"%系统"});
+        findInPicker(&picker, QStringLiteral("管%统"));
+        QCOMPARE(columnTexts(list, 1), QStringList{"客户管理系统"});
         findInPicker(&picker, QString());
         QCOMPARE(list->itemCount(), 5);
         // Sorted by name descending, then three rows picked from the bottom up.
