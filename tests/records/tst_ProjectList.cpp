@@ -334,6 +334,20 @@ private slots:
         QCOMPARE(picker.SelectedName, QStringLiteral("%系统升级"));
     }
 
+    // A contract whose received amount was never filled shows 0 received and its whole amount
+    // still owed, as the contract list shows it.
+    void contractPickerCountsAnEmptyPaymentAsNothing()
+    {
+        exec("UPDATE Contract SET Payed = NULL WHERE ID = 3");
+        TfrmContractLookForList picker;
+        picker.show();
+        auto* pickList = picker.findChild<TListView*>(QStringLiteral("lvwAll"));
+        findInPicker(&picker, QStringLiteral("散单"));
+        QCOMPARE(pickList->itemCount(), 1);
+        QCOMPARE(pickList->itemText(0, 5), FormatCellValue(QStringLiteral("0"), dtMoney));
+        QCOMPARE(pickList->itemText(0, 6), FormatCellValue(QStringLiteral("50"), dtMoney));
+    }
+
     void contractPickerInDisplayedOrder()
     {
         TfrmContractLookForList picker;
