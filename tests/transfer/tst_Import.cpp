@@ -272,6 +272,11 @@ private slots:
                  QStringLiteral("年度供货|12000.5|2024-03-01|框架合同|华联商厦|华联新店"));
         QCOMPARE(column(QStringLiteral("SELECT Name FROM Customer ORDER BY ID")), QStringList{QStringLiteral("华联商厦")});
         QCOMPARE(column(QStringLiteral("SELECT Subject FROM Project ORDER BY ID")), QStringList{QStringLiteral("华联新店")});
+        // The project made for the contract starts as a new project does: not yet started, a state
+        // the list's commands know; no state row of its own is made for it.
+        QCOMPARE(scalar(QStringLiteral("SELECT s.Name FROM Project p LEFT JOIN ProjectProcess s ON s.ID = p.Process")),
+                 QStringLiteral("未启动"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ProjectProcess")), QStringLiteral("5"));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ContractType WHERE Name = '临时合同'")), QStringLiteral("0"));
     }
 
