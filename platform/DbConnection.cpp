@@ -1,5 +1,6 @@
 #include "DbConnection.h"
 
+#include "ErrorReasons.h"
 #include "ListOrder.h"
 
 #include <QFileInfo>
@@ -22,11 +23,13 @@ bool DbConnection::open(const DbConnectionSettings& settings)
     }
     sqlite3* db = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database.
+    const int access = settings.access == DbAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const int rc = sqlite3_open_v2(QFileInfo(settings.filePath).absoluteFilePath().toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   access | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        setLastError(QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath,
-                                                                QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))),
+        setLastError(QStringLiteral("无法打开数据库“%1”：%2")
+                         .arg(settings.filePath, db ? ErrorReasons::DatabaseOf(db)
+                                                    : ErrorReasons::Database(rc, QString::fromUtf8(sqlite3_errstr(rc)))),
                      rc & 0xff);
         if (db)
             sqlite3_close_v2(db);
@@ -46,7 +49,7 @@ bool DbConnection::open(const DbConnectionSettings& settings)
         return false;
     }
     if (!ListOrder::install(m_db)) {
-        const QString err = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const QString err = errorText(sqlite3_errcode(m_db));
         close();
         setLastError(QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath, err));
         return false;
@@ -93,7 +96,8 @@ bool DbConnection::executeScript(const QString& sql)
     char* err = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
-        setLastError(QString::fromUtf8(err ? err : sqlite3_errmsg(m_db)), rc & 0xff);
+        setLastError(errorText(rc, err ? QString::fromUtf8(err) : QString()),
+                     rc & 0xff);
         sqlite3_free(err);
         return false;
     }
@@ -110,7 +114,7 @@ bool DbConnection::describeColumns(const QString& sql, QStringList* names, QList
     }
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK || !st) {
-        setLastError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db));
+        setLastError(errorText(sqlite3_errcode(m_db)), sqlite3_errcode(m_db));
         sqlite3_finalize(st);
         return false;
     }
@@ -121,6 +125,17 @@ bool DbConnection::describeColumns(const QString& sql, QStringList* names, QList
     }
     sqlite3_finalize(st);
     return true;
+}
+
+QString DbConnection::errorText(int resultCode, const QString& engineText) const
+{
+    const QString engine = !engineText.isEmpty() ? engineText
+                           : QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(resultCode));
+    const int code = m_db ? sqlite3_extended_errcode(m_db) : resultCode;
+    // Data opened only to be viewed: a write refused says so, rather than blaming the file.
+    if (isReadOnly() && code == SQLITE_READONLY)
+        return QStringLiteral("这些数据只能查看，不能修改（%1）。").arg(engine);
+    return ErrorReasons::Database(code, engine);
 }
 
 bool DbConnection::lastErrorIsBusy() const
@@ -204,7 +219,7 @@ bool DbConnection::nextKey(const QString& table, const QString& keyColumn, qint6
     auto readInt = [this](const QByteArray& sql, const QByteArray& bindText, qint64* out) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            setLastError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db));
+            setLastError(ErrorReasons::DatabaseOf(m_db), sqlite3_errcode(m_db));
             return false;
         }
         if (!bindText.isNull())
@@ -214,7 +229,7 @@ bool DbConnection::nextKey(const QString& table, const QString& keyColumn, qint6
         if (rc == SQLITE_ROW)
             *out = sqlite3_column_int64(st, 0);
         if (!ok)
-            setLastError(QString::fromUtf8(sqlite3_errmsg(m_db)), sqlite3_errcode(m_db));
+            setLastError(ErrorReasons::DatabaseOf(m_db), sqlite3_errcode(m_db));
         sqlite3_finalize(st);
         return ok;
     };

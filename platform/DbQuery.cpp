@@ -1,6 +1,7 @@
 #include "DbQuery.h"
 
 #include "DbConnection.h"
+#include "ErrorReasons.h"
 
 #include <QSet>
 
@@ -358,7 +359,7 @@ bool DbQuery::prepareOn(sqlite3* db, sqlite3_stmt** statement)
     const QByteArray utf8 = m_sql.toUtf8();
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), statement, &tail) != SQLITE_OK) {
-        m_lastError = QString::fromUtf8(sqlite3_errmsg(db));
+        m_lastError = ErrorReasons::DatabaseOf(db);
         m_lastErrorCode = sqlite3_errcode(db);
         return false;
     }
@@ -494,7 +495,7 @@ bool DbQuery::run(bool wantRows, QList<int>* keys)
             rc = sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
         }
         if (rc != SQLITE_OK)
-            return fail(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
+            return fail(ErrorReasons::DatabaseOf(db), sqlite3_errcode(db));
     }
 
     const int cols = sqlite3_column_count(st);
@@ -545,7 +546,7 @@ bool DbQuery::run(bool wantRows, QList<int>* keys)
         if (rc == SQLITE_DONE)
             break;
         close();
-        return fail(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+        return fail(m_connection ? m_connection->errorText(rc) : ErrorReasons::DatabaseOf(db), rc);
     }
     m_rowsAffected = sqlite3_changes64(db);
     m_lastInsertId = sqlite3_last_insert_rowid(db);
