@@ -313,6 +313,19 @@ int compare(QStringView a, QStringView b)
     return i < a.size() ? 1 : j < b.size() ? -1 : 0;
 }
 
+QByteArray sortKey(QStringView text)
+{
+    // Four bytes a character, the most significant first, so the bytes compare as the codes do.
+    const std::vector<Code>& table = codeTable();
+    QByteArray key;
+    key.reserve(text.size() * 4);
+    for (qsizetype i = 0; i < text.size();) {
+        const Code c = codeOf(nextUtf16(text, i), table);
+        key.append(char(c >> 24)).append(char(c >> 16)).append(char(c >> 8)).append(char(c));
+    }
+    return key;
+}
+
 bool readDateTime(const QString& text, QDate* date, QTime* time)
 {
     const QString s = text.trimmed();

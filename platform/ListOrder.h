@@ -19,6 +19,7 @@
 
 #include "DbConversions.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -44,6 +45,9 @@ namespace ListOrder {
 
 // <0, 0, >0 in the list's order.
 int compare(QStringView a, QStringView b);
+// Bytes whose plain comparison (memcmp, QByteArray::compare) gives the same order as compare():
+// for sorting many texts, each made once.
+QByteArray sortKey(QStringView text);
 
 // The display text of a value text. A date or amount that cannot be read is shown as read
 // (trimmed), and *readable (when given) turns false. A kind outside the table gives an empty text.

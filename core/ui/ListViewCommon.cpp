@@ -555,14 +555,20 @@ void SortListViewBy(TListView* listView, int column, int direction)
     }
     listView->readAllItems();
     const int n = listView->itemCount();
+    // Each row's sort key is made once; comparing the keys gives ListOrder::compare's order.
+    QVector<QByteArray> keys(n);
+    QVector<int> ids(n);
+    for (int row = 0; row < n; ++row) {
+        const TListItem& item = listView->item(row);
+        keys[row] = ListOrder::sortKey(sortText(item, column));
+        ids[row] = item.data;
+    }
     QVector<int> order(n);
     std::iota(order.begin(), order.end(), 0);
     // Rows that show the same text keep the order of their keys, as in the database's sort.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const TListItem& first = listView->item(a);
-        const TListItem& second = listView->item(b);
-        const int c = ListOrder::compare(sortText(first, column), sortText(second, column)) * direction;
-        return c != 0 ? c < 0 : first.data < second.data;
+        const int c = keys.at(a).compare(keys.at(b)) * direction;
+        return c != 0 ? c < 0 : ids.at(a) < ids.at(b);
     });
     listView->reorderItems(order);
 }

@@ -219,6 +219,10 @@ private slots:
         QTest::newRow("numbers as text") << "10" << "9" << -1;
         QTest::newRow("amounts as text") << "¥1,000.00" << "¥200.00" << -1;
         QTest::newRow("empty first") << "" << "a" << -1;
+        QTest::newRow("a prefix first") << "张三" << "张三丰" << -1;
+        QTest::newRow("by the first byte of the code") << "€" << "啊" << -1;           // A2E3 before B0A1
+        QTest::newRow("four-byte before two-byte code") << "Ü" << "丂" << -1;          // 81308935 before 8140
+        QTest::newRow("beyond the basic plane") << "😀" << "\u3000" << -1;           // 9439FC36 before A1A1
     }
     void compareTexts()
     {
@@ -227,6 +231,9 @@ private slots:
         QFETCH(int, expected);
         QCOMPARE(CompareListTexts(a, b), expected);
         QCOMPARE(CompareListTexts(b, a), -expected);
+        // The keys a sort of many rows compares give the same order.
+        const int byKeys = ListOrder::sortKey(a).compare(ListOrder::sortKey(b));
+        QCOMPARE(byKeys < 0 ? -1 : byKeys > 0 ? 1 : 0, expected);
     }
 
     // Header clicks through the real header: the shared direction, the marks and the order.
