@@ -37,6 +37,9 @@ TfrmCustomer::TfrmCustomer(QWidget* parent)
                  dtDateTime}},
           parent)
 {
+    // 所有客户 may hold a hundred thousand customers: rows are read as they are shown, and a sort
+    // is the database's.
+    listView()->setReadOnDemand(true);
     addColumn(QStringLiteral("名称"), 169);
     addColumn(QStringLiteral("行业"), 68);
     addColumn(QStringLiteral("类型"), 51, Qt::AlignHCenter);

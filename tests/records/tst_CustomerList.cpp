@@ -210,6 +210,35 @@ private slots:
         QCOMPARE(ListViewSortDirection(), -1);
     }
 
+    // 所有客户 of many customers shows its first rows before the other keys are read, counts them
+    // all once they are, and is sorted by the database as the list compares.
+    void manyCustomersReadOnDemand()
+    {
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript(
+            "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 399) "
+            "INSERT INTO Customer(ID, Name, Type, Trade, Area) SELECT i, CASE i % 3 WHEN 0 THEN '客户' || i "
+            "WHEN 1 THEN 'Firm ' || i ELSE i END, 1, 1, 1 FROM n"));
+        showAll();
+        QVERIFY(list()->keysPending());
+        QCOMPARE(list()->model()->rowCount(), TListView::FirstKeys);
+        QTRY_VERIFY(!list()->keysPending());
+        QCOMPARE(list()->itemCount(), 304); // 丁公司 has no area row and does not show
+        QVERIFY2(m_status.contains(QStringLiteral("共 304 个客户对象")), qPrintable(m_status));
+
+        ResetListViewSortState();
+        QHeaderView* header = list()->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+        QVERIFY(list()->keysInOrder(0, -1));
+        const QStringList shown = names();
+        QStringList expected = shown;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const QString& a, const QString& b) { return CompareListTexts(a, b) > 0; });
+        QCOMPARE(shown, expected);
+        QCOMPARE(shown.size(), 304);
+        QCOMPARE(shown.mid(0, 5), (QStringList{"乙公司", "戊公司", "客户399", "客户396", "客户393"}));
+    }
+
     void summaryStatusAndCommandStates()
     {
         showAll();
