@@ -69,10 +69,8 @@ public:
     QPointer<TfrmContractProduct> frmContractProduct;
 
 protected:
-    QString nameAsTyped() const override;
     void clearFields() override;
     void showRecord(int id) override;
-    void afterLoad() override;
     bool validateRecord() override;
     QStringList recordValues() const override;
     bool saveRecord(int& key, QStringList& values) override;
@@ -80,7 +78,6 @@ protected:
 
 private:
     void buildSubLists();
-    QList<SubListPage*> subLists() const;
     // The product line dialog on this contract's line of the product (-1: a new line), modal.
     void openProductLine(int productId);
     void cbxCustomerSelect(int index);
