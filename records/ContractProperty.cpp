@@ -144,12 +144,16 @@ TfrmContractProperty::TfrmContractProperty(QWidget* parent)
                  {TKeywordTable::ContractType, QStringLiteral("ContractType"), QStringLiteral("合同类型")});
     keywordField("PayMethod", cbxPayMethod, QStringLiteral("付款方式"),
                  {TKeywordTable::PayMethod, QStringLiteral("PayMethod"), QStringLiteral("付款方式")});
-    referenceField("Customer", cbxCustomer, QStringLiteral("客户"), &TdmeDatabase::GetCustomerName, Need::Required);
-    referenceField("Project", cbxProject, QStringLiteral("项目"), &TdmeDatabase::GetProjectSubject);
+    // A picked customer brings its projects; a picked project brings its customer.
+    referenceField("Customer", cbxCustomer, QStringLiteral("客户"), &TdmeDatabase::GetCustomerName, Need::Required,
+                   {FormName::CustomerLookForList,
+                    [this](int key) { FillRelatedCombos(key, cbxCustomer, nullptr, cbxProject, nullptr, -1); }});
+    referenceField("Project", cbxProject, QStringLiteral("项目"), &TdmeDatabase::GetProjectSubject, Need::Optional,
+                   {FormName::ProjectLookForList, [this](int key) {
+                        FillRelatedCombosFromProject(key, cbxCustomer, nullptr, cbxProject, nullptr, FillRelatedCombos);
+                    }});
     watchEdit(edtPayed);
     watchEdit(edtNewPaying);
-    connect(cbxCustomer, &QComboBox::activated, this, &TfrmContractProperty::cbxCustomerSelect);
-    connect(cbxProject, &QComboBox::activated, this, &TfrmContractProperty::cbxProjectSelect);
     resize(980, 640);
 }
 
@@ -210,33 +214,12 @@ bool TfrmContractProperty::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmContractProperty::PresetCustomer(int customerId)
 {
-    if (presetRecordEntry(cbxCustomer, customerId, &TdmeDatabase::GetCustomerName))
-        FillRelatedCombos(customerId, cbxCustomer, nullptr, cbxProject, nullptr, -1);
+    presetReference(cbxCustomer, customerId);
 }
 
 void TfrmContractProperty::PresetProject(int projectId)
 {
-    if (presetRecordEntry(cbxProject, projectId, &TdmeDatabase::GetProjectSubject))
-        FillRelatedCombosFromProject(projectId, cbxCustomer, nullptr, cbxProject, nullptr, FillRelatedCombos);
-}
-
-void TfrmContractProperty::cbxCustomerSelect(int index)
-{
-    int key = -1;
-    if (!recordComboChosen(cbxCustomer, index, FormName::CustomerLookForList, &key))
-        return;
-    FillRelatedCombos(key, cbxCustomer, nullptr, cbxProject, nullptr, -1);
-    setModified();
-}
-
-void TfrmContractProperty::cbxProjectSelect(int index)
-{
-    int key = -1;
-    if (!recordComboChosen(cbxProject, index, FormName::ProjectLookForList, &key))
-        return;
-    // The project's customer becomes the contract's.
-    FillRelatedCombosFromProject(key, cbxCustomer, nullptr, cbxProject, nullptr, FillRelatedCombos);
-    setModified();
+    presetReference(cbxProject, projectId);
 }
 
 // ---- saving ----

@@ -80,8 +80,6 @@ private:
     void buildSubLists();
     // The product line dialog on this contract's line of the product (-1: a new line), modal.
     void openProductLine(int productId);
-    void cbxCustomerSelect(int index);
-    void cbxProjectSelect(int index);
 
     // False while the picker shows no date (a contract stored without one).
     bool hasSignDate() const;

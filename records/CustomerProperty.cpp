@@ -154,16 +154,9 @@ bool TfrmCustomerProperty::validateRecord()
     if (!nameGiven())
         return false;
     // The database's own equality decides what counts as the same name.
-    const QString name = edtName->text().trimmed();
     SqlCondition sameName;
-    sameName.append(QStringLiteral("SELECT ID FROM Customer WHERE Name=") + sameName.addText(name));
-    bool failed = false;
-    if (anotherRecordMatches(sameName, &failed)) {
-        ShowInfoMessage(QStringLiteral("%1“%2”的同名客户已经存在，可能存在数据重复，请检查后重试......")
-                            .arg(recordId() < 0 ? QStringLiteral("正在新建的客户") : QStringLiteral("正在保存的客户"), name));
-        return false;
-    }
-    return !failed && fieldsValid() && keywordCombosChosen();
+    sameName.append(QStringLiteral("SELECT ID FROM Customer WHERE Name=") + sameName.addText(edtName->text().trimmed()));
+    return nameUnique(sameName, QStringLiteral("的同名客户")) && fieldsValid() && keywordCombosChosen();
 }
 
 QStringList TfrmCustomerProperty::recordValues() const

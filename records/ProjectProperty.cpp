@@ -165,11 +165,15 @@ TfrmProjectProperty::TfrmProjectProperty(QWidget* parent)
     keywordField("Probability", cbxProbability, QStringLiteral("可能性"),
                  {TKeywordTable::Probability, QStringLiteral("Probability"), QStringLiteral("可能性等级")});
     invalidFlag("Status", cbxInvalid);
-    referenceField("Customer", cbxCustomer, QStringLiteral("客户"), &TdmeDatabase::GetCustomerName, Need::Required);
-    referenceField("CorrMan", cbxCorrMan, QStringLiteral("联系人"), &TdmeDatabase::GetCorrManName, Need::Required);
-
-    connect(cbxCustomer, &QComboBox::activated, this, &TfrmProjectProperty::cbxCustomerSelect);
-    connect(cbxCorrMan, &QComboBox::activated, this, &TfrmProjectProperty::cbxCorrManSelect);
+    // A picked customer brings its contact persons (the first chosen); a picked contact person
+    // brings its customer. A cancelled pick keeps the record chosen before.
+    referenceField("Customer", cbxCustomer, QStringLiteral("客户"), &TdmeDatabase::GetCustomerName, Need::Required,
+                   {FormName::CustomerLookForList,
+                    [this](int key) { FillRelatedCombos(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, -1); }});
+    referenceField("CorrMan", cbxCorrMan, QStringLiteral("联系人"), &TdmeDatabase::GetCorrManName, Need::Required,
+                   {FormName::RelatedManLookForList, [this](int key) {
+                        FillRelatedCombosFromCorrMan(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, FillRelatedCombos);
+                    }});
     setRecordEntry(cbxCustomer, NoneId, {});
     setRecordEntry(cbxCorrMan, NoneId, {});
     resize(900, 640);
@@ -214,33 +218,12 @@ void TfrmProjectProperty::EnableEditing(bool enabled)
 
 void TfrmProjectProperty::PresetCustomer(int customerId)
 {
-    if (presetRecordEntry(cbxCustomer, customerId, &TdmeDatabase::GetCustomerName))
-        FillRelatedCombos(customerId, cbxCustomer, cbxCorrMan, nullptr, nullptr, -1);
+    presetReference(cbxCustomer, customerId);
 }
 
 void TfrmProjectProperty::PresetCorrMan(int corrManId)
 {
-    if (presetRecordEntry(cbxCorrMan, corrManId, &TdmeDatabase::GetCorrManName))
-        FillRelatedCombosFromCorrMan(corrManId, cbxCustomer, cbxCorrMan, nullptr, nullptr, FillRelatedCombos);
-}
-
-// A cancelled pick keeps the record chosen before, as the contact person editor does.
-void TfrmProjectProperty::cbxCustomerSelect(int index)
-{
-    int key = -1;
-    if (!recordComboChosen(cbxCustomer, index, FormName::CustomerLookForList, &key))
-        return;
-    FillRelatedCombos(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, -1);
-    setModified();
-}
-
-void TfrmProjectProperty::cbxCorrManSelect(int index)
-{
-    int key = -1;
-    if (!recordComboChosen(cbxCorrMan, index, FormName::RelatedManLookForList, &key))
-        return;
-    FillRelatedCombosFromCorrMan(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, FillRelatedCombos);
-    setModified();
+    presetReference(cbxCorrMan, corrManId);
 }
 
 // ---- the pages ----

@@ -76,7 +76,5 @@ private:
     // The sub-lists; an invalid project disables all but the contracts.
     void buildSubLists();
 
-    void cbxCustomerSelect(int index);
-    void cbxCorrManSelect(int index);
     void setResultFieldByProcess(bool focus);
 };

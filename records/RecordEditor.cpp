@@ -308,10 +308,31 @@ void RecordEditor::keywordField(const char* column, QComboBox* combo, const QStr
 }
 
 void RecordEditor::referenceField(const char* column, QComboBox* combo, const QString& label,
-                                  QString (TdmeDatabase::*name)(int), Need need)
+                                  QString (TdmeDatabase::*name)(int), Need need, Picker picker)
 {
     addRecordCombo(combo);
-    addField({column, Field::Reference, combo, label, {}, name, need});
+    addField({column, Field::Reference, combo, label, {}, name, need, picker.picked});
+    if (picker.form.isEmpty())
+        return;
+    connect(combo, &QComboBox::activated, this, [this, combo, form = picker.form, picked = picker.picked](int index) {
+        int key = -1;
+        if (!recordComboChosen(combo, index, form, &key))
+            return;
+        if (picked)
+            picked(key);
+        m_modified = true;
+    });
+}
+
+void RecordEditor::presetReference(QComboBox* combo, int key)
+{
+    for (const Field& field : std::as_const(m_fields)) {
+        if (field.control != combo || field.kind != Field::Reference)
+            continue;
+        if (presetRecordEntry(combo, key, field.name) && field.picked)
+            field.picked(key);
+        return;
+    }
 }
 
 void RecordEditor::choiceField(const char* column, QComboBox* combo, const QString& label)
@@ -451,6 +472,17 @@ bool RecordEditor::nameGiven()
     if (!nameAsTyped().trimmed().isEmpty())
         return true;
     ShowInfoMessage(QStringLiteral("%1%2不允许为空，请输入%1%2并重试......").arg(m_setup.noun, m_setup.nameWhat));
+    return false;
+}
+
+bool RecordEditor::nameUnique(const SqlCondition& sameName, const QString& clash)
+{
+    bool failed = false;
+    if (!anotherRecordMatches(sameName, &failed))
+        return !failed;
+    const QString editing = (m_recordId < 0 ? QStringLiteral("正在新建的") : QStringLiteral("正在保存的")) + m_setup.noun;
+    ShowInfoMessage(QStringLiteral("%1“%2”%3已经存在，可能存在数据重复，请检查后重试......")
+                        .arg(editing, nameAsTyped().trimmed(), clash));
     return false;
 }
 

@@ -159,9 +159,18 @@ protected:
     // The key of a keyword row; label names the field in a load message.
     void keywordField(const char* column, QComboBox* combo, const QString& label, KeywordSource source,
                       Need need = Need::Optional);
-    // The key of another record, chosen through a picker (addRecordCombo); name reads its name.
+    // A record picker and what a record picked (or preset) brings along, such as the combos of
+    // the records that belong to it.
+    struct Picker {
+        QString form;
+        std::function<void(int key)> picked;
+    };
+    // The key of another record, chosen through picker in a record combo (addRecordCombo); name
+    // reads its name. Without a picker the editor handles the choice itself.
     void referenceField(const char* column, QComboBox* combo, const QString& label, QString (TdmeDatabase::*name)(int),
-                        Need need = Need::Optional);
+                        Need need = Need::Optional, Picker picker = {});
+    // An opener's preset of a reference field: the record of that key, and what it brings along.
+    void presetReference(QComboBox* combo, int key);
     // The index of the entry chosen in a fixed list; an empty value is the first entry.
     void choiceField(const char* column, QComboBox* combo, const QString& label);
     // A yes/no column: stored "1" or "0".
@@ -177,6 +186,10 @@ protected:
     bool fieldsValid();
     // The name field is not empty; otherwise says so and answers false.
     bool nameGiven();
+    // No other record matches the statement (selecting IDs, see anotherRecordMatches); otherwise
+    // says "正在新建的<noun>“<name>”<clash>已经存在…" (or 正在保存的) and answers false, as it does
+    // when the statement cannot run.
+    bool nameUnique(const SqlCondition& sameName, const QString& clash);
     // The lower pages' sub-lists: each load refills them all and shows the first page; EnableEditing
     // switches them, except those kept usable on an invalid record.
     void setSubLists(const QList<SubListPage*>& pages, const QList<SubListPage*>& keptUsable = {});
@@ -269,6 +282,7 @@ private:
         QString emptyShown = {};
         QString (TdmeDatabase::*name)(int) = nullptr;
         Need need = Need::Optional;
+        std::function<void(int key)> picked = {};
     };
     void addField(Field field) { m_fields.append(std::move(field)); }
     void watchFlag(QCheckBox* box);

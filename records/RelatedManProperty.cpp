@@ -228,13 +228,7 @@ bool TfrmRelatedManProperty::validateRecord()
     sameName.append(QStringLiteral("SELECT CorrMan.ID AS ID FROM CorrMan LEFT JOIN Customer ON CorrMan.Customer=Customer.ID "
                                    "WHERE (CorrMan.Name=%1) AND (Customer.Name=%2)")
                         .arg(nameValue, customerValue));
-    bool failed = false;
-    if (anotherRecordMatches(sameName, &failed)) {
-        ShowInfoMessage(QStringLiteral("%1“%2”的相同客户的同名联系人已经存在，可能存在数据重复，请检查后重试......")
-                            .arg(recordId() < 0 ? QStringLiteral("正在新建的联系人") : QStringLiteral("正在保存的联系人"), name));
-        return false;
-    }
-    return !failed && fieldsValid() && keywordCombosChosen();
+    return nameUnique(sameName, QStringLiteral("的相同客户的同名联系人")) && fieldsValid() && keywordCombosChosen();
 }
 
 QStringList TfrmRelatedManProperty::recordValues() const
