@@ -135,11 +135,33 @@ TfrmContractProperty::TfrmContractProperty(QWidget* parent)
     buildSubLists();
     layOutEditor({gbxGeneral, gbxBasic, gbxRemark}, pclRelated);
 
-    // The received amount, the payment and the sign date are kept apart (showRecord, recordValues).
     nameField("Subject", edtSubject);
     textField("Code", edtCode);
     amountField("TotalMoney", edtMoney, QStringLiteral("合同金额"), QStringLiteral("0"));
+    // What the contract has received: never filled counts as 0. It only grows by payments
+    // (saveRecord): a new contract starts at 0, a stored one never writes it. The payment to add
+    // starts at "0.00".
+    ownField("Payed", {[this] {
+                           edtPayed->setText(QStringLiteral("0.00"));
+                           edtNewPaying->setText(QStringLiteral("0.00"));
+                       },
+                       [this](const QString& stored) { edtPayed->setText(stored.isEmpty() ? QStringLiteral("0") : stored); },
+                       [this]() -> std::optional<QString> {
+                           return recordId() < 0 ? std::optional<QString>(QStringLiteral("0")) : std::nullopt;
+                       }});
     memoField("Remark", mmoRemark);
+    // A new contract is signed now, time of day included; one stored without a valid sign date
+    // shows none (not today's date, which a save would then write as if the user had set it).
+    ownField("SignDate", {[this] {
+                              const QDateTime now = Clock::now();
+                              dtpSignDate->setDateTime(now);
+                              m_signTime = now.time();
+                          },
+                          [this](const QString& stored) { showSignDate(stored); },
+                          [this]() -> std::optional<QString> {
+                              return hasSignDate() ? DbConversions::canonicalDateTime(QDateTime(dtpSignDate->date(), m_signTime))
+                                                   : RecordValues::NullValue;
+                          }});
     keywordField("Type", cbxType, QStringLiteral("合同类型"),
                  {TKeywordTable::ContractType, QStringLiteral("ContractType"), QStringLiteral("合同类型")});
     keywordField("PayMethod", cbxPayMethod, QStringLiteral("付款方式"),
@@ -164,37 +186,18 @@ bool TfrmContractProperty::LoadContract(int id)
 
 // ---- loading ----
 
-void TfrmContractProperty::clearFields()
+void TfrmContractProperty::showSignDate(const QString& stored)
 {
-    RecordEditor::clearFields();
-    // A new contract is signed now, time of day included.
-    const QDateTime now = Clock::now();
-    dtpSignDate->setDateTime(now);
-    m_signTime = now.time();
-    edtPayed->setText(QStringLiteral("0.00"));
-    edtNewPaying->setText(QStringLiteral("0.00"));
-}
-
-void TfrmContractProperty::showRecord(int id)
-{
-    QStringList values;
-    if (!showFields(id, values))
-        return;
-    // A received amount never filled counts as 0.
-    const QString payed = RecordValues::value(values, QStringLiteral("Payed")).trimmed();
-    edtPayed->setText(payed.isEmpty() ? QStringLiteral("0") : payed);
-    const QString signDate = RecordValues::value(values, QStringLiteral("SignDate")).trimmed();
     QDateTime signedAt;
-    if (DbConversions::parseDateTime(signDate, &signedAt)) {
+    if (DbConversions::parseDateTime(stored, &signedAt)) {
         dtpSignDate->setDateTime(signedAt);
         m_signTime = signedAt.time();
-    } else {
-        // Not today's date, which a save would then write as if the user had set it.
-        dtpSignDate->setDateTime(dtpSignDate->minimumDateTime());
-        m_signTime = QTime(0, 0);
-        if (!signDate.isEmpty())
-            ShowInfoMessage(QStringLiteral("合同“%1”的“签单日期”数据“%2”不是有效的日期，无法显示。").arg(nameAsTyped(), signDate));
+        return;
     }
+    dtpSignDate->setDateTime(dtpSignDate->minimumDateTime());
+    m_signTime = QTime(0, 0);
+    if (!stored.isEmpty())
+        ShowInfoMessage(QStringLiteral("合同“%1”的“签单日期”数据“%2”不是有效的日期，无法显示。").arg(nameAsTyped(), stored));
 }
 
 bool TfrmContractProperty::hasSignDate() const
@@ -239,18 +242,6 @@ bool TfrmContractProperty::validateRecord()
         return false;
     }
     return keywordCombosChosen();
-}
-
-QStringList TfrmContractProperty::recordValues() const
-{
-    QStringList values = RecordEditor::recordValues();
-    RecordValues::setValue(values, QStringLiteral("SignDate"),
-                           hasSignDate() ? DbConversions::canonicalDateTime(QDateTime(dtpSignDate->date(), m_signTime))
-                                         : RecordValues::NullValue);
-    // The received amount only grows by payments (saveRecord); a new contract starts at 0.
-    if (recordId() < 0)
-        RecordValues::setValue(values, QStringLiteral("Payed"), QStringLiteral("0"));
-    return values;
 }
 
 bool TfrmContractProperty::saveRecord(int& key, QStringList& values)

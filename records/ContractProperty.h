@@ -69,10 +69,7 @@ public:
     QPointer<TfrmContractProduct> frmContractProduct;
 
 protected:
-    void clearFields() override;
-    void showRecord(int id) override;
     bool validateRecord() override;
-    QStringList recordValues() const override;
     bool saveRecord(int& key, QStringList& values) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -83,6 +80,8 @@ private:
 
     // False while the picker shows no date (a contract stored without one).
     bool hasSignDate() const;
+    // The stored sign date, or none (and a message for a value that is no date).
+    void showSignDate(const QString& stored);
 
     // The time of day of the sign date, which the date picker does not show: kept as loaded.
     QTime m_signTime;

@@ -113,8 +113,6 @@ TfrmCustomerProperty::TfrmCustomerProperty(QWidget* parent)
     keywordField("Province", cbxProvince, QStringLiteral("省份"),
                  {TKeywordTable::Province, QStringLiteral("Province"), QStringLiteral("省份"),
                   [this] { refillKeywordCombo(cbxCity); }});
-    invalidFlag("Status", cbxValid);
-    // The city list depends on the province: loaded after it (showRecord), stored with it (recordValues).
     addKeywordCombo(
         cbxCity, QStringLiteral("城市"),
         [this](QComboBox* c) {
@@ -123,6 +121,16 @@ TfrmCustomerProperty::TfrmCustomerProperty(QWidget* parent)
             c->addItem(QStringLiteral(" "), 1);
         },
         [this](const QString& name) { return dmeDatabase ? dmeDatabase->FindOrCreateCity(name, provinceKey()) : -1; });
+    // The cities of the province shown; a stored city the list lacks shows the first.
+    ownField("City", {{},
+                      [this](const QString& stored) {
+                          refillKeywordCombo(cbxCity);
+                          qint64 city = 0;
+                          const int at = DbConversions::parseWholeNumber(stored, &city) ? IndexOfObjectId(int(city), cbxCity) : -1;
+                          cbxCity->setCurrentIndex(at >= 0 ? at : 0);
+                      },
+                      [this]() -> std::optional<QString> { return QString::number(keyChosen(cbxCity)); }});
+    invalidFlag("Status", cbxValid);
     resize(900, 620);
 }
 
@@ -136,19 +144,6 @@ int TfrmCustomerProperty::provinceKey() const
     return cbxProvince->currentIndex() >= 0 ? cbxProvince->currentData().toInt() : 0;
 }
 
-void TfrmCustomerProperty::showRecord(int id)
-{
-    QStringList values;
-    if (!showFields(id, values))
-        return;
-    refillKeywordCombo(cbxCity);
-    qint64 city = 0;
-    const int cityAt = DbConversions::parseWholeNumber(RecordValues::value(values, QStringLiteral("City")).trimmed(), &city)
-                           ? IndexOfObjectId(int(city), cbxCity)
-                           : -1;
-    cbxCity->setCurrentIndex(cityAt >= 0 ? cityAt : 0);
-}
-
 bool TfrmCustomerProperty::validateRecord()
 {
     if (!nameGiven())
@@ -157,13 +152,6 @@ bool TfrmCustomerProperty::validateRecord()
     SqlCondition sameName;
     sameName.append(QStringLiteral("SELECT ID FROM Customer WHERE Name=") + sameName.addText(edtName->text().trimmed()));
     return nameUnique(sameName, QStringLiteral("的同名客户")) && fieldsValid() && keywordCombosChosen();
-}
-
-QStringList TfrmCustomerProperty::recordValues() const
-{
-    QStringList values = RecordEditor::recordValues();
-    RecordValues::setValue(values, QStringLiteral("City"), QString::number(keyChosen(cbxCity)));
-    return values;
 }
 
 void TfrmCustomerProperty::edtWebURLDblClick()

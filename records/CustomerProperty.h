@@ -57,9 +57,7 @@ public:
     QToolButton* tbnFinishActionPlan;
 
 protected:
-    void showRecord(int id) override;
     bool validateRecord() override;
-    QStringList recordValues() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -353,6 +353,11 @@ void RecordEditor::invalidFlag(const char* column, QCheckBox* box)
     addField({column, Field::InvalidFlag, box, {}});
 }
 
+void RecordEditor::ownField(const char* column, OwnWay way)
+{
+    addField({column, Field::Own, nullptr, {}, {}, nullptr, Need::Optional, {}, std::move(way)});
+}
+
 void RecordEditor::watchFlag(QCheckBox* box)
 {
     // Any box may be the one that makes the record read-only, or undoes that.
@@ -409,6 +414,10 @@ void RecordEditor::clearFields()
         case Field::InvalidFlag:
             static_cast<QCheckBox*>(field.control)->setChecked(false);
             break;
+        case Field::Own:
+            if (field.own.clear)
+                field.own.clear();
+            break;
         }
     }
     setWindowTitle(QStringLiteral("新建  ") + m_setup.noun);
@@ -416,15 +425,10 @@ void RecordEditor::clearFields()
 
 void RecordEditor::showRecord(int id)
 {
-    QStringList values;
-    showFields(id, values);
-}
-
-bool RecordEditor::showFields(int id, QStringList& values)
-{
     setWindowTitle(m_setup.noun + QStringLiteral("  属性"));
+    QStringList values;
     if (!dmeDatabase || !dmeDatabase->LoadRecordValues(values, m_setup.recordSql, id))
-        return false;
+        return;
     for (const Field& field : std::as_const(m_fields)) {
         const QString value = RecordValues::value(values, QLatin1String(field.column)).trimmed();
         switch (field.kind) {
@@ -462,9 +466,12 @@ bool RecordEditor::showFields(int id, QStringList& values)
         case Field::InvalidFlag:
             static_cast<QCheckBox*>(field.control)->setChecked(value == QStringLiteral("无效"));
             break;
+        case Field::Own:
+            if (field.own.show)
+                field.own.show(value);
+            break;
         }
     }
-    return true;
 }
 
 bool RecordEditor::nameGiven()
@@ -545,6 +552,13 @@ QStringList RecordEditor::recordValues() const
         case Field::InvalidFlag:
             value = static_cast<QCheckBox*>(field.control)->isChecked() ? QStringLiteral("无效") : QStringLiteral("有效");
             break;
+        case Field::Own: {
+            const std::optional<QString> stored = field.own.store ? field.own.store() : std::nullopt;
+            if (!stored)
+                continue;
+            value = *stored;
+            break;
+        }
         }
         RecordValues::setValue(values, QLatin1String(field.column), value);
     }

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 class ChildActivation;
@@ -52,15 +53,15 @@ class TdmeDatabase;
 // The record's fields are declared once, in the constructor, after their controls are made: each
 // names its column, its control and its kind (textField, memoField, amountField, keywordField with
 // its keyword table, referenceField, choiceField, flagField, invalidFlag; nameField is the text
-// field that names the record). From the declarations the base
+// field that names the record; ownField one shown and stored its own way). From the declarations,
+// in their order, the base
 // - marks the record modified on the user's own edits of each kind (see above);
-// - empties the fields for a new record (clearFields) and shows a stored record's values, in
-//   declaration order, reporting a stored key that is no number (showRecord reads
-//   Setup::recordSql);
+// - empties the fields for a new record (clearFields) and shows a stored record's values,
+//   reporting a stored key that is no number (showRecord reads Setup::recordSql);
 // - validates: the name must not be empty, required choices must be made ("必须为…指定“…”"),
 //   amounts must read as amounts the money columns hold, every keyword combo needs a choice;
 // - writes each field's value under its column (recordValues) and saves through Setup::save.
-// An editor overrides these only for what its declarations do not cover, calling the base.
+// An editor overrides these only for checks of its own (validateRecord), calling the base's parts.
 //
 // Extension points for an editor built on it (TfrmCustomerProperty is the worked example):
 // - the constructor's Setup: form name, the record's noun for the questions ("客户"), the owner
@@ -71,9 +72,9 @@ class TdmeDatabase;
 // - the field declarations, and the lower pages (makeRelatedPages, setSubLists): every load
 //   refills the sub-lists (a record never saved empties them) and shows the first page;
 //   EnableEditing switches them with the fields;
-// - the overrides, each calling the base: clearFields(); showRecord(id) (read and show an
-//   existing record); afterLoad(); validateRecord() (messages shown here; anotherRecordMatches
-//   helps with duplicates); recordValues(); saveRecord(); EnableEditing();
+// - the overrides: afterLoad(); validateRecord() (nameGiven, nameUnique, fieldsValid and
+//   keywordCombosChosen are its parts; messages shown here); saveRecord() (another way to store);
+//   EnableEditing() (calling the base);
 // - the question and message texts are built from the noun; override them where a kind words them
 //   otherwise (autoSaveFailedText for the sub-lists' silent save);
 // - helpers: newEdit / newCombo / newMemo / placeField / layOutEditor for the controls,
@@ -121,7 +122,7 @@ protected:
     virtual QString nameAsTyped() const;
     // Empties every field (keyword combos refilled) and captions a new record.
     virtual void clearFields();
-    // Reads the record and shows its fields (showFields).
+    // Reads the record (Setup::recordSql) and shows its fields.
     virtual void showRecord(int id);
     virtual void afterLoad() {}
     // The name given, required choices made, amounts readable, every keyword combo chosen.
@@ -177,9 +178,14 @@ protected:
     void flagField(const char* column, QCheckBox* box);
     // The status column: "无效" while checked, else "有效"; a checked record is shown read-only.
     void invalidFlag(const char* column, QCheckBox* box);
-    // Reads the record (Setup::recordSql) into values and shows its fields; false when it cannot
-    // be read.
-    bool showFields(int id, QStringList& values);
+    // A field no kind above describes: clear empties it for a new record, show takes the stored
+    // value (trimmed), store answers the value to write or, empty, writes none.
+    struct OwnWay {
+        std::function<void()> clear;
+        std::function<void(const QString& stored)> show;
+        std::function<std::optional<QString>()> store;
+    };
+    void ownField(const char* column, OwnWay way);
     // The key of the entry chosen, NoneId without a choice.
     static int keyChosen(const QComboBox* combo);
     // The validation of the declarations without the keyword combos: required choices, amounts.
@@ -274,7 +280,7 @@ protected:
 
 private:
     struct Field {
-        enum Kind { Name, Text, Memo, Amount, Keyword, Reference, Choice, Flag, InvalidFlag };
+        enum Kind { Name, Text, Memo, Amount, Keyword, Reference, Choice, Flag, InvalidFlag, Own };
         const char* column;
         Kind kind;
         QWidget* control;
@@ -283,6 +289,7 @@ private:
         QString (TdmeDatabase::*name)(int) = nullptr;
         Need need = Need::Optional;
         std::function<void(int key)> picked = {};
+        OwnWay own = {};
     };
     void addField(Field field) { m_fields.append(std::move(field)); }
     void watchFlag(QCheckBox* box);

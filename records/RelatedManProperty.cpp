@@ -140,6 +140,15 @@ TfrmRelatedManProperty::TfrmRelatedManProperty(QWidget* parent)
     // Delete leaves the contact without a customer; saving writes that, but this alone is no change
     // to ask about.
     referenceField("Customer", cbxCustomer, QStringLiteral("客户"), &TdmeDatabase::GetCustomerName);
+    ownField("Birthday", {[this] { dtpBirthday->setDate(DefaultBirthday); },
+                          [this](const QString& stored) {
+                              QDateTime born;
+                              if (!stored.isEmpty() && DbConversions::parseDateTime(stored, &born))
+                                  dtpBirthday->setDate(born.date());
+                          },
+                          [this]() -> std::optional<QString> {
+                              return QDateTime(dtpBirthday->date(), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                          }});
     flagField("Main", cbxMain);
     flagField("Personal", cbxPersonal);
     invalidFlag("Status", cbxDisabled);
@@ -157,23 +166,6 @@ TfrmRelatedManProperty::TfrmRelatedManProperty(QWidget* parent)
 bool TfrmRelatedManProperty::LoadContact(int id)
 {
     return LoadRecord(id);
-}
-
-void TfrmRelatedManProperty::clearFields()
-{
-    RecordEditor::clearFields();
-    dtpBirthday->setDate(DefaultBirthday);
-}
-
-void TfrmRelatedManProperty::showRecord(int id)
-{
-    QStringList values;
-    if (!showFields(id, values))
-        return;
-    const QString birthday = RecordValues::value(values, QStringLiteral("Birthday")).trimmed();
-    QDateTime born;
-    if (!birthday.isEmpty() && DbConversions::parseDateTime(birthday, &born))
-        dtpBirthday->setDate(born.date());
 }
 
 void TfrmRelatedManProperty::PresetCustomer(int customerId)
@@ -229,14 +221,6 @@ bool TfrmRelatedManProperty::validateRecord()
                                    "WHERE (CorrMan.Name=%1) AND (Customer.Name=%2)")
                         .arg(nameValue, customerValue));
     return nameUnique(sameName, QStringLiteral("的相同客户的同名联系人")) && fieldsValid() && keywordCombosChosen();
-}
-
-QStringList TfrmRelatedManProperty::recordValues() const
-{
-    QStringList values = RecordEditor::recordValues();
-    RecordValues::setValue(values, QStringLiteral("Birthday"),
-                           QDateTime(dtpBirthday->date(), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    return values;
 }
 
 // ---- the sub-lists ----

@@ -61,10 +61,7 @@ public:
     QTabWidget* pclRelated;
 
 protected:
-    void clearFields() override;
-    void showRecord(int id) override;
     bool validateRecord() override;
-    QStringList recordValues() const override;
 
 private:
     SubListPage* ActionPlanPage;
