@@ -12,6 +12,7 @@
 #include "StatusText.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
+#include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <initializer_list>
 
 namespace RecordsTestKit {
 
@@ -270,8 +272,11 @@ protected:
         m_window->resize(1000, 600);
         m_window->show();
     }
-    void closeListWindow()
+    // Closes everything; the stand-ins the test registered under those forms go too.
+    void closeListWindow(std::initializer_list<const char*> stubForms = {})
     {
+        for (const char* form : stubForms)
+            WindowRegistry::unregisterForm(QLatin1String(form));
         closeWindowsAndDatabase(m_folder);
         m_window = nullptr;
     }

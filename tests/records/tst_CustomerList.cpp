@@ -87,9 +87,7 @@ private slots:
     }
     void cleanup()
     {
-        for (const char* form : {"TfrmExport", "TfrmCommunicationTools"})
-            WindowRegistry::unregisterForm(QLatin1String(form));
-        closeListWindow();
+        closeListWindow({"TfrmExport", "TfrmCommunicationTools"});
         StubDialog::shown.clear();
     }
 

@@ -67,9 +67,7 @@ private slots:
     }
     void cleanup()
     {
-        for (const char* form : {"TfrmPrintLetter", "TfrmCommunicationTools"})
-            WindowRegistry::unregisterForm(QLatin1String(form));
-        closeListWindow();
+        closeListWindow({"TfrmPrintLetter", "TfrmCommunicationTools"});
         StubDialog::shown.clear();
     }
 
