@@ -113,11 +113,13 @@ void TfrmTemplateOpen::buildControls()
         QToolButton* item = fcOutlookBar1->addItem(page, QString::fromUtf8(Kinds[type].caption), kindIcon(),
                                                    QString::fromLatin1(Kinds[type].itemName));
         item->setCheckable(true);
-        item->setProperty("templateType", type);
     }
     fcOutlookBar1->setFixedWidth(110);
-    connect(fcOutlookBar1, &NavBar::itemClicked, this, [this](QToolButton* item) {
-        ShowFolder(Folder{item->property("templateType").toInt(), -1});
+    // The page holds one item per kind, in the order of the kinds: an item's place is its kind.
+    connect(fcOutlookBar1, &NavBar::itemClicked, this, [this, page](QToolButton* item) {
+        const int type = int(fcOutlookBar1->items(page).indexOf(item));
+        if (type >= 0)
+            ShowFolder(Folder{type, -1});
     });
 
     cbxSearchRange = new QComboBox(this);
@@ -351,8 +353,9 @@ void TfrmTemplateOpen::ShowFolder(const Folder& folder)
 
 void TfrmTemplateOpen::HighlightKind(int type)
 {
-    for (QToolButton* item : fcOutlookBar1->items(0))
-        item->setChecked(item->property("templateType").toInt() == type);
+    const QList<QToolButton*> items = fcOutlookBar1->items(0);
+    for (int kind = 0; kind < items.size(); ++kind)
+        items[kind]->setChecked(kind == type);
 }
 
 void TfrmTemplateOpen::addClassRow(const TTemplateClass& c)

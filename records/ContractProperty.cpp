@@ -64,50 +64,30 @@ bool deleteProductLines(int contractId, const QList<int>& productIds)
 
 TfrmContractProperty::TfrmContractProperty(QWidget* parent)
     : RecordEditor(Setup{QStringLiteral("frmContractProperty"), QStringLiteral("合同"), FormName::Contract,
-                         QStringLiteral("lvwAll")},
+                         QStringLiteral("lvwAll"), QStringLiteral("主题"), QStringLiteral("SELECT * FROM Contract WHERE ID=:ID")},
                    parent)
 {
     setWindowTitle(QStringLiteral("合同属性"));
 
-    gbxGeneral = new QGroupBox(QStringLiteral("常规"), this);
-    gbxGeneral->setObjectName(QStringLiteral("gbxGeneral"));
-    gbxBasic = new QGroupBox(QStringLiteral("基本"), this);
-    gbxBasic->setObjectName(QStringLiteral("gbxBasic"));
-    gbxRemark = new QGroupBox(QStringLiteral("描述"), this);
-    gbxRemark->setObjectName(QStringLiteral("gbxRemark"));
+    gbxGeneral = newGroup(QStringLiteral("常规"), "gbxGeneral");
+    gbxBasic = newGroup(QStringLiteral("基本"), "gbxBasic");
+    gbxRemark = newGroup(QStringLiteral("描述"), "gbxRemark");
     auto* general = new QGridLayout(gbxGeneral);
     auto* basic = new QGridLayout(gbxBasic);
 
     auto place = [this](QGridLayout* grid, int row, const QString& caption, QWidget* control, bool data = true) {
-        auto* label = new QLabel(caption, control->parentWidget());
-        label->setBuddy(control);
-        grid->addWidget(label, row, 0);
-        grid->addWidget(control, row, 1);
-        if (data)
-            addDataControl(control, label);
-    };
-    auto edit = [this](QGroupBox* box, const char* name) {
-        auto* e = new QLineEdit(box);
-        e->setObjectName(QLatin1String(name));
-        watchEdit(e);
-        return e;
+        placeField(grid, row, caption, control, {0, 1, nullptr, data});
     };
     // Typing gives digits and points only; an emptied field shows zeroText once the user leaves it.
-    auto amount = [edit](QGroupBox* box, const char* name, const QString& zeroText) {
-        QLineEdit* e = edit(box, name);
+    auto amount = [this](QGroupBox* box, const char* name, const QString& zeroText) {
+        QLineEdit* e = newEdit(box, name);
         AmountField::attach(e, zeroText);
         e->setAlignment(Qt::AlignRight);
         return e;
     };
-    auto combo = [](QGroupBox* box, const char* name) {
-        auto* c = new QComboBox(box);
-        c->setObjectName(QLatin1String(name));
-        c->setMinimumWidth(140);
-        return c;
-    };
 
-    edtSubject = edit(gbxGeneral, "edtSubject");
-    edtCode = edit(gbxGeneral, "edtCode");
+    edtSubject = newEdit(gbxGeneral, "edtSubject");
+    edtCode = newEdit(gbxGeneral, "edtCode");
     dtpSignDate = new QDateTimeEdit(gbxGeneral);
     dtpSignDate->setObjectName(QStringLiteral("dtpSignDate"));
     dtpSignDate->setCalendarPopup(true);
@@ -120,7 +100,7 @@ TfrmContractProperty::TfrmContractProperty(QWidget* parent)
         if (!isLoading())
             setModified();
     });
-    cbxType = combo(gbxGeneral, "cbxType");
+    cbxType = newCombo(gbxGeneral, "cbxType", 140);
     edtMoney = amount(gbxGeneral, "edtMoney", QStringLiteral("0"));
     place(general, 0, QStringLiteral("合同主题(&N)： "), edtSubject);
     place(general, 1, QStringLiteral("合同编号(&U)： "), edtCode);
@@ -132,9 +112,9 @@ TfrmContractProperty::TfrmContractProperty(QWidget* parent)
 
     edtPayed = amount(gbxBasic, "edtPayed", QStringLiteral("0.00"));
     edtNewPaying = amount(gbxBasic, "edtNewPaying", QStringLiteral("0.00"));
-    cbxPayMethod = combo(gbxBasic, "cbxPayMethod");
-    cbxProject = combo(gbxBasic, "cbxProject");
-    cbxCustomer = combo(gbxBasic, "cbxCustomer");
+    cbxPayMethod = newCombo(gbxBasic, "cbxPayMethod", 140);
+    cbxProject = newCombo(gbxBasic, "cbxProject", 140);
+    cbxCustomer = newCombo(gbxBasic, "cbxCustomer", 140);
     // What was received changes by payments only.
     edtPayed->setEnabled(false);
     place(basic, 0, QStringLiteral("已付金额(&L)： "), edtPayed, false);
@@ -144,40 +124,58 @@ TfrmContractProperty::TfrmContractProperty(QWidget* parent)
     place(basic, 4, QStringLiteral("客    户(&K)："), cbxCustomer);
     basic->setColumnStretch(1, 1);
     basic->setRowStretch(5, 1);
-    for (QComboBox* c : {cbxProject, cbxCustomer})
-        addRecordCombo(c);
 
-    mmoRemark = new QPlainTextEdit(gbxRemark);
-    mmoRemark->setObjectName(QStringLiteral("mmoRemark"));
-    mmoRemark->setTabChangesFocus(true);
-    watchMemo(mmoRemark);
+    mmoRemark = newMemo(gbxRemark, "mmoRemark");
     addDataControl(mmoRemark);
     auto* remark = new QVBoxLayout(gbxRemark);
     remark->addWidget(mmoRemark);
 
-    auto* steps = new QVBoxLayout;
-    steps->addWidget(SpeedButton1);
-    steps->addWidget(SpeedButton2);
-    steps->addStretch(1);
-    auto* upper = new QHBoxLayout;
-    upper->addWidget(gbxGeneral, 1);
-    upper->addWidget(gbxBasic, 1);
-    upper->addWidget(gbxRemark, 1);
-    upper->addLayout(steps);
-
     pclRelated = makeRelatedPages({{"tshActionPlan", "活动计划"}, {"tshActionHistory", "活动历史"}, {"tshProduct", "产品"},
                                    {"tshAttachment", "资料"}});
     buildSubLists();
+    layOutEditor({gbxGeneral, gbxBasic, gbxRemark}, pclRelated);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(upper);
-    layout->addWidget(pclRelated, 1);
-
-    addKeywordCombo(cbxType, QStringLiteral("合同类型"), TKeywordTable::ContractType, QStringLiteral("ContractType"));
-    addKeywordCombo(cbxPayMethod, QStringLiteral("付款方式"), TKeywordTable::PayMethod, QStringLiteral("PayMethod"));
-    connect(cbxCustomer, &QComboBox::activated, this, &TfrmContractProperty::cbxCustomerSelect);
-    connect(cbxProject, &QComboBox::activated, this, &TfrmContractProperty::cbxProjectSelect);
+    nameField("Subject", edtSubject);
+    textField("Code", edtCode);
+    amountField("TotalMoney", edtMoney, QStringLiteral("合同金额"), QStringLiteral("0"));
+    // What the contract has received: never filled counts as 0. It only grows by payments
+    // (saveRecord): a new contract starts at 0, a stored one never writes it. The payment to add
+    // starts at "0.00".
+    ownField("Payed", {[this] {
+                           edtPayed->setText(QStringLiteral("0.00"));
+                           edtNewPaying->setText(QStringLiteral("0.00"));
+                       },
+                       [this](const QString& stored) { edtPayed->setText(stored.isEmpty() ? QStringLiteral("0") : stored); },
+                       [this]() -> std::optional<QString> {
+                           return recordId() < 0 ? std::optional<QString>(QStringLiteral("0")) : std::nullopt;
+                       }});
+    memoField("Remark", mmoRemark);
+    // A new contract is signed now, time of day included; one stored without a valid sign date
+    // shows none (not today's date, which a save would then write as if the user had set it).
+    ownField("SignDate", {[this] {
+                              const QDateTime now = Clock::now();
+                              dtpSignDate->setDateTime(now);
+                              m_signTime = now.time();
+                          },
+                          [this](const QString& stored) { showSignDate(stored); },
+                          [this]() -> std::optional<QString> {
+                              return hasSignDate() ? DbConversions::canonicalDateTime(QDateTime(dtpSignDate->date(), m_signTime))
+                                                   : RecordValues::NullValue;
+                          }});
+    keywordField("Type", cbxType, QStringLiteral("合同类型"),
+                 {TKeywordTable::ContractType, QStringLiteral("ContractType"), QStringLiteral("合同类型")});
+    keywordField("PayMethod", cbxPayMethod, QStringLiteral("付款方式"),
+                 {TKeywordTable::PayMethod, QStringLiteral("PayMethod"), QStringLiteral("付款方式")});
+    // A picked customer brings its projects; a picked project brings its customer.
+    referenceField("Customer", cbxCustomer, QStringLiteral("客户"), &TdmeDatabase::GetCustomerName, Need::Required,
+                   {FormName::CustomerLookForList,
+                    [this](int key) { FillRelatedCombos(key, cbxCustomer, nullptr, cbxProject, nullptr, -1); }});
+    referenceField("Project", cbxProject, QStringLiteral("项目"), &TdmeDatabase::GetProjectSubject, Need::Optional,
+                   {FormName::ProjectLookForList, [this](int key) {
+                        FillRelatedCombosFromProject(key, cbxCustomer, nullptr, cbxProject, nullptr, FillRelatedCombos);
+                    }});
+    watchEdit(edtPayed);
+    watchEdit(edtNewPaying);
     resize(980, 640);
 }
 
@@ -186,62 +184,20 @@ bool TfrmContractProperty::LoadContract(int id)
     return LoadRecord(id);
 }
 
-QString TfrmContractProperty::nameAsTyped() const
-{
-    return edtSubject->text();
-}
-
 // ---- loading ----
 
-void TfrmContractProperty::clearFields()
+void TfrmContractProperty::showSignDate(const QString& stored)
 {
-    refillKeywordCombos();
-    edtSubject->clear();
-    edtCode->clear();
-    edtMoney->setText(QStringLiteral("0.00"));
-    // A new contract is signed now, time of day included.
-    const QDateTime now = Clock::now();
-    dtpSignDate->setDateTime(now);
-    m_signTime = now.time();
-    edtPayed->setText(QStringLiteral("0.00"));
-    edtNewPaying->setText(QStringLiteral("0.00"));
-    setRecordEntry(cbxCustomer, NoneId, {});
-    setRecordEntry(cbxProject, NoneId, {});
-    mmoRemark->clear();
-    setWindowTitle(QStringLiteral("新建  合同"));
-}
-
-void TfrmContractProperty::showRecord(int id)
-{
-    setWindowTitle(QStringLiteral("合同  属性"));
-    QStringList values;
-    if (!dmeDatabase || !dmeDatabase->LoadRecordValues(values, QStringLiteral("SELECT * FROM Contract WHERE ID=:ID"), id))
-        return;
-    auto value = [&values](const char* name) { return RecordValues::value(values, QString::fromLatin1(name)).trimmed(); };
-    edtSubject->setText(value("Subject"));
-    edtCode->setText(value("Code"));
-    // Amounts never filled count as 0.
-    const QString total = value("TotalMoney");
-    const QString payed = value("Payed");
-    edtMoney->setText(total.isEmpty() ? QStringLiteral("0") : total);
-    edtPayed->setText(payed.isEmpty() ? QStringLiteral("0") : payed);
-    mmoRemark->setPlainText(value("Remark"));
-    const QString signDate = value("SignDate");
     QDateTime signedAt;
-    if (DbConversions::parseDateTime(signDate, &signedAt)) {
+    if (DbConversions::parseDateTime(stored, &signedAt)) {
         dtpSignDate->setDateTime(signedAt);
         m_signTime = signedAt.time();
-    } else {
-        // Not today's date, which a save would then write as if the user had set it.
-        dtpSignDate->setDateTime(dtpSignDate->minimumDateTime());
-        m_signTime = QTime(0, 0);
-        if (!signDate.isEmpty())
-            ShowInfoMessage(QStringLiteral("合同“%1”的“签单日期”数据“%2”不是有效的日期，无法显示。").arg(nameAsTyped(), signDate));
+        return;
     }
-    selectStoredKey(cbxType, value("Type"), QStringLiteral("合同类型"));
-    selectStoredKey(cbxPayMethod, value("PayMethod"), QStringLiteral("付款方式"));
-    showStoredReference(cbxCustomer, value("Customer"), QStringLiteral("客户"), &TdmeDatabase::GetCustomerName);
-    showStoredReference(cbxProject, value("Project"), QStringLiteral("项目"), &TdmeDatabase::GetProjectSubject);
+    dtpSignDate->setDateTime(dtpSignDate->minimumDateTime());
+    m_signTime = QTime(0, 0);
+    if (!stored.isEmpty())
+        ShowInfoMessage(QStringLiteral("合同“%1”的“签单日期”数据“%2”不是有效的日期，无法显示。").arg(nameAsTyped(), stored));
 }
 
 bool TfrmContractProperty::hasSignDate() const
@@ -259,60 +215,24 @@ bool TfrmContractProperty::eventFilter(QObject* watched, QEvent* event)
     return RecordEditor::eventFilter(watched, event);
 }
 
-void TfrmContractProperty::afterLoad()
-{
-    SubListPage::reloadAll(subLists(), recordId() >= 0);
-    pclRelated->setCurrentIndex(0);
-}
-
 void TfrmContractProperty::PresetCustomer(int customerId)
 {
-    if (presetRecordEntry(cbxCustomer, customerId, &TdmeDatabase::GetCustomerName))
-        FillRelatedCombos(customerId, cbxCustomer, nullptr, cbxProject, nullptr, -1);
+    presetReference(cbxCustomer, customerId);
 }
 
 void TfrmContractProperty::PresetProject(int projectId)
 {
-    if (presetRecordEntry(cbxProject, projectId, &TdmeDatabase::GetProjectSubject))
-        FillRelatedCombosFromProject(projectId, cbxCustomer, nullptr, cbxProject, nullptr, FillRelatedCombos);
-}
-
-void TfrmContractProperty::cbxCustomerSelect(int index)
-{
-    int key = -1;
-    if (!recordComboChosen(cbxCustomer, index, FormName::CustomerLookForList, &key))
-        return;
-    FillRelatedCombos(key, cbxCustomer, nullptr, cbxProject, nullptr, -1);
-    setModified();
-}
-
-void TfrmContractProperty::cbxProjectSelect(int index)
-{
-    int key = -1;
-    if (!recordComboChosen(cbxProject, index, FormName::ProjectLookForList, &key))
-        return;
-    // The project's customer becomes the contract's.
-    FillRelatedCombosFromProject(key, cbxCustomer, nullptr, cbxProject, nullptr, FillRelatedCombos);
-    setModified();
+    presetReference(cbxProject, projectId);
 }
 
 // ---- saving ----
 
 bool TfrmContractProperty::validateRecord()
 {
-    if (edtSubject->text().trimmed().isEmpty()) {
-        ShowInfoMessage(QStringLiteral("合同主题不允许为空，请输入合同主题并重试......"));
+    if (!nameGiven() || !fieldsValid())
         return false;
-    }
-    if (cbxCustomer->currentIndex() < 0 || cbxCustomer->currentData().toInt() == NoneId) {
-        ShowInfoMessage(QStringLiteral("必须为合同指定“客户”，请重试..."));
-        return false;
-    }
-    // Amounts as the data layer will store them exactly: "1.2.3" would fail the write, and an
-    // amount too large would be stored rounded.
     double payment = 0;
-    if (!AmountField::readForSave(edtMoney, QStringLiteral("合同金额"))
-        || !AmountField::readForSave(edtNewPaying, QStringLiteral("新增付款"), &payment))
+    if (!AmountField::readForSave(edtNewPaying, QStringLiteral("新增付款"), &payment))
         return false;
     // The received amount shown plus the payment is what the save stores.
     double payed = 0;
@@ -322,31 +242,6 @@ bool TfrmContractProperty::validateRecord()
         return false;
     }
     return keywordCombosChosen();
-}
-
-QStringList TfrmContractProperty::recordValues() const
-{
-    auto text = [](const QString& t) {
-        const QString v = t.trimmed();
-        return v.isEmpty() ? RecordValues::NullValue : v;
-    };
-    auto key = [](const QComboBox* c) { return QString::number(c->currentIndex() >= 0 ? c->currentData().toInt() : NoneId); };
-    QStringList values;
-    auto set = [&values](const char* field, const QString& value) { RecordValues::setValue(values, QString::fromLatin1(field), value); };
-    set("Subject", text(edtSubject->text()));
-    set("Code", text(edtCode->text()));
-    set("TotalMoney", AmountField::storedText(edtMoney));
-    set("SignDate", hasSignDate() ? DbConversions::canonicalDateTime(QDateTime(dtpSignDate->date(), m_signTime))
-                                  : RecordValues::NullValue);
-    set("Type", key(cbxType));
-    set("Customer", key(cbxCustomer));
-    set("Project", key(cbxProject));
-    set("PayMethod", key(cbxPayMethod));
-    // The received amount only grows by payments (saveRecord); a new contract starts at 0.
-    if (recordId() < 0)
-        set("Payed", QStringLiteral("0"));
-    set("Remark", text(mmoRemark->toPlainText()));
-    return values;
 }
 
 bool TfrmContractProperty::saveRecord(int& key, QStringList& values)
@@ -381,11 +276,6 @@ bool TfrmContractProperty::saveRecord(int& key, QStringList& values)
 QList<SqlCondition> TfrmContractProperty::ProductPageStatements(int contractId)
 {
     return {productIds(contractId), SqlCondition(ProductLineDetail.arg(contractId))};
-}
-
-QList<SubListPage*> TfrmContractProperty::subLists() const
-{
-    return {ActionPlanPage, ActionHistoryPage, ProductPage, AttachmentPage};
 }
 
 void TfrmContractProperty::buildSubLists()
@@ -427,6 +317,7 @@ void TfrmContractProperty::buildSubLists()
     ProductPage->setDoubleClick([this](int id) { openProductLine(id); });
 
     AttachmentPage = MakeAttachmentPage(page("tshAttachment"), AttachedToContract, owner);
+    setSubLists({ActionPlanPage, ActionHistoryPage, ProductPage, AttachmentPage});
 }
 
 void TfrmContractProperty::openProductLine(int productId)

@@ -69,25 +69,19 @@ public:
     QPointer<TfrmContractProduct> frmContractProduct;
 
 protected:
-    QString nameAsTyped() const override;
-    void clearFields() override;
-    void showRecord(int id) override;
-    void afterLoad() override;
     bool validateRecord() override;
-    QStringList recordValues() const override;
     bool saveRecord(int& key, QStringList& values) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildSubLists();
-    QList<SubListPage*> subLists() const;
     // The product line dialog on this contract's line of the product (-1: a new line), modal.
     void openProductLine(int productId);
-    void cbxCustomerSelect(int index);
-    void cbxProjectSelect(int index);
 
     // False while the picker shows no date (a contract stored without one).
     bool hasSignDate() const;
+    // The stored sign date, or none (and a message for a value that is no date).
+    void showSignDate(const QString& stored);
 
     // The time of day of the sign date, which the date picker does not show: kept as loaded.
     QTime m_signTime;

@@ -31,49 +31,30 @@
 
 TfrmCustomerProperty::TfrmCustomerProperty(QWidget* parent)
     : RecordEditor(Setup{QStringLiteral("frmCustomerProperty"), QStringLiteral("客户"), FormName::Customer,
-                         QStringLiteral("lvwCustomer")},
+                         QStringLiteral("lvwCustomer"), QStringLiteral("名称"),
+                         QStringLiteral("SELECT Name, Abbreviation, Trade, Type, Status, Area, Remark, Telephone, Fax, WebURL, "
+                                        "Province, City, Address, PostalCode, Bank, Account, Taxation FROM Customer "
+                                        "WHERE Customer.ID=:ID"),
+                         &TdmeDatabase::SaveCustomer},
                    parent)
 {
     setWindowTitle(QStringLiteral("客户属性"));
 
-    gbxGeneral = new QGroupBox(QStringLiteral("常规"), this);
-    gbxGeneral->setObjectName(QStringLiteral("gbxGeneral"));
-    gbxBasic = new QGroupBox(QStringLiteral("基本"), this);
-    gbxBasic->setObjectName(QStringLiteral("gbxBasic"));
+    gbxGeneral = newGroup(QStringLiteral("常规"), "gbxGeneral");
+    gbxBasic = newGroup(QStringLiteral("基本"), "gbxBasic");
     auto* general = new QGridLayout(gbxGeneral);
     auto* basic = new QGridLayout(gbxBasic);
-
-    // One labelled control per row; the label names it for the user and follows its enabled state.
+    // One labelled control per row; the label follows its enabled state.
     auto place = [this](QGridLayout* grid, int row, int column, const QString& caption, QWidget* control, int span = 1) {
-        auto* label = new QLabel(caption, control->parentWidget());
-        label->setBuddy(control);
-        // A memo's label stays beside its first line.
-        grid->addWidget(label, row, column, qobject_cast<QPlainTextEdit*>(control) ? Qt::AlignTop : Qt::Alignment());
-        grid->addWidget(control, row, column + 1, 1, span);
-        addDataControl(control, label);
-    };
-    auto edit = [this](QGroupBox* box, const char* name) {
-        auto* e = new QLineEdit(box);
-        e->setObjectName(QLatin1String(name));
-        watchEdit(e);
-        return e;
-    };
-    auto combo = [](QGroupBox* box, const char* name) {
-        auto* c = new QComboBox(box);
-        c->setObjectName(QLatin1String(name));
-        c->setMinimumWidth(120);
-        return c;
+        placeField(grid, row, caption, control, {column, span});
     };
 
-    edtName = edit(gbxGeneral, "edtName");
-    edtAbbreviation = edit(gbxGeneral, "edtAbbreviation");
-    cbxType = combo(gbxGeneral, "cbxType");
-    cbxTrade = combo(gbxGeneral, "cbxTrade");
-    cbxArea = combo(gbxGeneral, "cbxArea");
-    mmoNote = new QPlainTextEdit(gbxGeneral);
-    mmoNote->setObjectName(QStringLiteral("mmoNote"));
-    mmoNote->setTabChangesFocus(true);
-    watchMemo(mmoNote);
+    edtName = newEdit(gbxGeneral, "edtName");
+    edtAbbreviation = newEdit(gbxGeneral, "edtAbbreviation");
+    cbxType = newCombo(gbxGeneral, "cbxType");
+    cbxTrade = newCombo(gbxGeneral, "cbxTrade");
+    cbxArea = newCombo(gbxGeneral, "cbxArea");
+    mmoNote = newMemo(gbxGeneral, "mmoNote");
     cbxValid = new QCheckBox(QStringLiteral("将客户置为无效"), gbxGeneral);
     cbxValid->setObjectName(QStringLiteral("cbxValid"));
     place(general, 0, 0, QStringLiteral("名    称(&N)： "), edtName);
@@ -86,16 +67,16 @@ TfrmCustomerProperty::TfrmCustomerProperty(QWidget* parent)
     general->setRowStretch(5, 1);
     general->setColumnStretch(1, 1);
 
-    edtTelephone = edit(gbxBasic, "edtTelephone");
-    edtFax = edit(gbxBasic, "edtFax");
-    edtAddress = edit(gbxBasic, "edtAddress");
-    edtPostalCode = edit(gbxBasic, "edtPostalCode");
-    cbxProvince = combo(gbxBasic, "cbxProvince");
-    cbxCity = combo(gbxBasic, "cbxCity");
-    edtBank = edit(gbxBasic, "edtBank");
-    edtAccount = edit(gbxBasic, "edtAccount");
-    edtTaxation = edit(gbxBasic, "edtTaxation");
-    edtWebURL = edit(gbxBasic, "edtWebURL");
+    edtTelephone = newEdit(gbxBasic, "edtTelephone");
+    edtFax = newEdit(gbxBasic, "edtFax");
+    edtAddress = newEdit(gbxBasic, "edtAddress");
+    edtPostalCode = newEdit(gbxBasic, "edtPostalCode");
+    cbxProvince = newCombo(gbxBasic, "cbxProvince");
+    cbxCity = newCombo(gbxBasic, "cbxCity");
+    edtBank = newEdit(gbxBasic, "edtBank");
+    edtAccount = newEdit(gbxBasic, "edtAccount");
+    edtTaxation = newEdit(gbxBasic, "edtTaxation");
+    edtWebURL = newEdit(gbxBasic, "edtWebURL");
     edtWebURL->installEventFilter(this);
     place(basic, 0, 0, QStringLiteral("电    话(&T)： "), edtTelephone, 3);
     place(basic, 1, 0, QStringLiteral("传    真(&L)： "), edtFax, 3);
@@ -111,31 +92,27 @@ TfrmCustomerProperty::TfrmCustomerProperty(QWidget* parent)
     basic->setColumnStretch(3, 1);
     basic->setRowStretch(9, 1);
 
-    auto* steps = new QVBoxLayout;
-    steps->addWidget(SpeedButton1);
-    steps->addWidget(SpeedButton2);
-    steps->addStretch(1);
-    auto* upper = new QHBoxLayout;
-    upper->addWidget(gbxGeneral, 1);
-    upper->addWidget(gbxBasic, 1);
-    upper->addLayout(steps);
-
     pclRelated = makeRelatedPages({{"tshActionPlan", "活动计划"}, {"tshActionHistory", "活动历史"}, {"tshCorrMan", "联系人"},
                               {"tshProject", "项目"},        {"tshContract", "合同"},            {"tshRelation", "关系"},
                               {"tshAttachment", "资料"}});
     buildSubLists();
+    layOutEditor({gbxGeneral, gbxBasic}, pclRelated);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(upper);
-    layout->addWidget(pclRelated, 1);
-
-    addKeywordCombo(cbxType, QStringLiteral("客户分类"), TKeywordTable::CustomerType, QStringLiteral("CustomerType"));
-    addKeywordCombo(cbxTrade, QStringLiteral("行业"), TKeywordTable::Trade, QStringLiteral("Trade"));
-    addKeywordCombo(cbxArea, QStringLiteral("客户区域"), TKeywordTable::Area, QStringLiteral("Area"));
+    nameField("Name", edtName);
+    textField("Abbreviation", edtAbbreviation);
+    memoField("Remark", mmoNote);
+    for (const auto& [column, edit] : {std::pair{"Telephone", edtTelephone}, {"Fax", edtFax}, {"WebURL", edtWebURL},
+                                       {"Address", edtAddress}, {"PostalCode", edtPostalCode}, {"Bank", edtBank},
+                                       {"Account", edtAccount}, {"Taxation", edtTaxation}})
+        textField(column, edit);
+    keywordField("Type", cbxType, QStringLiteral("类型"),
+                 {TKeywordTable::CustomerType, QStringLiteral("CustomerType"), QStringLiteral("客户分类")});
+    keywordField("Trade", cbxTrade, QStringLiteral("行业"), {TKeywordTable::Trade, QStringLiteral("Trade"), QStringLiteral("行业")});
+    keywordField("Area", cbxArea, QStringLiteral("区域"), {TKeywordTable::Area, QStringLiteral("Area"), QStringLiteral("客户区域")});
     // Another province offers its own cities, from the first.
-    addKeywordCombo(cbxProvince, QStringLiteral("省份"), TKeywordTable::Province, QStringLiteral("Province"),
-                    [this] { refillKeywordCombo(cbxCity); });
+    keywordField("Province", cbxProvince, QStringLiteral("省份"),
+                 {TKeywordTable::Province, QStringLiteral("Province"), QStringLiteral("省份"),
+                  [this] { refillKeywordCombo(cbxCity); }});
     addKeywordCombo(
         cbxCity, QStringLiteral("城市"),
         [this](QComboBox* c) {
@@ -144,8 +121,16 @@ TfrmCustomerProperty::TfrmCustomerProperty(QWidget* parent)
             c->addItem(QStringLiteral(" "), 1);
         },
         [this](const QString& name) { return dmeDatabase ? dmeDatabase->FindOrCreateCity(name, provinceKey()) : -1; });
-
-    connect(cbxValid, &QCheckBox::clicked, this, &TfrmCustomerProperty::cbxValidClick);
+    // The cities of the province shown; a stored city the list lacks shows the first.
+    ownField("City", {{},
+                      [this](const QString& stored) {
+                          refillKeywordCombo(cbxCity);
+                          qint64 city = 0;
+                          const int at = DbConversions::parseWholeNumber(stored, &city) ? IndexOfObjectId(int(city), cbxCity) : -1;
+                          cbxCity->setCurrentIndex(at >= 0 ? at : 0);
+                      },
+                      [this]() -> std::optional<QString> { return QString::number(keyChosen(cbxCity)); }});
+    invalidFlag("Status", cbxValid);
     resize(900, 620);
 }
 
@@ -154,134 +139,19 @@ bool TfrmCustomerProperty::LoadCustomer(int id)
     return LoadRecord(id);
 }
 
-QString TfrmCustomerProperty::nameAsTyped() const
-{
-    return edtName->text();
-}
-
 int TfrmCustomerProperty::provinceKey() const
 {
     return cbxProvince->currentIndex() >= 0 ? cbxProvince->currentData().toInt() : 0;
 }
 
-void TfrmCustomerProperty::clearFields()
-{
-    refillKeywordCombos();
-    for (QLineEdit* e : {edtName, edtAbbreviation, edtTelephone, edtFax, edtAddress, edtPostalCode, edtBank, edtAccount,
-                         edtTaxation, edtWebURL})
-        e->clear();
-    mmoNote->clear();
-    cbxValid->setChecked(false);
-    setWindowTitle(QStringLiteral("新建  客户"));
-}
-
-void TfrmCustomerProperty::showRecord(int id)
-{
-    setWindowTitle(QStringLiteral("客户  属性"));
-    QStringList values;
-    if (!dmeDatabase
-        || !dmeDatabase->LoadRecordValues(values,
-                                          QStringLiteral("SELECT Name, Abbreviation, Trade, Type, Status, Area, Remark, "
-                                                         "Telephone, Fax, WebURL, Province, City, Address, PostalCode, "
-                                                         "Bank, Account, Taxation FROM Customer WHERE Customer.ID=:ID"),
-                                          id))
-        return;
-    auto value = [&values](const char* name) { return RecordValues::value(values, QString::fromLatin1(name)).trimmed(); };
-    edtName->setText(value("Name"));
-    edtAbbreviation->setText(value("Abbreviation"));
-    mmoNote->setPlainText(value("Remark"));
-    edtTelephone->setText(value("Telephone"));
-    edtFax->setText(value("Fax"));
-    edtWebURL->setText(value("WebURL"));
-    edtAddress->setText(value("Address"));
-    edtPostalCode->setText(value("PostalCode"));
-    edtBank->setText(value("Bank"));
-    edtAccount->setText(value("Account"));
-    edtTaxation->setText(value("Taxation"));
-    selectStoredKey(cbxType, value("Type"), QStringLiteral("类型"));
-    selectStoredKey(cbxTrade, value("Trade"), QStringLiteral("行业"));
-    selectStoredKey(cbxArea, value("Area"), QStringLiteral("区域"));
-    selectStoredKey(cbxProvince, value("Province"), QStringLiteral("省份"));
-    refillKeywordCombo(cbxCity);
-    qint64 city = 0;
-    const int cityAt = DbConversions::parseWholeNumber(value("City"), &city) ? IndexOfObjectId(int(city), cbxCity) : -1;
-    cbxCity->setCurrentIndex(cityAt >= 0 ? cityAt : 0);
-    cbxValid->setChecked(value("Status") == QStringLiteral("无效"));
-}
-
-void TfrmCustomerProperty::afterLoad()
-{
-    SubListPage::reloadAll(subLists(), recordId() >= 0);
-    pclRelated->setCurrentIndex(0);
-}
-
-void TfrmCustomerProperty::EnableEditing(bool enabled)
-{
-    RecordEditor::EnableEditing(enabled);
-    SubListPage::enableAll(subLists(), enabled);
-}
-
-bool TfrmCustomerProperty::isRecordInvalid() const
-{
-    return cbxValid->isChecked();
-}
-
-void TfrmCustomerProperty::cbxValidClick()
-{
-    setModified();
-    EnableEditing(!cbxValid->isChecked());
-}
-
 bool TfrmCustomerProperty::validateRecord()
 {
-    const QString name = edtName->text().trimmed();
-    if (name.isEmpty()) {
-        ShowInfoMessage(QStringLiteral("客户名称不允许为空，请输入客户名称并重试......"));
+    if (!nameGiven())
         return false;
-    }
     // The database's own equality decides what counts as the same name.
     SqlCondition sameName;
-    sameName.append(QStringLiteral("SELECT ID FROM Customer WHERE Name=") + sameName.addText(name));
-    bool failed = false;
-    if (anotherRecordMatches(sameName, &failed)) {
-        ShowInfoMessage(QStringLiteral("%1“%2”的同名客户已经存在，可能存在数据重复，请检查后重试......")
-                            .arg(recordId() < 0 ? QStringLiteral("正在新建的客户") : QStringLiteral("正在保存的客户"), name));
-        return false;
-    }
-    return !failed && keywordCombosChosen();
-}
-
-QStringList TfrmCustomerProperty::recordValues() const
-{
-    auto text = [](const QString& t) {
-        const QString v = t.trimmed();
-        return v.isEmpty() ? RecordValues::NullValue : v;
-    };
-    auto key = [](const QComboBox* c) { return QString::number(c->currentData().toInt()); };
-    QStringList values;
-    RecordValues::setValue(values, QStringLiteral("Name"), text(edtName->text()));
-    RecordValues::setValue(values, QStringLiteral("Abbreviation"), text(edtAbbreviation->text()));
-    RecordValues::setValue(values, QStringLiteral("Type"), key(cbxType));
-    RecordValues::setValue(values, QStringLiteral("Trade"), key(cbxTrade));
-    RecordValues::setValue(values, QStringLiteral("Area"), key(cbxArea));
-    RecordValues::setValue(values, QStringLiteral("Status"), cbxValid->isChecked() ? QStringLiteral("无效") : QStringLiteral("有效"));
-    RecordValues::setValue(values, QStringLiteral("Telephone"), text(edtTelephone->text()));
-    RecordValues::setValue(values, QStringLiteral("Fax"), text(edtFax->text()));
-    RecordValues::setValue(values, QStringLiteral("WebURL"), text(edtWebURL->text()));
-    RecordValues::setValue(values, QStringLiteral("Province"), key(cbxProvince));
-    RecordValues::setValue(values, QStringLiteral("City"), key(cbxCity));
-    RecordValues::setValue(values, QStringLiteral("Address"), text(edtAddress->text()));
-    RecordValues::setValue(values, QStringLiteral("PostalCode"), text(edtPostalCode->text()));
-    RecordValues::setValue(values, QStringLiteral("Bank"), text(edtBank->text()));
-    RecordValues::setValue(values, QStringLiteral("Account"), text(edtAccount->text()));
-    RecordValues::setValue(values, QStringLiteral("Taxation"), text(edtTaxation->text()));
-    RecordValues::setValue(values, QStringLiteral("Remark"), text(mmoNote->toPlainText()));
-    return values;
-}
-
-bool TfrmCustomerProperty::saveRecord(int& key, QStringList& values)
-{
-    return dmeDatabase->SaveCustomer(key, values);
+    sameName.append(QStringLiteral("SELECT ID FROM Customer WHERE Name=") + sameName.addText(edtName->text().trimmed()));
+    return nameUnique(sameName, QStringLiteral("的同名客户")) && fieldsValid() && keywordCombosChosen();
 }
 
 void TfrmCustomerProperty::edtWebURLDblClick()
@@ -317,11 +187,6 @@ SqlCondition idsOfCustomer(const QString& head, int customerId, const QString& t
 }
 
 } // namespace
-
-QList<SubListPage*> TfrmCustomerProperty::subLists() const
-{
-    return {ActionPlanPage, ActionHistoryPage, CorrManPage, ProjectPage, ContractPage, RelationPage, AttachmentPage};
-}
 
 void TfrmCustomerProperty::buildSubLists()
 {
@@ -378,4 +243,5 @@ void TfrmCustomerProperty::buildSubLists()
 
     RelationPage = MakeRelationPage(page("tshRelation"), CustomerRelations, QStringLiteral("客户"), 200, owner);
     AttachmentPage = MakeAttachmentPage(page("tshAttachment"), AttachedToCustomer, owner);
+    setSubLists({ActionPlanPage, ActionHistoryPage, CorrManPage, ProjectPage, ContractPage, RelationPage, AttachmentPage});
 }

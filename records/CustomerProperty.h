@@ -57,21 +57,11 @@ public:
     QToolButton* tbnFinishActionPlan;
 
 protected:
-    QString nameAsTyped() const override;
-    void clearFields() override;
-    void showRecord(int id) override;
-    void afterLoad() override;
     bool validateRecord() override;
-    QStringList recordValues() const override;
-    bool saveRecord(int& key, QStringList& values) override;
-    bool isRecordInvalid() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void EnableEditing(bool enabled) override;
 
 private:
     void buildSubLists();
-    QList<SubListPage*> subLists() const;
     int provinceKey() const;
-    void cbxValidClick();
     void edtWebURLDblClick();
 };

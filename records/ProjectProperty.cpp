@@ -96,56 +96,30 @@ bool deleteLinks(const LinkPage& link, int projectId, const QList<int>& ids)
 
 TfrmProjectProperty::TfrmProjectProperty(QWidget* parent)
     : RecordEditor(Setup{QStringLiteral("frmProjectProperty"), QStringLiteral("项目"), FormName::Project,
-                         QStringLiteral("lvwAll")},
+                         QStringLiteral("lvwAll"), QStringLiteral("主题"), QStringLiteral("SELECT * FROM Project WHERE ID=:ID"),
+                         &TdmeDatabase::SaveProject},
                    parent)
 {
     setWindowTitle(QStringLiteral("项目属性"));
 
-    gbxGeneral = new QGroupBox(QStringLiteral("常规"), this);
-    gbxGeneral->setObjectName(QStringLiteral("gbxGeneral"));
-    gbxBasic = new QGroupBox(QStringLiteral("基本"), this);
-    gbxBasic->setObjectName(QStringLiteral("gbxBasic"));
+    gbxGeneral = newGroup(QStringLiteral("常规"), "gbxGeneral");
+    gbxBasic = newGroup(QStringLiteral("基本"), "gbxBasic");
     auto* general = new QGridLayout(gbxGeneral);
     auto* basic = new QGridLayout(gbxBasic);
 
     // One labelled control per row. Data controls follow EnableEditing, the named labels with them.
     auto place = [this](QGridLayout* grid, int row, const QString& caption, QWidget* control, const char* labelName,
                         bool data = true) {
-        auto* label = new QLabel(caption, control->parentWidget());
-        if (labelName)
-            label->setObjectName(QLatin1String(labelName));
-        label->setBuddy(control);
-        grid->addWidget(label, row, 0, qobject_cast<QPlainTextEdit*>(control) ? Qt::AlignTop : Qt::Alignment());
-        grid->addWidget(control, row, 1);
-        if (data)
-            addDataControl(control, labelName ? label : nullptr);
-        return label;
-    };
-    auto combo = [](QGroupBox* box, const char* name) {
-        auto* c = new QComboBox(box);
-        c->setObjectName(QLatin1String(name));
-        c->setMinimumWidth(120);
-        return c;
-    };
-    auto memo = [this](QGroupBox* box, const char* name) {
-        auto* m = new QPlainTextEdit(box);
-        m->setObjectName(QLatin1String(name));
-        m->setTabChangesFocus(true);
-        watchMemo(m);
-        return m;
+        return placeField(grid, row, caption, control, {0, 1, labelName, data, labelName != nullptr});
     };
 
-    edtSubject = new QLineEdit(gbxGeneral);
-    edtSubject->setObjectName(QStringLiteral("edtSubject"));
-    watchEdit(edtSubject);
-    cbxType = combo(gbxGeneral, "cbxType");
-    cbxProcess = combo(gbxGeneral, "cbxProcess");
-    cbxProbability = combo(gbxGeneral, "cbxProbability");
-    edtPremoney = new QLineEdit(gbxGeneral);
-    edtPremoney->setObjectName(QStringLiteral("edtPremoney"));
+    edtSubject = newEdit(gbxGeneral, "edtSubject");
+    cbxType = newCombo(gbxGeneral, "cbxType");
+    cbxProcess = newCombo(gbxGeneral, "cbxProcess");
+    cbxProbability = newCombo(gbxGeneral, "cbxProbability");
+    edtPremoney = newEdit(gbxGeneral, "edtPremoney");
     // Typing gives digits and points only; emptied, it shows 0 once the user leaves it.
     AmountField::attach(edtPremoney, QStringLiteral("0"));
-    watchEdit(edtPremoney);
     cbxInvalid = new QCheckBox(QStringLiteral("将项目置为无效"), gbxGeneral);
     cbxInvalid->setObjectName(QStringLiteral("cbxInvalid"));
     place(general, 0, QStringLiteral("主    题(&S)： "), edtSubject, nullptr);
@@ -157,12 +131,10 @@ TfrmProjectProperty::TfrmProjectProperty(QWidget* parent)
     general->setRowStretch(6, 1);
     general->setColumnStretch(1, 1);
 
-    cbxCustomer = combo(gbxBasic, "cbxCustomer");
-    cbxCorrMan = combo(gbxBasic, "cbxCorrMan");
-    for (QComboBox* c : {cbxCustomer, cbxCorrMan})
-        addRecordCombo(c);
-    mmoRemark = memo(gbxBasic, "mmoRemark");
-    mmoFinishedResult = memo(gbxBasic, "mmoFinishedResult");
+    cbxCustomer = newCombo(gbxBasic, "cbxCustomer");
+    cbxCorrMan = newCombo(gbxBasic, "cbxCorrMan");
+    mmoRemark = newMemo(gbxBasic, "mmoRemark");
+    mmoFinishedResult = newMemo(gbxBasic, "mmoFinishedResult");
     place(basic, 0, QStringLiteral("客    户(&C)："), cbxCustomer, "lblCustomer");
     place(basic, 1, QStringLiteral("联 系 人(&N)："), cbxCorrMan, "lblCorrMan");
     place(basic, 2, QStringLiteral("描    述(&R)："), mmoRemark, "lblRemark");
@@ -172,34 +144,36 @@ TfrmProjectProperty::TfrmProjectProperty(QWidget* parent)
     basic->setRowStretch(2, 1);
     basic->setRowStretch(3, 1);
 
-    auto* steps = new QVBoxLayout;
-    steps->addWidget(SpeedButton1);
-    steps->addWidget(SpeedButton2);
-    steps->addStretch(1);
-    auto* upper = new QHBoxLayout;
-    upper->addWidget(gbxGeneral, 1);
-    upper->addWidget(gbxBasic, 1);
-    upper->addLayout(steps);
-
     pclRelated = makeRelatedPages({{"tshImportantCustomer", "有影响的客户"}, {"tshImportantCorrMan", "有影响的人"},
                               {"tshActionPlan", "活动计划"},          {"tshActionHistory", "活动历史"},
                               {"tshRival", "竞争对手"},               {"tshProduct", "产品"},
                               {"tshAttachment", "资料"},              {"tshContract", "合同"}});
     buildSubLists();
+    layOutEditor({gbxGeneral, gbxBasic}, pclRelated);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addLayout(upper);
-    layout->addWidget(pclRelated, 1);
-
-    addKeywordCombo(cbxType, QStringLiteral("项目类型"), TKeywordTable::ProjectType, QStringLiteral("ProjectType"));
-    addKeywordCombo(cbxProcess, QStringLiteral("项目状态"), TKeywordTable::ProjectProcess, QStringLiteral("ProjectProcess"),
-                    [this] { setResultFieldByProcess(true); });
-    addKeywordCombo(cbxProbability, QStringLiteral("可能性等级"), TKeywordTable::Probability, QStringLiteral("Probability"));
-
-    connect(cbxCustomer, &QComboBox::activated, this, &TfrmProjectProperty::cbxCustomerSelect);
-    connect(cbxCorrMan, &QComboBox::activated, this, &TfrmProjectProperty::cbxCorrManSelect);
-    connect(cbxInvalid, &QCheckBox::clicked, this, &TfrmProjectProperty::cbxInvalidClick);
+    nameField("Subject", edtSubject);
+    amountField("Premoney", edtPremoney, QStringLiteral("预计金额"), QString());
+    memoField("Remark", mmoRemark);
+    memoField("FinishedResult", mmoFinishedResult);
+    // The type is asked for by name; the process and the probability need a choice too (a stored
+    // key may name no row).
+    keywordField("Type", cbxType, QStringLiteral("类型"),
+                 {TKeywordTable::ProjectType, QStringLiteral("ProjectType"), QStringLiteral("项目类型")}, Need::Required);
+    keywordField("Process", cbxProcess, QStringLiteral("状态"),
+                 {TKeywordTable::ProjectProcess, QStringLiteral("ProjectProcess"), QStringLiteral("项目状态"),
+                  [this] { setResultFieldByProcess(true); }});
+    keywordField("Probability", cbxProbability, QStringLiteral("可能性"),
+                 {TKeywordTable::Probability, QStringLiteral("Probability"), QStringLiteral("可能性等级")});
+    invalidFlag("Status", cbxInvalid);
+    // A picked customer brings its contact persons (the first chosen); a picked contact person
+    // brings its customer. A cancelled pick keeps the record chosen before.
+    referenceField("Customer", cbxCustomer, QStringLiteral("客户"), &TdmeDatabase::GetCustomerName, Need::Required,
+                   {FormName::CustomerLookForList,
+                    [this](int key) { FillRelatedCombos(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, -1); }});
+    referenceField("CorrMan", cbxCorrMan, QStringLiteral("联系人"), &TdmeDatabase::GetCorrManName, Need::Required,
+                   {FormName::RelatedManLookForList, [this](int key) {
+                        FillRelatedCombosFromCorrMan(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, FillRelatedCombos);
+                    }});
     setRecordEntry(cbxCustomer, NoneId, {});
     setRecordEntry(cbxCorrMan, NoneId, {});
     resize(900, 640);
@@ -210,53 +184,9 @@ bool TfrmProjectProperty::LoadProject(int id)
     return LoadRecord(id);
 }
 
-QString TfrmProjectProperty::nameAsTyped() const
-{
-    return edtSubject->text();
-}
-
 QString TfrmProjectProperty::autoSaveFailedText() const
 {
     return QStringLiteral("自动保存项目 “ %1 ” 的数据时发生错误，请重试......").arg(nameAsTyped());
-}
-
-void TfrmProjectProperty::clearFields()
-{
-    refillKeywordCombos();
-    edtSubject->clear();
-    edtPremoney->setText(QStringLiteral("0.00"));
-    cbxInvalid->setChecked(false);
-    setRecordEntry(cbxCustomer, NoneId, {});
-    setRecordEntry(cbxCorrMan, NoneId, {});
-    mmoRemark->clear();
-    mmoFinishedResult->clear();
-    setWindowTitle(QStringLiteral("新建  项目"));
-}
-
-void TfrmProjectProperty::showRecord(int id)
-{
-    setWindowTitle(QStringLiteral("项目  属性"));
-    QStringList values;
-    if (!dmeDatabase || !dmeDatabase->LoadRecordValues(values, QStringLiteral("SELECT * FROM Project WHERE ID=:ID"), id))
-        return;
-    auto value = [&values](const char* name) { return RecordValues::value(values, QString::fromLatin1(name)).trimmed(); };
-    edtSubject->setText(value("Subject"));
-    edtPremoney->setText(value("Premoney"));
-    mmoRemark->setPlainText(value("Remark"));
-    mmoFinishedResult->setPlainText(value("FinishedResult"));
-    selectStoredKey(cbxType, value("Type"), QStringLiteral("类型"));
-    selectStoredKey(cbxProcess, value("Process"), QStringLiteral("状态"));
-    selectStoredKey(cbxProbability, value("Probability"), QStringLiteral("可能性"));
-    cbxInvalid->setChecked(value("Status") == QStringLiteral("无效"));
-    showStoredReference(cbxCustomer, value("Customer"), QStringLiteral("客户"), &TdmeDatabase::GetCustomerName);
-    showStoredReference(cbxCorrMan, value("CorrMan"), QStringLiteral("联系人"), &TdmeDatabase::GetCorrManName);
-}
-
-void TfrmProjectProperty::afterLoad()
-{
-    SubListPage::reloadAll(subLists(), recordId() >= 0);
-    pclRelated->setCurrentIndex(0);
-    setResultFieldByProcess(false);
 }
 
 void TfrmProjectProperty::setResultFieldByProcess(bool focus)
@@ -273,20 +203,11 @@ void TfrmProjectProperty::setResultFieldByProcess(bool focus)
     }
 }
 
-QList<SubListPage*> TfrmProjectProperty::editablePages() const
-{
-    return {ImportantCustomerPage, ImportantCorrManPage, ActionPlanPage, ActionHistoryPage, RivalPage, ProductPage, AttachmentPage};
-}
-
-QList<SubListPage*> TfrmProjectProperty::subLists() const
-{
-    return editablePages() << ContractPage;
-}
-
 void TfrmProjectProperty::EnableEditing(bool enabled)
 {
+    // A load and the invalid box alike show the result as the process has it.
+    setResultFieldByProcess(false);
     RecordEditor::EnableEditing(enabled);
-    SubListPage::enableAll(editablePages(), enabled);
     // The contracts stay usable on an invalid project; their selection goes all the same.
     ContractPage->list->clearItemSelection();
     if (!enabled) {
@@ -295,101 +216,14 @@ void TfrmProjectProperty::EnableEditing(bool enabled)
     }
 }
 
-bool TfrmProjectProperty::isRecordInvalid() const
-{
-    return cbxInvalid->isChecked();
-}
-
-void TfrmProjectProperty::cbxInvalidClick()
-{
-    setModified();
-    setResultFieldByProcess(false);
-    EnableEditing(!cbxInvalid->isChecked());
-}
-
 void TfrmProjectProperty::PresetCustomer(int customerId)
 {
-    if (presetRecordEntry(cbxCustomer, customerId, &TdmeDatabase::GetCustomerName))
-        FillRelatedCombos(customerId, cbxCustomer, cbxCorrMan, nullptr, nullptr, -1);
+    presetReference(cbxCustomer, customerId);
 }
 
 void TfrmProjectProperty::PresetCorrMan(int corrManId)
 {
-    if (presetRecordEntry(cbxCorrMan, corrManId, &TdmeDatabase::GetCorrManName))
-        FillRelatedCombosFromCorrMan(corrManId, cbxCustomer, cbxCorrMan, nullptr, nullptr, FillRelatedCombos);
-}
-
-// A cancelled pick keeps the record chosen before, as the contact person editor does.
-void TfrmProjectProperty::cbxCustomerSelect(int index)
-{
-    int key = -1;
-    if (!recordComboChosen(cbxCustomer, index, FormName::CustomerLookForList, &key))
-        return;
-    FillRelatedCombos(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, -1);
-    setModified();
-}
-
-void TfrmProjectProperty::cbxCorrManSelect(int index)
-{
-    int key = -1;
-    if (!recordComboChosen(cbxCorrMan, index, FormName::RelatedManLookForList, &key))
-        return;
-    FillRelatedCombosFromCorrMan(key, cbxCustomer, cbxCorrMan, nullptr, nullptr, FillRelatedCombos);
-    setModified();
-}
-
-bool TfrmProjectProperty::validateRecord()
-{
-    auto chosen = [](const QComboBox* c) { return c->currentIndex() >= 0 && c->currentData().toInt() != NoneId; };
-    if (edtSubject->text().trimmed().isEmpty()) {
-        ShowInfoMessage(QStringLiteral("项目主题不允许为空，请输入项目主题并重试......"));
-        return false;
-    }
-    if (!chosen(cbxType)) {
-        ShowInfoMessage(QStringLiteral("必须为项目指定“类型”，请重试..."));
-        return false;
-    }
-    if (!chosen(cbxCustomer)) {
-        ShowInfoMessage(QStringLiteral("必须为项目指定“客户”，请重试..."));
-        return false;
-    }
-    if (!chosen(cbxCorrMan)) {
-        ShowInfoMessage(QStringLiteral("必须为项目指定“联系人”，请重试..."));
-        return false;
-    }
-    // The amount as the data layer will store it exactly: "1.2.3" would fail the write, and an
-    // amount too large would be stored rounded.
-    if (!AmountField::readForSave(edtPremoney, QStringLiteral("预计金额")))
-        return false;
-    // The process and the probability need a choice too (a stored key may name no row).
-    return keywordCombosChosen();
-}
-
-QStringList TfrmProjectProperty::recordValues() const
-{
-    auto text = [](const QString& t) {
-        const QString v = t.trimmed();
-        return v.isEmpty() ? RecordValues::NullValue : v;
-    };
-    auto key = [](const QComboBox* c) { return QString::number(c->currentIndex() >= 0 ? c->currentData().toInt() : NoneId); };
-    QStringList values;
-    auto set = [&values](const char* field, const QString& value) { RecordValues::setValue(values, QString::fromLatin1(field), value); };
-    set("Subject", text(edtSubject->text()));
-    set("Type", key(cbxType));
-    set("Process", key(cbxProcess));
-    set("Probability", key(cbxProbability));
-    set("Premoney", AmountField::storedText(edtPremoney));
-    set("Status", cbxInvalid->isChecked() ? QStringLiteral("无效") : QStringLiteral("有效"));
-    set("Customer", key(cbxCustomer));
-    set("CorrMan", key(cbxCorrMan));
-    set("Remark", text(mmoRemark->toPlainText()));
-    set("FinishedResult", text(mmoFinishedResult->toPlainText()));
-    return values;
-}
-
-bool TfrmProjectProperty::saveRecord(int& key, QStringList& values)
-{
-    return dmeDatabase->SaveProject(key, values);
+    presetReference(cbxCorrMan, corrManId);
 }
 
 // ---- the pages ----
@@ -572,4 +406,7 @@ void TfrmProjectProperty::buildSubLists()
         if (WindowRegistry::isRegistered(FormName::ContractProperty))
             openContract(id);
     });
+    setSubLists({ImportantCustomerPage, ImportantCorrManPage, ActionPlanPage, ActionHistoryPage, RivalPage, ProductPage,
+                 AttachmentPage, ContractPage},
+                {ContractPage});
 }

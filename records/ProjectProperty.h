@@ -69,25 +69,12 @@ public:
     SubListPage* ContractPage;
 
 protected:
-    QString nameAsTyped() const override;
-    void clearFields() override;
-    void showRecord(int id) override;
-    void afterLoad() override;
-    bool validateRecord() override;
-    QStringList recordValues() const override;
-    bool saveRecord(int& key, QStringList& values) override;
-    bool isRecordInvalid() const override;
     void EnableEditing(bool enabled) override;
     QString autoSaveFailedText() const override;
 
 private:
+    // The sub-lists; an invalid project disables all but the contracts.
     void buildSubLists();
-    // The pages an invalid project disables: all but the contracts.
-    QList<SubListPage*> editablePages() const;
-    QList<SubListPage*> subLists() const;
 
-    void cbxCustomerSelect(int index);
-    void cbxCorrManSelect(int index);
     void setResultFieldByProcess(bool focus);
-    void cbxInvalidClick();
 };

@@ -1,17 +1,24 @@
 #include "RecordEditor.h"
 
+#include "AmountField.h"
 #include "ChildActivation.h"
 #include "Common.h"
 #include "KeywordCombos.h"
 #include "DbConversions.h"
 #include "ListView.h"
 #include "Prompt.h"
+#include "RecordValues.h"
+#include "SubListPage.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +27,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 const QString NewEntry = QStringLiteral("-- 新建 --");
@@ -86,6 +94,9 @@ bool RecordEditor::loadRecord(int id, bool reloadShown)
         clearFields();
         if (id >= 0)
             showRecord(id);
+        SubListPage::reloadAll(m_subLists, id >= 0);
+        if (m_relatedPages && !m_subLists.isEmpty())
+            m_relatedPages->setCurrentIndex(0);
         afterLoad();
         EnableEditing(!isRecordInvalid());
     }
@@ -251,6 +262,379 @@ void RecordEditor::EnableEditing(bool enabled)
         if (label)
             label->setEnabled(enabled);
     }
+    QList<SubListPage*> switched;
+    for (SubListPage* page : std::as_const(m_subLists))
+        if (!m_keptUsable.contains(page))
+            switched << page;
+    SubListPage::enableAll(switched, enabled);
+}
+
+void RecordEditor::setSubLists(const QList<SubListPage*>& pages, const QList<SubListPage*>& keptUsable)
+{
+    m_subLists = pages;
+    m_keptUsable = keptUsable;
+}
+
+// ---- the fields ----
+
+void RecordEditor::nameField(const char* column, QLineEdit* edit)
+{
+    watchEdit(edit);
+    addField({column, Field::Name, edit, {}});
+}
+
+void RecordEditor::textField(const char* column, QLineEdit* edit)
+{
+    watchEdit(edit);
+    addField({column, Field::Text, edit, {}});
+}
+
+void RecordEditor::memoField(const char* column, QPlainTextEdit* memo)
+{
+    watchMemo(memo);
+    addField({column, Field::Memo, memo, {}});
+}
+
+void RecordEditor::amountField(const char* column, QLineEdit* edit, const QString& label, const QString& emptyShown)
+{
+    watchEdit(edit);
+    addField({column, Field::Amount, edit, label, emptyShown});
+}
+
+void RecordEditor::keywordField(const char* column, QComboBox* combo, const QString& label, KeywordSource source, Need need)
+{
+    addKeywordCombo(combo, source.label, source.table, source.tableName, std::move(source.afterChoice));
+    addField({column, Field::Keyword, combo, label, {}, nullptr, need});
+}
+
+void RecordEditor::referenceField(const char* column, QComboBox* combo, const QString& label,
+                                  QString (TdmeDatabase::*name)(int), Need need, Picker picker)
+{
+    addRecordCombo(combo);
+    addField({column, Field::Reference, combo, label, {}, name, need, picker.picked});
+    if (picker.form.isEmpty())
+        return;
+    connect(combo, &QComboBox::activated, this, [this, combo, form = picker.form, picked = picker.picked](int index) {
+        int key = -1;
+        if (!recordComboChosen(combo, index, form, &key))
+            return;
+        if (picked)
+            picked(key);
+        m_modified = true;
+    });
+}
+
+void RecordEditor::presetReference(QComboBox* combo, int key)
+{
+    for (const Field& field : std::as_const(m_fields)) {
+        if (field.control != combo || field.kind != Field::Reference)
+            continue;
+        if (presetRecordEntry(combo, key, field.name) && field.picked)
+            field.picked(key);
+        return;
+    }
+}
+
+void RecordEditor::choiceField(const char* column, QComboBox* combo, const QString& label)
+{
+    connect(combo, &QComboBox::activated, this, [this] { m_modified = true; });
+    addField({column, Field::Choice, combo, label});
+}
+
+void RecordEditor::flagField(const char* column, QCheckBox* box)
+{
+    watchFlag(box);
+    addField({column, Field::Flag, box, {}});
+}
+
+void RecordEditor::invalidFlag(const char* column, QCheckBox* box)
+{
+    watchFlag(box);
+    addField({column, Field::InvalidFlag, box, {}});
+}
+
+void RecordEditor::ownField(const char* column, OwnWay way)
+{
+    addField({column, Field::Own, nullptr, {}, {}, nullptr, Need::Optional, {}, std::move(way)});
+}
+
+void RecordEditor::watchFlag(QCheckBox* box)
+{
+    // Any box may be the one that makes the record read-only, or undoes that.
+    connect(box, &QCheckBox::clicked, this, [this] {
+        m_modified = true;
+        EnableEditing(!isRecordInvalid());
+    });
+}
+
+const RecordEditor::Field* RecordEditor::fieldOf(Field::Kind kind) const
+{
+    for (const Field& field : m_fields)
+        if (field.kind == kind)
+            return &field;
+    return nullptr;
+}
+
+QString RecordEditor::nameAsTyped() const
+{
+    const Field* name = fieldOf(Field::Name);
+    return name ? static_cast<QLineEdit*>(name->control)->text() : QString();
+}
+
+bool RecordEditor::isRecordInvalid() const
+{
+    const Field* flag = fieldOf(Field::InvalidFlag);
+    return flag && static_cast<QCheckBox*>(flag->control)->isChecked();
+}
+
+void RecordEditor::clearFields()
+{
+    refillKeywordCombos();
+    for (const Field& field : std::as_const(m_fields)) {
+        switch (field.kind) {
+        case Field::Name:
+        case Field::Text:
+            static_cast<QLineEdit*>(field.control)->clear();
+            break;
+        case Field::Memo:
+            static_cast<QPlainTextEdit*>(field.control)->clear();
+            break;
+        case Field::Amount:
+            static_cast<QLineEdit*>(field.control)->setText(QStringLiteral("0.00"));
+            break;
+        case Field::Keyword:
+            break; // refilled above
+        case Field::Reference:
+            setRecordEntry(static_cast<QComboBox*>(field.control), NoneId, {});
+            break;
+        case Field::Choice:
+            static_cast<QComboBox*>(field.control)->setCurrentIndex(0);
+            break;
+        case Field::Flag:
+        case Field::InvalidFlag:
+            static_cast<QCheckBox*>(field.control)->setChecked(false);
+            break;
+        case Field::Own:
+            if (field.own.clear)
+                field.own.clear();
+            break;
+        }
+    }
+    setWindowTitle(QStringLiteral("新建  ") + m_setup.noun);
+}
+
+void RecordEditor::showRecord(int id)
+{
+    setWindowTitle(m_setup.noun + QStringLiteral("  属性"));
+    QStringList values;
+    if (!dmeDatabase || !dmeDatabase->LoadRecordValues(values, m_setup.recordSql, id))
+        return;
+    for (const Field& field : std::as_const(m_fields)) {
+        const QString value = RecordValues::value(values, QLatin1String(field.column)).trimmed();
+        switch (field.kind) {
+        case Field::Name:
+        case Field::Text:
+            static_cast<QLineEdit*>(field.control)->setText(value);
+            break;
+        case Field::Memo:
+            static_cast<QPlainTextEdit*>(field.control)->setPlainText(value);
+            break;
+        case Field::Amount:
+            static_cast<QLineEdit*>(field.control)->setText(value.isEmpty() ? field.emptyShown : value);
+            break;
+        case Field::Keyword:
+            selectStoredKey(static_cast<QComboBox*>(field.control), value, field.label);
+            break;
+        case Field::Reference:
+            showStoredReference(static_cast<QComboBox*>(field.control), value, field.label, field.name);
+            break;
+        case Field::Choice: {
+            // An empty value is the first entry; a number outside the list leaves no choice.
+            auto* combo = static_cast<QComboBox*>(field.control);
+            qint64 index = 0;
+            if (!value.isEmpty() && !DbConversions::parseWholeNumber(value, &index)) {
+                ShowInfoMessage(QStringLiteral("%1“%2”的“%3”数据“%4”不是有效的编号，无法显示。")
+                                    .arg(m_setup.noun, nameAsTyped(), field.label, value));
+                index = -1;
+            }
+            combo->setCurrentIndex(index >= 0 && index < combo->count() ? int(index) : -1);
+            break;
+        }
+        case Field::Flag:
+            static_cast<QCheckBox*>(field.control)->setChecked(value.toLower() == QLatin1String("true"));
+            break;
+        case Field::InvalidFlag:
+            static_cast<QCheckBox*>(field.control)->setChecked(value == QStringLiteral("无效"));
+            break;
+        case Field::Own:
+            if (field.own.show)
+                field.own.show(value);
+            break;
+        }
+    }
+}
+
+bool RecordEditor::nameGiven()
+{
+    if (!nameAsTyped().trimmed().isEmpty())
+        return true;
+    ShowInfoMessage(QStringLiteral("%1%2不允许为空，请输入%1%2并重试......").arg(m_setup.noun, m_setup.nameWhat));
+    return false;
+}
+
+bool RecordEditor::nameUnique(const SqlCondition& sameName, const QString& clash)
+{
+    bool failed = false;
+    if (!anotherRecordMatches(sameName, &failed))
+        return !failed;
+    const QString editing = (m_recordId < 0 ? QStringLiteral("正在新建的") : QStringLiteral("正在保存的")) + m_setup.noun;
+    ShowInfoMessage(QStringLiteral("%1“%2”%3已经存在，可能存在数据重复，请检查后重试......")
+                        .arg(editing, nameAsTyped().trimmed(), clash));
+    return false;
+}
+
+bool RecordEditor::fieldsValid()
+{
+    for (const Field& field : std::as_const(m_fields)) {
+        if (field.need != Need::Required)
+            continue;
+        auto* combo = static_cast<QComboBox*>(field.control);
+        if (combo->currentIndex() < 0 || combo->currentData().toInt() == NoneId) {
+            ShowInfoMessage(QStringLiteral("必须为%1指定“%2”，请重试...").arg(m_setup.noun, field.label));
+            return false;
+        }
+    }
+    // Amounts as the data layer will store them exactly: "1.2.3" would fail the write, and an
+    // amount too large would be stored rounded.
+    for (const Field& field : std::as_const(m_fields))
+        if (field.kind == Field::Amount && !AmountField::readForSave(static_cast<QLineEdit*>(field.control), field.label))
+            return false;
+    return true;
+}
+
+bool RecordEditor::validateRecord()
+{
+    return nameGiven() && fieldsValid() && keywordCombosChosen();
+}
+
+QStringList RecordEditor::recordValues() const
+{
+    QStringList values;
+    auto text = [](const QString& t) {
+        const QString v = t.trimmed();
+        return v.isEmpty() ? RecordValues::NullValue : v;
+    };
+    for (const Field& field : std::as_const(m_fields)) {
+        QString value;
+        switch (field.kind) {
+        case Field::Name:
+        case Field::Text:
+            value = text(static_cast<QLineEdit*>(field.control)->text());
+            break;
+        case Field::Memo:
+            value = text(static_cast<QPlainTextEdit*>(field.control)->toPlainText());
+            break;
+        case Field::Amount:
+            value = AmountField::storedText(static_cast<QLineEdit*>(field.control));
+            break;
+        case Field::Keyword:
+        case Field::Reference:
+            value = QString::number(keyChosen(static_cast<QComboBox*>(field.control)));
+            break;
+        case Field::Choice: {
+            const int index = static_cast<QComboBox*>(field.control)->currentIndex();
+            value = QString::number(index >= 0 ? index : 0);
+            break;
+        }
+        case Field::Flag:
+            value = static_cast<QCheckBox*>(field.control)->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+            break;
+        case Field::InvalidFlag:
+            value = static_cast<QCheckBox*>(field.control)->isChecked() ? QStringLiteral("无效") : QStringLiteral("有效");
+            break;
+        case Field::Own: {
+            const std::optional<QString> stored = field.own.store ? field.own.store() : std::nullopt;
+            if (!stored)
+                continue;
+            value = *stored;
+            break;
+        }
+        }
+        RecordValues::setValue(values, QLatin1String(field.column), value);
+    }
+    return values;
+}
+
+int RecordEditor::keyChosen(const QComboBox* combo)
+{
+    return combo->currentIndex() >= 0 ? combo->currentData().toInt() : NoneId;
+}
+
+bool RecordEditor::saveRecord(int& key, QStringList& values)
+{
+    return m_setup.save && (dmeDatabase->*m_setup.save)(key, values);
+}
+
+// ---- making the controls ----
+
+QGroupBox* RecordEditor::newGroup(const QString& caption, const char* name)
+{
+    auto* box = new QGroupBox(caption, this);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+QLineEdit* RecordEditor::newEdit(QWidget* parent, const char* name)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+QComboBox* RecordEditor::newCombo(QWidget* parent, const char* name, int minimumWidth)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setMinimumWidth(minimumWidth);
+    return combo;
+}
+
+QPlainTextEdit* RecordEditor::newMemo(QWidget* parent, const char* name)
+{
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(QLatin1String(name));
+    memo->setTabChangesFocus(true);
+    return memo;
+}
+
+QLabel* RecordEditor::placeField(QGridLayout* grid, int row, const QString& caption, QWidget* control, const Placing& how)
+{
+    auto* label = new QLabel(caption, control->parentWidget());
+    if (how.labelName)
+        label->setObjectName(QLatin1String(how.labelName));
+    label->setBuddy(control);
+    // A memo's label stays beside its first line.
+    grid->addWidget(label, row, how.column, qobject_cast<QPlainTextEdit*>(control) ? Qt::AlignTop : Qt::Alignment());
+    grid->addWidget(control, row, how.column + 1, 1, how.span);
+    if (how.data)
+        addDataControl(control, how.labelFollows ? label : nullptr);
+    return label;
+}
+
+void RecordEditor::layOutEditor(std::initializer_list<QGroupBox*> boxes, QTabWidget* pages)
+{
+    auto* steps = new QVBoxLayout;
+    steps->addWidget(SpeedButton1);
+    steps->addWidget(SpeedButton2);
+    steps->addStretch(1);
+    auto* upper = new QHBoxLayout;
+    for (QGroupBox* box : boxes)
+        upper->addWidget(box, 1);
+    upper->addLayout(steps);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addLayout(upper);
+    layout->addWidget(pages, 1);
 }
 
 RecordEditor::KeywordCombo* RecordEditor::keywordEntry(QComboBox* combo)

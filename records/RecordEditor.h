@@ -10,16 +10,21 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 class ChildActivation;
+class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 enum class TKeywordTable;
 class QToolButton;
+class SubListPage;
 class TListView;
 class TdmeDatabase;
 
@@ -45,22 +50,36 @@ class TdmeDatabase;
 //   each load selects the record there and enables them as far as there are rows before / after.
 // - A record marked invalid is shown read-only (EnableEditing(false)).
 //
+// The record's fields are declared once, in the constructor, after their controls are made: each
+// names its column, its control and its kind (textField, memoField, amountField, keywordField with
+// its keyword table, referenceField, choiceField, flagField, invalidFlag; nameField is the text
+// field that names the record; ownField one shown and stored its own way). From the declarations,
+// in their order, the base
+// - marks the record modified on the user's own edits of each kind (see above);
+// - empties the fields for a new record (clearFields) and shows a stored record's values,
+//   reporting a stored key that is no number (showRecord reads Setup::recordSql);
+// - validates: the name must not be empty, required choices must be made ("必须为…指定“…”"),
+//   amounts must read as amounts the money columns hold, every keyword combo needs a choice;
+// - writes each field's value under its column (recordValues) and saves through Setup::save.
+// An editor overrides these only for checks of its own (validateRecord), calling the base's parts.
+//
 // Extension points for an editor built on it (TfrmCustomerProperty is the worked example):
 // - the constructor's Setup: form name, the record's noun for the questions ("客户"), the owner
-//   list window's form class and list name (for previous/next);
+//   list window's form class and list name (for previous/next), what the name field is called
+//   ("名称"), the statement that reads one record, the TdmeDatabase save routine;
 // - a public Load<Kind>(int) that calls LoadRecord (openers call LoadRecord through
 //   IRecordWindow), and <Kind>Id() reading recordId();
-// - the overrides: nameAsTyped(); clearFields() (refill the keyword combos with
-//   refillKeywordCombos(), empty the fields, caption of a new record); showRecord(id) (read and
-//   show an existing record, caption of an existing one); afterLoad() (sub-lists, page 0);
-//   validateRecord() (messages shown here; anotherRecordMatches helps with duplicates);
-//   recordValues(); saveRecord() (the TdmeDatabase save routine); isRecordInvalid() and
-//   EnableEditing() (call the base, which switches every data control given to addDataControl);
+// - the field declarations, and the lower pages (makeRelatedPages, setSubLists): every load
+//   refills the sub-lists (a record never saved empties them) and shows the first page;
+//   EnableEditing switches them with the fields;
+// - the overrides: afterLoad(); validateRecord() (nameGiven, nameUnique, fieldsValid and
+//   keywordCombosChosen are its parts; messages shown here); saveRecord() (another way to store);
+//   EnableEditing() (calling the base);
 // - the question and message texts are built from the noun; override them where a kind words them
 //   otherwise (autoSaveFailedText for the sub-lists' silent save);
-// - helpers: watchEdit / watchMemo, addKeywordCombo + selectStoredKey, setRelatedPages (RefreshData
-//   keeps the active page), SaveBeforeAdding (the sub-lists' silent save before an add),
-//   ownerList().
+// - helpers: newEdit / newCombo / newMemo / placeField / layOutEditor for the controls,
+//   addKeywordCombo + selectStoredKey for a keyword combo that is no field of its own,
+//   SaveBeforeAdding (the sub-lists' silent save before an add), ownerList().
 class RecordEditor : public QWidget, public IRecordWindow, public IChildCommands, public ISavedNotify {
     Q_OBJECT
 public:
@@ -93,17 +112,25 @@ protected:
         QString noun;       // "客户"
         QString listForm;   // "TfrmCustomer"
         QString listName;   // "lvwCustomer"
+        QString nameWhat;   // "名称": what the name field is called after the noun
+        QString recordSql;  // reads one record, its key bound as :ID
+        bool (TdmeDatabase::*save)(int& key, QStringList& values) = nullptr;
     };
     RecordEditor(const Setup& setup, QWidget* parent);
 
-    virtual QString nameAsTyped() const = 0;
-    virtual void clearFields() = 0;
-    virtual void showRecord(int id) = 0;
+    // The name field's text as the user typed it.
+    virtual QString nameAsTyped() const;
+    // Empties every field (keyword combos refilled) and captions a new record.
+    virtual void clearFields();
+    // Reads the record (Setup::recordSql) and shows its fields.
+    virtual void showRecord(int id);
     virtual void afterLoad() {}
-    virtual bool validateRecord() = 0;
-    virtual QStringList recordValues() const = 0;
-    virtual bool saveRecord(int& key, QStringList& values) = 0;
-    virtual bool isRecordInvalid() const { return false; }
+    // The name given, required choices made, amounts readable, every keyword combo chosen.
+    virtual bool validateRecord();
+    virtual QStringList recordValues() const;
+    virtual bool saveRecord(int& key, QStringList& values);
+    // The invalid flag is checked.
+    virtual bool isRecordInvalid() const;
     virtual void EnableEditing(bool enabled);
 
     virtual QString loadQuestionText() const;
@@ -111,6 +138,86 @@ protected:
     virtual QString closeQuestionText() const;
     virtual QString closeSaveFailedText() const;
     virtual QString autoSaveFailedText() const { return closeSaveFailedText(); }
+
+    // ---- the fields ----
+    enum class Need { Optional, Required };
+    // A keyword table a combo is filled from; a new entry is created in it by name. afterChoice
+    // runs after every choice of the user.
+    struct KeywordSource {
+        TKeywordTable table;
+        QString tableName; // "CustomerType"
+        QString label;     // for the new entry and the missing choice: "客户分类"
+        std::function<void()> afterChoice = {};
+    };
+    // The text field that names the record ("Name", "Subject").
+    void nameField(const char* column, QLineEdit* edit);
+    // Trimmed text; an empty one is stored as no value.
+    void textField(const char* column, QLineEdit* edit);
+    void memoField(const char* column, QPlainTextEdit* memo);
+    // An amount (AmountField): an empty stored value shows emptyShown, a new record "0.00"; a save
+    // refuses what no money column holds, naming label.
+    void amountField(const char* column, QLineEdit* edit, const QString& label, const QString& emptyShown);
+    // The key of a keyword row; label names the field in a load message.
+    void keywordField(const char* column, QComboBox* combo, const QString& label, KeywordSource source,
+                      Need need = Need::Optional);
+    // A record picker and what a record picked (or preset) brings along, such as the combos of
+    // the records that belong to it.
+    struct Picker {
+        QString form;
+        std::function<void(int key)> picked;
+    };
+    // The key of another record, chosen through picker in a record combo (addRecordCombo); name
+    // reads its name. Without a picker the editor handles the choice itself.
+    void referenceField(const char* column, QComboBox* combo, const QString& label, QString (TdmeDatabase::*name)(int),
+                        Need need = Need::Optional, Picker picker = {});
+    // An opener's preset of a reference field: the record of that key, and what it brings along.
+    void presetReference(QComboBox* combo, int key);
+    // The index of the entry chosen in a fixed list; an empty value is the first entry.
+    void choiceField(const char* column, QComboBox* combo, const QString& label);
+    // A yes/no column: stored "1" or "0".
+    void flagField(const char* column, QCheckBox* box);
+    // The status column: "无效" while checked, else "有效"; a checked record is shown read-only.
+    void invalidFlag(const char* column, QCheckBox* box);
+    // A field no kind above describes: clear empties it for a new record, show takes the stored
+    // value (trimmed), store answers the value to write or, empty, writes none.
+    struct OwnWay {
+        std::function<void()> clear;
+        std::function<void(const QString& stored)> show;
+        std::function<std::optional<QString>()> store;
+    };
+    void ownField(const char* column, OwnWay way);
+    // The key of the entry chosen, NoneId without a choice.
+    static int keyChosen(const QComboBox* combo);
+    // The validation of the declarations without the keyword combos: required choices, amounts.
+    bool fieldsValid();
+    // The name field is not empty; otherwise says so and answers false.
+    bool nameGiven();
+    // No other record matches the statement (selecting IDs, see anotherRecordMatches); otherwise
+    // says "正在新建的<noun>“<name>”<clash>已经存在…" (or 正在保存的) and answers false, as it does
+    // when the statement cannot run.
+    bool nameUnique(const SqlCondition& sameName, const QString& clash);
+    // The lower pages' sub-lists: each load refills them all and shows the first page; EnableEditing
+    // switches them, except those kept usable on an invalid record.
+    void setSubLists(const QList<SubListPage*>& pages, const QList<SubListPage*>& keptUsable = {});
+
+    // ---- making the controls ----
+    QGroupBox* newGroup(const QString& caption, const char* name);
+    QLineEdit* newEdit(QWidget* parent, const char* name);
+    QComboBox* newCombo(QWidget* parent, const char* name, int minimumWidth = 120);
+    QPlainTextEdit* newMemo(QWidget* parent, const char* name);
+    // A labelled control in a grid row; the label names it for the user (a memo's beside its first
+    // line). What follows EnableEditing is told by how.
+    struct Placing {
+        int column = 0;
+        int span = 1;
+        const char* labelName = nullptr;
+        bool data = true;           // the control follows EnableEditing
+        bool labelFollows = true;   // its label with it
+    };
+    QLabel* placeField(QGridLayout* grid, int row, const QString& caption, QWidget* control, const Placing& how);
+    // The editor's layout: the group boxes side by side with the previous/next buttons, the lower
+    // pages below.
+    void layOutEditor(std::initializer_list<QGroupBox*> boxes, QTabWidget* pages);
 
     // ---- helpers ----
     void setModified(bool modified = true) { m_modified = modified; }
@@ -172,6 +279,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Field {
+        enum Kind { Name, Text, Memo, Amount, Keyword, Reference, Choice, Flag, InvalidFlag, Own };
+        const char* column;
+        Kind kind;
+        QWidget* control;
+        QString label = {};
+        QString emptyShown = {};
+        QString (TdmeDatabase::*name)(int) = nullptr;
+        Need need = Need::Optional;
+        std::function<void(int key)> picked = {};
+        OwnWay own = {};
+    };
+    void addField(Field field) { m_fields.append(std::move(field)); }
+    void watchFlag(QCheckBox* box);
+    const Field* fieldOf(Field::Kind kind) const;
+
     struct KeywordCombo {
         QComboBox* combo;
         QString label;
@@ -190,6 +313,9 @@ private:
     bool m_loading = false; // fields are being filled by a load
     bool m_busy = false;    // a load runs (its question may be open)
     bool m_saveFailedInDatabase = false;
+    QList<Field> m_fields;
+    QList<SubListPage*> m_subLists;
+    QList<SubListPage*> m_keptUsable;
     QList<KeywordCombo> m_keywordCombos;
     QList<QComboBox*> m_recordCombos;
     QList<QPair<QWidget*, QLabel*>> m_dataControls;

@@ -61,16 +61,7 @@ public:
     QTabWidget* pclRelated;
 
 protected:
-    QString nameAsTyped() const override;
-    void clearFields() override;
-    void showRecord(int id) override;
-    void afterLoad() override;
     bool validateRecord() override;
-    QStringList recordValues() const override;
-    bool saveRecord(int& key, QStringList& values) override;
-    bool isRecordInvalid() const override;
-    void EnableEditing(bool enabled) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     SubListPage* ActionPlanPage;
@@ -81,10 +72,5 @@ private:
     QToolButton* tbnFinishActionPlan;
 
     void buildSubLists();
-    QList<SubListPage*> subLists() const;
-
-    // cbxCustomer holds the customer (when key > 0 and not NoneId) and "-- 选择 --"; item 0 chosen.
-    void setCustomerEntry(int key, const QString& name);
     void cbxCustomerSelect(int index);
-    void checkBoxClick();
 };

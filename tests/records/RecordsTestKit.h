@@ -12,6 +12,7 @@
 #include "StatusText.h"
 #include "TestProgramFolder.h"
 #include "WindowInterfaces.h"
+#include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <initializer_list>
 
 namespace RecordsTestKit {
 
@@ -229,6 +231,56 @@ void closeWindowsAndDatabase(Folder& folder)
     Clock::reset();
     folder.reset();
 }
+
+// The fixture of a list window's test (Window: TfrmCustomer, TfrmProject...): a fresh database on
+// 2026-03-10 15:00 with the test's rows, the main window's status text caught in m_status, the
+// window shown at 1000 x 600; the texts of its list's first column.
+template <class Window>
+class ListWindowFixture {
+protected:
+    Window* m_window = nullptr;
+    QString m_status;
+    QScopedPointer<TestProgramFolder> m_folder;
+
+    TListView* list() { return m_window->listView(); }
+    QStringList names() { return columnTexts(list()); }
+    QStringList sortedNames()
+    {
+        QStringList n = names();
+        n.sort();
+        return n;
+    }
+    int rowOf(const QString& name) { return int(names().indexOf(name)); }
+
+    // Opens the database, runs rows (statements) on it and shows the window; withReferenceData
+    // also opens the reference databases first. A failure fails the running test.
+    void openListWindow(const QString& rows, bool withReferenceData = false)
+    {
+        openFreshDatabase(m_folder, QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
+        if (QTest::currentTestFailed())
+            return;
+        if (withReferenceData) {
+            DataModuleResourceData = new TDataModuleResourceData;
+            DataModuleResourceData->DataModuleCreate();
+        }
+        exec(rows);
+        if (QTest::currentTestFailed())
+            return;
+        m_status.clear();
+        SetStatusTextSink([this](const QString& text) { m_status = text; });
+        m_window = new Window;
+        m_window->resize(1000, 600);
+        m_window->show();
+    }
+    // Closes everything; the stand-ins the test registered under those forms go too.
+    void closeListWindow(std::initializer_list<const char*> stubForms = {})
+    {
+        for (const char* form : stubForms)
+            WindowRegistry::unregisterForm(QLatin1String(form));
+        closeWindowsAndDatabase(m_folder);
+        m_window = nullptr;
+    }
+};
 
 // What an opener preset in a new action before showing the action editor.
 struct ActionPresets {

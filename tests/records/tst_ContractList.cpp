@@ -33,20 +33,10 @@ using namespace RecordsTestKit;
 
 // The contract list window: its views, payments (also from two connections at once), delete and
 // search against a small fixture; and a user's way from a project to a paid contract.
-class TestContractList : public QObject {
+class TestContractList : public QObject, ListWindowFixture<TfrmContract> {
     Q_OBJECT
 
-    TfrmContract* m_window = nullptr;
-    QString m_status;
-
-    TListView* list() { return m_window->listView(); }
-    QStringList codes()
-    {
-        QStringList s = columnTexts(list());
-        s.sort();
-        return s;
-    }
-    int rowOf(const QString& code) { return int(columnTexts(list()).indexOf(code)); }
+    QStringList codes() { return sortedNames(); }
 
     // 付款 on the contract's row with the amount typed into the payment dialog; OK or Cancel.
     void pay(const QString& code, const QString& amount, bool ok = true)
@@ -81,34 +71,25 @@ private slots:
 
     void init()
     {
-        openFreshDatabase(m_folder, QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
-        if (QTest::currentTestFailed())
-            return;
-        DataModuleResourceData = new TDataModuleResourceData;
-        DataModuleResourceData->DataModuleCreate();
         // HT-003's customer and project are gone and its received amount was never filled;
         // HT-004 received more than its amount.
-        exec("INSERT INTO Customer(ID, Name, Type, Trade, Area) VALUES(1, '甲公司', 1, 1, 1), (2, 'O''Brien 贸易', 1, 1, 1);"
-             "INSERT INTO CorrMan(ID, Name, Customer) VALUES(1, '张三', 1), (2, '李四', 2);"
-             "INSERT INTO Project(ID, Subject, Customer, CorrMan, Process, Probability, Type) VALUES"
-             "(1, '办公系统', 1, 1, 2, 1, 1), (2, '机房改造', 2, 2, 2, 1, 1);"
-             "INSERT INTO Contract(ID, Subject, Code, Type, Customer, Project, PayMethod, TotalMoney, Payed, SignDate, Remark) VALUES"
-             "(1, '办公系统一期', 'HT-001', 2, 1, 1, 2, 2000, 2000, '2026-02-10 00:00:00', '已结清'),"
-             "(2, '机房合同', 'HT-002', 3, 2, 2, 2, 2000, 0, '2026-02-11 00:00:00', 'O''Brien 的机房'),"
-             "(3, '散单', 'HT-003', 2, 9, 99, 2, 50, NULL, NULL, NULL),"
-             "(4, '%超额', 'HT-004', 4, 1, 1, 2, 100, 150, '2026-02-12 09:30:00', NULL);"
-             "INSERT INTO ContractProduct(Contract, Product, ProductName, Price, Quantity, TotalMoney) VALUES"
-             "(2, 1, '服务器', 1000, 2, 2000);");
-        m_status.clear();
-        SetStatusTextSink([this](const QString& text) { m_status = text; });
-        m_window = new TfrmContract;
-        m_window->resize(1000, 600);
-        m_window->show();
+        openListWindow(
+            "INSERT INTO Customer(ID, Name, Type, Trade, Area) VALUES(1, '甲公司', 1, 1, 1), (2, 'O''Brien 贸易', 1, 1, 1);"
+            "INSERT INTO CorrMan(ID, Name, Customer) VALUES(1, '张三', 1), (2, '李四', 2);"
+            "INSERT INTO Project(ID, Subject, Customer, CorrMan, Process, Probability, Type) VALUES"
+            "(1, '办公系统', 1, 1, 2, 1, 1), (2, '机房改造', 2, 2, 2, 1, 1);"
+            "INSERT INTO Contract(ID, Subject, Code, Type, Customer, Project, PayMethod, TotalMoney, Payed, SignDate, Remark) VALUES"
+            "(1, '办公系统一期', 'HT-001', 2, 1, 1, 2, 2000, 2000, '2026-02-10 00:00:00', '已结清'),"
+            "(2, '机房合同', 'HT-002', 3, 2, 2, 2, 2000, 0, '2026-02-11 00:00:00', 'O''Brien 的机房'),"
+            "(3, '散单', 'HT-003', 2, 9, 99, 2, 50, NULL, NULL, NULL),"
+            "(4, '%超额', 'HT-004', 4, 1, 1, 2, 100, 150, '2026-02-12 09:30:00', NULL);"
+            "INSERT INTO ContractProduct(Contract, Product, ProductName, Price, Quantity, TotalMoney) VALUES"
+            "(2, 1, '服务器', 1000, 2, 2000);",
+            true);
     }
     void cleanup()
     {
-        closeWindowsAndDatabase(m_folder);
-        m_window = nullptr;
+        closeListWindow();
     }
 
     void views_data()
@@ -471,9 +452,6 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("KELVRAY_SHOTS"))
             main->grab().save(qEnvironmentVariable("KELVRAY_SHOTS") + QStringLiteral("/contracts.png"));
     }
-
-private:
-    QScopedPointer<TestProgramFolder> m_folder;
 };
 
 KELVRAY_TEST_MAIN(TestContractList)

@@ -62,21 +62,9 @@ public:
 
 // The customer list window driven through its tabs, list, header, toolbar and commands, checked
 // against the database and the main window's status text.
-class TestCustomerList : public QObject {
+class TestCustomerList : public QObject, ListWindowFixture<TfrmCustomer> {
     Q_OBJECT
 
-    TfrmCustomer* m_window = nullptr;
-    QString m_status;
-
-    TListView* list() { return m_window->listView(); }
-    QStringList names() { return columnTexts(list()); }
-    QStringList sortedNames()
-    {
-        QStringList n = names();
-        n.sort();
-        return n;
-    }
-    int rowOf(const QString& name) { return int(names().indexOf(name)); }
     void showAll() { clickTab(m_window->TabControl1, 4); }
 
 private slots:
@@ -84,11 +72,8 @@ private slots:
 
     void init()
     {
-        openFreshDatabase(m_folder, QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
-        if (QTest::currentTestFailed())
-            return;
         // Recent: a day is counted from midnight. 丁公司's area row does not exist.
-        QVERIFY(dmeDatabase->ADOConnection1.executeScript(
+        openListWindow(
             "INSERT INTO Trade(ID, Name) VALUES(2, '软件');"
             "INSERT INTO Customer(ID, Name, Type, Trade, Area, Status, WebURL, Remark, CreatedTime, UpdatedTime) VALUES"
             "(1, '甲公司', 3, 2, 2, '有效', 'www.jia.com', '老客户', '2026-03-06 00:00:01', '2026-03-06 00:00:01'),"
@@ -98,19 +83,11 @@ private slots:
             "(5, '戊公司', 5, 2, 2, '有效', NULL, NULL, '2026-03-05 00:00:00', '2026-03-05 00:00:00');"
             "INSERT INTO CorrMan(ID, Name, Customer) VALUES(1, '张三', 1);"
             "INSERT INTO Action_1(ID, Subject, DoDate, Customer, Method, RedoMode, FatherID) VALUES"
-            "(1, '报价', '2026-03-08 10:00:00', 1, 2, 0, -1), (2, '初访', '2026-02-01 09:00:00', 1, 3, 0, -1);"));
-        m_status.clear();
-        SetStatusTextSink([this](const QString& text) { m_status = text; });
-        m_window = new TfrmCustomer;
-        m_window->resize(1000, 600);
-        m_window->show();
+            "(1, '报价', '2026-03-08 10:00:00', 1, 2, 0, -1), (2, '初访', '2026-02-01 09:00:00', 1, 3, 0, -1);");
     }
     void cleanup()
     {
-        for (const char* form : {"TfrmExport", "TfrmCommunicationTools"})
-            WindowRegistry::unregisterForm(QLatin1String(form));
-        closeWindowsAndDatabase(m_folder);
-        m_window = nullptr;
+        closeListWindow({"TfrmExport", "TfrmCommunicationTools"});
         StubDialog::shown.clear();
     }
 
@@ -517,9 +494,6 @@ private slots:
         QVERIFY2(m_window, main->ActiveChild() ? main->ActiveChild()->metaObject()->className() : "none");
         QVERIFY(m_window->isVisible());
     }
-
-private:
-    QScopedPointer<TestProgramFolder> m_folder;
 };
 
 KELVRAY_TEST_MAIN(TestCustomerList)

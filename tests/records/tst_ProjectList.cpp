@@ -37,20 +37,10 @@ using namespace RecordsTestKit;
 
 // The project list window, its search and the project and contract pickers against a small
 // fixture; and the way a user goes from the catalogue to the projects in the main window.
-class TestProjectList : public QObject {
+class TestProjectList : public QObject, ListWindowFixture<TfrmProject> {
     Q_OBJECT
 
-    TfrmProject* m_window = nullptr;
-    QString m_status;
-
-    TListView* list() { return m_window->listView(); }
-    QStringList subjects()
-    {
-        QStringList s = columnTexts(list());
-        s.sort();
-        return s;
-    }
-    int rowOf(const QString& subject) { return int(columnTexts(list()).indexOf(subject)); }
+    QStringList subjects() { return sortedNames(); }
 
 private slots:
     void initTestCase()
@@ -61,36 +51,27 @@ private slots:
 
     void init()
     {
-        openFreshDatabase(m_folder, QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
-        if (QTest::currentTestFailed())
-            return;
-        DataModuleResourceData = new TDataModuleResourceData;
-        DataModuleResourceData->DataModuleCreate();
         // 丁's customer is gone; 戊 names a process row that does not exist.
-        exec("INSERT INTO Customer(ID, Name, Type, Trade, Area) VALUES(1, '甲公司', 1, 1, 1), (2, 'O''Brien 贸易', 1, 1, 1);"
-             "INSERT INTO CorrMan(ID, Name, Customer) VALUES(1, '张三', 1), (2, '李四', 2);"
-             "INSERT INTO Project(ID, Subject, Customer, CorrMan, Process, Probability, Premoney, Status, Remark, StartTime) VALUES"
-             "(1, '办公系统', 1, 1, 2, 3, 50000, '', '第一期', '2026-01-05 00:00:00'),"
-             "(2, '%系统升级', 2, 2, 1, 2, 800, '有效', NULL, '2026-02-01 00:00:00'),"
-             "(3, '网络改造', 1, 1, 3, 4, 0, NULL, '等预算', '2026-02-03 00:00:00'),"
-             "(4, '''丁'' OR ''1''=''1', 9, NULL, 4, 1, 10, NULL, NULL, '2026-02-04 00:00:00'),"
-             "(5, '机房', 2, 2, 7, 1, NULL, NULL, 'O''Brien 的机房', '2026-02-05 00:00:00'),"
-             "(6, '旧项目', 1, NULL, 5, 1, NULL, NULL, NULL, '2026-02-06 00:00:00');"
-             "INSERT INTO ProjectCustomer(Project, Customer, Importance) VALUES(1, 2, 1);"
-             "INSERT INTO Contract(ID, Subject, Code, Customer, Project, TotalMoney, Payed, SignDate) VALUES"
-             "(1, '办公系统一期', 'HT-001', 1, 1, 1000, 400, '2026-02-10 00:00:00'),"
-             "(2, '机房合同', 'HT-002', 2, 5, 300, 300, '2026-02-11 00:00:00'),"
-             "(3, '散单', 'HT-003', 9, 99, 50, 0, NULL);");
-        m_status.clear();
-        SetStatusTextSink([this](const QString& text) { m_status = text; });
-        m_window = new TfrmProject;
-        m_window->resize(1000, 600);
-        m_window->show();
+        openListWindow(
+            "INSERT INTO Customer(ID, Name, Type, Trade, Area) VALUES(1, '甲公司', 1, 1, 1), (2, 'O''Brien 贸易', 1, 1, 1);"
+            "INSERT INTO CorrMan(ID, Name, Customer) VALUES(1, '张三', 1), (2, '李四', 2);"
+            "INSERT INTO Project(ID, Subject, Customer, CorrMan, Process, Probability, Premoney, Status, Remark, StartTime) VALUES"
+            "(1, '办公系统', 1, 1, 2, 3, 50000, '', '第一期', '2026-01-05 00:00:00'),"
+            "(2, '%系统升级', 2, 2, 1, 2, 800, '有效', NULL, '2026-02-01 00:00:00'),"
+            "(3, '网络改造', 1, 1, 3, 4, 0, NULL, '等预算', '2026-02-03 00:00:00'),"
+            "(4, '''丁'' OR ''1''=''1', 9, NULL, 4, 1, 10, NULL, NULL, '2026-02-04 00:00:00'),"
+            "(5, '机房', 2, 2, 7, 1, NULL, NULL, 'O''Brien 的机房', '2026-02-05 00:00:00'),"
+            "(6, '旧项目', 1, NULL, 5, 1, NULL, NULL, NULL, '2026-02-06 00:00:00');"
+            "INSERT INTO ProjectCustomer(Project, Customer, Importance) VALUES(1, 2, 1);"
+            "INSERT INTO Contract(ID, Subject, Code, Customer, Project, TotalMoney, Payed, SignDate) VALUES"
+            "(1, '办公系统一期', 'HT-001', 1, 1, 1000, 400, '2026-02-10 00:00:00'),"
+            "(2, '机房合同', 'HT-002', 2, 5, 300, 300, '2026-02-11 00:00:00'),"
+            "(3, '散单', 'HT-003', 9, 99, 50, 0, NULL);",
+            true);
     }
     void cleanup()
     {
-        closeWindowsAndDatabase(m_folder);
-        m_window = nullptr;
+        closeListWindow();
     }
 
     void views_data()
@@ -490,9 +471,6 @@ private slots:
         QCOMPARE(windowAs<IRecordPicker>(contractPicker)->selectedName(), QStringLiteral("HT-002"));
         delete contractPicker;
     }
-
-private:
-    QScopedPointer<TestProgramFolder> m_folder;
 };
 
 KELVRAY_TEST_MAIN(TestProjectList)

@@ -49,21 +49,9 @@ public:
 
 // The contact list window driven through its tabs, selection combo, list and commands, checked
 // against the database.
-class TestRelatedManList : public QObject {
+class TestRelatedManList : public QObject, ListWindowFixture<TfrmRelatedMan> {
     Q_OBJECT
 
-    TfrmRelatedMan* m_window = nullptr;
-    QString m_status;
-
-    TListView* list() { return m_window->listView(); }
-    QStringList names() { return columnTexts(list()); }
-    QStringList sortedNames()
-    {
-        QStringList n = names();
-        n.sort();
-        return n;
-    }
-    int rowOf(const QString& name) { return int(names().indexOf(name)); }
     void showAll() { clickTab(m_window->TabControl1, 3); }
 
 private slots:
@@ -71,11 +59,8 @@ private slots:
 
     void init()
     {
-        openFreshDatabase(m_folder, QDateTime(QDate(2026, 3, 10), QTime(15, 0)));
-        if (QTest::currentTestFailed())
-            return;
         // 钱七's customer row is gone, 赵六 has none; 王五's rank and department rows are gone.
-        QVERIFY(dmeDatabase->ADOConnection1.executeScript(
+        openListWindow(
             "INSERT INTO Customer(ID, Name, Type, Trade, Area) VALUES(1, '甲公司', 1, 1, 1), (2, '乙公司', 1, 1, 1);"
             "INSERT INTO CorrMan(ID, Name, Customer, Personal, Main, Status, Rank, Department, Telephone, MobileTelephone, "
             "Email, Remark, CreatedTime, UpdatedTime) VALUES"
@@ -83,19 +68,11 @@ private slots:
             "(2, '李四', 1, 1, 0, NULL, 1, 1, NULL, NULL, NULL, NULL, '2026-01-01 08:00:00', '2026-01-01 08:00:00'),"
             "(3, '王五', 2, 0, 0, NULL, 99, 99, NULL, '137', NULL, '新客户', '2026-01-01 08:00:00', '2026-03-06 00:00:01'),"
             "(4, '赵六', NULL, 0, 0, '无效', 1, 1, NULL, NULL, NULL, NULL, '2026-03-05 23:59:59', '2026-03-05 23:59:59'),"
-            "(5, '钱七', 99, 1, 0, NULL, 1, 1, NULL, NULL, NULL, NULL, '2026-01-01 08:00:00', '2026-01-01 08:00:00');"));
-        m_status.clear();
-        SetStatusTextSink([this](const QString& text) { m_status = text; });
-        m_window = new TfrmRelatedMan;
-        m_window->resize(1000, 600);
-        m_window->show();
+            "(5, '钱七', 99, 1, 0, NULL, 1, 1, NULL, NULL, NULL, NULL, '2026-01-01 08:00:00', '2026-01-01 08:00:00');");
     }
     void cleanup()
     {
-        for (const char* form : {"TfrmPrintLetter", "TfrmCommunicationTools"})
-            WindowRegistry::unregisterForm(QLatin1String(form));
-        closeWindowsAndDatabase(m_folder);
-        m_window = nullptr;
+        closeListWindow({"TfrmPrintLetter", "TfrmCommunicationTools"});
         StubDialog::shown.clear();
     }
 
@@ -409,9 +386,6 @@ private slots:
         clickRow(list(), 0);
         QVERIFY(m_window->grab().save(path + QStringLiteral("/frmRelatedMan.png")));
     }
-
-private:
-    QScopedPointer<TestProgramFolder> m_folder;
 };
 
 KELVRAY_TEST_MAIN(TestRelatedManList)
