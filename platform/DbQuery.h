@@ -4,20 +4,22 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 
-#include <memory>
-
 #include "DbConversions.h"
+#include "NoCaseName.h"
 
 class DbConnection;
-struct sqlite3;
-struct sqlite3_stmt;
+struct DbCachedStatement;
 
 // A statement with named parameters (":ID"; one name may stand several times) on one connection.
 // open() runs a query and reads every row into memory, so no read stays open to hold a lock
-// against the other program's writes; exec() runs a statement that returns no rows.
+// against the other program's writes; exec() runs a statement that returns no rows. The statement
+// is compiled once per connection and text and kept there for the next run (DbStatementCache.h),
+// with the column kind of each parameter, so a statement run once per record costs its execution
+// and its bindings only: write values as parameters, never as literals in the text.
 //
 // Bound text is converted by the kind of the column it is bound to, so a value the column cannot
 // take fails the statement. The caller may state the column ("Table.Column"); otherwise it is taken
@@ -57,9 +59,8 @@ public:
 
     bool open();
     bool exec();
-    // Prepares the statement once and keeps it: each exec() or open() that follows binds the
-    // values then given and runs it again, until setSql(), setConnection() or the query's end.
-    // For one statement run many times in a row.
+    // Compiles the statement without running it, to learn early whether it is valid. Every run
+    // reuses the compiled statement the connection keeps, prepared or not.
     bool prepare();
     void close();
     bool isActive() const { return m_active; }
@@ -95,17 +96,19 @@ private:
         QString text;
         QVariant value;
         QString column; // "Table.Column" stated by the caller
+        QString name;
     };
+    void setBinding(const QString& name, Binding&& value);
+    const Binding* binding(const QString& name) const; // names compare without case
     bool run(bool wantRows);
-    bool prepareOn(sqlite3* db, sqlite3_stmt** statement);
+    void describeResult(DbCachedStatement* statement, int columnCount);
     QStringList statementTables();
-    ColumnKind kindOfBinding(const QString& parameter, const Binding& binding);
+    ColumnKind kindOfBinding(DbCachedStatement* statement, int index, const Binding& binding);
 
     DbConnection* m_connection = nullptr;
     QString m_sql;
-    std::shared_ptr<sqlite3_stmt> m_prepared; // kept by prepare()
-    sqlite3* m_preparedOn = nullptr;
-    QHash<QString, Binding> m_bindings; // lower-case name
+    // A statement binds a dozen values at most: kept in place, looked up by a short scan.
+    QVarLengthArray<Binding, 16> m_bindings;
     QStringList m_fieldNames;
     QVector<ColumnKind> m_fieldKinds;
     QList<QVector<QVariant>> m_rows;
