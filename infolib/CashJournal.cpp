@@ -162,7 +162,16 @@ bool remove(DbConnection* c, qint64 key, QString* error)
             *error = QStringLiteral("这条收支记录已经不存在，请刷新后重试！");
         return false;
     }
-    const QString dateText = read.text(0);
+    // The stored date-time in full: read as text, a midnight entry would come back as its date
+    // alone, which sorts before every entry of that day and moves the wrong balances.
+    bool dated = false;
+    const QDateTime stored = read.dateTime(0, &dated);
+    if (!dated) {
+        if (error)
+            *error = QStringLiteral("这条收支记录的日期无法识别！");
+        return false;
+    }
+    const QString dateText = DbConversions::canonicalDateTime(stored);
     const Money amount = moneyFromText(read.text(1)) - moneyFromText(read.text(2));
     DbQuery del(c);
     del.setSql(QStringLiteral("DELETE FROM Financing WHERE FinancingID = :Key"));

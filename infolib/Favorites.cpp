@@ -14,6 +14,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Favorites {
 
 namespace {
@@ -23,6 +27,30 @@ bool fail(const QString& reason, QString* error)
     if (error)
         *error = reason;
     return false;
+}
+
+// A shortcut file is a few lines and a browser's bookmark file a few megabytes: the limits leave
+// room to spare and keep a huge file from filling memory.
+constexpr qint64 ShortcutFileLimit = 64 * 1024;
+constexpr qint64 BookmarkFileLimit = 64 * 1024 * 1024;
+
+// The whole of a regular file of at most limit bytes. Anything else found under the favourites
+// (a pipe, a device, a socket) is never read: opening a pipe waits for a writer that never comes.
+// The check is made on the opened file, so nothing can be put in the file's place in between.
+bool readRegularFile(const QString& path, qint64 limit, QByteArray* bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QFile file;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit;
+    if (!regular || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    *bytes = file.read(limit + 1);
+    return bytes->size() <= limit && file.error() == QFileDevice::NoError;
 }
 
 // The address of an internet-shortcut text, or empty.
@@ -63,20 +91,18 @@ Found readInternetShortcuts(const QString& folder)
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info(path);
-        if (info.isSymLink())
+        // Shortcut files only: regular files named "*.url", never a link out of the folder.
+        if (info.isSymLink() || !info.isFile() || !info.fileName().endsWith(QLatin1String(".url"), Qt::CaseInsensitive))
             continue;
-        QString text;
-        if (!TextFiles::readText(path, &text)) {
+        QByteArray bytes;
+        if (!readRegularFile(path, ShortcutFileLimit, &bytes)) {
             found.skipped << path;
             continue;
         }
-        const QString url = shortcutUrl(text);
+        const QString url = shortcutUrl(TextFiles::decode(bytes));
         if (url.isEmpty())
             continue;
-        QString name = info.fileName();
-        if (name.endsWith(QLatin1String(".url"), Qt::CaseInsensitive))
-            name.chop(4);
-        found.links.append({name, url});
+        found.links.append({info.fileName().chopped(4), url});
     }
     return found;
 }
@@ -85,10 +111,10 @@ bool readFirefoxPlaces(const QString& placesFile, QList<Link>* links, QString* e
 {
     QTemporaryDir copyDir;
     const QString copy = copyDir.filePath(QStringLiteral("places.sqlite"));
-    if (!copyDir.isValid() || !QFile::copy(placesFile, copy))
+    if (!copyDir.isValid() || !QFileInfo(placesFile).isFile() || !QFile::copy(placesFile, copy))
         return fail(QStringLiteral("无法读取文件：") + placesFile, error);
     // Recent changes may still sit in the browser's write-ahead log.
-    if (QFile::exists(placesFile + QStringLiteral("-wal")))
+    if (QFileInfo(placesFile + QStringLiteral("-wal")).isFile())
         QFile::copy(placesFile + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(copy.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -122,11 +148,11 @@ bool readFirefoxPlaces(const QString& placesFile, QList<Link>* links, QString* e
 
 bool readChromiumBookmarks(const QString& bookmarksFile, QList<Link>* links, QString* error)
 {
-    QFile file(bookmarksFile);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!readRegularFile(bookmarksFile, BookmarkFileLimit, &bytes))
         return fail(QStringLiteral("无法读取文件：") + bookmarksFile, error);
     QJsonParseError parse;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parse);
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject())
         return fail(QStringLiteral("无法读取文件：") + bookmarksFile, error);
     const QJsonObject roots = doc.object().value(QLatin1String("roots")).toObject();

@@ -18,9 +18,11 @@ struct Found {
     QStringList skipped; // files that could not be read
 };
 
-// Internet-shortcut files in a folder tree: each file read as an INI file whose section
-// "[InternetShortcut]" (any letter case) gives the address in "URL=". A file without it adds
-// nothing; links to elsewhere are not followed, so the walk stays inside the folder.
+// Internet-shortcut files in a folder tree: each regular file named "*.url" (any letter case) is
+// read as an INI file whose section "[InternetShortcut]" (any letter case) gives the address in
+// "URL=", and is named after the file without its extension. A file without it adds nothing; a
+// shortcut file too large to be one is skipped; other files, pipes, devices and links to
+// elsewhere are passed over, so the walk reads nothing but shortcuts inside the folder.
 Found readInternetShortcuts(const QString& folder);
 
 // The bookmarks of a Firefox profile (its "places.sqlite").

@@ -95,10 +95,13 @@ void layOutSearchWindow(QWidget* window, std::initializer_list<std::pair<const c
 
 void reportFound(int count, const QString& notFoundMessage, QWidget* parent)
 {
-    if (count > 0)
+    if (count > 0) {
         ShowStatusText(QStringLiteral("找到") + QString::number(count) + QStringLiteral("条符合条件的数据"));
-    else
-        Prompt::information(notFoundMessage, parent);
+        return;
+    }
+    // The count of an earlier search no longer describes the grid.
+    ShowStatusText(QString());
+    Prompt::information(notFoundMessage, parent);
 }
 
 void showDatabaseError(QWidget* parent, const QString& error)

@@ -34,8 +34,8 @@ QPushButton* newFindButton(QWidget* parent);
 void layOutSearchWindow(QWidget* window, std::initializer_list<std::pair<const char*, QComboBox*>> fields,
                         QPushButton* findButton, QWidget* grid);
 
-// How a search band reports its outcome: "找到N条符合条件的数据" in the status bar, or the window's
-// own message when nothing was found.
+// How a search band reports its outcome: "找到N条符合条件的数据" in the status bar, or, when
+// nothing was found, an empty status bar and the window's own message.
 void reportFound(int count, const QString& notFoundMessage, QWidget* parent);
 
 // Shows why the database refused; an empty reason means the routine that failed has already

@@ -75,6 +75,16 @@ InfoListPropertySpec webPropertySpec()
 constexpr int NameLength = 20;
 constexpr int AddressLength = 255;
 
+// A name as the column takes it: its first NameLength characters, a character outside the basic
+// plane counted as one and never cut in two.
+QString storableName(const QString& name)
+{
+    const QList<uint> chars = name.toUcs4();
+    if (chars.size() <= NameLength)
+        return name;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), NameLength);
+}
+
 } // namespace
 
 TfrmInfoWebURL::TfrmInfoWebURL(QWidget* parent)
@@ -94,7 +104,8 @@ TfrmInfoListProperty* TfrmInfoWebURL::createEditor()
 void TfrmInfoWebURL::recordDoubleClicked(int record)
 {
     const QString address = m_dataSet->text(record, QStringLiteral("WebURLAddress"));
-    if (!address.isEmpty() && !DesktopOpener::open(address))
+    if (!address.trimmed().isEmpty()
+        && DesktopOpener::openWebAddress(address, this) == DesktopOpener::WebOpen::Failed)
         Prompt::information(QStringLiteral("无法打开网址！"), this);
 }
 
@@ -124,6 +135,7 @@ void TfrmInfoWebURL::ImportFavorites()
     QString error;
     int added = 0;
     QStringList skipped = found.skipped;
+    QStringList shortened;
     if (c->Connect()) {
         DbTransaction t(c);
         bool ok = t.isActive();
@@ -147,13 +159,17 @@ void TfrmInfoWebURL::ImportFavorites()
                 continue;
             if (!ok)
                 break;
-            insert.bindPlainText(QStringLiteral("Name"), link.name.left(NameLength));
+            const QString name = storableName(link.name);
+            insert.bindPlainText(QStringLiteral("Name"), name);
             insert.bindPlainText(QStringLiteral("Address"), link.url);
             insert.bindInteger(QStringLiteral("Type"), type);
-            if (!(ok = insert.exec()))
+            if (!(ok = insert.exec())) {
                 error = insert.lastError();
-            else
+            } else {
                 ++added;
+                if (name != link.name)
+                    shortened << link.name;
+            }
         }
         if (ok && !t.commit()) {
             ok = false;
@@ -175,8 +191,14 @@ void TfrmInfoWebURL::ImportFavorites()
         showDatabaseError(this, error);
         return;
     }
+    QStringList notes;
     if (!skipped.isEmpty())
-        Prompt::information(QStringLiteral("以下收藏无法读取，没有导入：\n") + skipped.join(QLatin1Char('\n')), this);
+        notes << QStringLiteral("以下收藏无法读取，没有导入：\n") + skipped.join(QLatin1Char('\n'));
+    if (!shortened.isEmpty())
+        notes << QStringLiteral("以下收藏的名称超过%1个字，导入时只保留了前%1个字：\n").arg(NameLength)
+                     + shortened.join(QLatin1Char('\n'));
+    if (!notes.isEmpty())
+        Prompt::information(notes.join(QStringLiteral("\n\n")), this);
     ShowStatusText(QStringLiteral("导入") + QString::number(added) + QStringLiteral("条网址"));
 }
 
@@ -190,8 +212,10 @@ TfrmInfoWebURLProperty::TfrmInfoWebURLProperty(QWidget* parent)
 
 bool TfrmInfoWebURLProperty::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == LabeledEdit1 && event->type() == QEvent::MouseButtonDblClick && !LabeledEdit1->text().isEmpty()) {
-        DesktopOpener::open(LabeledEdit1->text());
+    if (watched == LabeledEdit1 && event->type() == QEvent::MouseButtonDblClick
+        && !LabeledEdit1->text().trimmed().isEmpty()) {
+        if (DesktopOpener::openWebAddress(LabeledEdit1->text(), this) == DesktopOpener::WebOpen::Failed)
+            Prompt::information(QStringLiteral("无法打开网址！"), this);
         return true;
     }
     return TfrmInfoListProperty::eventFilter(watched, event);

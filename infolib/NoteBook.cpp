@@ -20,31 +20,50 @@ bool fail(const QString& reason, QString* error)
     return false;
 }
 
-QByteArray deriveKey(const QString& password, const QString& storedHash)
+// The cost of the book's key is kept beside its password. A database made before that has no
+// such column, and a row written without it has none: such a book's key had the legacy cost.
+const QString CostColumn = QStringLiteral("KeyDerivation");
+
+struct Stored {
+    QString hash;
+    QString cost; // empty: the legacy cost
+};
+
+QByteArray deriveKey(const QString& password, const QString& storedHash, const PasswordHash::KeyCost& cost)
 {
     if (sodium_init() < 0)
         return {};
     static const unsigned char context[] = "Kelvray password book entries";
-    unsigned char salt[crypto_pwhash_SALTBYTES];
+    QByteArray salt(crypto_pwhash_SALTBYTES, Qt::Uninitialized);
     const QByteArray hashBytes = storedHash.toUtf8();
-    crypto_generichash(salt, sizeof salt, reinterpret_cast<const unsigned char*>(hashBytes.constData()),
-                       size_t(hashBytes.size()), context, sizeof context - 1);
-    QByteArray key(SecretBox::KeyBytes, Qt::Uninitialized);
-    const QByteArray pw = password.toUtf8();
-    if (crypto_pwhash(reinterpret_cast<unsigned char*>(key.data()), size_t(key.size()), pw.constData(),
-                      size_t(pw.size()), salt, crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0)
-        return {};
-    return key;
+    crypto_generichash(reinterpret_cast<unsigned char*>(salt.data()), size_t(salt.size()),
+                       reinterpret_cast<const unsigned char*>(hashBytes.constData()), size_t(hashBytes.size()), context,
+                       sizeof context - 1);
+    return PasswordHash::deriveKey(password, salt, cost, SecretBox::KeyBytes);
 }
 
-bool readStored(DbConnection* c, QString* stored, QString* error)
+bool hasCostColumn(DbConnection* c, bool* has, QString* error)
 {
     DbQuery q(c);
-    q.setSql(QStringLiteral("SELECT notepass FROM NoteBookPass LIMIT 1"));
+    q.setSql(QStringLiteral("SELECT 1 FROM pragma_table_info('NoteBookPass') WHERE name = :Column COLLATE NOCASE"));
+    q.bindPlainText(QStringLiteral("Column"), CostColumn);
     if (!q.open())
         return fail(q.lastError(), error);
-    *stored = q.rowCount() > 0 ? q.text(0) : QString();
+    *has = q.rowCount() > 0;
+    return true;
+}
+
+bool readStored(DbConnection* c, Stored* stored, QString* error)
+{
+    DbQuery q(c);
+    q.setSql(QStringLiteral("SELECT * FROM NoteBookPass LIMIT 1"));
+    if (!q.open())
+        return fail(q.lastError(), error);
+    *stored = {};
+    if (q.rowCount() > 0) {
+        stored->hash = q.text(QStringLiteral("notepass"));
+        stored->cost = q.text(CostColumn).trimmed();
+    }
     return true;
 }
 
@@ -54,16 +73,27 @@ bool readStored(DbConnection* c, QString* stored, QString* error)
 bool protect(DbConnection* c, const QString& password, const QByteArray& oldKey, QByteArray* newKey, QString* error)
 {
     const QString hash = PasswordHash::hash(password);
-    const QByteArray key = hash.isEmpty() ? QByteArray() : deriveKey(password, hash);
+    const PasswordHash::KeyCost cost = PasswordHash::keyCostForNewKeys();
+    const QByteArray key = hash.isEmpty() ? QByteArray() : deriveKey(password, hash, cost);
     if (key.isEmpty())
         return fail(QStringLiteral("无法保护密码簿口令，请重试......"), error);
+    // A database made before the cost was kept gets the column here, in the same transaction.
+    bool hasColumn = false;
+    if (!hasCostColumn(c, &hasColumn, error))
+        return false;
+    if (!hasColumn) {
+        if (!c->executeScript(QStringLiteral("ALTER TABLE NoteBookPass ADD COLUMN %1 TEXT COLLATE NOCASE").arg(CostColumn)))
+            return fail(c->lastError(), error);
+        c->forgetSchema();
+    }
     DbQuery del(c);
     del.setSql(QStringLiteral("DELETE FROM NoteBookPass"));
     if (!del.exec())
         return fail(del.lastError(), error);
     DbQuery insert(c);
-    insert.setSql(QStringLiteral("INSERT INTO NoteBookPass (notepass) VALUES (:notepass)"));
+    insert.setSql(QStringLiteral("INSERT INTO NoteBookPass (notepass, %1) VALUES (:notepass, :Cost)").arg(CostColumn));
     insert.bindPlainText(QStringLiteral("notepass"), hash);
+    insert.bindPlainText(QStringLiteral("Cost"), PasswordHash::keyCostText(cost));
     if (!insert.exec())
         return fail(insert.lastError(), error);
 
@@ -97,13 +127,13 @@ bool open(DbConnection* c, const QString& typed, QByteArray* key, QString* error
 {
     if (error)
         error->clear();
-    QString stored;
+    Stored stored;
     if (!readStored(c, &stored, error))
         return false;
     const QString password = typed.trimmed();
-    if (!PasswordHash::isHash(stored)) {
+    if (!PasswordHash::isHash(stored.hash)) {
         // An older book: its clear password (trimmed) opens it once, then it is protected.
-        if (stored.trimmed() != password)
+        if (stored.hash.trimmed() != password)
             return false;
         DbTransaction t(c);
         if (!t.isActive())
@@ -112,9 +142,12 @@ bool open(DbConnection* c, const QString& typed, QByteArray* key, QString* error
             return false;
         return t.commit() || fail(c->lastError(), error);
     }
-    if (!PasswordHash::verify(stored, password))
+    if (!PasswordHash::verify(stored.hash, password))
         return false;
-    *key = deriveKey(password, stored);
+    PasswordHash::KeyCost cost = PasswordHash::legacyKeyCost();
+    if (!stored.cost.isEmpty() && !PasswordHash::parseKeyCost(stored.cost, &cost))
+        return fail(QStringLiteral("密码簿的保护参数“%1”无法识别，无法打开密码簿。").arg(stored.cost), error);
+    *key = deriveKey(password, stored.hash, cost);
     if (key->isEmpty())
         return fail(QStringLiteral("无法打开密码簿，请重试......"), error);
     return true;

@@ -12,7 +12,10 @@ class DbConnection;
 //
 // The key is derived with Argon2id too, under a salt taken from the stored hash string (itself
 // random for every password set), so a new password always gives a new key and the key is never
-// the hash that is stored.
+// the hash that is stored. The derivation's cost is stored with the password (NoteBookPass's
+// KeyDerivation): a book keeps the cost it was made with when the cost of new keys is raised, and
+// a book stored without one (an older database, which lacks the column until its password is set
+// again) was made with the legacy cost.
 namespace NoteBook {
 
 // Checks the typed password. On success *key is the entries' key; an older book (its password

@@ -10,9 +10,14 @@
 #include "TransferFileFormat.h"
 #include "dmeDatabase.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -30,6 +35,22 @@ int wholeNumber(const QString& text, int fallback)
     return ok && value == int(value) ? int(value) : fallback;
 }
 
+// What a document holds now: its path, size, time of change and a hash of its bytes; empty when
+// it cannot be read. A fax image made from a document serves again only while this is the same.
+QString documentState(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    const QFileInfo info(path);
+    return info.absoluteFilePath() + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n')
+         + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('\n')
+         + QString::fromLatin1(hash.result().toHex());
+}
+
 } // namespace
 
 TfrmRasSendFax::TfrmRasSendFax(QWidget* parent)
@@ -38,12 +59,22 @@ TfrmRasSendFax::TfrmRasSendFax(QWidget* parent)
 {
     setWindowFlag(Qt::WindowStaysOnTopHint);
     ReadSettings();
+    // The window has no parent and lives until its own Close: at the end of the program the fax
+    // images go before it. The base class stops the worker first (connected before this).
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmRasSendFax::RemoveTemporaryFiles);
 }
 
 TfrmRasSendFax::~TfrmRasSendFax()
 {
     // The worker reads the files of the temporary folder until it has ended.
     StopAndWait();
+}
+
+void TfrmRasSendFax::RemoveTemporaryFiles()
+{
+    StopAndWait();
+    m_converted.clear();
+    m_folder.reset();
 }
 
 void TfrmRasSendFax::ReadSettings()
@@ -66,7 +97,20 @@ void TfrmRasSendFax::ReadSettings()
 
 void TfrmRasSendFax::QueueItems(const QList<TFaxItem>& items)
 {
-    QueueInto(m_items, items);
+    // Each batch keeps the cover it was composed with: the cover file is read now, once per file.
+    QList<TFaxItem> batch = items;
+    QHash<QString, std::optional<QString>> covers;
+    for (TFaxItem& item : batch) {
+        auto found = covers.constFind(item.CoverFile);
+        if (found == covers.constEnd()) {
+            QString text;
+            found = covers.insert(item.CoverFile, TextFiles::readText(item.CoverFile, &text) ? std::optional(text)
+                                                                                              : std::nullopt);
+        }
+        item.CoverTaken = found->has_value();
+        item.CoverText = found->value_or(QString());
+    }
+    QueueInto(m_items, batch);
 }
 
 QString TfrmRasSendFax::TaskCaption(int index) const
@@ -105,8 +149,10 @@ bool TfrmRasSendFax::PrepareFaxAttachments(QStringList& attachments, QString* er
             converted << source;
             continue;
         }
-        // The batch's jobs usually share their attachments: each is converted once.
-        QString target = m_converted.value(source);
+        // The jobs usually share their attachments: each is converted once for as long as it holds
+        // the same; a file changed since is converted again.
+        const QString state = documentState(source);
+        QString target = state.isEmpty() ? QString() : m_converted.value(state);
         if (target.isEmpty() || !QFileInfo::exists(target)) {
             target = NewTemporaryFile(QStringLiteral("~") + Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")));
             if (target.isEmpty()) {
@@ -123,7 +169,8 @@ bool TfrmRasSendFax::PrepareFaxAttachments(QStringList& attachments, QString* er
                 *error = conversion.LastError();
                 return false;
             }
-            m_converted.insert(source, target);
+            if (!state.isEmpty())
+                m_converted.insert(state, target);
         }
         converted << target;
     }
@@ -167,11 +214,10 @@ QString TfrmRasSendFax::PrepareJob(int index, QStringList* files)
     if (!PrepareFaxAttachments(attachments, &error))
         return error;
 
-    // The cover file keeps its merge fields for the later jobs: each job merges its own copy.
-    QString cover;
-    if (!TextFiles::readText(item.CoverFile, &cover))
+    // The cover keeps its merge fields for the later jobs: each job merges its own copy.
+    if (!item.CoverTaken)
         return QStringLiteral("无法读取传真封面文件“%1”。").arg(item.CoverFile);
-    const QList<QImage> coverPages = FaxImage::layoutText(CoverText(item, cover, m_settings.StationID));
+    const QList<QImage> coverPages = FaxImage::layoutText(CoverText(item, item.CoverText, m_settings.StationID));
 
     // One call per file; a job without attachments sends its cover page alone.
     QList<QList<QImage>> calls;

@@ -17,9 +17,11 @@ struct TFaxOutgoing;
 // the worker that sends them through the fax modem. When the worker asks for the next job, its
 // attachments are converted into fax images (the conversion window shows each), the cover is
 // merged for the job's recipient and laid out as the first page, and the header line is drawn on
-// every page; the files go to a private temporary folder of the window, removed with it, so no
-// file of the user is ever written. Each job sent to a customer or contact person is recorded as
-// a finished action with Method 4.
+// every page; the files go to a private temporary folder of the window, removed with the window
+// or at the end of the program, so no file of the user is ever written. The cover is read when a
+// batch is handed over; an attachment is converted as it is when its job starts (a conversion
+// serves the later jobs only while the file holds the same). Each job sent to a customer or
+// contact person is recorded as a finished action with Method 4.
 //
 // The modem settings come from the first FaxSettings row (defaults without one), read once when
 // the window is made; the efax program and the serial device are settings of their own.
@@ -57,10 +59,12 @@ private:
     QString PrepareJob(int index, QStringList* files);
     void LogFaxAction(const TFaxItem& item);
     QString NewTemporaryFile(const QString& stem);
+    // Stops the worker and removes the temporary folder with every fax image.
+    void RemoveTemporaryFiles();
 
     FaxModemSettings m_settings;
     QList<TFaxItem> m_items;
     std::unique_ptr<QTemporaryDir> m_folder;
-    QHash<QString, QString> m_converted; // source -> fax image made in this window's life
+    QHash<QString, QString> m_converted; // what a document held (documentState) -> its fax image
     int m_fileCount = 0;
 };

@@ -137,12 +137,23 @@ bool loginRejected(const QString& text)
     return text.contains(QStringLiteral("对不起，您的密码不正确!")) || text.contains(QStringLiteral("用户名不正确!"));
 }
 
-// 网易: log in (the login page, the address it sends on to, the sending page), send, log out.
-SegmentResult sendNetease(HttpClient& client, const TShortMessageOutgoing& m, const QString& segment,
-                          const QByteArray& smsHost, const QByteArray& loginHost)
+int defaultPort(const QUrl& url)
 {
-    const QByteArray sms = "http://" + smsHost;
-    const QByteArray login = "http://" + loginHost;
+    return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+// Same scheme, host and port: the session's cookies and the account go nowhere else.
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && defaultPort(a) == defaultPort(b);
+}
+
+// 网易: log in (the login page, the address it sends on to, the sending page), send, log out.
+// sms and login are the origins of the two configured hosts ("http://host:port").
+SegmentResult sendNetease(HttpClient& client, const TShortMessageOutgoing& m, const QString& segment,
+                          const QByteArray& sms, const QByteArray& login)
+{
     CookieJar cookies;
 
     // The two addresses go into the query as they are written: the login page reads them so.
@@ -160,10 +171,15 @@ SegmentResult sendNetease(HttpClient& client, const TShortMessageOutgoing& m, co
     const qsizetype at = page.indexOf(QStringLiteral("URL="));
     const qsizetype end = at < 0 ? -1 : page.indexOf(QLatin1Char('"'), at + 4);
     const QString redirect = at < 0 ? QString() : page.mid(at + 4, end < 0 ? -1 : end - at - 4).trimmed();
-    const QUrl next = QUrl(QString::fromLatin1(login + "/")).resolved(QUrl(redirect));
+    const QUrl next = QUrl(QString::fromLatin1(login + "/"))
+                          .resolved(QUrl(redirect))
+                          .adjusted(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
     if (redirect.isEmpty() || !next.isValid()
         || (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")))
         return failure(QStringLiteral("网易短消息网关的登录应答无法识别。"), true);
+    // The address comes from the page: a page that sends the session elsewhere is not followed.
+    if (!sameOrigin(next, QUrl(QString::fromLatin1(sms))) && !sameOrigin(next, QUrl(QString::fromLatin1(login))))
+        return failure(QStringLiteral("网易短消息网关的登录应答要求转到没有设置的服务器，没有继续发送。"), true);
 
     r = client.get(next.toEncoded(), cookies.headers());
     if (!r.ok)
@@ -199,19 +215,19 @@ QString providerHostKey(const HostSetting& s)
     return QString::fromLatin1(s.key).section(QLatin1Char('/'), 1);
 }
 
-// The authority of one of the provider's hosts, or why there is none.
-QByteArray authority(const QString& host, const HostSetting& s, int provider, QString* error)
+// The origin ("http://host:port") of one of the provider's hosts, or why there is none.
+QByteArray origin(const QString& host, const HostSetting& s, int provider, QString* error)
 {
     if (host.isEmpty()) {
         *error = QStringLiteral("没有设置%1的短消息网关地址（设置文件 [ShortMessageGateways] 中的 %2）。")
                      .arg(ProviderName(provider), providerHostKey(s));
         return {};
     }
-    const QByteArray a = NetAddress::urlAuthority(host);
-    if (a.isEmpty())
+    const QByteArray o = GatewayOrigin(host);
+    if (o.isEmpty())
         *error = QStringLiteral("%1的短消息网关地址“%2”无效（设置文件 [ShortMessageGateways] 中的 %3）。")
                      .arg(ProviderName(provider), host, providerHostKey(s));
-    return a;
+    return o;
 }
 
 } // namespace
@@ -249,6 +265,24 @@ QString ProviderName(int code)
     }
 }
 
+QByteArray GatewayOrigin(const QString& setting)
+{
+    QString rest = setting.trimmed();
+    QByteArray scheme = "http";
+    for (const char* s : {"http", "https"}) {
+        const QString prefix = QLatin1String(s) + QStringLiteral("://");
+        if (rest.startsWith(prefix, Qt::CaseInsensitive)) {
+            scheme = s;
+            rest = rest.mid(prefix.size());
+            break;
+        }
+    }
+    if (rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    const QByteArray authority = NetAddress::urlAuthority(rest);
+    return authority.isEmpty() ? QByteArray() : scheme + "://" + authority;
+}
+
 QStringList Segments(const QString& content)
 {
     QString text = content;
@@ -282,14 +316,14 @@ QString CheckOutgoing(const TShortMessageOutgoing& m, const Hosts& hosts)
     QString error;
     switch (m.Provider) {
     case Sina:
-        authority(hosts.sina, SinaHost, Sina, &error);
+        origin(hosts.sina, SinaHost, Sina, &error);
         break;
     case Sohu:
-        authority(hosts.sohu, SohuHost, Sohu, &error);
+        origin(hosts.sohu, SohuHost, Sohu, &error);
         break;
     default:
-        if (!authority(hosts.netease, NeteaseHost, Netease, &error).isEmpty())
-            authority(hosts.neteaseLogin, NeteaseLoginHost, Netease, &error);
+        if (!origin(hosts.netease, NeteaseHost, Netease, &error).isEmpty())
+            origin(hosts.neteaseLogin, NeteaseLoginHost, Netease, &error);
         break;
     }
     return error;
@@ -302,10 +336,10 @@ Result Send(HttpClient& client, const TShortMessageOutgoing& m, const Hosts& hos
     if (!problem.isEmpty())
         return {false, problem};
     QString unused;
-    const QByteArray sina = authority(hosts.sina, SinaHost, Sina, &unused);
-    const QByteArray sohu = authority(hosts.sohu, SohuHost, Sohu, &unused);
-    const QByteArray netease = authority(hosts.netease, NeteaseHost, Netease, &unused);
-    const QByteArray neteaseLogin = authority(hosts.neteaseLogin, NeteaseLoginHost, Netease, &unused);
+    const QByteArray sina = origin(hosts.sina, SinaHost, Sina, &unused);
+    const QByteArray sohu = origin(hosts.sohu, SohuHost, Sohu, &unused);
+    const QByteArray netease = origin(hosts.netease, NeteaseHost, Netease, &unused);
+    const QByteArray neteaseLogin = origin(hosts.neteaseLogin, NeteaseLoginHost, Netease, &unused);
     client.setUserAgent(UserAgent);
 
     const QStringList segments = Segments(m.Content);
@@ -318,14 +352,14 @@ Result Send(HttpClient& client, const TShortMessageOutgoing& m, const Hosts& hos
         switch (m.Provider) {
         case Sina:
             s = sendSingle(client,
-                           "http://" + sina + "/cgi-bin/sms/sendto.cgi?"
+                           sina + "/cgi-bin/sms/sendto.cgi?"
                                + query({{"mobile", m.Mobile}, {"msg", segment}, {"sname", m.Signature},
                                         {"user", m.Login}, {"passwd", m.Password}}),
                            WrongLogin);
             break;
         case Sohu:
             s = sendSingle(client,
-                           "http://" + sohu + "/message/freesend.php?"
+                           sohu + "/message/freesend.php?"
                                + query({{"tonumber", m.Mobile}, {"message", segment}, {"username", m.Signature},
                                         {"usernumber", m.Login}, {"password", m.Password}}),
                            QStringLiteral("对不起，您输入的手机号错误，请重新输入！"));

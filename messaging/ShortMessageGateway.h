@@ -22,12 +22,14 @@ struct TShortMessageOutgoing {
 // Delivery of short messages through the web gateways of the providers. Every request is a GET
 // with the values percent-encoded in GBK, the code page the gateways read; answers are GBK too.
 //
-// The gateways' hosts are settings of the settings store ("host" or "host:port"):
+// The gateways' hosts are settings of the settings store ("host", "host:port", or either after
+// "https://" or "http://"; http when no scheme is written, as the gateways always spoke it):
 //   [ShortMessageGateways] SinaHost          新浪's SMS host,  default sms.sina.com.cn
 //   [ShortMessageGateways] SohuHost          搜狐's SMS host,  default sms.sohu.com
 //   [ShortMessageGateways] NeteaseHost       网易's SMS host,  default sms.163.com
 //   [ShortMessageGateways] NeteaseLoginHost  网易's login host, default reg.163.com
-// A host set empty fails every message to that provider with the reason.
+// A host set empty fails every message to that provider with the reason. 网易's login page names
+// the address to go on to; it is followed only to one of 网易's two hosts.
 namespace ShortMessageGateway {
 
 struct Hosts {
@@ -38,6 +40,10 @@ struct Hosts {
 
     static Hosts fromSettings();
 };
+
+// The origin a host setting names ("http://host:port", "https://host"); empty when it is not a
+// host with an optional port and an optional http or https scheme.
+QByteArray GatewayOrigin(const QString& setting);
 
 // The worker's provider code for the ISP stored in the account (the options dialog's list order).
 int ProviderCode(int storedIsp);

@@ -39,6 +39,10 @@ struct TFaxItem {
     int RecipientId = -1;
     quint8 RecipientKind = 2;
     QString CoverFile;        // full path of "FaxCover.txt" in the program folder
+    // The cover file's text as it was when the batch was handed to the sending window: the next
+    // batch writes the same file again while jobs of this one may still wait for their turn.
+    QString CoverText;
+    bool CoverTaken = false;  // CoverText holds the file's text (false: it could not be read)
     QString HeaderTitle;      // empty
     QString HeaderLine;       // 14 blanks and the fax subject as typed
     QString RecipientName;

@@ -129,19 +129,26 @@ void TfrmTemplateOpen::buildControls()
     auto* rangeLabel = new QLabel(QStringLiteral("查找范围(&R)："), this);
     rangeLabel->setBuddy(cbxSearchRange);
 
-    auto makeTool = [this](const char* name, QStyle::StandardPixmap icon, const QString& hint) {
+    // Icons only: a screen reader names each button by its accessible name, the hint describes it.
+    auto makeTool = [this](const char* name, QStyle::StandardPixmap icon, const QString& accessibleName,
+                           const QString& hint) {
         auto* b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setIcon(style()->standardIcon(icon));
         b->setToolTip(hint);
+        b->setAccessibleName(accessibleName);
+        b->setAccessibleDescription(hint);
         b->setAutoRaise(true);
         return b;
     };
-    tbnBack = makeTool("tbnBack", QStyle::SP_ArrowBack, QStringLiteral("返回到上一个打开的模板分类"));
-    tbnUp = makeTool("tbnUp", QStyle::SP_FileDialogToParent, QStringLiteral("打开上一级模板分类"));
-    tbnNew = makeTool("tbnNew", QStyle::SP_FileDialogNewFolder, QStringLiteral("新建当前类型的模板的一个子分类"));
-    tbnDelete = makeTool("tbnDelete", QStyle::SP_TrashIcon, QStringLiteral("删除"));
-    tbnView = makeTool("tbnView", QStyle::SP_FileDialogListView,
+    tbnBack = makeTool("tbnBack", QStyle::SP_ArrowBack, QStringLiteral("返回"),
+                       QStringLiteral("返回到上一个打开的模板分类"));
+    tbnUp = makeTool("tbnUp", QStyle::SP_FileDialogToParent, QStringLiteral("上一级"),
+                     QStringLiteral("打开上一级模板分类"));
+    tbnNew = makeTool("tbnNew", QStyle::SP_FileDialogNewFolder, QStringLiteral("新建分类"),
+                      QStringLiteral("新建当前类型的模板的一个子分类"));
+    tbnDelete = makeTool("tbnDelete", QStyle::SP_TrashIcon, QStringLiteral("删除"), QStringLiteral("删除"));
+    tbnView = makeTool("tbnView", QStyle::SP_FileDialogListView, QStringLiteral("查看方式"),
                        QStringLiteral("选择以大图标、小图标、列表或者详细资料方式查看内容"));
     tbnView->setPopupMode(QToolButton::InstantPopup);
     connect(tbnBack, &QToolButton::clicked, this, &TfrmTemplateOpen::tbnBackClick);

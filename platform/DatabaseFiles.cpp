@@ -1,5 +1,7 @@
 #include "DatabaseFiles.h"
 
+#include "ErrorReasons.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,7 +24,7 @@ constexpr int BusyWaitMs = 30000;
 
 QString engineMessage(sqlite3* db, int rc)
 {
-    return QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    return db ? ErrorReasons::DatabaseOf(db) : ErrorReasons::Database(rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 // A handle that closes itself.
@@ -66,7 +68,9 @@ bool firstColumn(sqlite3* db, const char* sql, QStringList* values, QString* err
     return true;
 }
 
-QString uniqueSibling(const QString& target)
+} // namespace
+
+QString TemporarySibling(const QString& target)
 {
     const QFileInfo info(target);
     for (;;) {
@@ -76,8 +80,6 @@ QString uniqueSibling(const QString& target)
             return candidate;
     }
 }
-
-} // namespace
 
 bool HasSqliteHeader(const QString& path)
 {
@@ -133,7 +135,7 @@ bool CopyDatabase(const QString& source, const QString& target, QString* error)
     Handle from;
     if (!openFile(source, SQLITE_OPEN_READONLY, &from, error))
         return false;
-    const QString temporary = uniqueSibling(target);
+    const QString temporary = TemporarySibling(target);
     bool copied = false;
     {
         Handle to;

@@ -19,6 +19,11 @@ bool CopyDatabase(const QString& source, const QString& target, QString* error);
 // every table of `requiredTables` (letter case ignored).
 bool IsSoundDatabase(const QString& path, const QStringList& requiredTables, QString* error);
 
+// A free name beside the target for a file that takes the target's name once it is complete:
+// ".<name>.copy-<8 hex digits>", the one pattern such files have, so leftovers of an interrupted
+// run can be told by it.
+QString TemporarySibling(const QString& target);
+
 // The first bytes of an SQLite 3 file.
 bool HasSqliteHeader(const QString& path);
 

@@ -1,5 +1,7 @@
 #include "DbConnection.h"
 
+#include "ErrorReasons.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -22,11 +24,13 @@ bool DbConnection::open(const DbConnectionSettings& settings)
     }
     sqlite3* db = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database.
+    const int access = settings.access == DbAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const int rc = sqlite3_open_v2(QFileInfo(settings.filePath).absoluteFilePath().toUtf8().constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   access | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        setLastError(QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath,
-                                                                QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))),
+        setLastError(QStringLiteral("无法打开数据库“%1”：%2")
+                         .arg(settings.filePath, db ? ErrorReasons::DatabaseOf(db)
+                                                    : ErrorReasons::Database(rc, QString::fromUtf8(sqlite3_errstr(rc)))),
                      rc & 0xff);
         if (db)
             sqlite3_close_v2(db);
@@ -71,11 +75,23 @@ bool DbConnection::executeScript(const QString& sql)
     if (schemaStatements != m_schemaStatements)
         forgetSchema();
     if (rc != SQLITE_OK) {
-        setLastError(QString::fromUtf8(err ? err : sqlite3_errmsg(m_db)), rc & 0xff);
+        setLastError(errorText(rc, err ? QString::fromUtf8(err) : QString()),
+                     rc & 0xff);
         sqlite3_free(err);
         return false;
     }
     return true;
+}
+
+QString DbConnection::errorText(int resultCode, const QString& engineText) const
+{
+    const QString engine = !engineText.isEmpty() ? engineText
+                           : QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(resultCode));
+    const int code = m_db ? sqlite3_extended_errcode(m_db) : resultCode;
+    // Data opened only to be viewed: a write refused says so, rather than blaming the file.
+    if (isReadOnly() && code == SQLITE_READONLY)
+        return QStringLiteral("这些数据只能查看，不能修改（%1）。").arg(engine);
+    return ErrorReasons::Database(code, engine);
 }
 
 bool DbConnection::lastErrorIsBusy() const
@@ -130,7 +146,7 @@ bool DbConnection::checkSchemaCookie()
             forgetSchema();
         }
     } else {
-        setLastError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc & 0xff);
+        setLastError(errorText(rc), rc & 0xff);
     }
     releaseStatement(s);
     return rc == SQLITE_ROW;
@@ -190,7 +206,7 @@ bool DbConnection::runStatement(const QString& sql)
     while ((rc = sqlite3_step(s->statement)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
-        setLastError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc & 0xff);
+        setLastError(errorText(rc), rc & 0xff);
     releaseStatement(s);
     return rc == SQLITE_DONE;
 }
@@ -316,7 +332,7 @@ bool DbConnection::nextKey(const QString& table, const QString& keyColumn, qint6
     if (rc == SQLITE_ROW)
         *key = sqlite3_column_int64(s->statement, 0) + 1;
     else
-        setLastError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc & 0xff);
+        setLastError(errorText(rc), rc & 0xff);
     releaseStatement(s);
     return rc == SQLITE_ROW;
 }

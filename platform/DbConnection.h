@@ -11,12 +11,17 @@
 
 struct sqlite3;
 
+// Whether a connection may change its database. A read-only connection never writes the file,
+// not even to roll back what another program left unfinished there.
+enum class DbAccess { ReadWrite, ReadOnly };
+
 // The settings a connection opens with. Built in one place from a file and the database password,
 // which SQLite files do not use: they are not encrypted.
 struct DbConnectionSettings {
     QString filePath;
     QString password;
     int busyTimeoutMs = 5000;
+    DbAccess access = DbAccess::ReadWrite;
 };
 
 // One connection to an existing database file. Opening never creates a file. The connection uses a
@@ -30,12 +35,18 @@ public:
     DbConnection& operator=(const DbConnection&) = delete;
 
     bool open(const DbConnectionSettings& settings);
-    bool open(const QString& filePath) { return open(DbConnectionSettings{filePath, {}, 5000}); }
+    bool open(const QString& filePath) { return open(DbConnectionSettings{filePath, {}, 5000, DbAccess::ReadWrite}); }
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString filePath() const { return m_settings.filePath; }
     const DbConnectionSettings& settings() const { return m_settings; }
     sqlite3* handle() const { return m_db; }
+    bool isReadOnly() const { return m_settings.access == DbAccess::ReadOnly; }
+
+    // The reason of the connection's last failed call in the system's words (ErrorReasons), a
+    // write refused on data opened to be viewed only named as such; the engine's own text (or
+    // engineText, where the call gave its own) stays as the detail.
+    QString errorText(int resultCode, const QString& engineText = {}) const;
 
     QString lastError() const { return m_lastError; }
     // The engine's result code of the last failure (0 when the failure was the program's own), so

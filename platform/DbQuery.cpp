@@ -1,6 +1,7 @@
 #include "DbQuery.h"
 
 #include "DbConnection.h"
+#include "ErrorReasons.h"
 
 #include <QSet>
 #include <QStringEncoder>
@@ -530,7 +531,7 @@ bool DbQuery::run(bool wantRows)
             rc = bindUtf8(st, i + 1, v.toString());
         }
         if (rc != SQLITE_OK)
-            return fail(QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_errcode(db));
+            return fail(ErrorReasons::DatabaseOf(db), sqlite3_errcode(db));
     }
 
     // The result's columns are read after the first step: a statement the engine compiled again
@@ -540,7 +541,7 @@ bool DbQuery::run(bool wantRows)
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             close();
-            return fail(QString::fromUtf8(sqlite3_errmsg(db)), rc);
+            return fail(m_connection->errorText(rc), rc);
         }
         if (wantRows && cols < 0) {
             cols = sqlite3_column_count(st);

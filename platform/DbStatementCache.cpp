@@ -1,5 +1,7 @@
 #include "DbStatementCache.h"
 
+#include "ErrorReasons.h"
+
 #include <sqlite3.h>
 
 DbStatementCache::~DbStatementCache()
@@ -16,7 +18,7 @@ std::unique_ptr<DbCachedStatement> compile(sqlite3* db, const QString& sql, QStr
     const char* tail = nullptr;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &st, &tail) != SQLITE_OK) {
-        *error = QString::fromUtf8(sqlite3_errmsg(db));
+        *error = ErrorReasons::DatabaseOf(db);
         *code = sqlite3_errcode(db);
         return nullptr;
     }

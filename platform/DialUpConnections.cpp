@@ -24,6 +24,20 @@ QString field(const DialUpEntry& entry, const char* name)
     return entry.Type + QLatin1Char('.') + QLatin1String(name);
 }
 
+// nmcli's failure in the system's words, its own text following as the detail.
+QString failureText(int exitCode, const QString& said)
+{
+    // Exit code 8 is nmcli's "NetworkManager is not running"; without the system bus at all it
+    // cannot even make its client and ends with 1.
+    const bool notRunning = exitCode == 8 || said.contains(QLatin1String("NetworkManager is not running"))
+                         || said.contains(QLatin1String("Could not create NMClient object"));
+    QString text = notRunning ? QStringLiteral("网络连接管理服务 NetworkManager 没有运行，无法使用拨号连接。请先启动该服务后重试。")
+                              : QStringLiteral("网络连接管理程序报告错误。");
+    if (!said.isEmpty())
+        text += QLatin1Char('\n') + said;
+    return text;
+}
+
 bool run(const QStringList& arguments, QString* output, QString* error)
 {
     QProcess process;
@@ -42,10 +56,9 @@ bool run(const QStringList& arguments, QString* output, QString* error)
     }
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        if (error) {
-            const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
-            *error = said.isEmpty() ? QStringLiteral("网络连接管理程序报告错误。") : said;
-        }
+        if (error)
+            *error = failureText(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                                 QString::fromUtf8(process.readAllStandardError()).trimmed());
         return false;
     }
     if (output)
@@ -132,7 +145,7 @@ bool editEntry(const DialUpEntry& entry, QString* error)
     process.start(editorProgram(), {QStringLiteral("--edit"), entry.Uuid});
     if (!process.waitForStarted(RunTimeoutMs)) {
         if (error)
-            *error = QStringLiteral("无法启动连接属性程序“%1”。").arg(editorProgram());
+            *error = QStringLiteral("无法启动连接属性程序“%1”，可能因为您还没有安装 network-manager-gnome。").arg(editorProgram());
         return false;
     }
     process.waitForFinished(-1);

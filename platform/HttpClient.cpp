@@ -1,5 +1,6 @@
 #include "HttpClient.h"
 
+#include <QFile>
 #include <QStringEncoder>
 #include <QUrl>
 
@@ -131,6 +132,9 @@ HttpClient::Response HttpClient::get(const QByteArray& url, const QList<QByteArr
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     if (!m_userAgent.isEmpty())
         curl_easy_setopt(c, CURLOPT_USERAGENT, m_userAgent.constData());
+    const QByteArray caFile = QFile::encodeName(m_caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     curl_slist* list = nullptr;
     for (const QByteArray& line : extraHeaders)
         list = curl_slist_append(list, line.constData());

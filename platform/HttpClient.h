@@ -37,6 +37,9 @@ public:
     void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
     void setStopFlag(const std::atomic_bool* stop) { m_stop = stop; }
     void setUserAgent(const QByteArray& agent) { m_userAgent = agent; }
+    // A PEM file of the certificates an https server's certificate must chain to, in place of the
+    // system's.
+    void setCaFile(const QString& path) { m_caFile = path; }
 
     // extraHeaders: whole header lines ("Cookie: a=1"); a line holding CR or LF is refused.
     Response get(const QByteArray& url, const QList<QByteArray>& extraHeaders = {});
@@ -50,4 +53,5 @@ private:
     int m_transferTimeoutMs = DefaultTransferTimeoutMs;
     const std::atomic_bool* m_stop = nullptr;
     QByteArray m_userAgent;
+    QString m_caFile;
 };

@@ -11,30 +11,33 @@
 
 namespace {
 
-// Runs a Samba tool and collects what it prints. False with a message when the tool is not
-// installed, cannot start, hangs, or ends with an error (its own message then follows ours).
-bool runTool(const QString& settingKey, const QString& defaultProgram, const QString& package,
-             const QStringList& arguments, int timeoutMs, QString* output, QString* error)
+enum class ToolRun { Done, Missing, Failed };
+
+// Runs a Samba tool and collects what it prints. Missing with a message when the tool is not
+// installed or cannot start; Failed with a message when it hangs or ends with an error (its own
+// message then follows ours).
+ToolRun runTool(const QString& settingKey, const QString& defaultProgram, const QString& package,
+                const QStringList& arguments, int timeoutMs, QString* output, QString* error)
 {
     QStringList command = QProcess::splitCommand(SettingsStore::value(settingKey, defaultProgram));
     const QString program = command.isEmpty() ? QString() : command.takeFirst();
     if (program.isEmpty() || QStandardPaths::findExecutable(program).isEmpty()) {
         *error = QStringLiteral("没有找到程序“%1”，请先安装 %2 软件包后重试。").arg(program.isEmpty() ? defaultProgram : program,
                                                                                 package);
-        return false;
+        return ToolRun::Missing;
     }
     QProcess p;
     p.setStandardInputFile(QProcess::nullDevice());
     p.start(program, command + arguments);
     if (!p.waitForStarted()) {
         *error = QStringLiteral("不能运行程序“%1”：%2").arg(program, p.errorString());
-        return false;
+        return ToolRun::Missing;
     }
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished(1000);
         *error = QStringLiteral("程序“%1”运行超时。").arg(program);
-        return false;
+        return ToolRun::Failed;
     }
     *output = QString::fromLocal8Bit(p.readAllStandardOutput());
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -42,9 +45,9 @@ bool runTool(const QString& settingKey, const QString& defaultProgram, const QSt
         *error = QStringLiteral("程序“%1”没有正常结束。").arg(program);
         if (!said.isEmpty())
             *error += QLatin1Char('\n') + said;
-        return false;
+        return ToolRun::Failed;
     }
-    return true;
+    return ToolRun::Done;
 }
 
 class SambaBrowser : public LanNetworkBrowser {
@@ -52,10 +55,21 @@ public:
     bool listWorkgroups(QList<LanWorkgroup>* workgroups, QString* error) override
     {
         QString output;
+        workgroups->clear();
         // -N: the network is listed without a password; -S: workgroups and servers, no shares.
-        if (!runTool(QStringLiteral("Programs/SmbTree"), QStringLiteral("smbtree"), QStringLiteral("smbclient"),
-                     {QStringLiteral("-N"), QStringLiteral("-S")}, 30000, &output, error))
+        switch (runTool(QStringLiteral("Programs/SmbTree"), QStringLiteral("smbtree"), QStringLiteral("smbclient"),
+                        {QStringLiteral("-N"), QStringLiteral("-S")}, 30000, &output, error)) {
+        case ToolRun::Missing:
             return false;
+        case ToolRun::Failed:
+            // A network that cannot be browsed (none at all, or no name service on it) is an
+            // empty neighbourhood, not a fault; the tool's words go to the log only.
+            qInfo("network neighbourhood not listed: %s", qPrintable(*error));
+            error->clear();
+            return true;
+        case ToolRun::Done:
+            break;
+        }
         *workgroups = LanNetwork::ParseSmbTree(output);
         return true;
     }
@@ -70,7 +84,8 @@ public:
         return runTool(QStringLiteral("Programs/Net"), QStringLiteral("net"), QStringLiteral("samba"),
                        {QStringLiteral("usershare"), QStringLiteral("add"), shareName, folder, QString(),
                         QStringLiteral("Everyone:F"), QStringLiteral("guest_ok=n")},
-                       30000, &output, error);
+                       30000, &output, error)
+            == ToolRun::Done;
     }
 };
 

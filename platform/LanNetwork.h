@@ -18,8 +18,9 @@ struct LanWorkgroup {
 class LanNetworkBrowser {
 public:
     virtual ~LanNetworkBrowser() = default;
-    // The workgroups with their computers, in the order found. False with a message in the
-    // system's words when the network could not be listed at all.
+    // The workgroups with their computers, in the order found. A network that cannot be browsed
+    // gives an empty list; false with a message in the system's words only when the tool that
+    // lists it is missing.
     virtual bool listWorkgroups(QList<LanWorkgroup>* workgroups, QString* error) = 0;
 };
 

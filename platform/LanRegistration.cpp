@@ -8,6 +8,9 @@
 #include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <utility>
 
 namespace LanRegistration {
 
@@ -151,9 +154,12 @@ bool LanRegistrationServer::listen(quint16 port, QString* error)
 void LanRegistrationServer::close()
 {
     m_server->close();
-    const auto peers = m_peers;
-    m_peers.clear();
+    m_waiting.clear();
+    m_asked = 0;
+    const auto peers = std::exchange(m_peers, {});
     for (const Peer& p : peers) {
+        if (p.deadline)
+            p.deadline->stop();
         if (p.socket) {
             p.socket->disconnect(this);
             p.socket->abort();
@@ -176,7 +182,10 @@ void LanRegistrationServer::accept()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
         const int id = m_nextPeer++;
-        Peer& peer = m_peers[id];
+        // The socket reads no further ahead than one registration; the rest stays with the system
+        // until it is taken (and thrown away).
+        socket->setReadBufferSize(LanRegistration::MaxMessageBytes + 1);
+        Peer peer;
         peer.socket = socket;
         // A dual-stack server sees IPv4 peers as mapped IPv6 addresses; they are named as IPv4.
         QHostAddress address = socket->peerAddress();
@@ -184,25 +193,28 @@ void LanRegistrationServer::accept()
         if (const quint32 ip4 = address.toIPv4Address(&v4); v4)
             address = QHostAddress(ip4);
         peer.hostName = address.toString();
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, id] { timedOut(id); });
+        deadline->start(m_timeoutMs);
+        peer.deadline = deadline;
+        const QString address4 = peer.hostName;
+        m_peers.insert(id, peer);
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { readFrom(id); });
-        connect(socket, &QTcpSocket::disconnected, this, [this, id] {
-            const Peer peer = m_peers.take(id);
-            if (peer.socket)
-                peer.socket->deleteLater();
-            emit peerDisconnected(id, peer.hostName);
-        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, id] { gone(id); });
         connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
             if (error != QAbstractSocket::RemoteHostClosedError)
                 emit peerError(socketErrorText(error));
         });
-        QHostInfo::lookupHost(peer.hostName, this, [this, id](const QHostInfo& info) {
+        QHostInfo::lookupHost(address4, this, [this, id](const QHostInfo& info) {
             auto it = m_peers.find(id);
             if (it == m_peers.end())
                 return;
             if (info.error() == QHostInfo::NoError && !info.hostName().isEmpty())
                 it->hostName = info.hostName();
             it->resolved = true;
-            emit peerConnected(id, it->hostName);
+            const QString host = it->hostName;
+            emit peerConnected(id, host);
             handle(id);
         });
     }
@@ -213,11 +225,16 @@ void LanRegistrationServer::readFrom(int id)
     auto it = m_peers.find(id);
     if (it == m_peers.end() || !it->socket)
         return;
-    it->received += it->socket->readAll();
-    if (it->handled)
+    QTcpSocket* socket = it->socket;
+    if (it->state != PeerState::Reading) {
+        // One registration per connection: what follows it is read only to be thrown away.
+        socket->skip(socket->bytesAvailable());
         return;
+    }
+    it->received += socket->read(LanRegistration::MaxMessageBytes + 1 - it->received.size());
     if (it->received.size() > LanRegistration::MaxMessageBytes) {
-        drop(id);
+        // Longer than any registration: not a client of ours.
+        closeNow(id);
         return;
     }
     handle(id);
@@ -226,30 +243,135 @@ void LanRegistrationServer::readFrom(int id)
 void LanRegistrationServer::handle(int id)
 {
     auto it = m_peers.find(id);
-    if (it == m_peers.end() || !it->resolved || it->handled)
+    if (it == m_peers.end() || !it->resolved || it->state != PeerState::Reading)
         return;
     LanRegistration::Message message;
     // A text that is not a registration yet may be one once the rest arrives; it gets no answer.
     if (!LanRegistration::DecodeMessage(it->received, &message))
         return;
-    it->handled = true;
+    it->state = PeerState::Waiting;
+    it->message = message;
+    it->received = QByteArray();
+    // The user may take his time over the question.
+    if (it->deadline)
+        it->deadline->stop();
+    m_waiting.append(id);
+    scheduleReport();
+}
+
+void LanRegistrationServer::scheduleReport()
+{
+    if (m_reportScheduled)
+        return;
+    m_reportScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reportScheduled = false;
+            reportNext();
+        },
+        Qt::QueuedConnection);
+}
+
+void LanRegistrationServer::reportNext()
+{
+    if (m_asked != 0)
+        return;
+    while (!m_waiting.isEmpty()) {
+        const int id = m_waiting.takeFirst();
+        auto it = m_peers.find(id);
+        if (it == m_peers.end() || it->state != PeerState::Waiting)
+            continue;
+        it->state = PeerState::Asked;
+        m_asked = id;
+        const QString host = it->hostName;
+        const LanRegistration::Message message = it->message;
+        emit registrationReceived(id, host, message);
+        return;
+    }
+}
+
+void LanRegistrationServer::gone(int id)
+{
+    auto it = m_peers.find(id);
+    if (it == m_peers.end())
+        return;
     const QString host = it->hostName;
-    emit registrationReceived(id, host, message);
+    if (it->socket)
+        it->socket->deleteLater();
+    if (it->state == PeerState::Asked) {
+        // Its question is open: the peer's state stays until the answer, which then finds no one
+        // to send the reply to.
+        it->socket = nullptr;
+    } else {
+        // A registration still waiting goes with its peer: nobody waits for its answer any more.
+        forget(id);
+    }
+    emit peerDisconnected(id, host);
+}
+
+void LanRegistrationServer::forget(int id)
+{
+    m_peers.remove(id);
+    m_waiting.removeOne(id);
+    if (m_asked == id) {
+        m_asked = 0;
+        scheduleReport();
+    }
+}
+
+void LanRegistrationServer::timedOut(int id)
+{
+    auto it = m_peers.find(id);
+    if (it == m_peers.end() || !it->socket)
+        return;
+    if (it->state == PeerState::Reading || it->state == PeerState::Answered)
+        closeNow(id);
+}
+
+void LanRegistrationServer::closeNow(int id)
+{
+    auto it = m_peers.find(id);
+    if (it == m_peers.end())
+        return;
+    if (QTcpSocket* socket = it->socket)
+        socket->abort(); // reports the peer gone when it was connected
+    if (m_peers.contains(id))
+        gone(id);
+}
+
+void LanRegistrationServer::answer(int id, const QByteArray* reply)
+{
+    auto it = m_peers.find(id);
+    if (it == m_peers.end() || it->state == PeerState::Answered)
+        return;
+    if (!it->socket) {
+        forget(id);
+        return;
+    }
+    QTcpSocket* socket = it->socket;
+    it->state = PeerState::Answered;
+    // A peer that does not go once answered is closed all the same.
+    if (it->deadline)
+        it->deadline->start(m_timeoutMs);
+    m_waiting.removeOne(id);
+    if (m_asked == id) {
+        m_asked = 0;
+        scheduleReport();
+    }
+    if (reply)
+        socket->write(*reply);
+    // May report the peer gone at once, which removes it.
+    socket->disconnectFromHost();
 }
 
 void LanRegistrationServer::reply(int id, const QString& text)
 {
-    auto it = m_peers.find(id);
-    if (it == m_peers.end() || !it->socket)
-        return;
-    it->socket->write(TextFiles::encode(text, TextFiles::Encoding::Gb18030));
-    it->socket->disconnectFromHost();
+    const QByteArray bytes = TextFiles::encode(text, TextFiles::Encoding::Gb18030);
+    answer(id, &bytes);
 }
 
 void LanRegistrationServer::drop(int id)
 {
-    auto it = m_peers.find(id);
-    if (it == m_peers.end() || !it->socket)
-        return;
-    it->socket->disconnectFromHost();
+    answer(id, nullptr);
 }

@@ -10,6 +10,7 @@
 
 class QTcpServer;
 class QTcpSocket;
+class QTimer;
 
 // The registration of a LAN client with a server copy of the program: one text from the client
 // (user name, TAB, "\\host\share", in GB18030, no terminator) and one text back, over one TCP
@@ -67,6 +68,12 @@ private:
 
 // The server side: listens while asked to, reports each peer and each registration it receives,
 // and answers or drops a peer on the owner's decision. Peers are told apart by a number.
+//
+// One registration is reported at a time: the owner asks its user about it and answers with
+// reply() or drop(); registrations that arrive meanwhile wait their turn in the order they came.
+// A peer's state stays until its registration is answered, even when the peer hangs up before.
+// What a peer sends is read into at most one registration's size and never kept beyond it, and a
+// peer that has not sent a registration within the time-out is closed.
 class LanRegistrationServer : public QObject {
     Q_OBJECT
 public:
@@ -75,12 +82,19 @@ public:
 
     // Port 0 takes any free port (serverPort() tells which).
     bool listen(quint16 port, QString* error);
-    // Stops listening and drops every peer.
+    // Stops listening and drops every peer, the waiting registrations with them.
     void close();
     bool isListening() const;
     quint16 serverPort() const;
 
-    // Sends the reply and closes the peer's connection once it is written.
+    // How long a peer may take to send its registration, and to go once answered (30 seconds
+    // unless set).
+    void setRegistrationTimeout(int ms) { m_timeoutMs = ms; }
+    int registrationTimeout() const { return m_timeoutMs; }
+
+    // Sends the reply and closes the peer's connection once it is written (nothing is sent to a
+    // peer that has gone). Either call answers the registration reported, and lets the next one
+    // waiting be reported.
     void reply(int peer, const QString& text);
     // Closes the peer's connection without a word.
     void drop(int peer);
@@ -89,23 +103,45 @@ signals:
     // The peer's host name comes from a reverse look-up of its address (the address itself when
     // the look-up finds nothing).
     void peerConnected(int peer, const QString& hostName);
+    // Reported from the event loop, never from inside a socket's own signal, so the owner may
+    // open a question here.
     void registrationReceived(int peer, const QString& hostName, const LanRegistration::Message& message);
     void peerDisconnected(int peer, const QString& hostName);
     void peerError(const QString& error);
 
 private:
+    enum class PeerState {
+        Reading,  // no registration yet
+        Waiting,  // its registration waits to be reported
+        Asked,    // its registration is reported and not answered yet
+        Answered, // replied to or dropped; going
+    };
+    // Looked up by number each time, never held across a signal: a slot may add or remove peers.
     struct Peer {
         QPointer<QTcpSocket> socket;
+        QPointer<QTimer> deadline;
         QString hostName;
         bool resolved = false;
-        bool handled = false;
+        PeerState state = PeerState::Reading;
         QByteArray received;
+        LanRegistration::Message message;
     };
     void accept();
     void readFrom(int peer);
     void handle(int peer);
+    void gone(int peer);
+    void timedOut(int peer);
+    void closeNow(int peer);
+    void answer(int peer, const QByteArray* reply);
+    void reportNext();
+    void scheduleReport();
+    void forget(int peer);
 
     QTcpServer* m_server;
     QHash<int, Peer> m_peers;
+    QList<int> m_waiting; // peers whose registrations wait, in the order they came
+    int m_asked = 0;      // the peer whose registration is reported and not answered; 0 for none
+    bool m_reportScheduled = false;
     int m_nextPeer = 1;
+    int m_timeoutMs = 30000;
 };

@@ -1,8 +1,10 @@
 #include "ContractNewPaying.h"
 
+#include "AmountField.h"
 #include "Common.h"
 #include "DbConversions.h"
 #include "FormNames.h"
+#include "RecordValues.h"
 #include "SharedDialogs.h"
 #include "SqlCondition.h"
 #include "dmeDatabase.h"
@@ -62,13 +64,30 @@ bool RecordContractPayment(int contractId)
         return false;
     const QString text = dialog->MoneyText().trimmed();
     double amount = 0;
-    if (!DbConversions::parseNumber(text, &amount)) {
+    switch (AmountField::read(text, &amount)) {
+    case AmountField::Reading::Amount:
+        break;
+    case AmountField::Reading::NotANumber:
         ShowInfoMessage(QStringLiteral("“%1”不是有效的金额，请输入正确的付款金额后重试......").arg(text));
         return false;
-    }
-    // Less than the currency's smallest step is no payment.
-    if (DbConversions::roundCurrency(amount) == 0)
+    case AmountField::Reading::TooLarge:
+        ShowInfoMessage(AmountField::tooLargeText(QStringLiteral("新增付款金额")));
         return false;
+    }
+    // An empty field, or less than the currency's smallest step, is no payment.
+    if (amount == 0)
+        return false;
+    // The sum is what the contract will hold.
+    QStringList stored;
+    if (dmeDatabase->LoadRecordValues(stored, QStringLiteral("SELECT IFNULL(Payed, 0) AS Payed FROM Contract WHERE ID=:ID"),
+                                      contractId)) {
+        double payed = 0;
+        if (AmountField::read(RecordValues::value(stored, QStringLiteral("Payed")), &payed) == AmountField::Reading::Amount
+            && !AmountField::fits(payed + amount)) {
+            ShowInfoMessage(AmountField::tooLargeText(QStringLiteral("已收款加上新增付款金额")));
+            return false;
+        }
+    }
     if (!AddContractPayment(contractId, amount)) {
         const QString reason = dmeDatabase->lastError();
         ShowInfoMessage(QStringLiteral("记录合同的付款时发生错误，付款没有被记录。")

@@ -25,8 +25,9 @@ protected:
 };
 
 // Shows the payment dialog (the shared "TfrmContractNewPaying") for the contract; on OK with an
-// amount other than 0 adds it to the contract's Payed (AddContractPayment). An amount that is no
-// number and a write that fails are reported. True only when Payed was changed.
+// amount other than 0 (an empty field is 0) adds it to the contract's Payed (AddContractPayment).
+// An amount that is no number, one that would take Payed beyond what the money columns hold
+// exactly, and a write that fails are reported. True only when Payed was changed.
 bool RecordContractPayment(int contractId);
 
 // Adds the amount to the contract's stored Payed in one statement (an empty Payed counts as 0), so

@@ -1,5 +1,6 @@
 #include "ContractProduct.h"
 
+#include "AmountField.h"
 #include "Common.h"
 #include "DbConversions.h"
 #include "FormNames.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace {
 // Price x quantity and the amount that differ by no more than this agree.
@@ -125,10 +127,12 @@ std::optional<TfrmContractProduct::LinkWrite> TfrmContractProduct::LinkStep(Link
         return std::nullopt;
     if (std::fabs(m - p * q) <= AgreeWithin)
         return std::nullopt;
+    // A result the money columns cannot hold has no sound two-decimal form: nothing is written,
+    // and saving refuses the amount typed.
     if (changed != LinkedField::Money)
-        return LinkWrite{LinkedField::Money, FormatAmount(p * q)};
+        return AmountField::fits(p * q) ? std::optional(LinkWrite{LinkedField::Money, FormatAmount(p * q)}) : std::nullopt;
     // The amount drives the price; without a quantity there is none to derive.
-    if (q == 0)
+    if (q == 0 || !AmountField::fits(m / q))
         return std::nullopt;
     return LinkWrite{LinkedField::Price, FormatAmount(m / q)};
 }
@@ -232,6 +236,15 @@ bool TfrmContractProduct::ValidateAndSaveLine()
     if (edtProduct->text().isEmpty() || ProductId < 0) {
         ShowInfoMessage(QStringLiteral("还没有选择产品，请首先选择产品，然后重试......"));
         return false;
+    }
+    // An amount the money columns cannot hold exactly would be stored rounded.
+    for (const auto& [edit, label] : {std::pair{edtPrice, "价格"}, {edtRealPrice, "成交价格"}, {edtMoney, "成交金额"}}) {
+        if (AmountField::read(edit->text()) == AmountField::Reading::TooLarge) {
+            ShowInfoMessage(AmountField::tooLargeText(QString::fromUtf8(label)));
+            if (edit->isEnabled())
+                edit->setFocus();
+            return false;
+        }
     }
     auto text = [](const QString& t) {
         const QString v = t.trimmed();

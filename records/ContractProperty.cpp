@@ -1,5 +1,6 @@
 #include "ContractProperty.h"
 
+#include "AmountField.h"
 #include "Attachments.h"
 #include "Clock.h"
 #include "Common.h"
@@ -16,6 +17,7 @@
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -25,7 +27,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,16 +92,11 @@ TfrmContractProperty::TfrmContractProperty(QWidget* parent)
         watchEdit(e);
         return e;
     };
-    // Typing gives digits and points only; what is pasted is checked when saving. Emptied, the
-    // field reads emptyText at once.
-    auto amount = [this, edit](QGroupBox* box, const char* name, const QString& emptyText) {
+    // Typing gives digits and points only; an emptied field shows zeroText once the user leaves it.
+    auto amount = [edit](QGroupBox* box, const char* name, const QString& zeroText) {
         QLineEdit* e = edit(box, name);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+        AmountField::attach(e, zeroText);
         e->setAlignment(Qt::AlignRight);
-        connect(e, &QLineEdit::textEdited, this, [e, emptyText](const QString& text) {
-            if (text.isEmpty())
-                e->setText(emptyText);
-        });
         return e;
     };
     auto combo = [](QGroupBox* box, const char* name) {
@@ -116,6 +112,10 @@ TfrmContractProperty::TfrmContractProperty(QWidget* parent)
     dtpSignDate->setObjectName(QStringLiteral("dtpSignDate"));
     dtpSignDate->setCalendarPopup(true);
     dtpSignDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    // A contract stored without a sign date shows none: the picker's smallest date stands for
+    // "no date" and shows blank, until the user picks one.
+    dtpSignDate->setSpecialValueText(QStringLiteral(" "));
+    dtpSignDate->calendarWidget()->installEventFilter(this);
     connect(dtpSignDate, &QDateTimeEdit::dateChanged, this, [this] {
         if (!isLoading())
             setModified();
@@ -231,12 +231,32 @@ void TfrmContractProperty::showRecord(int id)
     if (DbConversions::parseDateTime(signDate, &signedAt)) {
         dtpSignDate->setDateTime(signedAt);
         m_signTime = signedAt.time();
-    } else if (!signDate.isEmpty())
-        ShowInfoMessage(QStringLiteral("合同“%1”的“签单日期”数据“%2”不是有效的日期，无法显示。").arg(nameAsTyped(), signDate));
+    } else {
+        // Not today's date, which a save would then write as if the user had set it.
+        dtpSignDate->setDateTime(dtpSignDate->minimumDateTime());
+        m_signTime = QTime(0, 0);
+        if (!signDate.isEmpty())
+            ShowInfoMessage(QStringLiteral("合同“%1”的“签单日期”数据“%2”不是有效的日期，无法显示。").arg(nameAsTyped(), signDate));
+    }
     selectStoredKey(cbxType, value("Type"), QStringLiteral("合同类型"));
     selectStoredKey(cbxPayMethod, value("PayMethod"), QStringLiteral("付款方式"));
     showStoredReference(cbxCustomer, value("Customer"), QStringLiteral("客户"), &TdmeDatabase::GetCustomerName);
     showStoredReference(cbxProject, value("Project"), QStringLiteral("项目"), &TdmeDatabase::GetProjectSubject);
+}
+
+bool TfrmContractProperty::hasSignDate() const
+{
+    return dtpSignDate->dateTime() != dtpSignDate->minimumDateTime();
+}
+
+bool TfrmContractProperty::eventFilter(QObject* watched, QEvent* event)
+{
+    // The calendar of a picker without a date opens on this month, not on the picker's smallest date.
+    if (watched == dtpSignDate->calendarWidget() && event->type() == QEvent::Show && !hasSignDate()) {
+        const QDate today = Clock::today();
+        dtpSignDate->calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    return RecordEditor::eventFilter(watched, event);
 }
 
 void TfrmContractProperty::afterLoad()
@@ -278,11 +298,6 @@ void TfrmContractProperty::cbxProjectSelect(int index)
 
 // ---- saving ----
 
-bool TfrmContractProperty::readAmount(const QLineEdit* edit, double* amount)
-{
-    return DbConversions::parseNumber(edit->text().trimmed(), amount);
-}
-
 bool TfrmContractProperty::validateRecord()
 {
     if (edtSubject->text().trimmed().isEmpty()) {
@@ -293,14 +308,18 @@ bool TfrmContractProperty::validateRecord()
         ShowInfoMessage(QStringLiteral("必须为合同指定“客户”，请重试..."));
         return false;
     }
-    // Amounts as the data layer will store them: "1.2.3" or pasted text would fail the write.
-    double value = 0;
-    for (const auto& [field, label] : {std::pair{edtMoney, "合同金额"}, {edtNewPaying, "新增付款"}}) {
-        if (!readAmount(field, &value)) {
-            ShowInfoMessage(QStringLiteral("“%1”必须是一个数字，请输入正确的金额并重试......").arg(QString::fromUtf8(label)));
-            field->setFocus();
-            return false;
-        }
+    // Amounts as the data layer will store them exactly: "1.2.3" would fail the write, and an
+    // amount too large would be stored rounded.
+    double payment = 0;
+    if (!AmountField::readForSave(edtMoney, QStringLiteral("合同金额"))
+        || !AmountField::readForSave(edtNewPaying, QStringLiteral("新增付款"), &payment))
+        return false;
+    // The received amount shown plus the payment is what the save stores.
+    double payed = 0;
+    if (AmountField::read(edtPayed->text(), &payed) == AmountField::Reading::Amount && !AmountField::fits(payed + payment)) {
+        ShowInfoMessage(AmountField::tooLargeText(QStringLiteral("已付金额加上新增付款")));
+        edtNewPaying->setFocus();
+        return false;
     }
     return keywordCombosChosen();
 }
@@ -316,8 +335,9 @@ QStringList TfrmContractProperty::recordValues() const
     auto set = [&values](const char* field, const QString& value) { RecordValues::setValue(values, QString::fromLatin1(field), value); };
     set("Subject", text(edtSubject->text()));
     set("Code", text(edtCode->text()));
-    set("TotalMoney", text(edtMoney->text()));
-    set("SignDate", DbConversions::canonicalDateTime(QDateTime(dtpSignDate->date(), m_signTime)));
+    set("TotalMoney", AmountField::storedText(edtMoney));
+    set("SignDate", hasSignDate() ? DbConversions::canonicalDateTime(QDateTime(dtpSignDate->date(), m_signTime))
+                                  : RecordValues::NullValue);
     set("Type", key(cbxType));
     set("Customer", key(cbxCustomer));
     set("Project", key(cbxProject));
@@ -332,7 +352,7 @@ QStringList TfrmContractProperty::recordValues() const
 bool TfrmContractProperty::saveRecord(int& key, QStringList& values)
 {
     double payment = 0;
-    if (!readAmount(edtNewPaying, &payment))
+    if (AmountField::read(edtNewPaying->text(), &payment) != AmountField::Reading::Amount)
         return false;
     // The contract's fields and its payment are written together or not at all.
     DbTransaction transaction(&dmeDatabase->ADOConnection1);

@@ -26,6 +26,8 @@ class TfrmContractProduct;
 //   save adds it to the amount the database holds in the same transaction as the contract's
 //   fields, so a payment another window recorded meanwhile is kept; afterwards 已付金额 shows the
 //   new total and 新增付款 "0.00", so saving again adds nothing.
+// - 签单日期: a new contract is signed now; one stored without a sign date keeps none until the
+//   user picks one.
 // - 产品: the product lines (TfrmContractProduct); a line whose product has left the catalogue
 //   shows the name stored with it.
 class TfrmContractProperty : public RecordEditor, public IRecordPreset {
@@ -74,6 +76,7 @@ protected:
     bool validateRecord() override;
     QStringList recordValues() const override;
     bool saveRecord(int& key, QStringList& values) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildSubLists();
@@ -82,8 +85,9 @@ private:
     void openProductLine(int productId);
     void cbxCustomerSelect(int index);
     void cbxProjectSelect(int index);
-    // The amount text of an edit as a currency value; false when it is none.
-    static bool readAmount(const QLineEdit* edit, double* amount);
+
+    // False while the picker shows no date (a contract stored without one).
+    bool hasSignDate() const;
 
     // The time of day of the sign date, which the date picker does not show: kept as loaded.
     QTime m_signTime;

@@ -28,12 +28,12 @@ void TfrmContractSearch::showEvent(QShowEvent* event)
 QList<SqlCondition> TfrmContractSearch::criteria(const QString& wildcard) const
 {
     return {
-        LikeCondition(edtSubject->text().trimmed(), wildcard, QStringLiteral("Contract.Subject"), true),
-        LikeCondition(edtRemark->text().trimmed(), wildcard, QStringLiteral("Contract.Remark"), true),
+        LikeCondition(edtSubject->text().trimmed(), wildcard, QStringLiteral("Contract.Subject")),
+        LikeCondition(edtRemark->text().trimmed(), wildcard, QStringLiteral("Contract.Remark")),
         ComboEqualsCondition(cbxType, QStringLiteral("Contract.Type")),
         NameLikeSubqueryCondition(edtCustomer->text().trimmed(), wildcard, QStringLiteral("Contract.Customer"),
-                                  QStringLiteral("Customer"), QStringLiteral("Name"), true),
+                                  QStringLiteral("Customer"), QStringLiteral("Name")),
         NameLikeSubqueryCondition(edtProject->text().trimmed(), wildcard, QStringLiteral("Contract.Project"),
-                                  QStringLiteral("Project"), QStringLiteral("Subject"), true),
+                                  QStringLiteral("Project"), QStringLiteral("Subject")),
     };
 }

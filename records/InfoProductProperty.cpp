@@ -1,5 +1,6 @@
 #include "InfoProductProperty.h"
 
+#include "AmountField.h"
 #include "DataModuleResourceData.h"
 #include "FormNames.h"
 #include "ResourceDataControls.h"
@@ -43,9 +44,10 @@ TfrmInfoProductProperty::TfrmInfoProductProperty(QWidget* parent) : QDialog(pare
     LabeledEdit4 = addEdit("LabeledEdit4", QStringLiteral("编码"));
     LabeledEdit5 = addEdit("LabeledEdit5", QStringLiteral("单价"));
     LabeledEdit6 = addEdit("LabeledEdit6", QStringLiteral("库存"));
-    // Price and stock take digits and a decimal point only.
-    for (QLineEdit* number : {LabeledEdit5, LabeledEdit6})
-        number->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), number));
+    // Price and stock take digits and a decimal point only; a price left empty stays empty, which
+    // saving refuses.
+    AmountField::attach(LabeledEdit5, QString());
+    LabeledEdit6->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), LabeledEdit6));
     PageControl1->addTab(general, QStringLiteral("常规"));
     auto* remarkPage = new QWidget(PageControl1);
     Memo1 = new QPlainTextEdit(remarkPage);
@@ -196,6 +198,9 @@ bool TfrmInfoProductProperty::SaveProductRecord()
         return refuse(QStringLiteral("请选择分类！"), ComboBox1);
     if (LabeledEdit5->text().isEmpty())
         return refuse(QStringLiteral("请填写单价！"), LabeledEdit5);
+    // A price the money column cannot hold exactly would be stored rounded.
+    if (AmountField::read(LabeledEdit5->text()) == AmountField::Reading::TooLarge)
+        return refuse(AmountField::tooLargeText(QStringLiteral("单价")), LabeledEdit5);
     if (LabeledEdit6->text().isEmpty())
         return refuse(QStringLiteral("请填写库存数量！"), LabeledEdit6);
     const QString remark = Memo1->toPlainText().isEmpty() ? QStringLiteral(" ") : Memo1->toPlainText();

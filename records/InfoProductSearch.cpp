@@ -28,13 +28,13 @@ TfrmInfoProductSearch::TfrmInfoProductSearch(QWidget* parent)
 QList<SqlCondition> TfrmInfoProductSearch::criteria(const QString& wildcard) const
 {
     QList<SqlCondition> parts{
-        LikeCondition(edtSubject->text().trimmed(), wildcard, QStringLiteral("Product.ProductName"), true),
+        LikeCondition(edtSubject->text().trimmed(), wildcard, QStringLiteral("Product.ProductName")),
     };
     if (cbxType->currentIndex() >= 0 && cbxType->currentIndex() < cbxType->count() - 1)
-        parts << LikeCondition(cbxType->currentText(), wildcard, QStringLiteral("ProductType.Name"), true);
-    parts << LikeCondition(LabeledEdit4->text().trimmed(), wildcard, QStringLiteral("Product.ProductModel"), true)
-          << LikeCondition(LabeledEdit1->text().trimmed(), wildcard, QStringLiteral("Product.ProductCode"), true)
-          << LikeCondition(LabeledEdit2->text().trimmed(), wildcard, QStringLiteral("Product.ProductUnit"), true);
+        parts << LikeCondition(cbxType->currentText(), wildcard, QStringLiteral("ProductType.Name"));
+    parts << LikeCondition(LabeledEdit4->text().trimmed(), wildcard, QStringLiteral("Product.ProductModel"))
+          << LikeCondition(LabeledEdit1->text().trimmed(), wildcard, QStringLiteral("Product.ProductCode"))
+          << LikeCondition(LabeledEdit2->text().trimmed(), wildcard, QStringLiteral("Product.ProductUnit"));
     bool isNumber = false;
     const double price = LabeledEdit3->text().trimmed().toDouble(&isNumber);
     if (cbxFull->isChecked() && isNumber) {

@@ -35,7 +35,7 @@ TfrmProductLookForList::TfrmProductLookForList(QWidget* parent)
 void TfrmProductLookForList::fillList(const QString& searchText)
 {
     SqlCondition filter(QStringLiteral("SELECT ID FROM Product WHERE "));
-    filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Product.ProductName"), true));
+    filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Product.ProductName")));
     LoadListViewBySql(filter, list,
                       QStringLiteral("SELECT Product.ProductID AS ID, ProductType.Name, ProductName, ProductModel, "
                                      "ProductCode, ProductUnit, ProductPrice, ProductRemark FROM Product LEFT JOIN "

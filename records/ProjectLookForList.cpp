@@ -30,7 +30,7 @@ void TfrmProjectLookForList::showEvent(QShowEvent* event)
 void TfrmProjectLookForList::fillList(const QString& searchText)
 {
     SqlCondition filter(QStringLiteral("SELECT ID FROM Project WHERE "));
-    filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Project.Subject"), true));
+    filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Project.Subject")));
     LoadListViewBySql(filter, list,
                       QStringLiteral("SELECT Project.ID AS ID, Project.Subject, Customer.Name AS Customer, "
                                      "ProjectProcess.Name, Probability.Name, Premoney, Project.StartTime, Project.Remark "

@@ -1,8 +1,8 @@
 #include "ProjectProperty.h"
 
+#include "AmountField.h"
 #include "Attachments.h"
 #include "Common.h"
-#include "DbConversions.h"
 #include "FormNames.h"
 #include "KeywordCombos.h"
 #include "ListViewCommon.h"
@@ -21,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -144,13 +143,9 @@ TfrmProjectProperty::TfrmProjectProperty(QWidget* parent)
     cbxProbability = combo(gbxGeneral, "cbxProbability");
     edtPremoney = new QLineEdit(gbxGeneral);
     edtPremoney->setObjectName(QStringLiteral("edtPremoney"));
-    // Typing gives digits and points only; what is pasted is checked when saving.
-    edtPremoney->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edtPremoney));
+    // Typing gives digits and points only; emptied, it shows 0 once the user leaves it.
+    AmountField::attach(edtPremoney, QStringLiteral("0"));
     watchEdit(edtPremoney);
-    connect(edtPremoney, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (text.isEmpty())
-            edtPremoney->setText(QStringLiteral("0"));
-    });
     cbxInvalid = new QCheckBox(QStringLiteral("将项目置为无效"), gbxGeneral);
     cbxInvalid->setObjectName(QStringLiteral("cbxInvalid"));
     place(general, 0, QStringLiteral("主    题(&S)： "), edtSubject, nullptr);
@@ -362,13 +357,10 @@ bool TfrmProjectProperty::validateRecord()
         ShowInfoMessage(QStringLiteral("必须为项目指定“联系人”，请重试..."));
         return false;
     }
-    // The amount as the data layer will store it: "1.2.3" or pasted text would fail the write.
-    double amount = 0;
-    if (!DbConversions::parseNumber(edtPremoney->text().trimmed(), &amount)) {
-        ShowInfoMessage(QStringLiteral("“预计金额”必须是一个数字，请输入正确的金额并重试......"));
-        edtPremoney->setFocus();
+    // The amount as the data layer will store it exactly: "1.2.3" would fail the write, and an
+    // amount too large would be stored rounded.
+    if (!AmountField::readForSave(edtPremoney, QStringLiteral("预计金额")))
         return false;
-    }
     // The process and the probability need a choice too (a stored key may name no row).
     return keywordCombosChosen();
 }
@@ -386,7 +378,7 @@ QStringList TfrmProjectProperty::recordValues() const
     set("Type", key(cbxType));
     set("Process", key(cbxProcess));
     set("Probability", key(cbxProbability));
-    set("Premoney", text(edtPremoney->text()));
+    set("Premoney", AmountField::storedText(edtPremoney));
     set("Status", cbxInvalid->isChecked() ? QStringLiteral("无效") : QStringLiteral("有效"));
     set("Customer", key(cbxCustomer));
     set("CorrMan", key(cbxCorrMan));

@@ -34,14 +34,14 @@ void TfrmProjectSearch::showEvent(QShowEvent* event)
 QList<SqlCondition> TfrmProjectSearch::criteria(const QString& wildcard) const
 {
     return {
-        LikeCondition(edtSubject->text().trimmed(), wildcard, QStringLiteral("Project.Subject"), true),
-        LikeCondition(edtRemark->text().trimmed(), wildcard, QStringLiteral("Project.Remark"), true),
+        LikeCondition(edtSubject->text().trimmed(), wildcard, QStringLiteral("Project.Subject")),
+        LikeCondition(edtRemark->text().trimmed(), wildcard, QStringLiteral("Project.Remark")),
         ComboEqualsCondition(cbxType, QStringLiteral("Project.Type")),
         ComboEqualsCondition(cbxProcess, QStringLiteral("Project.Process")),
         ComboEqualsCondition(cbxProbability, QStringLiteral("Project.Probability")),
         NameLikeSubqueryCondition(edtCustomer->text().trimmed(), wildcard, QStringLiteral("Project.Customer"),
-                                  QStringLiteral("Customer"), QStringLiteral("Name"), true),
+                                  QStringLiteral("Customer"), QStringLiteral("Name")),
         NameLikeSubqueryCondition(edtCorrMan->text().trimmed(), wildcard, QStringLiteral("Project.CorrMan"),
-                                  QStringLiteral("CorrMan"), QStringLiteral("Name"), true),
+                                  QStringLiteral("CorrMan"), QStringLiteral("Name")),
     };
 }

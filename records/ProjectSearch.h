@@ -5,8 +5,8 @@
 class QComboBox;
 class QLineEdit;
 
-// "查找项目": the criteria of the project list's search view. What the user types is matched as
-// typed: a quote, "%" or "_" in it is a character to find, never part of the statement.
+// "查找项目": the criteria of the project list's search view. What the user types is a bound LIKE
+// pattern: a quote in it is a character to find, a "%" or "_" a wildcard, as in every search.
 class TfrmProjectSearch : public RecordSearchDialog {
     Q_OBJECT
 public:

@@ -41,8 +41,11 @@ RecordEditor::RecordEditor(const Setup& setup, QWidget* parent) : QWidget(parent
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { stepInOwnerList(-1); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { stepInOwnerList(+1); });
 
+    // Only a saved record has anything stored to read again. A record never saved (-1) keeps what
+    // the user typed and what its opener preset; a reload would ask about it and, answered No,
+    // empty it.
     m_activation = new ChildActivation(this, [this] {
-        if (m_recordId != 0)
+        if (m_recordId > 0)
             RefreshData();
     });
 }

@@ -38,8 +38,9 @@ class TdmeDatabase;
 //   (recordValues) and writes it through the table's save routine of TdmeDatabase (saveRecord); on
 //   success the key is kept (a new record gets its key), Modified clears and OnSaved is emitted.
 // - The window asks about unsaved changes when it is closed and when it is really activated again
-//   (ChildActivation); the activation reloads the record shown, the one just saved when the answer
-//   was Yes. A load never runs inside another (the question's own dialog cannot start a second).
+//   (ChildActivation); the activation reloads a saved record shown, the one just saved when the
+//   answer was Yes. A record never saved is left as it is: nothing stored could be read for it.
+//   A load never runs inside another (the question's own dialog cannot start a second).
 // - SpeedButton1 / SpeedButton2 step to the previous / next row of the owner list window's list;
 //   each load selects the record there and enables them as far as there are rows before / after.
 // - A record marked invalid is shown read-only (EnableEditing(false)).

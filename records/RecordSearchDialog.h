@@ -22,7 +22,7 @@ class TdmeDatabase;
 // The result is SearchFilter, a statement "SELECT ID FROM <table>" followed by " WHERE " and the
 // criteria's conditions, each in parentheses, joined; without any criterion there is no WHERE
 // part. User text reaches it only as bound values (LikeCondition, NameLikeSubqueryCondition of
-// Common.h). The list window's search view grafts its condition onto the window's own base query.
+// Common.h), where a "%" or "_" typed is a wildcard in every search. The list window's search view grafts its condition onto the window's own base query.
 //
 // Extension points for a search built on it (TfrmCustomerSearch is the worked example): the
 // constructor's caption, table and form name; addPage, then addTextField / addComboField for the

@@ -452,8 +452,11 @@ CREATE TABLE SystemPassword (
     Password_1  TEXT COLLATE NOCASE
 );
 
+-- KeyDerivation: the cost of the password book's key ("argon2id13,t=2,m=65536"); a file made
+-- before it lacks the column, which the password book adds when its password is next set.
 CREATE TABLE NoteBookPass (
-    notepass  TEXT COLLATE NOCASE
+    notepass       TEXT COLLATE NOCASE,
+    KeyDerivation  TEXT COLLATE NOCASE
 );
 
 -- Information library: web addresses, password book, program shortcuts and

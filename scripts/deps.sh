@@ -7,12 +7,14 @@ KELVRAY_PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite libgl-dev qt6-translations-l10n
   sqlite3 libsqlite3-dev
   libcurl4-openssl-dev libicu-dev libsodium-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-liberation
   python3 python3-aiosmtpd openssl poppler-utils xvfb xauth alsa-utils
   mdbtools
-  libreoffice-writer-nogui qt6-pdf-dev libtiff-dev efax network-manager
+  libreoffice-writer-nogui qt6-pdf-dev libtiff-dev efax network-manager network-manager-gnome
   libebook-contacts1.2-dev
   samba smbclient
+  # a FUSE mount in the tests, standing for the desktop's mount of a LAN client's share
+  bindfs
 )
 
 kelvray_missing_packages() {

@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Clock.h"
+#include "ErrorReasons.h"
 #include "FormNames.h"
 #include "ImportExistingObject.h"
 #include "ImportFile.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -252,6 +254,7 @@ void TfrmImport::FormShow()
     bbnStart->setEnabled(true);
     sttSource->clear();
     m_file.clear();
+    m_sourceProblem.clear();
     m_previewLines.clear();
     PageControl1->setCurrentIndex(0);
     m_sourceChosen = false;
@@ -272,10 +275,21 @@ void TfrmImport::FillDestinationFields()
 
 // ---- navigation ----
 
+QString TfrmImport::SourceMissingText() const
+{
+    // A file chosen whose start gives no field at all is named, so the user knows it was taken.
+    if (!m_sourceProblem.isEmpty())
+        return m_sourceProblem;
+    return m_file.isEmpty() ? QStringLiteral("请选择需要从其中导入数据的源文件，否则无法执行”下一步“操作......")
+                            : QStringLiteral("所选文件“%1”的第一行中没有可以导入的数据字段，请检查文件的内容和选择的分隔符，"
+                                             "否则无法执行”下一步“操作......")
+                                  .arg(m_file);
+}
+
 bool TfrmImport::checkPage(int page)
 {
     if (page == 0 && !m_sourceChosen) {
-        Prompt::information(QStringLiteral("请选择需要从其中导入数据的源文件，否则无法执行”下一步“操作......"), this);
+        Prompt::information(SourceMissingText(), this);
         return false;
     }
     if (page == 1) {
@@ -351,6 +365,19 @@ void TfrmImport::bbnPreviewClick()
         Prompt::information(error.isEmpty() ? QStringLiteral("文件“%1”不存在。").arg(path) : error, this);
         return;
     }
+    // Not one whole line in what the preview reads: an empty file, or a first line longer than any
+    // record of a text file the wizard takes (no line end in its first part). The file counts as
+    // chosen, so that Next can say what is wrong with it.
+    m_sourceProblem.clear();
+    if (lines.count() == 0) {
+        m_sourceProblem = QFileInfo(path).size() == 0
+                            ? QStringLiteral("所选文件“%1”是空文件，没有可以导入的数据，请选择其它文件......").arg(path)
+                            : QStringLiteral("所选文件“%1”的第一行太长，超出了预览能够读取的范围，无法预览和导入。"
+                                             "导入文件的每一行应是一条记录，各个字段之间用分隔符隔开，"
+                                             "请检查文件的格式后重试......")
+                                  .arg(path);
+        Prompt::information(m_sourceProblem, this);
+    }
     m_previewLines = lines.lines();
     m_file = path;
     sttSource->setText(path);
@@ -425,11 +452,11 @@ void TfrmImport::PreviewSourceFile()
                 item->setFont(bold);
                 item->setBackground(palette().button());
             }
-    if (fieldCount > 0) {
-        m_sourceChosen = true;
-        FillSourceFields(split.value(0));
-        m_mappedCount = 0;
-    }
+    // The fields of another file, or of other delimiters, start the mapping anew; no field at all
+    // leaves nothing to map.
+    m_sourceChosen = fieldCount > 0;
+    FillSourceFields(split.value(0));
+    m_mappedCount = 0;
 }
 
 void TfrmImport::FillSourceFields(const QStringList& fields)
@@ -553,7 +580,7 @@ void TfrmImport::bbnStartClick()
     QString error;
     int count = 0;
     if (!m_sourceChosen || m_mappedCount <= 0) {
-        Prompt::information(!m_sourceChosen ? QStringLiteral("请选择需要从其中导入数据的源文件，否则无法执行”下一步“操作......")
+        Prompt::information(!m_sourceChosen ? SourceMissingText()
                                             : QStringLiteral("请为导入的数据字段设置正确的目标字段，否则无法执行”下一步“操作......"),
                             this);
         pnlResult->hide();
@@ -669,11 +696,12 @@ void TfrmImport::saveLog()
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
-            Prompt::information(QStringLiteral("不能写入导入日志“%1”：%2").arg(path, file.errorString()), this);
+            Prompt::information(QStringLiteral("不能写入导入日志“%1”：%2").arg(path, ErrorReasons::File(file)), this);
             return;
         }
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            Prompt::information(QStringLiteral("不能写入导入日志“%1”：%2").arg(path, file.errorString()), this);
+        QString error;
+        if (!ErrorReasons::WriteAll(&file, bytes, &error)) {
+            Prompt::information(QStringLiteral("不能写入导入日志“%1”：%2").arg(path, error), this);
             file.remove();
             return;
         }

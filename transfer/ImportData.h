@@ -75,6 +75,8 @@ private:
     void btnNextClick();
     void btnPreClick();
     bool checkPage(int page);
+    // Why the wizard cannot go on from its first page: no file chosen, or the chosen file gives no field.
+    QString SourceMissingText() const;
     void PageControl1Change();
     void bbnPreviewClick();
     void optionChanged();
@@ -95,6 +97,7 @@ private:
     int delimiterBits() const;
 
     QStringList m_previewLines;
+    QString m_sourceProblem; // why the chosen file cannot be previewed (empty when it can)
     QString m_file;
     bool m_sourceChosen = false;
     Navigation m_navigation = Navigation::Locked;

@@ -13,6 +13,10 @@ namespace {
 // for the database and a crash loses little.
 constexpr qint64 BatchMilliseconds = 250;
 
+// The state a new project starts in ("未启动", the first of the states the project list's
+// commands know), for the project a contract line names and the import makes.
+constexpr int NewProjectProcess = 1;
+
 struct KindTable {
     QString table;
     QString keyColumn;
@@ -418,6 +422,8 @@ bool TImportRun::importLine(const QStringList& fields, int position)
                 QStringList created;
                 const bool project = p.column == QLatin1String("Project");
                 created << (project ? QStringLiteral("Subject=") : QStringLiteral("Name=")) + p.value;
+                if (project)
+                    created << QStringLiteral("Process=") + QString::number(NewProjectProcess);
                 if (!(project ? m_db.SaveProject(key, created) : m_db.SaveCustomer(key, created)))
                     return fail(QStringLiteral("第 %1 条数据的“%2”不能新建：%3").arg(position).arg(p.caption, m_db.lastError()));
             }

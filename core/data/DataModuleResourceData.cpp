@@ -122,9 +122,9 @@ void TDataModuleResourceData::DataModuleCreate()
         connection->setConnectionString(BuildJetConnectionString(databaseFile(QLatin1String(file)), password));
 }
 
-void TDataModuleResourceData::SetMainDatabaseFile(const QString& filePath)
+void TDataModuleResourceData::SetMainDatabaseFile(const QString& filePath, DbAccess access)
 {
-    ADOConnection_Main.setConnectionString(BuildJetConnectionString(filePath, DatabasePassword()));
+    ADOConnection_Main.setConnectionString(BuildJetConnectionString(filePath, DatabasePassword(), access));
 }
 
 void TDataModuleResourceData::setUpDataSets()

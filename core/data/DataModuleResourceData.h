@@ -29,7 +29,7 @@ public:
     void DataModuleCreate();
     // Points ADOConnection_Main at another business database (a LAN data source); the data sets on
     // it close. The reference connections stay on the local files.
-    void SetMainDatabaseFile(const QString& filePath);
+    void SetMainDatabaseFile(const QString& filePath, DbAccess access = DbAccess::ReadWrite);
 
     TLazyConnection ADOConnection_Train;           // "TrainTime.mdb"
     TLazyConnection ADOConnection_Aero;            // "AeroTime.mdb"

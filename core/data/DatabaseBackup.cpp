@@ -4,11 +4,45 @@
 #include "DataModuleResourceData.h"
 #include "DatabaseFiles.h"
 #include "DatabaseUseLock.h"
+#include "SettingsStore.h"
 #include "dmeDatabase.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace DatabaseBackup {
+
+namespace {
+
+// The folder of a backup being written, kept until it has ended: a backup killed midway leaves
+// its copy there, outside the folders the program knows.
+const QString BackupFolderKey = QStringLiteral("Backup/CopyFolder");
+
+// The names DatabaseFiles::CopyDatabase gives its copy and the copy's journal.
+const QRegularExpression LeftoverName(QStringLiteral("^\\..+\\.copy-[0-9a-f]{8}(-journal)?$"));
+
+// True when another process holds a lock on the file, as SQLite does while it writes a database
+// or reads it (the copy is written, then read back for its check).
+bool lockedByAnotherProcess(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0; // the whole file, SQLite's lock bytes included
+    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
 
 QString LocalDatabaseFile()
 {
@@ -31,7 +65,11 @@ bool Backup(const QString& target, QString* error)
         *error = QStringLiteral("不能备份到数据库文件本身。");
         return false;
     }
-    return DatabaseFiles::CopyDatabase(local, target, error);
+    const QString folder = QFileInfo(target).absolutePath();
+    SettingsStore::setValue(BackupFolderKey, folder);
+    const bool done = DatabaseFiles::CopyDatabase(local, target, error);
+    SettingsStore::setValue(BackupFolderKey, QString());
+    return done;
 }
 
 void CloseBusinessConnections()
@@ -57,6 +95,39 @@ RestoreResult Restore(const QString& chosen, QString* error)
         return lock.error().isEmpty() ? RestoreResult::InUse : RestoreResult::Failed;
     }
     return DatabaseFiles::CopyDatabase(chosen, local, error) ? RestoreResult::Done : RestoreResult::Failed;
+}
+
+int RemoveLeftoverCopiesIn(const QString& folder, const QDateTime& startedAt)
+{
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        if (!LeftoverName.match(name).hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile() || info.lastModified() >= startedAt)
+            continue;
+        // A journal belongs to its copy: while somebody writes the copy, both stay.
+        const QString copy = name.endsWith(QLatin1String("-journal")) ? path.chopped(8) : path;
+        if (lockedByAnotherProcess(copy) || (copy != path && lockedByAnotherProcess(path)))
+            continue;
+        if (QFile::remove(path))
+            ++removed;
+    }
+    return removed;
+}
+
+int RemoveLeftoverCopies(const QDateTime& startedAt)
+{
+    int removed = RemoveLeftoverCopiesIn(AppPaths::databaseFolder(), startedAt);
+    const QString backupFolder = SettingsStore::value(BackupFolderKey);
+    if (!backupFolder.isEmpty()) {
+        removed += RemoveLeftoverCopiesIn(backupFolder, startedAt);
+        SettingsStore::setValue(BackupFolderKey, QString());
+    }
+    return removed;
 }
 
 } // namespace DatabaseBackup

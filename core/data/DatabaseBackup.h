@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -29,5 +30,15 @@ RestoreResult Restore(const QString& chosen, QString* error);
 
 // Closes the business connections of the business and the reference data module.
 void CloseBusinessConnections();
+
+// A backup, restore or upgrade writes its copy beside the target as a hidden file
+// ".<name>.copy-XXXXXXXX" (with a "-journal" while it is written) and renames it over the target
+// at the end; a program killed midway leaves them behind, each as large as the database. Removes
+// such leftovers from the database folder and from the folder of a backup that did not end, but
+// only those last written before `startedAt` that no other process holds open for writing (a
+// copy another running program is making stays). Answers how many files went.
+int RemoveLeftoverCopies(const QDateTime& startedAt);
+// The same for one folder.
+int RemoveLeftoverCopiesIn(const QString& folder, const QDateTime& startedAt);
 
 } // namespace DatabaseBackup

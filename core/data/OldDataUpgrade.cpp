@@ -9,6 +9,14 @@
 #include "dmeDatabase.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sqlite3.h>
 
 namespace OldDataUpgrade {
 
@@ -20,21 +28,54 @@ QString BackupFileName(const QDateTime& now)
     return QStringLiteral("VARQ_backup_") + QString::number(n) + QStringLiteral(".mdb");
 }
 
-bool ReplaceWithPristine(QString* backupPath, QString* error)
+bool CreateUpgradeFile(QString* path, QString* error)
 {
     const QString pristine = AppPaths::resolveDatabaseFile(QStringLiteral("VARQ_backup.mdb"));
     if (pristine.isEmpty()) {
-        *error = QStringLiteral("找不到空白数据库文件“%1”。").arg(AppPaths::databaseFolder() + QStringLiteral("/VARQ_backup.mdb"));
+        *error = QStringLiteral("找不到空白数据库文件“%1”。")
+                     .arg(QDir::toNativeSeparators(AppPaths::databaseFolder() + QStringLiteral("/VARQ_backup.mdb")));
         return false;
     }
     if (!DatabaseFiles::IsSoundDatabase(pristine, DatabaseBackup::BusinessTables(), error))
         return false;
+    *path = DatabaseFiles::TemporarySibling(DatabaseBackup::LocalDatabaseFile());
+    return DatabaseFiles::CopyDatabase(pristine, *path, error);
+}
+
+bool SwapIn(const QString& upgradeFile, QString* backupPath, QString* error)
+{
     const QString local = DatabaseBackup::LocalDatabaseFile();
-    *backupPath = QDir(AppPaths::databaseFolder()).filePath(BackupFileName(Clock::now()));
-    // The copy is checked before it takes its name; only then is the current file replaced.
-    if (!DatabaseFiles::CopyDatabase(local, *backupPath, error))
-        return false;
-    return DatabaseFiles::CopyDatabase(pristine, local, error);
+    backupPath->clear();
+    bool ok = DatabaseFiles::IsSoundDatabase(upgradeFile, DatabaseBackup::BusinessTables(), error);
+    if (ok) {
+        const QString backup = QDir(AppPaths::databaseFolder()).filePath(BackupFileName(Clock::now()));
+        // The backup is a checked copy made under its own name before anything else moves.
+        ok = DatabaseFiles::CopyDatabase(local, backup, error);
+        if (ok)
+            *backupPath = backup;
+    }
+    if (ok) {
+        DatabaseBackup::CloseBusinessConnections();
+        // A journal beside the database belongs to the file being replaced; played back into the
+        // new one it would damage it.
+        const QString journal = local + QStringLiteral("-journal");
+        if (QFileInfo::exists(journal) && !QFile::remove(journal)) {
+            *error = QStringLiteral("无法删除文件“%1”。").arg(QDir::toNativeSeparators(journal));
+            ok = false;
+        }
+    }
+    if (ok && std::rename(QFile::encodeName(upgradeFile).constData(), QFile::encodeName(local).constData()) != 0) {
+        *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(local), QString::fromLocal8Bit(std::strerror(errno)));
+        ok = false;
+    }
+    if (!ok) {
+        QFile::remove(upgradeFile);
+        QFile::remove(upgradeFile + QStringLiteral("-journal"));
+        if (!backupPath->isEmpty())
+            QFile::remove(*backupPath);
+        backupPath->clear();
+    }
+    return ok;
 }
 
 } // namespace OldDataUpgrade
@@ -54,12 +95,12 @@ TOldDataUpgrade::TOldDataUpgrade(TdmeDatabase& db, OldDatabase& old, Progress pr
 {
 }
 
-bool TOldDataUpgrade::CopyOldVersionTables()
+const QList<TOldDataUpgrade::TableSpec>& TOldDataUpgrade::specs()
 {
     const auto line = [](const char* what) {
         return QStringLiteral("正在升级“%1”数据，这可能需要几分钟，请稍候......").arg(QString::fromUtf8(what));
     };
-    const QList<TableSpec> specs = {
+    static const QList<TableSpec> tables = {
         {QStringLiteral("Customer"), line("客户"), QStringLiteral("客户："), QStringLiteral("Name"),
          {{QStringLiteral("Type"), QStringLiteral("CustomerType")},
           {QStringLiteral("Trade"), QStringLiteral("Trade")},
@@ -90,7 +131,51 @@ bool TOldDataUpgrade::CopyOldVersionTables()
          {QStringLiteral("Customer"), QStringLiteral("CorrMan"), QStringLiteral("Project"), QStringLiteral("Contract")},
          true},
     };
-    for (const TableSpec& spec : specs)
+    return tables;
+}
+
+const OldTable* TOldDataUpgrade::oldTable(const QString& table)
+{
+    const QString key = table.toLower();
+    if (const auto it = m_oldTables.find(key); it != m_oldTables.end())
+        return &it->second;
+    OldTable rows;
+    if (!m_old.readTable(table, &rows, &m_lastError))
+        return nullptr;
+    return &m_oldTables.emplace(key, std::move(rows)).first->second;
+}
+
+bool TOldDataUpgrade::CheckOldDatabase()
+{
+    m_oldTables.clear();
+    m_checked = false;
+    if (!m_old.checkIntegrity(&m_lastError))
+        return false;
+    // Everything the copy will read is read now, so that a damaged or incomplete file is found
+    // before the first row is written anywhere.
+    for (const TableSpec& spec : specs()) {
+        const OldTable* rows = oldTable(spec.table);
+        if (!rows)
+            return false;
+        if (!rows->columns.contains(QStringLiteral("ID"), Qt::CaseInsensitive)) {
+            m_lastError = QStringLiteral("1.x版本数据表 %1 没有字段 ID。").arg(spec.table);
+            return false;
+        }
+        for (const auto& keyword : spec.keywords) {
+            QHash<qint64, QString> names;
+            if (!LoadOldCodeTable(keyword.second, &names))
+                return false;
+        }
+    }
+    m_checked = true;
+    return true;
+}
+
+bool TOldDataUpgrade::CopyOldVersionTables()
+{
+    if (!m_checked && !CheckOldDatabase())
+        return false;
+    for (const TableSpec& spec : specs())
         if (!copyTable(spec))
             return false;
     return true;
@@ -99,9 +184,10 @@ bool TOldDataUpgrade::CopyOldVersionTables()
 bool TOldDataUpgrade::LoadOldCodeTable(const QString& table, QHash<qint64, QString>* names)
 {
     names->clear();
-    OldTable rows;
-    if (!m_old.readTable(table, &rows, &m_lastError))
+    const OldTable* found = oldTable(table);
+    if (!found)
         return false;
+    const OldTable& rows = *found;
     const int id = int(rows.columns.indexOf(QStringLiteral("ID")));
     const int name = int(rows.columns.indexOf(QStringLiteral("Name")));
     if (id < 0 || name < 0) {
@@ -117,17 +203,26 @@ bool TOldDataUpgrade::LoadOldCodeTable(const QString& table, QHash<qint64, QStri
     return true;
 }
 
-int TOldDataUpgrade::newKeyword(const QString& table, const QString& name)
+int TOldDataUpgrade::cachedKey(const QString& cacheKey, const std::function<int()>& findOrCreate)
 {
-    const QString cacheKey = table + QLatin1Char('\n') + name;
     if (const auto it = m_keywordCache.constFind(cacheKey); it != m_keywordCache.cend())
         return *it;
-    const int key = m_db.FindOrCreateKeyword(table, name);
+    const int key = findOrCreate();
     if (key < 0)
         m_lastError = m_db.lastError();
     else
         m_keywordCache.insert(cacheKey, key);
     return key;
+}
+
+int TOldDataUpgrade::newKeyword(const QString& table, const QString& name)
+{
+    return cachedKey(table + QLatin1Char('\n') + name, [&] { return m_db.FindOrCreateKeyword(table, name); });
+}
+
+int TOldDataUpgrade::newCity(const QString& name, int province)
+{
+    return cachedKey(QStringLiteral("City\n%1\n").arg(province) + name, [&] { return m_db.FindOrCreateCity(name, province); });
 }
 
 bool TOldDataUpgrade::referenceExists(const QString& table, qint64 id)
@@ -142,9 +237,10 @@ bool TOldDataUpgrade::copyTable(const TableSpec& spec)
 {
     if (m_progress.caption)
         m_progress.caption(spec.caption);
-    OldTable old;
-    if (!m_old.readTable(spec.table, &old, &m_lastError))
+    const OldTable* oldRows = oldTable(spec.table);
+    if (!oldRows)
         return false;
+    const OldTable& old = *oldRows;
 
     // Each keyword column's old rows, by the old key.
     QHash<QString, QHash<qint64, QString>> oldNames;
@@ -194,6 +290,21 @@ bool TOldDataUpgrade::copyTable(const TableSpec& spec)
         m_lastError = m_db.ADOConnection1.lastError();
         return false;
     }
+    // The new key of a keyword column's old value. A key that names no old keyword (empty, or its
+    // row long deleted) gets the empty keyword, as a new record does. A city is the city of that
+    // name in the row's province, linked to it when created, so the region page lists it.
+    const auto columnOf = [&](const QString& name) {
+        for (int i = 0; i < names.size(); ++i)
+            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    const int provinceColumn = columnOf(QStringLiteral("Province"));
+    const auto oldName = [&](const QString& column, const QVariant& value) {
+        const QString text = value.toString().trimmed();
+        const qint64 oldKey = text.isEmpty() ? 0 : text.toLongLong();
+        return oldNames[column.toLower()].value(oldKey);
+    };
     for (const QList<QVariant>& row : std::as_const(old.rows)) {
         QStringList values;
         for (int i = 0; i < names.size(); ++i) {
@@ -205,12 +316,14 @@ bool TOldDataUpgrade::copyTable(const TableSpec& spec)
             const auto keyword = std::find_if(spec.keywords.cbegin(), spec.keywords.cend(),
                                               [&](const auto& k) { return k.first.compare(column, Qt::CaseInsensitive) == 0; });
             if (keyword != spec.keywords.cend()) {
-                // A key that names no old keyword (empty, or its row long deleted) gets the empty
-                // keyword, as a new record does.
-                bool ok = false;
-                const qint64 oldKey = text.trimmed().isEmpty() ? 0 : text.trimmed().toLongLong(&ok);
-                const QHash<qint64, QString>& known = oldNames[keyword->first.toLower()];
-                const int key = newKeyword(keyword->second, known.value(oldKey));
+                int key = -1;
+                if (keyword->second == QLatin1String("City")) {
+                    const int province = newKeyword(QStringLiteral("Province"),
+                                                    provinceColumn < 0 ? QString() : oldName(QStringLiteral("Province"), row.at(provinceColumn)));
+                    key = province < 0 ? -1 : newCity(oldName(keyword->first, value), province);
+                } else {
+                    key = newKeyword(keyword->second, oldName(keyword->first, value));
+                }
                 if (key < 0)
                     return false;
                 text = QString::number(key);
@@ -232,7 +345,8 @@ bool TOldDataUpgrade::copyTable(const TableSpec& spec)
                 m_progress.message(QStringLiteral("编号“%1”不是整数。").arg(row.at(idColumn).toString()));
             continue;
         }
-        InsertUpgradedRow(int(id), values, spec.table);
+        if (!InsertUpgradedRow(int(id), values, spec.table) && m_fileFault)
+            return false;
     }
     if (m_progress.subCaption)
         m_progress.subCaption(QString());
@@ -272,7 +386,22 @@ bool TOldDataUpgrade::InsertUpgradedRow(int id, const QStringList& values, const
     }
     if (query.exec())
         return true;
-    if (m_progress.message)
-        m_progress.message(query.lastError());
+    // A refusal of the row itself (a key already there, a value the column cannot take) skips
+    // the row; a fault of the file (full, read-only, damaged) would refuse every row after it.
+    switch (query.lastErrorCode()) {
+    case 0:
+    case SQLITE_ERROR:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_TOOBIG:
+        if (m_progress.message)
+            m_progress.message(query.lastError());
+        break;
+    default:
+        m_fileFault = true;
+        m_lastError = query.lastError();
+        break;
+    }
     return false;
 }

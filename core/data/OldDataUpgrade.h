@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 
-class OldDatabase;
+#include "OldDatabase.h"
+
 class TdmeDatabase;
 
 // Carrying the data of version 1.x into the business database: customers, contact persons,
@@ -19,11 +21,18 @@ namespace OldDataUpgrade {
 // time of day as a fraction, times 100000, cut to a whole number.
 QString BackupFileName(const QDateTime& now);
 
-// Replaces the local business database by the empty one shipped beside it ("VARQ_backup.mdb"),
-// after backing the current one up under BackupFileName() and checking that backup. The
-// connections must be closed. Nothing is replaced when the shipped file or the backup is not
-// sound; *backupPath names the backup made.
-bool ReplaceWithPristine(QString* backupPath, QString* error);
+// The upgraded data are built in a file of their own beside the business database, and take its
+// place only once complete: until then the current data stay untouched, whatever fails.
+//
+// Makes that file, a copy of the empty database shipped beside the business database
+// ("VARQ_backup.mdb"); *path names it. It has the pattern of the data layer's unfinished copies.
+bool CreateUpgradeFile(QString* path, QString* error);
+
+// Puts the finished file in the place of the local business database: checks it, backs the
+// current database up under BackupFileName() (*backupPath names the backup), closes the business
+// connections, which stay closed, and renames the file over the database in one step. On failure
+// the database file is as it was, and neither the upgraded file nor a backup is left behind.
+bool SwapIn(const QString& upgradeFile, QString* backupPath, QString* error);
 
 } // namespace OldDataUpgrade
 
@@ -38,21 +47,32 @@ public:
 
     TOldDataUpgrade(TdmeDatabase& db, OldDatabase& old, Progress progress);
 
-    // Copies the five tables in order. A row that cannot be inserted is shown and skipped; an error
-    // that stops the copy answers false (lastError() tells it), and the rows copied so far stay.
+    // Reads the whole old database before anything is written: the file's own check, then every
+    // table the upgrade reads, with the columns it needs. False, with lastError(), when any of it
+    // fails; the tables read are kept for the copy.
+    bool CheckOldDatabase();
+    // Copies the five tables in order, after CheckOldDatabase() when it has not run. A row that
+    // cannot be inserted is shown and skipped; an error that stops the copy answers false
+    // (lastError() tells it), and the rows copied so far stay.
     bool CopyOldVersionTables();
     // Every row of the old keyword table as key -> trimmed name.
     bool LoadOldCodeTable(const QString& table, QHash<qint64, QString>* names);
     // Inserts one row with the old key; CreatedTime and UpdatedTime are now unless the list holds
-    // the old row's own. The names must be columns of the table.
+    // the old row's own. The names must be columns of the table. A row the database refuses is
+    // shown and false answered; when the fault is the file's (a full disk), the copy stops.
     bool InsertUpgradedRow(int id, const QStringList& values, const QString& table);
 
     QString lastError() const { return m_lastError; }
 
 private:
     struct TableSpec;
+    static const QList<TableSpec>& specs();
+    const OldTable* oldTable(const QString& table);
     bool copyTable(const TableSpec& spec);
+    // The new key of a keyword (or of a city in a province), found or created once per run.
+    int cachedKey(const QString& cacheKey, const std::function<int()>& findOrCreate);
     int newKeyword(const QString& table, const QString& name);
+    int newCity(const QString& name, int province);
     bool referenceExists(const QString& table, qint64 id);
 
     TdmeDatabase& m_db;
@@ -60,4 +80,7 @@ private:
     Progress m_progress;
     QString m_lastError;
     QHash<QString, int> m_keywordCache; // table + '\n' + name -> new key
+    std::map<QString, OldTable> m_oldTables; // lower-case name -> every row; references stay valid
+    bool m_checked = false;
+    bool m_fileFault = false; // a row failed for a fault of the database file: the copy stops
 };

@@ -3,10 +3,13 @@
 #include "DatabaseFiles.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
+#include "ErrorReasons.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -36,7 +39,7 @@ public:
         DbQuery query(&m_connection);
         query.setSql(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
         if (!query.open()) {
-            *error = query.lastError();
+            *error = QStringLiteral("无法读取1.x版本数据表 %1：%2").arg(table, query.lastError());
             return false;
         }
         for (int i = 0; i < query.fieldCount(); ++i)
@@ -47,6 +50,22 @@ public:
             for (int i = 0; i < query.fieldCount(); ++i)
                 row << (query.isNull(i) ? QVariant() : QVariant(query.text(i)));
             out->rows << row;
+        }
+        return true;
+    }
+
+    bool checkIntegrity(QString* error) override
+    {
+        DbQuery query(&m_connection);
+        query.setSql(QStringLiteral("PRAGMA integrity_check"));
+        const QString refused = QStringLiteral("1.x版本的数据库文件不能升级：");
+        if (!query.open()) {
+            *error = refused + query.lastError();
+            return false;
+        }
+        if (query.eof() || query.text(0) != QLatin1String("ok")) {
+            *error = refused + ErrorReasons::Database(SQLITE_CORRUPT, query.eof() ? QString() : query.text(0).simplified());
+            return false;
         }
         return true;
     }
@@ -103,6 +122,8 @@ public:
         }
         return MdbTools::ParseExport(output, out, error);
     }
+
+    bool checkIntegrity(QString*) override { return true; }
 
 private:
     QString m_path;

@@ -24,6 +24,9 @@ public:
 
     // Reads every row of a table in the order the file holds them.
     virtual bool readTable(const QString& table, OldTable* out, QString* error) = 0;
+    // Checks the whole file beyond the tables read (indexes, free pages) where the file's engine
+    // can; a Jet file has no such check here, and reading every table is all there is.
+    virtual bool checkIntegrity(QString* error) = 0;
 };
 
 // Reading Jet files with mdbtools: "mdb-export" turns one table into comma-separated text, which

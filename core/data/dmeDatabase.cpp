@@ -12,12 +12,14 @@
 
 TdmeDatabase* dmeDatabase = nullptr;
 
-DbConnectionSettings BuildJetConnectionString(const QString& filePath, const QString& databasePassword)
+DbConnectionSettings BuildJetConnectionString(const QString& filePath, const QString& databasePassword,
+                                              DbAccess access)
 {
     DbConnectionSettings s;
     s.filePath = filePath;
     s.password = databasePassword;
     s.busyTimeoutMs = 5000;
+    s.access = access;
     return s;
 }
 
@@ -44,10 +46,10 @@ void TdmeDatabase::DataModuleCreate()
     OpenDatabaseFile(path);
 }
 
-bool TdmeDatabase::OpenDatabaseFile(const QString& filePath)
+bool TdmeDatabase::OpenDatabaseFile(const QString& filePath, DbAccess access)
 {
     m_openError.clear();
-    if (!ADOConnection1.open(BuildJetConnectionString(filePath, DatabasePassword()))) {
+    if (!ADOConnection1.open(BuildJetConnectionString(filePath, DatabasePassword(), access))) {
         m_openError = ADOConnection1.lastError();
         return false;
     }
@@ -103,7 +105,10 @@ QStringList TdmeDatabase::IndexStatements()
 
 void TdmeDatabase::createMissingIndexes()
 {
-    // Reading the schema costs nothing; only a file that lacks an index is written to.
+    // Reading the schema costs nothing; only a file that lacks an index is written to, and data
+    // open for viewing only are used as they are.
+    if (ADOConnection1.isReadOnly())
+        return;
     DbQuery existing(&ADOConnection1);
     existing.setSql(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
     if (!existing.open())

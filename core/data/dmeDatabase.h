@@ -45,7 +45,8 @@ enum class TKeywordTable {
 
 // Turns a database file and the database password into the settings a connection opens with.
 // This is the one place that decides them for every connection of the system.
-DbConnectionSettings BuildJetConnectionString(const QString& filePath, const QString& databasePassword);
+DbConnectionSettings BuildJetConnectionString(const QString& filePath, const QString& databasePassword,
+                                              DbAccess access = DbAccess::ReadWrite);
 
 // The database password of the installation (a setting; SQLite files do not use it).
 QString DatabasePassword();
@@ -62,7 +63,7 @@ public:
     // and its message in openError().
     void DataModuleCreate();
     // Points the connection at another business database file (a LAN data source, a restore).
-    bool OpenDatabaseFile(const QString& filePath);
+    bool OpenDatabaseFile(const QString& filePath, DbAccess access = DbAccess::ReadWrite);
     QString openError() const { return m_openError; }
     QString lastError() const;
     // What a routine outside the module that ran a statement on the connection (the list fill)

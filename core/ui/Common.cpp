@@ -33,27 +33,12 @@ QString ShowInputBox(const QString& caption, const QString& prompt, const QStrin
 
 // ---- search-condition fragments ----
 
-namespace {
-// The pattern of a LIKE test and what follows it: the text as a pattern of its own, or with its
-// wildcard characters escaped so they match themselves.
-QString likePattern(SqlCondition& c, const QString& text, const QString& wildcard, bool literal)
-{
-    if (!literal)
-        return c.addText(wildcard + text + wildcard);
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
-        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return c.addText(wildcard + escaped + wildcard) + QStringLiteral(" ESCAPE '\\'");
-}
-} // namespace
-
-SqlCondition LikeCondition(const QString& text, const QString& wildcard, const QString& column, bool literal)
+SqlCondition LikeCondition(const QString& text, const QString& wildcard, const QString& column)
 {
     if (text.isEmpty())
         return {};
     SqlCondition c;
-    const QString pattern = likePattern(c, text, wildcard, literal);
+    const QString pattern = c.addText(wildcard + text + wildcard);
     c.append(QStringLiteral("(") + column + QStringLiteral(" LIKE ") + pattern + QStringLiteral(")"));
     return c;
 }
@@ -103,12 +88,12 @@ SqlCondition DateRangeCondition(const QString& interval, const QString& column, 
 }
 
 SqlCondition NameLikeSubqueryCondition(const QString& text, const QString& wildcard, const QString& column,
-                                       const QString& table, const QString& nameColumn, bool literal)
+                                       const QString& table, const QString& nameColumn)
 {
     if (text.isEmpty())
         return {};
     SqlCondition c;
-    const QString pattern = likePattern(c, text, wildcard, literal);
+    const QString pattern = c.addText(wildcard + text + wildcard);
     c.append(QStringLiteral("(%1 IN (SELECT ID FROM %2 WHERE %3 LIKE %4))").arg(column, table, nameColumn, pattern));
     return c;
 }

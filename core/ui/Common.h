@@ -31,11 +31,11 @@ QString ShowInputBox(const QString& caption, const QString& prompt, const QStrin
 // Each answers an empty condition (no restriction) or one parenthesised condition on the given
 // column; the user's text is always a bound value. Search windows join the fragments with
 // SqlCondition::joined(parts, " AND ") and put "SELECT ID FROM <table> WHERE " before the result.
-// The wildcard is "%" for a partial match and "" for a whole-word match.
+// The wildcard is "%" for a partial match and "" for a whole-word match. The user's text is a
+// LIKE pattern in every search alike: a "%" or "_" typed stands for any text or any one character.
 
-// (column LIKE wildcard+text+wildcard); empty for an empty text. With literal, the "%" and "_"
-// the user typed match themselves (ESCAPE '\'), so "%系统" finds only what holds "%系统".
-SqlCondition LikeCondition(const QString& text, const QString& wildcard, const QString& column, bool literal = false);
+// (column LIKE wildcard+text+wildcard); empty for an empty text.
+SqlCondition LikeCondition(const QString& text, const QString& wildcard, const QString& column);
 // (column=key of the selected item); empty when the last item ("-- 不限制 --") or nothing is selected.
 SqlCondition ComboEqualsCondition(const QComboBox* combo, const QString& column);
 // The column's value lies from `from` to `to`, both counted in whole units of the interval:
@@ -48,7 +48,7 @@ SqlCondition DateRangeCondition(const QString& interval, const QString& column, 
 SqlCondition DayRangeCondition(const QString& column, const QDate& from, const QDate& to);
 // (column IN (SELECT ID FROM table WHERE nameColumn LIKE wildcard+text+wildcard)); empty for "".
 SqlCondition NameLikeSubqueryCondition(const QString& text, const QString& wildcard, const QString& column,
-                                       const QString& table, const QString& nameColumn, bool literal = false);
+                                       const QString& table, const QString& nameColumn);
 
 // ---- related combos of an editor ----
 // Combo entries carry their record key as item data. Any combo may be null.

@@ -7,6 +7,7 @@
 #include "Main.h"
 #include "Prompt.h"
 #include "RegisteredClients.h"
+#include "SharedDialogs.h"
 #include "SystemLogin.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -51,14 +52,24 @@ QString TDataSourceSwitch::DatabaseFileOf(const QString& sharePath, QString* err
     return file.isEmpty() ? folder + QStringLiteral("/VARQ.mdb") : file;
 }
 
-bool TDataSourceSwitch::pointConnectionsAt(const QString& file, QString* error)
+DbAccess TDataSourceSwitch::AccessOf(const QString& sharePath)
 {
-    if (!dmeDatabase->OpenDatabaseFile(file)) {
+    // A client's database lies on another computer and is reached here through a mount of its
+    // share, and no mount of it can be trusted to carry SQLite's locks to the programs on that
+    // computer (the desktop's FUSE mount carries none). A write from here could then meet one of
+    // theirs and damage the file, and even a read here could roll back a change of theirs that is
+    // under way. A read-only connection does neither, so a client's data are only viewed from here.
+    return sharePath.isEmpty() ? DbAccess::ReadWrite : DbAccess::ReadOnly;
+}
+
+bool TDataSourceSwitch::pointConnectionsAt(const QString& file, DbAccess access, QString* error)
+{
+    if (!dmeDatabase->OpenDatabaseFile(file, access)) {
         *error = dmeDatabase->openError();
         return false;
     }
     if (DataModuleResourceData) {
-        DataModuleResourceData->SetMainDatabaseFile(file);
+        DataModuleResourceData->SetMainDatabaseFile(file, access);
         if (!DataModuleResourceData->ADOConnection_Main.Connect()) {
             *error = DataModuleResourceData->ADOConnection_Main.lastError();
             return false;
@@ -67,10 +78,10 @@ bool TDataSourceSwitch::pointConnectionsAt(const QString& file, QString* error)
     return true;
 }
 
-void TDataSourceSwitch::restore(const QString& file)
+void TDataSourceSwitch::restore(const QString& file, DbAccess access)
 {
     QString error;
-    if (!pointConnectionsAt(file, &error))
+    if (!pointConnectionsAt(file, access, &error))
         Prompt::information(error, m_main);
     SelectInUse();
 }
@@ -91,8 +102,11 @@ void TDataSourceSwitch::Switch(int index)
     }
     const QString path = combo->itemData(index).toString();
     QString previous = dmeDatabase->ADOConnection1.filePath();
-    if (previous.isEmpty())
+    DbAccess previousAccess = dmeDatabase->ADOConnection1.settings().access;
+    if (previous.isEmpty()) {
         previous = DatabaseFileOf(QString(), nullptr);
+        previousAccess = AccessOf(QString());
+    }
     QString error;
     const QString file = DatabaseFileOf(path, &error);
     if (file.isEmpty()) {
@@ -100,20 +114,27 @@ void TDataSourceSwitch::Switch(int index)
         SelectInUse();
         return;
     }
-    if (!pointConnectionsAt(file, &error)) {
+    if (!pointConnectionsAt(file, AccessOf(path), &error)) {
         Prompt::information(error, m_main);
-        restore(previous);
+        restore(previous, previousAccess);
         return;
     }
     if (!frmSystemLogin)
         frmSystemLogin = new TfrmSystemLogin;
     if (frmSystemLogin->exec() != QDialog::Accepted) {
         // The password of the chosen data was not given: the data in use stays, the desktop empty.
-        restore(previous);
+        restore(previous, previousAccess);
         return;
     }
     m_pathInUse = path;
     SelectInUse();
+    if (AccessOf(path) == DbAccess::ReadOnly)
+        Prompt::information(combo->itemText(index) +
+                                QStringLiteral("在另一台计算机上，在这里只能查看，不能修改。\r\n\r\n"
+                                               "那台计算机上的程序可能正在修改这些数据，两台计算机通过网络同时修改同一个"
+                                               "数据文件会损坏它。要修改这些数据，请在那台计算机上操作。"),
+                            m_main);
+    SharedDialogs::DataSourceChanged();
     if (WindowRegistry::isRegistered(FormName::MyCalendar))
         m_main->OpenChildWindow(FormName::MyCalendar);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DbConnection.h"
+
 #include <QObject>
 #include <QString>
 
@@ -16,7 +18,7 @@ int FillClientDataCombo(QComboBox* combo);
 
 // Switches the business data between the own database and a LAN client's. The data source in use
 // is the one whose login last succeeded; every failure, and a login the user gives up, leaves it
-// in use.
+// in use. A client's data are opened for viewing only (AccessOf).
 class TDataSourceSwitch : public QObject {
     Q_OBJECT
 public:
@@ -35,10 +37,12 @@ public:
     // "VARQ.mdb" in the folder where this machine mounts the client's share. Empty with a message
     // in *error when the client's share is not mounted here.
     static QString DatabaseFileOf(const QString& sharePath, QString* error);
+    // How a data source's database is opened: the own data read-write, a client's read-only.
+    static DbAccess AccessOf(const QString& sharePath);
 
 private:
-    bool pointConnectionsAt(const QString& file, QString* error);
-    void restore(const QString& file);
+    bool pointConnectionsAt(const QString& file, DbAccess access, QString* error);
+    void restore(const QString& file, DbAccess access);
 
     TfrmMain* m_main;
     QString m_pathInUse;

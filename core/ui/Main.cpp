@@ -111,12 +111,18 @@ const QColor PageColours[] = {QColor(0x2e, 0x6d, 0xb4), QColor(0x3a, 0x8f, 0x5c)
 
 } // namespace
 
+QIcon TfrmMain::ProgramIcon()
+{
+    return QIcon(QStringLiteral(":/icons/VARQ.png"));
+}
+
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_printer(new QPrinter(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("frmMain"));
     // One sort direction and column serve every record list; they start afresh with the window.
     ResetListViewSortState();
     setWindowTitle(ApplicationTitle());
+    setWindowIcon(ProgramIcon());
     setContextMenuPolicy(Qt::PreventContextMenu);
     resize(1024, 720);
 
@@ -311,18 +317,22 @@ void TfrmMain::buildMenus()
     QAction* restore = command(QStringLiteral("数据恢复(&T)"), QStringLiteral("数据恢复|将数据备份文件的中的数据恢复到系统中"),
                                QStringLiteral("mnuRestore"), [this] { RestoreDataClick(this); });
     QAction* upgrade = command(QStringLiteral("从 1.x 升级数据(&U)..."), {}, QStringLiteral("mnuUpgrade"), [this] {
-        // The main window stays hidden while the data are carried over; once the database was
-        // replaced the program ends.
-        // Its messages must not end the program as the last window closes meanwhile.
+        // The main window stays hidden while the data are carried over; its messages must not end
+        // the program as the last window closes meanwhile.
         const bool quitOnLastClosed = QApplication::quitOnLastWindowClosed();
         QApplication::setQuitOnLastWindowClosed(false);
         hide();
-        const bool replaced = UpgradeOldVersionData(nullptr);
+        const bool ran = UpgradeOldVersionData(nullptr);
         QApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
-        if (replaced)
-            close();
-        else
+        if (!ran) {
             show();
+            return;
+        }
+        // Once the upgrade ran, successful or not, its message told the user the program closes
+        // and must be started again. A hidden window that closes ends nothing by itself, so the
+        // program is told to end as well, even when a child window refuses to close.
+        close();
+        QCoreApplication::quit();
     });
     file->addAction(backup);
     file->addAction(restore);

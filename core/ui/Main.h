@@ -39,6 +39,9 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
+    // VARQ's icon: the main window's, which its child windows take over, and the application's.
+    static QIcon ProgramIcon();
+
     QMdiArea* MDIClient;
     NavBar* fcOutlookBar1;
     QToolBar* tbrMain;

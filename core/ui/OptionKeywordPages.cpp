@@ -5,8 +5,10 @@
 #include "Prompt.h"
 #include "dmeDatabase.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -165,6 +167,12 @@ public:
         endRemoveRows();
     }
 
+    // An appended row the user has not filled in yet.
+    bool pendingUntouchedNew() const
+    {
+        return pending >= 0 && pendingNew && rows.at(pending).name.isEmpty() && rows.at(pending).remark.isEmpty();
+    }
+
     // Stores the pending row; false with the reason when it could not be stored.
     bool post(QString* error)
     {
@@ -212,12 +220,37 @@ TKeywordTablesPage::TKeywordTablesPage(QWidget* parent) : QWidget(parent), m_mod
     connect(tbnKeywordDelete, &QToolButton::clicked, this, &TKeywordTablesPage::deleteClick);
     connect(tbnKeywordEdit, &QToolButton::clicked, this, &TKeywordTablesPage::editClick);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, &TKeywordTablesPage::treeSelectionChanged);
+    // Esc cancels an appended row nobody has filled in, as it cancels the edit of a cell: in the
+    // cell's editor (the grid closes it first) or on the row itself.
+    connect(DBGrid1->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::RevertModelCache)
+                    dropUntouchedNewRow();
+            });
+    DBGrid1->installEventFilter(this);
     // Leaving a row stores it.
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex&, const QModelIndex& previous) {
                 if (previous.isValid() && previous.row() == m_model->pending)
                     postPendingRow();
             });
+}
+
+bool TKeywordTablesPage::dropUntouchedNewRow()
+{
+    if (!m_model->pendingUntouchedNew())
+        return false;
+    m_model->removeRowAt(m_model->pending);
+    return true;
+}
+
+bool TKeywordTablesPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !DBGrid1->indexWidget(DBGrid1->currentIndex())
+        && dropUntouchedNewRow())
+        return true; // not the dialog's Cancel as well
+    return QWidget::eventFilter(watched, event);
 }
 
 void TKeywordTablesPage::showEvent(QShowEvent* event)

@@ -14,7 +14,8 @@ class TListView;
 
 // The options dialog's page "分类关键词": the keyword tables in a tree and the chosen table's rows
 // in a grid that edits them in place. A row is stored when the user leaves it, when another table
-// is chosen and when the page is left; deletes obey the keyword rules and happen at once.
+// is chosen and when the page is left; deletes obey the keyword rules and happen at once. Esc on a
+// new row nobody has filled in takes it away again.
 class TKeywordTablesPage : public QWidget {
     Q_OBJECT
 public:
@@ -34,8 +35,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Removes the appended row when the user has typed nothing into it; false when there is none.
+    bool dropUntouchedNewRow();
     void buildTree();
     void treeSelectionChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void openTable(const QString& table);

@@ -57,21 +57,31 @@ TfrmPrintLetterStyleEditor::TfrmPrintLetterStyleEditor(QWidget* parent) : QDialo
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setBackgroundRole(QPalette::Dark);
+    // The envelope: white paper with a black outline on the grey of the scroll box. Its roles are
+    // set here, or it would take the scroll box's dark background and a light frame and text.
     pnlDrawArea = new QFrame;
     pnlDrawArea->setObjectName(QStringLiteral("pnlDrawArea"));
+    pnlDrawArea->setFrameStyle(QFrame::Box | QFrame::Plain);
+    pnlDrawArea->setLineWidth(1);
     pnlDrawArea->setAutoFillBackground(true);
-    QPalette white = pnlDrawArea->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    pnlDrawArea->setPalette(white);
+    pnlDrawArea->setBackgroundRole(QPalette::Window);
+    pnlDrawArea->setForegroundRole(QPalette::WindowText);
+    QPalette paper = pnlDrawArea->palette();
+    paper.setColor(QPalette::Window, Qt::white);
+    paper.setColor(QPalette::WindowText, Qt::black);
+    pnlDrawArea->setPalette(paper);
     ScrollBox1->setWidget(pnlDrawArea);
+    // Each item's box: sky blue (red 166, green 202, blue 240), framed and captioned in black.
+    QPalette sky = paper;
+    sky.setColor(QPalette::Window, QColor(166, 202, 240));
     for (int i = 0; i < LetterItemCount; ++i) {
         auto* box = new QLabel(LetterItemCaption(i), pnlDrawArea);
         box->setObjectName(QStringLiteral("pnlItem%1").arg(i + 1));
         box->setAlignment(Qt::AlignCenter);
-        box->setFrameShape(QFrame::Box);
+        box->setFrameStyle(QFrame::Box | QFrame::Plain);
         box->setAutoFillBackground(true);
-        QPalette sky = box->palette();
-        sky.setColor(QPalette::Window, QColor(166, 202, 240));
+        box->setBackgroundRole(QPalette::Window);
+        box->setForegroundRole(QPalette::WindowText);
         box->setPalette(sky);
         m_boxes[i] = box;
     }

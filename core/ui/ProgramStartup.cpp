@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "AppInfo.h"
+#include "DatabaseBackup.h"
 #include "Main.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
@@ -11,6 +12,7 @@
 #include "DataModuleResourceData.h"
 #include "dmeDatabase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -51,6 +53,10 @@ bool ProgramStartup::Run()
 bool ProgramStartup::Login()
 {
     SetApplicationTitle(AppInfo::FirstTitle);
+    // Every window of the program, the login first, carries the program's icon.
+    QApplication::setWindowIcon(TfrmMain::ProgramIcon());
+    // What a backup, restore or upgrade killed midway left behind goes before anything else.
+    DatabaseBackup::RemoveLeftoverCopies(m_startedAt);
 
     dmeDatabase = new TdmeDatabase;
     dmeDatabase->DataModuleCreate();

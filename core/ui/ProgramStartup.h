@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // The start-up and the end of the main program, in their fixed order. main() runs Run() and then
@@ -16,8 +17,9 @@ public:
     // without having created any other window.
     bool Run();
 
-    // The first title, the business data module (an open failure is shown and start-up goes on),
-    // the composed title and the login. False unless the login ended with OK.
+    // The first title, the removal of the copies that a backup or restore killed midway left
+    // (DatabaseBackup::RemoveLeftoverCopies), the business data module (an open failure is shown
+    // and start-up goes on), the composed title and the login. False unless the login ended OK.
     bool Login();
     // The splash with its progress bar, the main window, the about box, the shared dialogs and
     // the question about the 1.x upgrade.
@@ -27,4 +29,8 @@ public:
 
     // The splash's progress bar runs from 0 to this.
     static constexpr int LoadingMaximum = 70;
+
+private:
+    // When this program started: leftovers older than this belong to a program that has ended.
+    QDateTime m_startedAt = QDateTime::currentDateTime();
 };

@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -101,7 +102,13 @@ void TfrmRegisteredClientList::registrationReceived(int peer, const QString& hos
     const QString question = QStringLiteral("计算机“") + hostName + QStringLiteral("”上的客户端“") + message.name +
                              QStringLiteral("”请求注册共享的商务数据“") + message.path +
                              QStringLiteral("”。\r\n\r\n要接受这个客户端的注册吗？");
-    if (!Prompt::question(question, this)) {
+    // The server reports the next registration only once this one is answered; the peer itself
+    // may hang up while the question is open, and the window may go.
+    const QPointer<TfrmRegisteredClientList> self(this);
+    const bool accepted = Prompt::question(question, this);
+    if (!self)
+        return;
+    if (!accepted) {
         ServerSocket1->drop(peer);
         return;
     }

@@ -77,4 +77,18 @@ void FreeAll()
         delete w.data();
 }
 
+void DataSourceChanged()
+{
+    QStringList existing;
+    for (auto it = instances().cbegin(); it != instances().cend(); ++it)
+        if (!it.value().isNull())
+            existing << it.key();
+    FreeAll();
+    for (const QString& formClass : StartupOrder())
+        if (existing.removeOne(formClass))
+            Get(formClass);
+    for (const QString& formClass : std::as_const(existing))
+        Get(formClass);
+}
+
 } // namespace SharedDialogs

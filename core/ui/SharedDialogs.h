@@ -27,4 +27,10 @@ bool Exists(const QString& formClass);
 // Frees every shared dialog (at the end of the program).
 void FreeAll();
 
+// The business data now come from another database (a switch of the data source). The dialogs
+// hold what they read from the previous one (keyword lists filled when they were made, criteria
+// and records of their last use), so every one that exists is made anew on the new data, in the
+// start-up's order.
+void DataSourceChanged();
+
 } // namespace SharedDialogs

@@ -9,6 +9,8 @@
 #include "UpgradePrompt.h"
 #include "dmeDatabase.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 
 namespace {
@@ -36,6 +38,45 @@ void setLine(QLabel* label, const QString& text)
     label->window()->repaint();
 }
 
+// The steps after the lock: check the old file whole, build the upgraded data in a file of
+// their own and swap it in. False with the reason in *error when any step fails; the current
+// data are then as they were.
+bool upgradeInto(TfrmPrompt* prompt, const QString& oldFile, QString* backup, QString* error)
+{
+    setLine(prompt->lblCaption, QStringLiteral("正在连接1.x版本数据库，这可能需要几秒钟，请稍候......"));
+    std::unique_ptr<OldDatabase> old = OldDatabase::open(oldFile, error);
+    if (!old)
+        return false;
+    TdmeDatabase target;
+    TOldDataUpgrade upgrade(target, *old,
+                            {[prompt](const QString& text) { setLine(prompt->lblCaption, text); },
+                             [prompt](const QString& text) { setLine(prompt->lblSubCaption, text); },
+                             [](const QString& text) { Prompt::message(text); }});
+    if (!upgrade.CheckOldDatabase()) {
+        *error = upgrade.lastError();
+        return false;
+    }
+
+    setLine(prompt->lblCaption, QStringLiteral("正在创建清空2002.xx版本的数据，这可能需要几秒钟，请稍候......"));
+    QString upgradeFile;
+    if (!OldDataUpgrade::CreateUpgradeFile(&upgradeFile, error))
+        return false;
+    bool ok = target.OpenDatabaseFile(upgradeFile);
+    if (!ok)
+        *error = target.openError();
+    if (ok && !upgrade.CopyOldVersionTables()) {
+        *error = upgrade.lastError();
+        ok = false;
+    }
+    target.ADOConnection1.close();
+    if (!ok) {
+        QFile::remove(upgradeFile);
+        QFile::remove(upgradeFile + QStringLiteral("-journal"));
+        return false;
+    }
+    return OldDataUpgrade::SwapIn(upgradeFile, backup, error);
+}
+
 } // namespace
 
 bool UpgradeOldVersionData(QWidget* parent)
@@ -46,14 +87,8 @@ bool UpgradeOldVersionData(QWidget* parent)
     if (oldFile.isEmpty())
         return false;
 
-    // Whatever can be found out before the current data are replaced is: a file that cannot be
-    // read, or a database that another program of the system holds, changes nothing.
-    QString error;
-    std::unique_ptr<OldDatabase> old = OldDatabase::open(oldFile, &error);
-    if (!old) {
-        ShowInfoMessage(error);
-        return false;
-    }
+    // A database that another program of the system holds is not touched, and nothing else is
+    // begun: the user closes that program and tries again.
     DatabaseUseLock lock(DatabaseBackup::LocalDatabaseFile());
     if (!lock.tryLock(DatabaseUseLock::Mode::Exclusive)) {
         ShowInfoMessage(lock.error().isEmpty()
@@ -67,41 +102,16 @@ bool UpgradeOldVersionData(QWidget* parent)
     prompt->lblSubCaption->clear();
     setLine(prompt->lblCaption, QStringLiteral("正在升级1.x版本用户数据，这可能需要几分钟，请稍候......"));
     prompt->show();
-    setLine(prompt->lblCaption, QStringLiteral("正在创建清空2002.xx版本的数据，这可能需要几秒钟，请稍候......"));
-
-    DatabaseBackup::CloseBusinessConnections();
     QString backup;
-    if (!OldDataUpgrade::ReplaceWithPristine(&backup, &error)) {
-        // Nothing was replaced: the program goes on with the data it had.
-        prompt->hide();
-        if (dmeDatabase)
-            dmeDatabase->DataModuleCreate();
-        ShowInfoMessage(error);
-        return false;
-    }
-    bool ok = false;
-    if (dmeDatabase) {
-        dmeDatabase->DataModuleCreate();
-        if (!dmeDatabase->ADOConnection1.isOpen())
-            error = dmeDatabase->openError();
-    }
-    setLine(prompt->lblCaption, QStringLiteral("正在连接1.x版本数据库，这可能需要几秒钟，请稍候......"));
-    if (dmeDatabase && dmeDatabase->ADOConnection1.isOpen()) {
-        TOldDataUpgrade upgrade(*dmeDatabase, *old,
-                                {[prompt](const QString& text) { setLine(prompt->lblCaption, text); },
-                                 [prompt](const QString& text) { setLine(prompt->lblSubCaption, text); },
-                                 [](const QString& text) { Prompt::message(text); }});
-        ok = upgrade.CopyOldVersionTables();
-        if (!ok)
-            error = upgrade.lastError();
-    }
+    QString error;
+    const bool ok = upgradeInto(prompt, oldFile, &backup, &error);
+    prompt->lblSubCaption->clear();
     prompt->hide();
     if (ok) {
         SetUpgradePromptFlag(true);
-        ShowInfoMessage(SuccessText);
+        ShowInfoMessage(SuccessText + QStringLiteral("\r\n\r\n原有的数据已经备份到文件“%1”中。").arg(QDir::toNativeSeparators(backup)));
     } else {
-        if (!error.isEmpty())
-            ShowInfoMessage(error);
+        ShowInfoMessage(error + QStringLiteral("\r\n\r\n当前的数据没有改变。"));
         ShowInfoMessage(FailureText);
     }
     return true;

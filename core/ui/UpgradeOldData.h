@@ -2,8 +2,10 @@
 
 class QWidget;
 
-// The File menu's "从 1.x 升级数据(&U)...": asks, lets the user pick the old database, replaces
-// the business database by the empty one (after backing it up) and copies the old data in. True
-// once the business database was replaced: the program must end then. False when nothing changed
-// (declined, cancelled, an old file that cannot be read, the database in use).
+// The File menu's "从 1.x 升级数据(&U)...": asks, lets the user pick the old database, checks it
+// whole, builds the upgraded data (the empty database with the old data copied in) beside the
+// business database and puts them in its place, after backing it up. Until that last step the
+// current data are untouched, so any failure leaves them as they were. True once the upgrade ran,
+// successful or not: its messages tell the user the program closes, and it must end then. False
+// when it never began (declined, cancelled, the database in use by another program).
 bool UpgradeOldVersionData(QWidget* parent);

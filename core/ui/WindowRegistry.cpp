@@ -2,8 +2,12 @@
 #include "WindowInterfaces.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -25,6 +29,84 @@ WindowRegistry::ChildHost& host()
 bool isOfForm(const QWidget* w, const QString& formClass)
 {
     return QString::fromLatin1(w->metaObject()->className()) == formClass;
+}
+
+// The child window in front of a work area (the main window's), if any.
+QWidget* childInFront()
+{
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (QWidget* top : tops) {
+        if (!top->isVisible())
+            continue;
+        for (QMdiArea* area : top->findChildren<QMdiArea*>())
+            if (QMdiSubWindow* sub = area->currentSubWindow(); sub && sub->isVisible() && sub->widget())
+                return sub->widget();
+    }
+    return nullptr;
+}
+
+// Brings the window that opened a child back to the front when the child closes, while it is
+// still open: left alone, the work area would pick the next window in the order they were made
+// (the calendar, made at start-up). The child's Close event only asks; its Hide right after means
+// it really goes, and comes before the work area makes its own choice.
+class OpenerReturn : public QObject {
+public:
+    // The one of the child, made on its first opening.
+    static OpenerReturn* of(QWidget* child)
+    {
+        OpenerReturn*& known = all()[child];
+        if (!known)
+            known = new OpenerReturn(child);
+        return known;
+    }
+    ~OpenerReturn() override { all().remove(m_child); }
+    void setOpener(QWidget* opener) { m_opener = opener; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_child)
+            return false;
+        if (event->type() == QEvent::Close) {
+            m_closing = true;
+            // A refused close is followed by no Hide.
+            QTimer::singleShot(0, this, [this] { m_closing = false; });
+        } else if (event->type() == QEvent::Hide && m_closing) {
+            m_closing = false;
+            returnToOpener();
+        }
+        return false;
+    }
+
+private:
+    explicit OpenerReturn(QWidget* child) : QObject(child), m_child(child) { child->installEventFilter(this); }
+    static QHash<const QWidget*, OpenerReturn*>& all()
+    {
+        static QHash<const QWidget*, OpenerReturn*> h;
+        return h;
+    }
+
+    void returnToOpener()
+    {
+        auto* own = qobject_cast<QMdiSubWindow*>(m_child->parentWidget());
+        auto* opener = m_opener ? qobject_cast<QMdiSubWindow*>(m_opener->parentWidget()) : nullptr;
+        QMdiArea* area = own ? own->mdiArea() : nullptr;
+        // Only the child in front hands the front on; the opener must still be shown in that area.
+        if (!area || !opener || area->currentSubWindow() != own || opener->mdiArea() != area || !opener->isVisible()
+            || !m_opener->isVisible())
+            return;
+        area->setActiveSubWindow(opener);
+    }
+
+    QWidget* m_child;
+    QPointer<QWidget> m_opener;
+    bool m_closing = false;
+};
+
+void rememberOpener(QWidget* child, QWidget* opener)
+{
+    if (child && opener && opener != child)
+        OpenerReturn::of(child)->setOpener(opener);
 }
 } // namespace
 
@@ -79,8 +161,12 @@ QWidget* WindowRegistry::openChild(const QString& formClass)
 {
     if (!isRegistered(formClass))
         return nullptr;
-    if (host())
-        return host()(formClass);
+    if (host()) {
+        QWidget* opener = childInFront();
+        QWidget* w = host()(formClass);
+        rememberOpener(w, opener);
+        return w;
+    }
     QWidget* w = findOpen(formClass);
     if (!w) {
         w = create(formClass, nullptr);

@@ -35,7 +35,8 @@ public:
 
     // Opens a child window: the one already open is brought to the front, else a new one is made.
     // Inside the main window when it exists, else as a top-level window. nullptr when the form is
-    // not registered.
+    // not registered. Inside the main window, the child that was in front is remembered as the
+    // window's opener: when the window closes, its opener comes back to the front if still open.
     static QWidget* openChild(const QString& formClass);
 
     static void setChildHost(ChildHost host);

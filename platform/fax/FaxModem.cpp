@@ -37,6 +37,15 @@ int bitRateCode(int speed)
 // How long one call may take before it is given up (efax waits up to two minutes for an answer).
 constexpr int CallTimeoutMs = 10 * 60 * 1000;
 
+const QString DeviceFailure = QStringLiteral("无法链接发送设备");
+
+// No window sets the modem's device: the user learns which one was tried and where it is set.
+QString deviceHint(const QString& device)
+{
+    return QStringLiteral("“%1”（传真调制解调器的设备由设置文件“%2”中 [Fax] 一节的 Device 指定）")
+        .arg(device, SettingsStore::filePath());
+}
+
 } // namespace
 
 QStringList arguments(const FaxModemSettings& settings, const QString& number, const QString& file)
@@ -83,10 +92,10 @@ QString reasonOf(int exitCode, const QString& log)
         if (noAnswer)
             return QStringLiteral("对方没有应答");
         if (log.contains(QLatin1String("can't open serial port")))
-            return QStringLiteral("无法链接发送设备");
+            return DeviceFailure;
         return QStringLiteral("未知错误");
     case 4:
-        return QStringLiteral("无法链接发送设备");
+        return DeviceFailure;
     default:
         return QStringLiteral("未知错误");
     }
@@ -133,6 +142,8 @@ CallResult sendFile(const FaxModemSettings& settings, const QString& number, con
         result.ExitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         result.Reason = reasonOf(result.ExitCode, log);
         result.Sent = result.ExitCode == 0;
+        if (result.Reason == DeviceFailure)
+            result.Reason += deviceHint(settings.Device);
         // Only a busy line or a call nobody answered is worth another attempt.
         if (result.Reason != QStringLiteral("对方占线") && result.Reason != QStringLiteral("对方没有应答"))
             break;

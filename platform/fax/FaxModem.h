@@ -40,7 +40,8 @@ struct CallResult {
 QString reasonOf(int exitCode, const QString& log);
 
 // One call, repeated while the line is busy up to the dial attempts, RetryWait apart. Ends early
-// (not sent) when stop becomes true. Blocks: run it in a worker thread.
+// (not sent) when stop becomes true. Blocks: run it in a worker thread. A line that cannot be
+// opened names the device tried and the setting that chooses it after "无法链接发送设备".
 CallResult sendFile(const FaxModemSettings& settings, const QString& number, const QString& file,
                     const std::atomic_bool& stop);
 

@@ -3,12 +3,14 @@
 #include "DatabaseFiles.h"
 #include "DatabaseUseLock.h"
 #include "Prompt.h"
+#include "SettingsStore.h"
 #include "TestDb.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -121,6 +123,71 @@ private slots:
         // Some copies were taken while the writer was at work, not only before or after it.
         QVERIFY2(std::any_of(counts.cbegin(), counts.cend(), [written](int c) { return c > 0 && c < written; }),
                  qPrintable(QStringLiteral("%1 of %2").arg(QString::number(counts.value(0)), QString::number(written))));
+    }
+
+    // A backup or restore killed midway leaves its hidden copy and journal behind; the next start
+    // removes them, from the database folder and from the folder of the backup that did not end,
+    // but never a copy made after this program started, one another process is writing, or a
+    // file of another name.
+    void leftoverCopiesOfAKilledCopy()
+    {
+        const QDateTime startedAt = QDateTime::currentDateTime();
+        const QDateTime before = startedAt.addSecs(-3600);
+        const QString database = QFileInfo(DatabaseBackup::LocalDatabaseFile()).absolutePath();
+        const QString elsewhere = m_folder->filePath(QStringLiteral("Export"));
+        const auto make = [](const QString& path, const QDateTime& written) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly) && f.write("SQLite format 3") > 0 && f.flush()
+                && f.setFileTime(written, QFileDevice::FileModificationTime);
+        };
+        const QStringList gone{database + "/.VARQ.mdb.copy-0123abcd", database + "/.VARQ.mdb.copy-0123abcd-journal",
+                               database + "/.VARQ.mdb.copy-00000000-journal", elsewhere + "/.备份.mdb.copy-1234abcd"};
+        const QStringList kept{database + "/.VARQ.mdb.copy-fedcba98",     // written after the start
+                               database + "/VARQ.mdb.copy-0123abcd",       // not hidden: the user's
+                               database + "/.VARQ.mdb.copy-0123abcd.bak",  // another name
+                               database + "/.VARQ.mdb.copy-012345"};       // another name
+        for (const QString& path : gone)
+            QVERIFY(make(path, before));
+        for (const QString& path : kept)
+            QVERIFY(make(path, path.contains("fedcba98") ? startedAt.addSecs(5) : before));
+
+        // A copy that another program is writing right now: it holds SQLite's lock on it.
+        const QString busy = database + QStringLiteral("/.VARQ.mdb.copy-5555aaaa");
+        QProcess writer;
+        writer.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import sqlite3, sys\n"
+                                     "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+                                     "db.execute('CREATE TABLE t(x)')\n"
+                                     "db.execute('BEGIN EXCLUSIVE')\n"
+                                     "db.execute('INSERT INTO t VALUES(1)')\n"
+                                     "print('ready', flush=True)\n"
+                                     "sys.stdin.read()\n"),
+                      busy});
+        QVERIFY(writer.waitForStarted() && writer.waitForReadyRead(10000));
+        QCOMPARE(writer.readLine().trimmed(), QByteArray("ready"));
+        for (const QString& path : {busy, busy + QStringLiteral("-journal")}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.setFileTime(before, QFileDevice::FileModificationTime));
+        }
+
+        // The backup that was killed had named its folder.
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Backup/CopyFolder"), elsewhere));
+        QCOMPARE(DatabaseBackup::RemoveLeftoverCopies(startedAt), int(gone.size()));
+        for (const QString& path : gone)
+            QVERIFY2(!QFile::exists(path), qPrintable(path));
+        for (const QString& path : kept + QStringList{busy, busy + QStringLiteral("-journal")})
+            QVERIFY2(QFile::exists(path), qPrintable(path));
+        QCOMPARE(SettingsStore::value(QStringLiteral("Backup/CopyFolder")), QString());
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(10000));
+
+        // A backup that ends, well or not, leaves no folder to look into.
+        QString error;
+        QVERIFY2(DatabaseBackup::Backup(elsewhere + QStringLiteral("/b.mdb"), &error), qPrintable(error));
+        QVERIFY(!DatabaseBackup::Backup(m_folder->filePath(QStringLiteral("none/b.mdb")), &error));
+        QCOMPARE(SettingsStore::value(QStringLiteral("Backup/CopyFolder")), QString());
+        QCOMPARE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden), QStringList{"b.mdb"});
     }
 
     void restoreRefused_data()

@@ -1,4 +1,6 @@
+#include "AmountField.h"
 #include "Common.h"
+#include "DbConversions.h"
 #include "DbQuery.h"
 #include "Prompt.h"
 #include "TestDb.h"
@@ -118,6 +120,12 @@ private slots:
         QTest::newRow("like: statement break") << "Customer" << LikeCondition("'); DROP TABLE Customer; --", percent, name)
                                                << QStringList{};
         QTest::newRow("like: parameter look-alike") << "Customer" << LikeCondition(":sc1", percent, name) << QStringList{};
+        // The text is a pattern in every search: a typed "%" or "_" is a wildcard, also in a whole word.
+        QTest::newRow("like: typed percent sign") << "Customer" << LikeCondition("张%", {}, name) << QStringList{"1", "2"};
+        QTest::newRow("like: typed underscore") << "Customer" << LikeCondition("张_", {}, name) << QStringList{"2"};
+        QTest::newRow("subquery: typed percent sign")
+            << "CorrMan" << NameLikeSubqueryCondition("%电子", {}, "CorrMan.Customer", "Customer", "Name")
+            << QStringList{"1", "2"};
         QTest::newRow("subquery: contact persons of 张江 customers")
             << "CorrMan" << NameLikeSubqueryCondition("张江", percent, "CorrMan.Customer", "Customer", "Name")
             << QStringList{"1", "2", "3"};
@@ -151,6 +159,65 @@ private slots:
         QCOMPARE(m_db->MaxIdOf(QStringLiteral("Customer")), 4); // nothing was run but the query
         // No user text in the statement itself.
         QVERIFY(!condition.text().contains(QLatin1Char('\'')));
+    }
+
+    // ---- amounts ----
+
+    void amountReading_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("reading");
+        QTest::addColumn<double>("amount");
+        const int ok = int(AmountField::Reading::Amount);
+        const int tooLarge = int(AmountField::Reading::TooLarge);
+        const int notANumber = int(AmountField::Reading::NotANumber);
+        QTest::newRow("empty is 0") << "" << ok << 0.0;
+        QTest::newRow("blanks are 0") << "  " << ok << 0.0;
+        QTest::newRow("typed") << "200" << ok << 200.0;
+        QTest::newRow("four decimals kept") << "1.23456" << ok << 1.2346;
+        QTest::newRow("negative") << "-12.5" << ok << -12.5;
+        QTest::newRow("two points") << "1.2.3" << notANumber << 0.0;
+        QTest::newRow("a lone point") << "." << notANumber << 0.0;
+        QTest::newRow("the largest") << "99999999999.9999" << ok << 99999999999.9999;
+        QTest::newRow("the largest, negative") << "-99999999999.9999" << ok << -99999999999.9999;
+        QTest::newRow("a hundred thousand million") << "100000000000" << tooLarge << 0.0;
+        QTest::newRow("rounds up beyond the largest") << "99999999999.99995" << tooLarge << 0.0;
+        QTest::newRow("twenty digits") << "99999999999999999999" << tooLarge << 0.0;
+        QTest::newRow("an exponent beyond it") << "1e20" << tooLarge << 0.0;
+    }
+    void amountReading()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, reading);
+        QFETCH(double, amount);
+        double read = 0;
+        QCOMPARE(int(AmountField::read(text, &read)), reading);
+        QCOMPARE(read, amount);
+        // Every amount it accepts is stored and read back exactly.
+        if (reading == int(AmountField::Reading::Amount))
+            QCOMPARE(DbConversions::formatNumber(read).toDouble(), read);
+    }
+
+    // An emptied field stays empty while the user is in it; leaving it shows the field's zero.
+    void amountFieldNormalisedOnLeaving()
+    {
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        auto* other = new QLineEdit(&window);
+        AmountField::attach(edit, QStringLiteral("0.00"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        edit->setText(QStringLiteral("0.00"));
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+        QTest::keyClicks(edit, QStringLiteral("2a0-0"));
+        QCOMPARE(edit->text(), QStringLiteral("200"));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        other->setFocus();
+        QCOMPARE(edit->text(), QStringLiteral("0.00"));
     }
 
     void comboEqualsCondition()

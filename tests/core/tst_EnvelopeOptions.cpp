@@ -368,6 +368,46 @@ private slots:
                  QStringList{QStringLiteral("1111100000|0040001001000030|0000001000400030|200")});
     }
 
+    // The draw area is the envelope: white paper with a black outline on the scroll box's grey;
+    // each printed item is a sky-blue box framed in black, an item that is off shows nothing.
+    void styleEditorColours()
+    {
+        TPrintLetterItemRect style;
+        style.StyleId = 1;
+        style.Name = QStringLiteral("普通信封");
+        style.WholeWidth = 440;
+        style.WholeHeight = 220;
+        const TLetterBox boxes[10] = {{40, 20, 156, 40},   {40, 48, 360, 84},   {120, 84, 400, 100}, {120, 100, 400, 116},
+                                      {80, 116, 320, 150}, {340, 194, 420, 208}, {180, 152, 420, 166}, {180, 166, 420, 180},
+                                      {180, 180, 420, 194}, {180, 194, 330, 208}};
+        for (int i = 0; i < 10; ++i) {
+            style.ItemEnabled[i] = i != 5;
+            style.ItemRect[i] = boxes[i];
+        }
+        TfrmPrintLetterStyleEditor editor;
+        editor.setWindowState(Qt::WindowNoState);
+        editor.resize(900, 500);
+        editor.SetStyle(style);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        if (!qEnvironmentVariableIsEmpty("KELVRAY_SHOTS"))
+            editor.grab().save(qEnvironmentVariable("KELVRAY_SHOTS") + QStringLiteral("/style-editor.png"));
+        QWidget* area = editor.findChild<QWidget*>(QStringLiteral("pnlDrawArea"));
+        QVERIFY(area);
+        const QImage envelope = area->grab().toImage();
+        QCOMPARE(envelope.size(), QSize(440, 220));
+        const auto at = [&envelope](int x, int y) { return QColor(envelope.pixel(x, y)); };
+        const QColor white(Qt::white), black(Qt::black), sky(166, 202, 240);
+        QCOMPARE(at(0, 110), black);     // the outline, left
+        QCOMPARE(at(220, 219), black);   // and bottom
+        QCOMPARE(at(430, 10), white);    // paper
+        QCOMPARE(at(42, 22), sky);       // inside the first box
+        QCOMPARE(at(40, 30), black);     // its frame
+        QCOMPARE(at(398, 206), white);   // the sender's postal code is off: no box
+        const QImage scroll = editor.findChild<QWidget*>(QStringLiteral("ScrollBox1"))->grab().toImage();
+        QVERIFY(QColor(scroll.pixel(scroll.width() - 5, scroll.height() - 5)).lightness() < 200); // grey around it
+    }
+
     void styleEditorRefusesWhatTheFormatCannotHold()
     {
         TPrintLetterItemRect style;

@@ -4,8 +4,11 @@
 #include "DataSourceSwitch.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
+#include "FormNames.h"
+#include "KeywordCombos.h"
 #include "LanNetwork.h"
 #include "LanRegistration.h"
+#include "LazyConnection.h"
 #include "ListView.h"
 #include "Main.h"
 #include "NethoodListView.h"
@@ -14,6 +17,7 @@
 #include "RegisteredClientList.h"
 #include "RegisteredClients.h"
 #include "SettingsStore.h"
+#include "SharedDialogs.h"
 #include "SystemLogin.h"
 #include "SystemPassword.h"
 #include "TestDb.h"
@@ -27,12 +31,16 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHostInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -42,10 +50,9 @@
 
 #include <functional>
 
-namespace {
-
 // Stands in for Samba's user shares: records each share and, like the desktop mounting it, makes
-// it appear under the mount root as <host>/<share>.
+// it appear under the mount root as <host>/<share>. (The stand-ins stay outside the anonymous
+// namespace, since the test class holds them.)
 class StubShares : public LanShareService {
 public:
     bool addShare(const QString& shareName, const QString& folder, QString* error) override
@@ -81,6 +88,45 @@ public:
     QList<LanWorkgroup> groups;
     QString failure;
 };
+
+// A FUSE mount of a folder, as the desktop mounts a client's share: bindfs passes the files
+// through and, like the desktop's mount, keeps the locks taken through it to itself.
+class FolderFuseMount {
+public:
+    FolderFuseMount(const QString& folder, const QString& mountPoint) : m_point(mountPoint)
+    {
+        const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
+        if (bindfs.isEmpty()) {
+            m_error = QStringLiteral("bindfs is not installed");
+            return;
+        }
+        QProcess p;
+        p.start(bindfs, {folder, mountPoint});
+        if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            m_error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+            return;
+        }
+        m_mounted = true;
+    }
+    ~FolderFuseMount()
+    {
+        if (!m_mounted)
+            return;
+        // Lazily: a connection a failed test left open must not keep the mount.
+        const QString fusermount = QStandardPaths::findExecutable(QStringLiteral("fusermount"));
+        if (fusermount.isEmpty() || QProcess::execute(fusermount, {QStringLiteral("-u"), QStringLiteral("-z"), m_point}) != 0)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), m_point});
+    }
+    bool isMounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+
+private:
+    QString m_point;
+    QString m_error;
+    bool m_mounted = false;
+};
+
+namespace {
 
 // Acts on the modal window of type T once it is up.
 template <class T>
@@ -150,6 +196,55 @@ protected:
     void closeEvent(QCloseEvent* e) override { refuseClose ? e->ignore() : e->accept(); }
 };
 
+// Puts questions as the real dialogs do: the event loop runs while a question is open, so peers
+// come, go and register meanwhile; `answer` runs with the question open and says Yes or No.
+class OpenQuestions : public Prompt::Presenter {
+public:
+    std::function<bool(const QString&)> answer = [](const QString&) { return true; };
+    QStringList questions;
+    int open = 0;
+    int deepest = 0;
+
+    void information(QWidget*, const QString&, const QString&) override {}
+    void message(QWidget*, const QString&, const QString&) override {}
+    Prompt::Answer question(QWidget*, const QString&, const QString& text, bool) override
+    {
+        questions << text;
+        deepest = std::max(deepest, ++open);
+        const bool yes = answer(text);
+        --open;
+        return yes ? Prompt::Answer::Yes : Prompt::Answer::No;
+    }
+    bool inputText(QWidget*, const QString&, const QString&, QString*, bool) override { return false; }
+    QStringList fileDialog(QWidget*, Prompt::Kind, bool, const QString&, const QString&, const QString&) override
+    {
+        return {};
+    }
+};
+
+// Hands the prompts to a presenter for one test, and back to the test answers afterwards.
+class PresenterInUse {
+public:
+    explicit PresenterInUse(Prompt::Presenter* presenter)
+    {
+        Prompt::setTestMode(false);
+        Prompt::setPresenter(presenter);
+    }
+    ~PresenterInUse()
+    {
+        Prompt::setPresenter(nullptr);
+        Prompt::setTestMode(true);
+    }
+};
+
+QStringList clientRows(const TfrmRegisteredClientList* server)
+{
+    QStringList r;
+    for (int i = 0; i < server->lvwClientList->itemCount(); ++i)
+        r << server->lvwClientList->itemText(i, 0) + QLatin1Char('|') + server->lvwClientList->itemText(i, 1);
+    return r;
+}
+
 } // namespace
 
 // LAN sharing: a client registers its shared data with a server, the server keeps the client list,
@@ -188,6 +283,48 @@ class TestLanSharing : public QObject {
     {
         return QFileInfo(dmeDatabase->ADOConnection1.filePath()).canonicalFilePath() + QLatin1Char('|') +
                QFileInfo(DataModuleResourceData->ADOConnection_Main.connectionString().filePath).canonicalFilePath();
+    }
+
+    // The main window on the own data, switched to the client's through its shared folder (here a
+    // link under the mount root).
+    void viewClientData()
+    {
+        QVERIFY(QDir().mkpath(m_mountRoot->path() + QStringLiteral("/PC")));
+        QVERIFY(QFile::link(m_client->path() + QStringLiteral("/Database"), m_mountRoot->path() + QStringLiteral("/PC/s$")));
+        QVERIFY(SaveRegisteredClients({{"远方", "\\\\PC\\s$"}}));
+        frmMain = new TfrmMain;
+        frmMain->show();
+        switchTo(1, QStringLiteral("client-pw"));
+        QCOMPARE(frmMain->DataSource()->PathInUse(), QStringLiteral("\\\\PC\\s$"));
+    }
+
+    // Picks entry `index` of the data-source list, confirms and logs in with the password.
+    void switchTo(int index, const QString& password)
+    {
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        loginWith(password);
+        QComboBox* combo = frmMain->cbxeClientList;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    // Integrity, and the names of the customers, of the client's file read on its own machine.
+    QString clientFileState() const
+    {
+        DbConnection c;
+        if (!c.open(clientDatabase()))
+            return c.lastError();
+        DbQuery q(&c);
+        q.setSql(QStringLiteral("PRAGMA integrity_check"));
+        if (!q.open())
+            return q.lastError();
+        QStringList state{q.text(0)};
+        q.setSql(QStringLiteral("SELECT Name FROM Customer ORDER BY ID"));
+        if (!q.open())
+            return q.lastError();
+        for (; !q.eof(); q.next())
+            state << q.text(0);
+        return state.join(QLatin1Char('|'));
     }
 
     TfrmRegisteredClientList* showServer()
@@ -398,6 +535,91 @@ private slots:
         QCOMPARE(late->state(), QAbstractSocket::UnconnectedState);
     }
 
+    // A client that hangs up while the user is still being asked about it: the answer is taken,
+    // the program goes on, and the server keeps serving.
+    void peerHangingUpWhileAskedLeavesTheServerWhole()
+    {
+        TfrmRegisteredClientList* server = showServer();
+        const quint16 port = server->ServerSocket1->serverPort();
+        OpenQuestions questions;
+        PresenterInUse presenter(&questions);
+        const QString gone = QStringLiteral("“已经断开与注册服务器的连接！");
+        QStringList expected;
+        for (int i = 0; i < 3; ++i) {
+            QTcpSocket peer;
+            peer.connectToHost(QHostAddress::LocalHost, port);
+            QVERIFY(peer.waitForConnected(5000));
+            // Once the server has named the peer, its text is handled as it arrives.
+            QTRY_VERIFY(server->sbrRegisterPanel->text().startsWith(QStringLiteral("连接到客户端”")));
+            bool asked = false;
+            questions.answer = [&](const QString&) {
+                asked = true;
+                peer.abort();
+                return QTest::qWaitFor([&] { return server->sbrRegisterPanel->text().endsWith(gone); }, 5000);
+            };
+            const QString name = QStringLiteral("走了%1").arg(i);
+            peer.write(TextFiles::encode(name + QStringLiteral("\t\\\\pc\\s%1$").arg(i), TextFiles::Encoding::Gb18030));
+            QTRY_VERIFY(asked);
+            QTest::qWait(100);
+            expected << name + QStringLiteral("|\\\\pc\\s%1$").arg(i);
+        }
+        QCOMPARE(clientRows(server), expected);
+
+        questions.answer = [](const QString&) { return true; };
+        QTcpSocket next;
+        next.connectToHost(QHostAddress::LocalHost, port);
+        QVERIFY(next.waitForConnected(5000));
+        next.write("\xd5\xc5\xc8\xfd\t\\\\pc1\\a$");
+        QCOMPARE(readUntilClosed(&next), ReplyBytes);
+        QCOMPARE(clientRows(server).size(), 4);
+    }
+
+    // Registrations that arrive while the user is being asked wait for their turn: one question
+    // at a time, in the order the registrations came, each peer answered after its own question.
+    void registrationsAreAskedOneAtATime()
+    {
+        TfrmRegisteredClientList* server = showServer();
+        const quint16 port = server->ServerSocket1->serverPort();
+        OpenQuestions questions;
+        PresenterInUse presenter(&questions);
+        std::vector<std::unique_ptr<QTcpSocket>> peers;
+        auto registerPeer = [&](const QByteArray& bytes) {
+            peers.emplace_back(new QTcpSocket);
+            peers.back()->connectToHost(QHostAddress::LocalHost, port);
+            if (peers.back()->waitForConnected(5000))
+                peers.back()->write(bytes);
+        };
+        QList<QByteArray> repliesSeenAtEachQuestion;
+        questions.answer = [&](const QString& text) {
+            QByteArray seen;
+            for (const auto& p : peers)
+                seen += p->bytesAvailable() ? "r" : "-";
+            repliesSeenAtEachQuestion << seen;
+            // The others register while the first question is open.
+            if (peers.size() == 1) {
+                registerPeer("b\t\\\\pc2\\b$");
+                QTest::qWait(300);
+                registerPeer("c\t\\\\pc3\\c$");
+                QTest::qWait(300);
+            } else {
+                QTest::qWait(50);
+            }
+            return !text.contains(QStringLiteral("“b”"));
+        };
+        registerPeer("a\t\\\\pc1\\a$");
+        QTRY_COMPARE_WITH_TIMEOUT(questions.questions.size(), 3, 10000);
+        QCOMPARE(questions.deepest, 1);
+        QVERIFY(questions.questions.at(0).contains(QStringLiteral("“a”")));
+        QVERIFY(questions.questions.at(1).contains(QStringLiteral("“b”")));
+        QVERIFY(questions.questions.at(2).contains(QStringLiteral("“c”")));
+        // When c is asked, a has its reply and b (refused) none.
+        QCOMPARE(repliesSeenAtEachQuestion.value(2), QByteArray("r--"));
+        QCOMPARE(readUntilClosed(peers.at(0).get()), ReplyBytes);
+        QCOMPARE(readUntilClosed(peers.at(1).get()), QByteArray());
+        QCOMPARE(readUntilClosed(peers.at(2).get()), ReplyBytes);
+        QCOMPARE(clientRows(server), (QStringList{"a|\\\\pc1\\a$", "c|\\\\pc3\\c$"}));
+    }
+
     void clientListFile_data()
     {
         QTest::addColumn<QString>("file");
@@ -503,11 +725,13 @@ private slots:
         QCOMPARE(combo->currentIndex(), 0);
 
         const QString own = bothConnections();
+        Prompt::clearShown();
         Prompt::queueAnswer(Prompt::Answer::Yes);
         loginWith(QStringLiteral("client-pw"));
         combo->setCurrentIndex(1);
         emit combo->activated(1);
-        QVERIFY(Prompt::lastText().startsWith(QStringLiteral("即将切换到选择的 “远方”的商务数据 共享客户端")));
+        QVERIFY(Prompt::shownTexts().value(0).startsWith(QStringLiteral("即将切换到选择的 “远方”的商务数据 共享客户端")));
+        QVERIFY(Prompt::lastText().startsWith(QStringLiteral("“远方”的商务数据在另一台计算机上，在这里只能查看")));
         QVERIFY(frmMain->MDIClient->subWindowList().isEmpty());
         QCOMPARE(QFileInfo(dmeDatabase->ADOConnection1.filePath()).canonicalFilePath(),
                  QFileInfo(clientDatabase()).canonicalFilePath());
@@ -523,6 +747,55 @@ private slots:
         emit combo->activated(0);
         QCOMPARE(bothConnections(), own);
         QCOMPARE(dmeDatabase->GetCustomerName(7), QString());
+    }
+
+    // The dialogs made at start-up fill their keyword lists when they are made: after a switch
+    // they are made again on the client's data, and after the way back on the own data.
+    void sharedDialogsFollowTheSwitch()
+    {
+        makeClientFolder();
+        {
+            DbConnection c;
+            QVERIFY(c.open(clientDatabase()));
+            QVERIFY(c.executeScript(QStringLiteral("INSERT INTO CustomerType (ID, Name) VALUES (90, '远方的类型')")));
+        }
+        openDataModules();
+        QVERIFY(QDir().mkpath(m_mountRoot->path() + QStringLiteral("/PC")));
+        QVERIFY(QFile::link(m_client->path() + QStringLiteral("/Database"), m_mountRoot->path() + QStringLiteral("/PC/s$")));
+        QVERIFY(SaveRegisteredClients({{"远方", "\\\\PC\\s$"}}));
+        WindowRegistry::registerForm(FormName::CustomerSearch, WindowRegistry::Kind::Dialog, [](QWidget* parent) {
+            auto* dialog = new QDialog(parent);
+            auto* types = new QComboBox(dialog);
+            types->setObjectName(QStringLiteral("cbxType"));
+            LoadKeywordCombo(types, TKeywordTable::CustomerType);
+            return dialog;
+        });
+        const auto types = [] {
+            QWidget* dialog = SharedDialogs::Get(FormName::CustomerSearch);
+            return dialog ? TestWidgets::comboItems(*dialog->findChild<QComboBox*>(QStringLiteral("cbxType"))) : QStringList();
+        };
+        SharedDialogs::CreateAll();
+        QVERIFY(!types().isEmpty());
+        QVERIFY(!types().contains(QStringLiteral("远方的类型")));
+        frmMain = new TfrmMain;
+        frmMain->show();
+        QComboBox* combo = frmMain->cbxeClientList;
+
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        loginWith(QStringLiteral("client-pw"));
+        combo->setCurrentIndex(1);
+        emit combo->activated(1);
+        QCOMPARE(frmMain->DataSource()->PathInUse(), QStringLiteral("\\\\PC\\s$"));
+        QVERIFY(types().contains(QStringLiteral("远方的类型")));
+
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        loginWith(QStringLiteral("own-pw"));
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        QVERIFY(!types().isEmpty());
+        QVERIFY(!types().contains(QStringLiteral("远方的类型")));
+        SharedDialogs::FreeAll();
+        WindowRegistry::unregisterForm(FormName::CustomerSearch);
     }
 
     void failedSwitchKeepsTheDataInUse_data()
@@ -569,6 +842,153 @@ private slots:
         QCOMPARE(combo->currentIndex(), how == QLatin1String("no") ? 1 : 0);
         QCOMPARE(frmMain->DataSource()->PathInUse(), QString());
         QCOMPARE(frmMain->MDIClient->subWindowList().size(), how == QLatin1String("no") || how == QLatin1String("child") ? 1 : 0);
+    }
+
+    // A client's data are opened for viewing only, and the user is told so; the own data stay
+    // writable.
+    void clientDataAreOnlyViewed()
+    {
+        makeClientFolder();
+        openDataModules();
+        const QString before = clientFileState();
+        viewClientData();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(dmeDatabase->GetCustomerName(7), QStringLiteral("远方客户"));
+        QVERIFY2(Prompt::shownTexts().contains(QStringLiteral(
+                     "“远方”的商务数据在另一台计算机上，在这里只能查看，不能修改。\r\n\r\n"
+                     "那台计算机上的程序可能正在修改这些数据，两台计算机通过网络同时修改同一个数据文件会损坏它。"
+                     "要修改这些数据，请在那台计算机上操作。")),
+                 qPrintable(Prompt::shownTexts().join(QLatin1Char('\n'))));
+
+        // Neither business connection writes, and the refusal is worded for the user.
+        DbQuery update(&dmeDatabase->ADOConnection1);
+        update.setSql(QStringLiteral("UPDATE Customer SET Name = :Name WHERE ID = 7"));
+        update.bindText(QStringLiteral("Name"), QStringLiteral("改过"));
+        QVERIFY(!update.exec());
+        QVERIFY2(update.lastError().startsWith(QStringLiteral("这些数据只能查看，不能修改")), qPrintable(update.lastError()));
+        TLazyConnection& main = DataModuleResourceData->ADOConnection_Main;
+        QVERIFY(main.Connect());
+        QVERIFY(!main.executeScript(QStringLiteral("DELETE FROM Customer")));
+        QVERIFY2(main.lastError().startsWith(QStringLiteral("这些数据只能查看，不能修改")), qPrintable(main.lastError()));
+        QCOMPARE(clientFileState(), before);
+
+        // Back on the own data, and writing again.
+        switchTo(0, QStringLiteral("own-pw"));
+        QCOMPARE(frmMain->DataSource()->PathInUse(), QString());
+        QVERIFY2(dmeDatabase->ADOConnection1.executeScript(QStringLiteral("UPDATE Customer SET Name = Name WHERE ID = 7")),
+                 qPrintable(dmeDatabase->ADOConnection1.lastError()));
+        QVERIFY(main.Connect());
+        QVERIFY(main.executeScript(QStringLiteral("DELETE FROM Customer WHERE ID = -1")));
+    }
+
+    // The client's program was cut off in the middle of a write. Viewing from here neither reads
+    // past the unfinished change nor undoes it (that is for the client's own program), and says
+    // why; once the client's program has opened its data again, they read here as before.
+    void clientCutOffMidWrite()
+    {
+        makeClientFolder();
+        openDataModules();
+        viewClientData();
+        if (QTest::currentTestFailed())
+            return;
+        const QString script = QStringLiteral(
+            "import os, sqlite3, sys\n"
+            "db = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+            "db.execute('PRAGMA cache_size=5')\n"
+            "db.execute('BEGIN IMMEDIATE')\n"
+            "for i in range(2000):\n"
+            "    db.execute('INSERT INTO Customer (ID, Name, Remark) VALUES (?, ?, ?)', (1000 + i, 'c', 'x' * 500))\n"
+            "os._exit(0)\n");
+        QProcess client;
+        client.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, clientDatabase()});
+        QVERIFY(client.waitForFinished(30000));
+        QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+        const QString journal = clientDatabase() + QStringLiteral("-journal");
+        QVERIFY(QFileInfo(journal).size() > 0);
+
+        DbQuery read(&dmeDatabase->ADOConnection1);
+        read.setSql(QStringLiteral("SELECT Name FROM Customer WHERE ID = 7"));
+        QVERIFY(!read.open());
+        QVERIFY2(read.lastError().startsWith(QStringLiteral("这些数据正在被另一个程序修改，或者另一个程序修改它们时中断了")),
+                 qPrintable(read.lastError()));
+        QVERIFY(QFileInfo(journal).size() > 0);
+
+        QCOMPARE(clientFileState(), QStringLiteral("ok|远方客户"));
+        QCOMPARE(dmeDatabase->GetCustomerName(7), QStringLiteral("远方客户"));
+    }
+
+    // Two programs at work on one client's file: the client's own, writing on its machine, and
+    // this one, viewing the data through the client's shared folder, on a plain folder and through
+    // a FUSE mount, which does not carry the locks of either program to the other. Viewing goes on
+    // while the client writes; a write from here is refused at once, and the client's write ends
+    // whole.
+    void clientWritesWhileViewed_data()
+    {
+        QTest::addColumn<bool>("mounted");
+        QTest::newRow("plain folder") << false;
+        QTest::newRow("FUSE mount") << true;
+    }
+    void clientWritesWhileViewed()
+    {
+        QFETCH(bool, mounted);
+        makeClientFolder();
+        openDataModules();
+        const QString shared = m_client->path() + QStringLiteral("/Database");
+        const QString mountPoint = m_mountRoot->path() + QStringLiteral("/PC/s$");
+        std::unique_ptr<FolderFuseMount> mount;
+        if (mounted) {
+            QVERIFY(QDir().mkpath(mountPoint));
+            mount.reset(new FolderFuseMount(shared, mountPoint));
+            if (!mount->isMounted())
+                QSKIP(qPrintable(QStringLiteral("no FUSE mount can be made here: ") + mount->error()));
+        } else {
+            QVERIFY(QDir().mkpath(m_mountRoot->path() + QStringLiteral("/PC")));
+            QVERIFY(QFile::link(shared, mountPoint));
+        }
+        QVERIFY(SaveRegisteredClients({{"远方", "\\\\PC\\s$"}}));
+        frmMain = new TfrmMain;
+        frmMain->show();
+        switchTo(1, QStringLiteral("client-pw"));
+        QCOMPARE(dmeDatabase->ADOConnection1.filePath(), mountPoint + QStringLiteral("/VARQ.mdb"));
+
+        const QString script = QStringLiteral(
+            "import sqlite3, sys\n"
+            "db = sqlite3.connect(sys.argv[1], timeout=10, isolation_level=None)\n"
+            "db.execute('BEGIN IMMEDIATE')\n"
+            "db.execute(\"INSERT INTO Customer (ID, Name) VALUES (8, 'client')\")\n"
+            "print('holding', flush=True)\n"
+            "sys.stdin.readline()\n"
+            "db.execute('COMMIT')\n"
+            "print('committed', flush=True)\n");
+        QProcess client;
+        client.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, clientDatabase()});
+        QVERIFY(client.waitForStarted());
+        QByteArray said;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                said += client.readAllStandardOutput();
+                return said.contains("holding") || client.state() == QProcess::NotRunning;
+            },
+            10000));
+        QVERIFY2(client.state() == QProcess::Running, client.readAllStandardError().constData());
+
+        QCOMPARE(dmeDatabase->GetCustomerName(7), QStringLiteral("远方客户"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!dmeDatabase->ADOConnection1.executeScript(
+            QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (9, 'server')")));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+
+        client.write("\n");
+        QVERIFY(client.waitForFinished(15000));
+        QVERIFY2(client.exitCode() == 0, client.readAllStandardError().constData());
+        QCOMPARE(client.readAllStandardOutput().trimmed(), QByteArray("committed"));
+        QCOMPARE(clientFileState(), QStringLiteral("ok|远方客户|client"));
+
+        // Leaving the client's data lets the mount go.
+        switchTo(0, QStringLiteral("own-pw"));
+        QCOMPARE(frmMain->DataSource()->PathInUse(), QString());
     }
 
 private:

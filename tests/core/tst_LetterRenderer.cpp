@@ -6,8 +6,10 @@
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
+#include <QFontInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -304,6 +306,36 @@ private slots:
         QCOMPARE(countWords(words, QStringLiteral("（收）")), 0);
         QCOMPARE(countWords(words, QStringLiteral("Tsinghua")), 1);
         QCOMPARE(countWords(words, QStringLiteral("王发信")), 0);
+    }
+
+    // Chinese envelopes are written in the Kai face (楷体_GB2312 on the old system), English ones
+    // in Times New Roman's metric twin, Liberation Serif: both are installed with the program, so
+    // no envelope falls back to another face, on screen or in print.
+    void envelopeFaces_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("embedded");
+        QTest::newRow("Chinese: Kai") << 0 << "AR PL UKai CN" << "UKai";
+        QTest::newRow("English: Liberation Serif") << 1 << "Liberation Serif" << "LiberationSerif";
+    }
+    void envelopeFaces()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, family);
+        QFETCH(QString, embedded);
+        QCOMPARE(QFontInfo(LetterFont(language)).family(), family);
+
+        TLetterSettings s = standardSettings(1, 1, 22, 11);
+        s.LetterLanguage = language;
+        const QString pdf = m_dir.filePath(QStringLiteral("faces%1.pdf").arg(language));
+        QString error;
+        QCOMPARE(printPdf(pdf, tasks(1), s, &error), 1);
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), {pdf});
+        QVERIFY(fonts.waitForFinished(30000));
+        const QString listed = QString::fromUtf8(fonts.readAllStandardOutput());
+        QVERIFY2(listed.contains(embedded), qPrintable(listed));
     }
 
     void deviceThatCannotStart()

@@ -24,6 +24,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
@@ -249,6 +250,23 @@ private slots:
         QTest::mouseClick(navItem("itmCustomer"), Qt::LeftButton);
         QCOMPARE(m_created.size(), 2);
         QCOMPARE(m_main->MDIClient->subWindowList().size(), 1);
+    }
+
+    // The main window and its child windows carry the program's icon, not Qt's: a maximised
+    // child shows it at the left of the menu bar.
+    void childrenCarryTheProgramIcon()
+    {
+        registerChild(QStringLiteral("TfrmCustomer"), QStringLiteral("frmCustomer"));
+        m_main->show();
+        QTest::mouseClick(navItem("itmCustomer"), Qt::LeftButton);
+        QMdiSubWindow* sub = m_main->MDIClient->subWindowList().value(0);
+        QVERIFY(sub && sub->isMaximized());
+        const QImage own = TfrmMain::ProgramIcon().pixmap(16).toImage();
+        QVERIFY(!own.isNull());
+        QVERIFY(own != QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(16).toImage());
+        QCOMPARE(m_main->windowIcon().pixmap(16).toImage(), own);
+        QCOMPARE(sub->windowIcon().pixmap(16).toImage(), own);
+        QCOMPARE(sub->widget()->windowIcon().pixmap(16).toImage(), own);
     }
 
     void findOpensTheSearchView_data()

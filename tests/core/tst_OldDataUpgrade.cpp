@@ -11,10 +11,13 @@
 #include "UpgradeOldData.h"
 #include "UpgradePrompt.h"
 #include "dmeDatabase.h"
+#include "Main.h"
 
 #include <QCryptographicHash>
+#include <QAction>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -116,6 +119,10 @@ class TestOldDataUpgrade : public QObject {
                               QStringLiteral("6|乙公司|%1|1|1|1|1||%2")
                                   .arg(keyOf("CustomerType", "经销商"), scalar("SELECT CreatedTime FROM Customer WHERE ID = 6"))}));
         QVERIFY(keyOf("CustomerType", "经销商").toInt() > 5);
+        // An old city lies in its customer's province, where the region page lists it.
+        QCOMPARE(rows(QStringLiteral("SELECT p.Name FROM ProvinceCity pc LEFT JOIN Province p ON p.ID = pc.Parent "
+                                     "WHERE pc.Child = %1").arg(keyOf("City", "苏州"))),
+                 QStringList{"江苏"});
         // Contact persons keep their text as stored; a lost customer becomes NoneId; words become 1/0.
         QCOMPARE(rows(QStringLiteral("SELECT ID, Name, Customer, Title, Rank, Main, Remark FROM CorrMan ORDER BY ID")),
                  QStringList({"3| 张三 |5|2|3|True| 老朋友 ", "4|李四|100000000|1|1|False|"}));
@@ -179,18 +186,26 @@ private slots:
         const QStringList shown = Prompt::shownTexts();
         QVERIFY2(shown.size() >= 4, qPrintable(shown.join('\n')));
         QVERIFY(shown.at(0).startsWith(QStringLiteral("即将升级本软件1.x版本的用户数据")));
-        // The duplicate row is shown and skipped; the column the new table lacks is named once.
-        QCOMPARE(shown.filter(QStringLiteral("UNIQUE")).size() + shown.filter(QStringLiteral("唯一")).size()
-                     + shown.filter(QStringLiteral("constraint")).size() > 0,
-                 true);
+        // The duplicate row is shown in the system's words and skipped; the column the new table
+        // lacks is named once.
+        QCOMPARE(shown.filter(QStringLiteral("UNIQUE")),
+                 QStringList{QStringLiteral("记录重复，数据库中已经有相同编号的数据。（UNIQUE constraint failed: Customer.ID）")});
         QCOMPARE(shown.filter(QStringLiteral("OldNote")).size(), 1);
-        QCOMPARE(shown.last(), QStringLiteral("成功升级旧版本数据到2002.xx版本的数据库中，请单击“确定”按钮关闭程序，并重新启动以使升级操作生效！"));
+        // The success message names the backup of the data replaced.
+        const QString backup = m_folder->databasePath(QStringLiteral("VARQ_backup_4637050000.mdb"));
+        QCOMPARE(shown.last(), QStringLiteral("成功升级旧版本数据到2002.xx版本的数据库中，请单击“确定”按钮关闭程序，并重新启动以使升级操作生效！"
+                                              "\r\n\r\n原有的数据已经备份到文件“%1”中。")
+                                   .arg(QDir::toNativeSeparators(backup)));
         QVERIFY(!UpgradePromptWanted());
+        // The business connections stay closed: nothing of this run writes into the new data.
+        QVERIFY(!m_db->ADOConnection1.isOpen());
+        QVERIFY(m_db->ADOConnection1.open(DatabaseBackup::LocalDatabaseFile()));
+        QCOMPARE(QDir(m_folder->filePath(QStringLiteral("Database"))).entryList({QStringLiteral(".*copy*")}, QDir::Hidden | QDir::Files),
+                 QStringList());
 
         checkCarriedData();
         QCOMPARE(scalar(QStringLiteral("SELECT Name FROM Customer WHERE ID = 5")), QStringLiteral("甲公司"));
 
-        const QString backup = m_folder->databasePath(QStringLiteral("VARQ_backup_4637050000.mdb"));
         QString error;
         QVERIFY2(DatabaseFiles::IsSoundDatabase(backup, DatabaseBackup::BusinessTables(), &error), qPrintable(error));
         DbConnection before;
@@ -325,7 +340,6 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("question answered No") << "no";
         QTest::newRow("file dialog cancelled") << "cancel";
-        QTest::newRow("not a 1.x database") << "text";
         QTest::newRow("database in use") << "locked";
     }
     void nothingChangesWhenDeclined()
@@ -333,25 +347,156 @@ private slots:
         QFETCH(QString, how);
         const QString local = DatabaseBackup::LocalDatabaseFile();
         const QByteArray before = fileHash(local);
-        const QString text = m_oldFolder.filePath(QStringLiteral("notes.txt"));
-        QFile f(text);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("客户名单\r\n");
-        f.close();
         DatabaseUseLock other(local);
         if (how == QLatin1String("locked"))
             QVERIFY(other.tryLock(DatabaseUseLock::Mode::Shared));
 
         Prompt::queueAnswer(how == QLatin1String("no") ? Prompt::Answer::No : Prompt::Answer::Yes);
-        Prompt::queueFileName(how == QLatin1String("cancel") ? QString() : how == QLatin1String("locked") ? makeOldSqliteDatabase() : text);
+        Prompt::queueFileName(how == QLatin1String("cancel") ? QString() : makeOldSqliteDatabase());
         QVERIFY(!UpgradeOldVersionData(nullptr));
-        if (how == QLatin1String("text"))
-            QVERIFY2(Prompt::lastText().contains(QStringLiteral("不是1.x版本的数据库文件")), qPrintable(Prompt::lastText()));
         if (how == QLatin1String("locked"))
             QVERIFY2(Prompt::lastText().contains(QStringLiteral("Nudgel.exe")), qPrintable(Prompt::lastText()));
         QCOMPARE(fileHash(local), before);
         QVERIFY(m_db->ADOConnection1.isOpen());
         QCOMPARE(QDir(m_folder->filePath(QStringLiteral("Database"))).entryList({QStringLiteral("VARQ_backup_*")}), QStringList());
+    }
+
+    // Whatever fails, in the old file or on the way, the current data stay as they were, byte for
+    // byte, nothing of the attempt is left in the database folder, and the program ends as its
+    // failure message says.
+    void failedUpgradeLeavesTheDataAsTheyWere_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason"); // a part of the message shown before the failure message
+        QTest::newRow("not a database") << "text" << "不是1.x版本的数据库文件";
+        QTest::newRow("damaged old file") << "damaged" << "1.x版本的数据库文件不能升级：数据库文件已损坏。（";
+        QTest::newRow("old table missing") << "no Contract" << "1.x版本数据库中没有数据表 Contract。";
+        QTest::newRow("old keyword table missing") << "no ActionMethod" << "1.x版本数据库中没有数据表 ActionMethod。";
+        QTest::newRow("shipped empty database incomplete") << "pristine" << "数据表 Title 不存在。";
+        QTest::newRow("backup cannot be made") << "backup" << "VARQ_backup_4637050000.mdb";
+    }
+    void failedUpgradeLeavesTheDataAsTheyWere()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '升级前的客户')")));
+        QString old = makeOldSqliteDatabase();
+        if (fault == QLatin1String("text")) {
+            old = m_oldFolder.filePath(QStringLiteral("notes.txt"));
+            QFile f(old);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("客户名单\r\n");
+        } else if (fault == QLatin1String("damaged")) {
+            // A page in the middle of the file overwritten, as a failing disk leaves it.
+            DbConnection c;
+            QVERIFY(c.open(old));
+            const int pageSize = TestDb::scalar(&c, QStringLiteral("PRAGMA page_size")).toInt();
+            const int pages = TestDb::scalar(&c, QStringLiteral("PRAGMA page_count")).toInt();
+            c.close();
+            QFile f(old);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek(qint64(pages / 2) * pageSize));
+            f.write(QByteArray(pageSize, '\xa5'));
+        } else if (fault.startsWith(QLatin1String("no "))) {
+            DbConnection c;
+            QVERIFY(c.open(old));
+            QVERIFY(c.executeScript(QStringLiteral("DROP TABLE %1").arg(fault.mid(3))));
+        } else if (fault == QLatin1String("pristine")) {
+            DbConnection c;
+            QVERIFY(c.open(m_folder->databasePath(QStringLiteral("VARQ_backup.mdb"))));
+            QVERIFY(c.executeScript(QStringLiteral("DROP TABLE Title")));
+        } else if (fault == QLatin1String("backup")) {
+            QVERIFY(QDir().mkpath(m_folder->databasePath(QStringLiteral("VARQ_backup_4637050000.mdb"))));
+        }
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        const QByteArray before = fileHash(local);
+        // What the folder holds besides the lock file that tells the other programs to wait.
+        const QDir database(m_folder->filePath(QStringLiteral("Database")));
+        const auto listing = [&] {
+            QStringList names = database.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+            names.removeAll(QFileInfo(DatabaseUseLock::lockFileOf(local)).fileName());
+            return names;
+        };
+        const QStringList files = listing();
+
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        Prompt::queueFileName(old);
+        const bool ran = UpgradeOldVersionData(nullptr);
+
+        QCOMPARE(fileHash(local), before);
+        QCOMPARE(listing(), files);
+        QVERIFY(UpgradePromptWanted());
+        QCOMPARE(TestDb::rows(&m_db->ADOConnection1, QStringLiteral("SELECT Name FROM Customer")), QStringList{"升级前的客户"});
+        QVERIFY(ran);
+        const QStringList shown = Prompt::shownTexts();
+        QVERIFY2(shown.size() >= 3, qPrintable(shown.join('\n')));
+        QCOMPARE(shown.last(), QStringLiteral("升级旧版本数据到2002.xx版本的数据库中时发生错误，请单击“确定”按钮关闭程序，并重新启动！"));
+        const QString why = shown.at(shown.size() - 2);
+        QVERIFY2(why.contains(reason) && why.endsWith(QStringLiteral("当前的数据没有改变。")), qPrintable(why));
+    }
+
+    // A disk that fills up while the old rows are copied stops the copy with the reason, instead
+    // of refusing row after row.
+    void fullDiskStopsTheCopy()
+    {
+        const QString old = makeOldSqliteDatabase();
+        {
+            // More old customers than the new file has room for.
+            DbConnection c;
+            QVERIFY(c.open(old));
+            QVERIFY(c.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name, Remark) "
+                                                   "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
+                                                   "SELECT i, '客户' || i, hex(zeroblob(1000)) FROM n")));
+        }
+        QString error;
+        std::unique_ptr<OldDatabase> oldDb = OldDatabase::open(old, &error);
+        QVERIFY2(oldDb, qPrintable(error));
+        // The file may not grow past its present size: SQLite then fails as on a full disk.
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("PRAGMA max_page_count = %1").arg(scalar("PRAGMA page_count"))));
+        QStringList messages;
+        TOldDataUpgrade upgrade(*m_db, *oldDb, {{}, {}, [&](const QString& text) { messages << text; }});
+        QVERIFY(!upgrade.CopyOldVersionTables());
+        QVERIFY2(upgrade.lastError().startsWith(QStringLiteral("磁盘已满，数据无法写入数据库。（database or disk is full）")),
+                 qPrintable(upgrade.lastError()));
+        QVERIFY2(messages.filter(QStringLiteral("disk is full")).isEmpty(), qPrintable(messages.join('\n')));
+    }
+
+    // After the upgrade ran, successful or not, the program ends: the message loop returns. A
+    // declined upgrade shows the main window again and the program goes on.
+    void upgradeEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("succeeded") << "good" << true;
+        QTest::newRow("failed") << "no Contract" << true;
+        QTest::newRow("declined") << "no" << false;
+    }
+    void upgradeEndsTheProgram()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, ends);
+        const QString old = makeOldSqliteDatabase();
+        if (how.startsWith(QLatin1String("no "))) {
+            DbConnection c;
+            QVERIFY(c.open(old));
+            QVERIFY(c.executeScript(QStringLiteral("DROP TABLE %1").arg(how.mid(3))));
+        }
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        Prompt::clearShown();
+        Prompt::queueAnswer(how == QLatin1String("no") ? Prompt::Answer::No : Prompt::Answer::Yes);
+        Prompt::queueFileName(old);
+
+        QTimer::singleShot(0, &main, [&main] { main.findChild<QAction*>(QStringLiteral("mnuUpgrade"))->trigger(); });
+        // A program that goes on is ended here after a while, with another code.
+        QTimer::singleShot(ends ? 20000 : 500, qApp, [] { QCoreApplication::exit(99); });
+        const int code = QCoreApplication::exec();
+
+        QCOMPARE(code, ends ? 0 : 99);
+        QCOMPARE(main.isVisible(), !ends);
+        QCOMPARE(Prompt::shownTexts().size() > 1, ends);
     }
 };
 

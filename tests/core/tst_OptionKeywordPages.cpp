@@ -232,6 +232,44 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Trade")), QStringLiteral("2"));
     }
 
+    // Esc on a new row nobody filled in takes it away, in its cell editor or on the row; a row
+    // with a name stays and is stored.
+    void escapeDropsAnUntouchedNewRow()
+    {
+        openPage(QStringLiteral("分类关键词"));
+        chooseTable(QStringLiteral("Trade"));
+        auto* grid = child<QTableView>("DBGrid1");
+        const int rows = grid->model()->rowCount();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            click("tbnKeywordNew");
+            QCOMPARE(grid->model()->rowCount(), rows + 1);
+            auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+            QVERIFY(editor);
+            QTest::keyClicks(editor, QStringLiteral("abc")); // typed, then taken back by Esc
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QCOMPARE(grid->model()->rowCount(), rows);
+        }
+        // Out of the editor with nothing typed, then Esc on the row: gone, the dialog stays.
+        click("tbnKeywordNew");
+        QTest::keyClick(grid->indexWidget(grid->currentIndex()), Qt::Key_Return);
+        QTRY_VERIFY(!grid->indexWidget(grid->currentIndex())); // the editor closes on the next turn
+        QCOMPARE(grid->model()->rowCount(), rows + 1);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCOMPARE(grid->model()->rowCount(), rows);
+        QVERIFY(m_dialog->isVisible());
+
+        click("tbnKeywordNew");
+        typeInGrid(QStringLiteral("制造业"));
+        QTest::keyClick(grid->indexWidget(grid->currentIndex()), Qt::Key_Return);
+        QTRY_VERIFY(!grid->indexWidget(grid->currentIndex()));
+        click("tbnKeywordEdit");
+        QTest::keyClick(grid->indexWidget(grid->currentIndex()), Qt::Key_Escape);
+        QCOMPARE(grid->model()->rowCount(), rows + 1);
+        chooseTable(QStringLiteral("Area"));
+        QCOMPARE(TestDb::rows(&m_db->ADOConnection1, QStringLiteral("SELECT ID, Name FROM Trade ORDER BY ID")),
+                 QStringList({"1|", "2|制造业"}));
+    }
+
     void cityDeletePartlyRefused()
     {
         exec(QStringLiteral("INSERT INTO City(ID, Name) VALUES(20, '南京'), (21, '苏州'), (22, '无锡');"

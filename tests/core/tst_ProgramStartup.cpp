@@ -252,6 +252,24 @@ private slots:
                 QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     }
 
+    // A restore killed midway left its copy and journal in the database folder: the next start
+    // removes them before anything opens the database; the database itself stays.
+    void leftoversOfAKilledRestoreGoAtStart()
+    {
+        const QString copy = m_folder->filePath(QStringLiteral("Database/.VARQ.mdb.copy-7e57c0de"));
+        for (const QString& path : {copy, copy + QStringLiteral("-journal")}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x") == 1 && f.flush());
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        }
+        m_startup.reset(new ProgramStartup);
+        LoginDriver driver({cancel()});
+        QVERIFY(!m_startup->Login());
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(!QFile::exists(copy + QStringLiteral("-journal")));
+        QVERIFY(QFile::exists(m_folder->databasePath()));
+    }
+
     void unopenableDatabaseLeadsIntoTheLoginLoop()
     {
         const QString database = m_folder->databasePath();

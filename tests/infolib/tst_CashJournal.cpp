@@ -169,6 +169,19 @@ private slots:
         QTest::newRow("edit among entries of one second")
             << QStringList{add(d1, "+10"), add(d1, "+20"), add(d1, "+5"), "edit|1|" + d1 + "|+15"}
             << QStringList{"15", "35", "40"};
+        // Stamped exactly midnight: the stored date-time reads back as a date alone, and the chain
+        // must still tell the entries of that second apart by key.
+        const QString m1 = QStringLiteral("2026-12-01 00:00:00"), m2 = QStringLiteral("2026-12-02 00:00:00"),
+                      m3 = QStringLiteral("2026-12-03 00:00:00");
+        const QStringList midnight{add(m1, "+10"), add(m1, "+20"), add(m2, "+1")};
+        QTest::newRow("delete among entries of one midnight") << midnight + QStringList{"del|2"} << QStringList{"10", "11"};
+        QTest::newRow("delete the first of one midnight") << midnight + QStringList{"del|1"} << QStringList{"20", "21"};
+        QTest::newRow("edit among entries of one midnight")
+            << midnight + QStringList{"edit|2|" + m1 + "|+5"} << QStringList{"10", "15", "16"};
+        QTest::newRow("edit moves a midnight entry to a later midnight")
+            << midnight + QStringList{"edit|1|" + m3 + "|+10"} << QStringList{"20", "21", "31"};
+        QTest::newRow("edit moves an entry onto an occupied midnight")
+            << midnight + QStringList{"edit|3|" + m1 + "|+1"} << QStringList{"10", "30", "31"};
         QTest::newRow("tenths add up exactly")
             << QStringList{add(d1, "+0.1"), add(d2, "+0.2"), add(d3, "-0.3"), add(d4, "+0.7")}
             << QStringList{"0.1", "0.3", "0", "0.7"};
@@ -341,6 +354,9 @@ private slots:
         });
         QTest::mouseClick(m_window->btnEdit, Qt::LeftButton);
         QCOMPARE(balances(), (QStringList{"100", "50", "40"}));
+        // The edited entry keeps its key.
+        QCOMPARE(TestDb::scalar(db(), QStringLiteral("SELECT FinancingID FROM Financing WHERE ExpensesMoney = 50")),
+                 QString::number(b.key));
         QCOMPARE(m_window->panelText(9), QStringLiteral("40"));
 
         // Viewed by a double click: nothing can be saved.

@@ -104,8 +104,8 @@ private slots:
             return;
         }
         QCOMPARE(flights(), found);
-        if (found.isEmpty())
-            QVERIFY(m_status.isEmpty());
+        if (found.isEmpty()) // the count of an earlier search is cleared
+            QCOMPARE(m_status, QStringList{QString()});
         else
             QCOMPARE(m_status, QStringList{QStringLiteral("找到%1条符合条件的数据").arg(found.size())});
     }

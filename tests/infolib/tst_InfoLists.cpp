@@ -1,6 +1,7 @@
 #include "CoreWindows.h"
 #include "DBGrid.h"
 #include "DataModuleResourceData.h"
+#include "DbQuery.h"
 #include "Favorites.h"
 #include "InfoCommonTools.h"
 #include "InfoLibTestKit.h"
@@ -32,6 +33,13 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include <functional>
 
@@ -104,6 +112,7 @@ private slots:
     }
     void cleanup()
     {
+        PasswordHash::setKeyCostForNewKeys({});
         delete m_window;
         SetStatusTextSink({});
         m_module.reset();
@@ -210,6 +219,73 @@ private slots:
         QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
         QCOMPARE(Prompt::lastText(), QStringLiteral("没有找到符合条件的记录"));
         QVERIFY(!w->btnEdit->isEnabled());
+        // The empty grid keeps no count of an earlier search in the status bar.
+        QCOMPARE(m_status.last(), QString());
+    }
+
+    // A double click opens http, https, ftp and mailto addresses at once; any other scheme, or a
+    // local path, only after the user agreed to the question that names it.
+    void webAddressesOpenByScheme_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("answer"); // -1: no question expected
+        QTest::addColumn<QString>("opened"); // what the opener gets; empty: nothing
+        QTest::newRow("http") << "http://a.example/x?y=1" << -1 << "http://a.example/x?y=1";
+        QTest::newRow("https in capitals") << " HTTPS://a.example/ " << -1 << "HTTPS://a.example/";
+        QTest::newRow("ftp") << "ftp://files.example/pub" << -1 << "ftp://files.example/pub";
+        QTest::newRow("mailto") << "mailto:me@a.example" << -1 << "mailto:me@a.example";
+        QTest::newRow("a host without scheme") << "www.a.example/x" << -1 << "http://www.a.example/x";
+        QTest::newRow("a host and port") << "localhost:8080/x" << -1 << "http://localhost:8080/x";
+        QTest::newRow("file declined") << "file:///etc/passwd" << int(Prompt::Answer::No) << "";
+        QTest::newRow("javascript declined") << "javascript:alert(1)" << int(Prompt::Answer::No) << "";
+        QTest::newRow("a local path declined") << "/usr/bin/xterm" << int(Prompt::Answer::No) << "";
+        QTest::newRow("smb accepted") << "smb://server/share" << int(Prompt::Answer::Yes) << "smb://server/share";
+    }
+    void webAddressesOpenByScheme()
+    {
+        QFETCH(QString, address);
+        QFETCH(int, answer);
+        QFETCH(QString, opened);
+        DbQuery add(db());
+        add.setSql(QStringLiteral("INSERT INTO WebURL (WebURLName, WebURLAddress, WebURLType) VALUES "
+                                  "('a', :Address, 1), ('z', 'http://last.example/', 1)"));
+        add.bindPlainText(QStringLiteral("Address"), address);
+        QVERIFY2(add.exec(), qPrintable(add.lastError()));
+        const QString recorder = tempPath(QStringLiteral("opener.sh"));
+        writeFile(recorder, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done >> \"$(dirname \"$0\")/opened.txt\"\n");
+        QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Programs/Opener"), recorder));
+
+        auto* w = open<TfrmInfoWebURL>("TfrmInfoWebURL");
+        QVERIFY(w);
+        QCOMPARE(m_module->ADOQuery_WebURL.text(0, QStringLiteral("WebURLName")), QStringLiteral("a"));
+        if (answer >= 0)
+            Prompt::queueAnswer(Prompt::Answer(answer));
+        emit w->grid->recordDoubleClicked(0);
+        if (answer < 0) {
+            QVERIFY(Prompt::shown().isEmpty());
+        } else {
+            QCOMPARE(Prompt::shown().size(), 1);
+            QCOMPARE(Prompt::shown().first().caption, QStringLiteral("提示"));
+            QCOMPARE(Prompt::lastText(), QStringLiteral("“%1”不是网页或邮件地址，打开它可能会打开本机的文件或运行程序。\n"
+                                                       "您确定要打开吗？").arg(address));
+        }
+        // A plain address after it, so that what was not opened is known once that one arrived.
+        emit w->grid->recordDoubleClicked(1);
+        auto openedLines = [this] {
+            QFile f(tempPath(QStringLiteral("opened.txt")));
+            QStringList lines = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                                           : QStringList();
+            lines.sort();
+            return lines;
+        };
+        QStringList expected{QStringLiteral("[http://last.example/]")};
+        if (!opened.isEmpty())
+            expected.prepend(QLatin1Char('[') + opened + QLatin1Char(']'));
+        expected.sort();
+        QTRY_COMPARE(openedLines(), expected);
+        QTest::qWait(100);
+        QCOMPARE(openedLines(), expected);
     }
 
     void internetShortcutFiles()
@@ -220,17 +296,34 @@ private slots:
                   "[DEFAULT]\r\nBASEURL=http://wrong.example/\r\n[internetshortcut]\r\nIconIndex=0\r\nURL=https://blog.example/a?b=1\r\n");
         writeFile(root + QStringLiteral("/readme.txt"), "just text\r\nURL=http://not.example/\r\n");
         writeFile(root + QStringLiteral("/broken.url"), "[InternetShortcut]");
+        // Shortcut files only: a text file holding a shortcut, a pipe named like one and a file
+        // too large to be one are not imported.
+        writeFile(root + QStringLiteral("/notes.txt"), "[InternetShortcut]\r\nURL=http://notes.example/\r\n");
+        const QString pipe = root + QStringLiteral("/技术/pipe.url");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        writeFile(root + QStringLiteral("/big.url"),
+                  "[InternetShortcut]\r\nURL=http://big.example/\r\n" + QByteArray(64 * 1024, ' '));
         writeFile(tempPath(QStringLiteral("outside/out.url")), "[InternetShortcut]\nURL=http://outside.example/\n");
         QVERIFY(QFile::link(tempPath(QStringLiteral("outside")), root + QStringLiteral("/linked")));
         QVERIFY(QFile::link(tempPath(QStringLiteral("outside/out.url")), root + QStringLiteral("/out.url")));
 
-        const Favorites::Found found = Favorites::readInternetShortcuts(root);
+        // A walk that opened the pipe would wait for a writer for ever: one is given after a while
+        // so that the test ends either way.
+        auto walk = std::async(std::launch::async, [root] { return Favorites::readInternetShortcuts(root); });
+        const bool inTime = walk.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!inTime) {
+            const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        const Favorites::Found found = walk.get();
+        QVERIFY2(inTime, "the walk opened the pipe");
         QStringList got;
         for (const auto& link : found.links)
             got << link.name + '=' + link.url;
         got.sort();
         QCOMPARE(got, (QStringList{"博客=https://blog.example/a?b=1", "新浪=http://sina.example/"}));
-        QVERIFY(found.skipped.isEmpty());
+        QCOMPARE(found.skipped, QStringList{root + QStringLiteral("/big.url")});
     }
 
     void importFavourites()
@@ -273,11 +366,16 @@ private slots:
         QCOMPARE(TestDb::count(db(), QStringLiteral("WebURL")), 0);
 
         for (int round = 0; round < 2; ++round) {
+            Prompt::clearShown();
             onDialog<TfrmGetWebURLType>([](TfrmGetWebURLType* ask) {
                 ask->ComboBox1->setCurrentIndex(ask->ComboBox1->findText(QStringLiteral("技术")));
                 QTest::mouseClick(ask->btnOK, Qt::LeftButton);
             });
             QTest::mouseClick(w->btnImport, Qt::LeftButton);
+            // A name longer than the column takes is cut, and the import says so when it adds it.
+            QCOMPARE(Prompt::shownTexts(), round == 0 ? QStringList{"以下收藏的名称超过20个字，导入时只保留了前20个字：\n"
+                                                                   "一个名字很长很长很长很长很长很长很长的网站"}
+                                                      : QStringList{});
         }
         // Imported twice, each address once; names cut to the column's 20 characters.
         QStringList rows = TestDb::rows(db(), QStringLiteral("SELECT WebURLName, WebURLAddress, WebURLType FROM WebURL"));
@@ -473,6 +571,56 @@ private slots:
         QVERIFY(stored != QLatin1String("clear-secret"));
         QCOMPARE(NoteBook::openContent(stored, key), QStringLiteral("clear-secret"));
         QVERIFY(PasswordHash::isHash(TestDb::scalar(db(), QStringLiteral("SELECT notepass FROM NoteBookPass"))));
+    }
+
+    // The cost of the book's key is stored with the book: a database made before it (no column)
+    // opens with the legacy cost, and raising the cost of new keys leaves existing books readable.
+    void passwordBookKeyCostStaysWithTheBook()
+    {
+        const PasswordHash::KeyCost cheap{1, 8 * 1024};
+        auto entries = [this](const QByteArray& key) {
+            QStringList opened;
+            for (const QString& sealed : TestDb::rows(db(), QStringLiteral("SELECT IndividualInfo FROM IndividualInfo ORDER BY 1")))
+                opened << NoteBook::openContent(sealed, key);
+            return opened;
+        };
+        auto addEntry = [this](const QString& content) {
+            DbQuery q(db());
+            q.setSql(QStringLiteral("INSERT INTO IndividualInfo (IndividualInfoName, IndividualInfo, IndividualInfoType) "
+                                    "VALUES ('n', :Content, 1)"));
+            q.bindPlainText(QStringLiteral("Content"), NoteBook::sealContent(content, NoteBook::sessionKey()));
+            QVERIFY2(q.exec(), qPrintable(q.lastError()));
+        };
+        QString error;
+        QByteArray key;
+
+        // A book made today records today's cost.
+        QCOMPARE(NoteBook::changePassword(db(), QString(), QStringLiteral("pw-1"), &error), NoteBook::ChangeResult::Changed);
+        QCOMPARE(TestDb::scalar(db(), QStringLiteral("SELECT KeyDerivation FROM NoteBookPass")),
+                 QStringLiteral("argon2id13,t=2,m=65536"));
+        addEntry(QStringLiteral("secret-1"));
+
+        // The same book in a database file of an older version: no column, so the legacy cost.
+        exec(QStringLiteral("ALTER TABLE NoteBookPass DROP COLUMN KeyDerivation;"));
+        db()->forgetSchema();
+        PasswordHash::setKeyCostForNewKeys(cheap); // the cost is raised (here: changed) later
+        QVERIFY2(NoteBook::open(db(), QStringLiteral("pw-1"), &key, &error), qPrintable(error));
+        QCOMPARE(entries(key), QStringList{"secret-1"});
+
+        // A new password there adds the column and keeps the new cost with the book.
+        QCOMPARE(NoteBook::changePassword(db(), QStringLiteral("pw-1"), QStringLiteral("pw-2"), &error),
+                 NoteBook::ChangeResult::Changed);
+        QCOMPARE(TestDb::scalar(db(), QStringLiteral("SELECT KeyDerivation FROM NoteBookPass")),
+                 QStringLiteral("argon2id13,t=1,m=8192"));
+        PasswordHash::setKeyCostForNewKeys({});
+        QVERIFY2(NoteBook::open(db(), QStringLiteral("pw-2"), &key, &error), qPrintable(error));
+        QCOMPARE(key, NoteBook::sessionKey());
+        QCOMPARE(entries(key), QStringList{"secret-1"});
+
+        // A stored cost that is not understood opens nothing and says why.
+        exec(QStringLiteral("UPDATE NoteBookPass SET KeyDerivation = 'argon2id13,t=1000000,m=8192';"));
+        QVERIFY(!NoteBook::open(db(), QStringLiteral("pw-2"), &key, &error));
+        QCOMPARE(error, QStringLiteral("密码簿的保护参数“argon2id13,t=1000000,m=8192”无法识别，无法打开密码簿。"));
     }
 
     void shortcutsEditAndStart()

@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(listed(), found);
         if (found.isEmpty()) {
             QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("没有找到符合条件的记录")});
-            QVERIFY(m_status.isEmpty());
+            QCOMPARE(m_status, QStringList{QString()}); // the count of an earlier search is cleared
         } else {
             QCOMPARE(Prompt::shownTexts(), QStringList{});
             QCOMPARE(m_status, QStringList{QStringLiteral("找到%1条符合条件的数据").arg(found.size())});

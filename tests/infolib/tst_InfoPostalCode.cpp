@@ -116,7 +116,9 @@ private slots:
         QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("btnFind")), Qt::LeftButton);
         QCOMPARE(Prompt::shownTexts(), messages);
         QCOMPARE(foundCities(), found);
-        if (found.isEmpty() || found.first() == QLatin1String("<closed>"))
+        if (found.isEmpty()) // the count of an earlier search is cleared
+            QCOMPARE(m_status, QStringList{QString()});
+        else if (found.first() == QLatin1String("<closed>"))
             QVERIFY(m_status.isEmpty());
         else
             QCOMPARE(m_status, QStringList{QStringLiteral("找到%1条符合条件的数据").arg(found.size())});

@@ -135,7 +135,11 @@ private slots:
         const int found = outcome.last().isEmpty() || outcome.last() == QLatin1String("<no search>")
                               ? 0
                               : int(outcome.last().split(QLatin1Char(' ')).size());
-        QCOMPARE(m_status, found ? QStringList{QStringLiteral("找到%1条符合条件的数据").arg(found)} : QStringList{});
+        // Nothing found clears the count of an earlier search; no search leaves it alone.
+        const bool searched = outcome.last() != QLatin1String("<no search>");
+        QCOMPARE(m_status, found      ? QStringList{QStringLiteral("找到%1条符合条件的数据").arg(found)}
+                           : searched ? QStringList{QString()}
+                                      : QStringList{});
     }
 
     // The stops come in their order along the line, whatever order the rows were stored in; the

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QtTest>
 
 // The dial-up dialog against a stand-in nmcli (tests/support/fake_nmcli.py) that keeps its
@@ -119,6 +120,45 @@ private slots:
         const bool changed = user != QLatin1String("dsl-user");
         QCOMPARE(log.contains(QStringLiteral("connection modify uuid u-dsl pppoe.username ") + user), changed);
         QCOMPARE(log.last(), changed ? QStringLiteral("connection modify uuid u-dsl pppoe.username dsl-user") : log.at(up + 1));
+    }
+
+    // Without a running NetworkManager nmcli fails in English: the user reads why in Chinese, and
+    // nmcli's own words follow as the detail.
+    void networkManagerNotRunning_data()
+    {
+        QTest::addColumn<QString>("down");
+        QTest::newRow("no system bus") << "1 Error: Could not create NMClient object: Could not connect: No such file or directory.";
+        QTest::newRow("service stopped") << "8 Error: NetworkManager is not running.";
+    }
+    void networkManagerNotRunning()
+    {
+        QFETCH(QString, down);
+        QFile file(m_folder->filePath(QStringLiteral("down")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(down.toUtf8()) > 0);
+        file.close();
+        Prompt::clearShown();
+        auto w = open();
+        QVERIFY(w);
+        QCOMPARE(w->cbxEntry->count(), 0);
+        QCOMPARE(Prompt::shownTexts(),
+                 QStringList{QStringLiteral("网络连接管理服务 NetworkManager 没有运行，无法使用拨号连接。请先启动该服务后重试。\n")
+                             + down.section(QLatin1Char(' '), 1)});
+    }
+
+    // The entry editor of the system is installed with the program's packages; a missing one is
+    // named with the package that brings it.
+    void propertiesOpenTheSystemEditor()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("nm-connection-editor")).isEmpty(),
+                 "nm-connection-editor (network-manager-gnome) is not installed");
+        const QString missing = m_folder->filePath(QStringLiteral("none/nm-connection-editor"));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("DialUp/Editor"), missing));
+        auto w = open();
+        QVERIFY(w);
+        Prompt::clearShown();
+        QTest::mouseClick(w->btnProperty, Qt::LeftButton);
+        QCOMPARE(Prompt::shownTexts(),
+                 QStringList{QStringLiteral("无法启动连接属性程序“%1”，可能因为您还没有安装 network-manager-gnome。").arg(missing)});
     }
 
     // No entries: empty list and boxes, and dialling does nothing; no nmcli: the user is told.

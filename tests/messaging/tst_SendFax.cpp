@@ -28,11 +28,16 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <cstdio>
 
 #include <tiffio.h>
 
 namespace {
+
+const char* const SendAndQuitArgument = "--send-and-quit";
 
 // A two-page RTF letter: the break between its pages is the document's own.
 const char* const LetterRtf =
@@ -347,6 +352,83 @@ private slots:
         QVERIFY(!SendingWindows::Current(SendingWindows::Fax));
     }
 
+    // A window used again converts an attachment as it is now, not as it was for the last batch.
+    void changedAttachmentIsConvertedAgain()
+    {
+        ScriptedModem modem;
+        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("封面"));
+        const QString list = writeText(QStringLiteral("价目.txt"), QStringLiteral("价目表"));
+        TfrmRasSendFax* w = faxWindow();
+        QVERIFY(w);
+        w->QueueItems({job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {list})});
+        QVERIFY(waitForBatch(w));
+
+        // The same file, three pages long now.
+        QStringList lines;
+        for (int i = 1; i <= 150; ++i)
+            lines << QStringLiteral("第 %1 行 价目表").arg(i);
+        QVERIFY(!writeText(QStringLiteral("价目.txt"), lines.join(QStringLiteral("\r\n"))).isEmpty());
+        w->QueueItems({job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {list})});
+        QVERIFY(waitForBatch(w));
+        QCOMPARE(modem.events(), callEvents("T0,01062345678", 1 + 1) + callEvents("T0,01062345678", 1 + 3));
+        QCOMPARE(states(w), QStringList{"成功|"});
+    }
+
+    // A second batch composed while the first still waits writes the one cover file again: the
+    // jobs of the first batch still go out with the cover they were composed with.
+    void eachBatchKeepsItsCover()
+    {
+        ScriptedModem modem;
+        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("简短封面"));
+        TfrmRasSendFax* w = faxWindow();
+        QVERIFY(w);
+        w->QueueItems({job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {}),
+                       job(8, QStringLiteral("李娜"), QStringLiteral("07551234567"), cover, {})});
+        QStringList lines;
+        for (int i = 1; i <= 100; ++i)
+            lines << QStringLiteral("第 %1 行 第二批的封面").arg(i);
+        QVERIFY(!writeText(QStringLiteral("FaxCover.txt"), lines.join(QStringLiteral("\r\n"))).isEmpty());
+        w->QueueItems({job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {})});
+        QVERIFY(waitForBatch(w));
+        QCOMPARE(states(w), (QStringList{"成功|", "成功|", "成功|"}));
+        QCOMPARE(modem.events(), callEvents("T0,01062345678", 1) + callEvents("T0,07551234567", 1)
+                                 + callEvents("T0,01062345678", 2));
+    }
+
+    // The sending window has no parent and stays until its own Close: when the program ends in the
+    // middle of a job, its fax images go with it. A child process sends and quits.
+    void imagesGoWhenTheProgramEnds()
+    {
+        const QString marker = m_folder->filePath(QStringLiteral("efax-started"));
+        const QString efax = m_folder->filePath(QStringLiteral("slow-efax"));
+        QVERIFY(TextFiles::writeText(efax, QStringLiteral("#!/bin/sh\ntouch \"%1\"\nexec sleep 60\n").arg(marker),
+                                     TextFiles::Encoding::Utf8, false));
+        QVERIFY(QFile::setPermissions(efax, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/EfaxProgram"), efax));
+        const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("封面"));
+        const QString list = writeText(QStringLiteral("价目.txt"), QStringLiteral("价目表"));
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("tst_SendFax"), QLatin1String(SendAndQuitArgument), cover, list, marker});
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitCode(), 0);
+        const QString folder = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+        QVERIFY2(folder.startsWith(temp.path() + QStringLiteral("/kelvray-fax-")), qPrintable(folder));
+        QVERIFY(QFile::exists(marker));
+        QVERIFY(!QDir(folder).exists());
+        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
+
     // A busy line is dialled again up to the dial attempts; no answer, or a line that cannot be
     // opened, fails the job with its reason. A job without attachments sends its cover alone.
     void callResults_data()
@@ -361,7 +443,9 @@ private slots:
             << (QStringList{"DIAL T0,01062345678", "HANGUP"} + callEvents("T0,01062345678", 1));
         QTest::newRow("no answer on both attempts") << QStringList{"noanswer", "noanswer"} << false << "失败|对方没有应答"
             << QStringList{"DIAL T0,01062345678", "HANGUP", "DIAL T0,01062345678", "HANGUP"};
-        QTest::newRow("line cannot be opened") << QStringList{} << true << "失败|无法链接发送设备" << QStringList{};
+        QTest::newRow("line cannot be opened: the device tried is named")
+            << QStringList{} << true << "失败|无法链接发送设备“%1”（传真调制解调器的设备由设置文件“%2”中 [Fax] 一节的 Device 指定）"
+            << QStringList{};
     }
     void callResults()
     {
@@ -371,8 +455,10 @@ private slots:
         QFETCH(QStringList, events);
         ScriptedModem modem;
         QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), answers));
-        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"),
-                                        deviceMissing ? m_folder->filePath(QStringLiteral("ttyNONE")) : modem.device()));
+        const QString device = deviceMissing ? m_folder->filePath(QStringLiteral("ttyNONE")) : modem.device();
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), device));
+        if (deviceMissing)
+            state = state.arg(device, SettingsStore::filePath());
         const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("封面"));
         TfrmRasSendFax* w = faxWindow();
         QVERIFY(w);
@@ -439,5 +525,42 @@ private slots:
     }
 };
 
-KELVRAY_TEST_MAIN(TestSendFax)
+// Run as a child process by imagesGoWhenTheProgramEnds: hands one job to the sending window, waits
+// until efax has started on it, prints the window's temporary folder and ends the program.
+static int sendAndQuit(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 5)
+        return 2;
+    Prompt::setTestMode(true);
+    RegisterMessagingWindows();
+    auto* w = qobject_cast<TfrmRasSendFax*>(SendingWindows::Obtain(SendingWindows::Fax));
+    if (!w)
+        return 3;
+    TFaxItem item;
+    item.CoverFile = QString::fromLocal8Bit(argv[2]);
+    item.FaxNumber = QStringLiteral("555");
+    item.Attachments = {QString::fromLocal8Bit(argv[3])};
+    w->QueueItems({item});
+    const QString marker = QString::fromLocal8Bit(argv[4]);
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(marker) && timer.elapsed() < 30000)
+        QTest::qWait(20);
+    if (!QFile::exists(marker) || w->TemporaryFolder().isEmpty())
+        return 4;
+    printf("%s\n", qPrintable(w->TemporaryFolder()));
+    fflush(stdout);
+    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return app.exec();
+}
+
+static int runSendFaxTest(int argc, char* argv[])
+{
+    if (argc >= 2 && qstrcmp(argv[1], SendAndQuitArgument) == 0)
+        return sendAndQuit(argc, argv);
+    return TestMain::Run<TestSendFax, QApplication>(argc, argv, __FILE__);
+}
+
+KELVRAY_TEST_CUSTOM_MAIN(runSendFaxTest)
 #include "tst_SendFax.moc"

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "CommunicationTools.h"
 #include "DbQuery.h"
+#include "HttpClient.h"
 #include "HttpPeer.h"
 #include "ListView.h"
 #include "MessagingWindows.h"
@@ -77,6 +78,17 @@ class TestSendShortMessage : public QObject {
         if (w)
             w->setTimeouts(2000, 2000);
         return w;
+    }
+    // One short message as the worker hands it to the gateways.
+    static TShortMessageOutgoing outgoing(int provider)
+    {
+        TShortMessageOutgoing m;
+        m.Mobile = QStringLiteral("13812345678");
+        m.Login = QStringLiteral("13800000000");
+        m.Password = Password;
+        m.Content = QStringLiteral("你好");
+        m.Provider = provider;
+        return m;
     }
     static QStringList keys(const HttpPeer::Request& r)
     {
@@ -370,6 +382,111 @@ private slots:
         }
         QCOMPARE(peer.requests().size(), 2 * requestsPerTask);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+    }
+
+    // A host setting may name its scheme; without one the gateway is spoken to over http.
+    void gatewayOrigin_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("origin");
+        QTest::newRow("host") << " sms.sina.com.cn " << "http://sms.sina.com.cn";
+        QTest::newRow("host and port") << "127.0.0.1:8080" << "http://127.0.0.1:8080";
+        QTest::newRow("https, any case, closing slash") << "HTTPS://sms.example:8443/" << "https://sms.example:8443";
+        QTest::newRow("http written out") << "http://[::1]:81" << "http://[::1]:81";
+        QTest::newRow("another scheme") << "ftp://sms.example" << "";
+        QTest::newRow("a path") << "https://sms.example/cgi-bin" << "";
+        QTest::newRow("scheme alone") << "https://" << "";
+    }
+    void gatewayOrigin()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, origin);
+        QCOMPARE(QString::fromLatin1(ShortMessageGateway::GatewayOrigin(setting)), origin);
+    }
+
+    // Gateways set as https get the account over TLS, the certificate checked: a server whose
+    // certificate is not trusted never sees a request.
+    void httpsGateway_data()
+    {
+        QTest::addColumn<int>("provider");
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<QStringList>("requested");
+        QTest::newRow("新浪") << 1 << true << QStringList{"/cgi-bin/sms/sendto.cgi"};
+        QTest::newRow("搜狐") << 0 << true << QStringList{"/message/freesend.php"};
+        QTest::newRow("网易")
+            << 2 << true
+            << QStringList{"/in.jsp", "/service/redirect.php", "/service/sendmsg_pop.php", "/service/sendmsg_pop.php", "/Logout.jsp"};
+        QTest::newRow("certificate not trusted") << 1 << false << QStringList{};
+    }
+    void httpsGateway()
+    {
+        QFETCH(int, provider);
+        QFETCH(bool, trusted);
+        QFETCH(QStringList, requested);
+        HttpPeer peer([](const HttpPeer::Request& r) { return accepting(r, "c=1"); }, true);
+        QVERIFY2(!peer.caFile().isEmpty(), qPrintable(peer.error()));
+        const QString https = QStringLiteral("https://") + peer.hostSetting();
+        const ShortMessageGateway::Hosts hosts{https, https, https, https};
+        const TShortMessageOutgoing m = outgoing(provider);
+        HttpClient client;
+        client.setConnectTimeout(5000);
+        client.setTransferTimeout(5000);
+        if (trusted)
+            client.setCaFile(peer.caFile());
+        const ShortMessageGateway::Result r = ShortMessageGateway::Send(client, m, hosts, nullptr, 0);
+        QCOMPARE(paths(peer.requests()), requested);
+        if (!trusted) {
+            QCOMPARE(r.text, QStringLiteral("无法与服务器 127.0.0.1:%1 建立加密连接。").arg(peer.port()));
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.text));
+        const HttpPeer::Request& first = peer.requests().first();
+        QCOMPARE(first.value(provider == 1 ? "passwd" : "password"), Password);
+        if (provider == 2) // the login page is told the https addresses of the SMS host
+            QVERIFY2(first.query.startsWith("url1=" + https.toLatin1() + "/public/usererror_tmp.html&url=" + https.toLatin1()),
+                     first.query.constData());
+    }
+
+    // 网易's login page names the address to go on to: followed on 网易's own hosts, never to
+    // another server, which would get the session's cookies.
+    void neteaseFollowsOnlyItsHosts_data()
+    {
+        QTest::addColumn<QString>("target"); // where the login page sends: "sms", "login", "elsewhere"
+        QTest::newRow("the SMS host") << "sms";
+        QTest::newRow("a path on the login host") << "login";
+        QTest::newRow("another server") << "elsewhere";
+        QTest::newRow("another port of the login host") << "login-port";
+    }
+    void neteaseFollowsOnlyItsHosts()
+    {
+        QFETCH(QString, target);
+        HttpPeer elsewhere([](const HttpPeer::Request& r) { return accepting(r, "E=1"); });
+        HttpPeer sms([](const HttpPeer::Request& r) { return accepting(r, "SMS_SID=s9"); });
+        const QByteArray next = target == QLatin1String("sms") ? "http://" + sms.hostSetting().toLatin1() + "/service/redirect.php"
+                              : target == QLatin1String("login") ? QByteArray("/service/redirect.php")
+                              : target == QLatin1String("elsewhere") ? "http://localhost:" + QByteArray::number(elsewhere.port()) + "/steal"
+                                                                     : "http://127.0.0.1:" + QByteArray::number(elsewhere.port()) + "/steal";
+        HttpPeer login([next](const HttpPeer::Request& r) {
+            HttpPeer::Reply reply = accepting(r, "NTES_SESS=abc123");
+            if (r.path == "/in.jsp")
+                reply.body = "<meta http-equiv=\"refresh\" content=\"0;URL=" + next + "\">";
+            return reply;
+        });
+        const ShortMessageGateway::Hosts hosts{sms.hostSetting(), sms.hostSetting(), sms.hostSetting(), login.hostSetting()};
+        const TShortMessageOutgoing m = outgoing(2);
+        HttpClient client;
+        client.setTransferTimeout(5000);
+        const ShortMessageGateway::Result r = ShortMessageGateway::Send(client, m, hosts, nullptr, 0);
+        QCOMPARE(elsewhere.requests().size(), 0);
+        if (target.startsWith(QLatin1String("login-")) || target == QLatin1String("elsewhere")) {
+            QCOMPARE(r.text, QStringLiteral("网易短消息网关的登录应答要求转到没有设置的服务器，没有继续发送。"));
+            QCOMPARE(paths(login.requests()), QStringList{"/in.jsp"});
+            QCOMPARE(sms.requests().size(), 0);
+            return;
+        }
+        QVERIFY2(r.ok, qPrintable(r.text));
+        QVERIFY(paths(sms.requests() + login.requests()).contains(QStringLiteral("/service/redirect.php")));
+        QCOMPARE(sms.requests().last().path, QByteArray("/service/sendmsg_pop.php"));
     }
 
     // Cancel (or freeing the window) while the gateway is slow to answer: the request is given up

@@ -17,6 +17,7 @@
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -250,6 +251,23 @@ private slots:
         QCOMPARE(p->cbxTemplateTypes->count(), 1);
         QTEST(p->cbxTemplateTypes->currentText(), "text");
         QCOMPARE(p->HistoryCount(), kinds ? 1 : 0);
+    }
+
+    // The five icon buttons tell a screen reader what they are: each its own name, the hint as
+    // its description.
+    void pickerToolButtonsHaveNames()
+    {
+        auto p = picker(7);
+        QStringList names;
+        for (QToolButton* b : {p->tbnBack, p->tbnUp, p->tbnNew, p->tbnDelete, p->tbnView}) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+            QVERIFY(a);
+            QVERIFY2(!a->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(b->objectName()));
+            QCOMPARE(a->text(QAccessible::Description), b->toolTip());
+            names << a->text(QAccessible::Name);
+        }
+        names.removeDuplicates();
+        QCOMPARE(names.size(), 5);
     }
 
     // Open mode: a template row answers at once, without a question; the name box is read only.

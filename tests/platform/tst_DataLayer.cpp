@@ -1,13 +1,20 @@
 #include "AppPaths.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
+#include "ErrorReasons.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 // The data layer against the shipped business database: conversions by declared column kind,
 // result naming, parameters, and opening rules.
@@ -327,6 +334,104 @@ private slots:
         q.setSql(QStringLiteral("SELECT Visited FROM Customer WHERE ID = 1"));
         QVERIFY(q.open());
         QCOMPARE(q.text(0), QStringLiteral("2024-03-05 08:07:00"));
+    }
+
+    // The engine's faults reach the user as the system's reason with the engine's text after it,
+    // whichever way the statement ran. Each fault is real: the engine meets it in the file.
+    void engineFaultsInTheSystemsWords_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("disk full") << "full" << "INSERT INTO Customer(ID, Name, Remark) VALUES(2, 'a', hex(zeroblob(400000)))"
+                                   << "磁盘已满，数据无法写入数据库。（database or disk is full）";
+        QTest::newRow("read-only") << "read-only" << "INSERT INTO Customer(ID, Name) VALUES(2, 'a')"
+                                   << "数据库文件只读，数据无法写入。（attempt to write a readonly database）";
+        QTest::newRow("damaged file") << "damaged" << "SELECT * FROM Customer"
+                                      << "数据库文件已损坏。（database disk image is malformed）";
+        QTest::newRow("duplicate key") << "" << "INSERT INTO Customer(ID, Name) VALUES(1, 'again')"
+                                       << "记录重复，数据库中已经有相同编号的数据。（UNIQUE constraint failed: Customer.ID）";
+    }
+    void engineFaultsInTheSystemsWords()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, statement);
+        QFETCH(QString, expected);
+        const auto number = [this](const char* sql) {
+            DbQuery q(&m_db);
+            q.setSql(QString::fromLatin1(sql));
+            return q.open() && !q.eof() ? q.integer(0) : -1;
+        };
+        if (fault == QLatin1String("full")) {
+            // The file may not grow: SQLite fails as it does on a full disk.
+            QVERIFY(m_db.executeScript(QStringLiteral("PRAGMA max_page_count = %1").arg(number("PRAGMA page_count"))));
+        } else if (fault == QLatin1String("read-only")) {
+            // File modes do not stop root, so the connection itself is made read-only; the engine
+            // refuses the write exactly as it does on a read-only file or folder.
+            QVERIFY(m_db.executeScript(QStringLiteral("PRAGMA query_only = ON")));
+        } else if (fault == QLatin1String("damaged")) {
+            // The first page of the table's data overwritten, as a failing disk leaves it.
+            const qint64 pageSize = number("PRAGMA page_size");
+            const qint64 root = number("SELECT rootpage FROM sqlite_master WHERE name = 'Customer'");
+            m_db.close();
+            QFile f(m_folder->databasePath());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((root - 1) * pageSize));
+            f.write(QByteArray(int(pageSize), '\xa5'));
+            f.close();
+            QVERIFY(m_db.open(m_folder->databasePath()));
+        }
+        DbQuery q(&m_db);
+        q.setSql(statement);
+        QVERIFY(!q.open());
+        QCOMPARE(q.lastError(), expected);
+        QCOMPARE(m_db.lastError(), expected);
+        m_db.setLastError(QString());
+        QVERIFY(!m_db.executeScript(statement));
+        QCOMPARE(m_db.lastError(), expected);
+    }
+
+    // A file that is not a database (its header overwritten) cannot be opened, and says so.
+    void damagedHeaderIsNamedOnOpening()
+    {
+        m_db.close();
+        QFile f(m_folder->databasePath());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.write(QByteArray(100, '\xa5'));
+        f.close();
+        DbConnection c;
+        QVERIFY(!c.open(m_folder->databasePath()));
+        QVERIFY2(c.lastError().endsWith(QStringLiteral("：文件不是数据库文件，或者已经损坏。（file is not a database）")),
+                 qPrintable(c.lastError()));
+    }
+
+    // Files: a full disk is named, and a write the system ended short is carried on until the
+    // system says why (a short write says nothing, and would be reported as an unknown error).
+    void fileWriteFaultsAreNamed()
+    {
+        QFile full(QStringLiteral("/dev/full"));
+        QVERIFY(full.open(QIODevice::WriteOnly));
+        QString error;
+        QVERIFY(!ErrorReasons::WriteAll(&full, QByteArray(100, 'x'), &error));
+        QVERIFY2(error.startsWith(QStringLiteral("磁盘已满，数据无法写入。（")), qPrintable(error));
+
+        // A file size limit ends the write short, as a disk that fills up part-way does.
+        struct rlimit limit {};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
+        const struct rlimit saved = limit;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        limit.rlim_cur = 1000;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
+        QFile file(m_folder->filePath(QStringLiteral("Import/limited.log")));
+        const bool opened = file.open(QIODevice::WriteOnly);
+        const bool written = ErrorReasons::WriteAll(&file, QByteArray(5000, 'x'), &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QVERIFY(opened);
+        QVERIFY(!written);
+        QVERIFY2(error.startsWith(QStringLiteral("写入文件时发生错误。（")) && !error.contains(QStringLiteral("Unknown")),
+                 qPrintable(error));
+        QCOMPARE(QFileInfo(file.fileName()).size(), 1000);
     }
 
 private:

@@ -3,12 +3,29 @@
 #include "SettingsStore.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
+#include "TextFiles.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
+
+namespace {
+
+// What this process holds in memory, from the kernel's count of its resident pages.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
 
 // The registration's text, the share name, the network tree and the mount look-up, and the
 // registration client and server talking over loopback.
@@ -114,6 +131,34 @@ private slots:
                  qPrintable(error));
     }
 
+    // smbtree ends with an error where there is no network to browse (no name service, no
+    // interface up): the neighbourhood is empty and nothing is said; a missing smbtree is named.
+    void neighbourhoodWithoutNetwork_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("no name resolution") << "echo \"main: This is utility doesn't work if netbios name resolution is not configured.\" >&2; exit 1";
+        QTest::newRow("killed") << "kill -9 $$";
+    }
+    void neighbourhoodWithoutNetwork()
+    {
+        QFETCH(QString, script);
+        const QString tool = m_folder->filePath(QStringLiteral("smbtree"));
+        QFile file(tool);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(("#!/bin/sh\n" + script + "\n").toUtf8()) > 0);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Programs/SmbTree"), tool));
+        QList<LanWorkgroup> groups{{QStringLiteral("OLD"), {QStringLiteral("PC")}}};
+        QString error;
+        QVERIFY(LanNetwork::browser()->listWorkgroups(&groups, &error));
+        QVERIFY(groups.isEmpty());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Programs/SmbTree"), m_folder->filePath(QStringLiteral("none/smbtree"))));
+        QVERIFY(!LanNetwork::browser()->listWorkgroups(&groups, &error));
+        QVERIFY2(error.contains(QStringLiteral("smbclient")), qPrintable(error));
+    }
+
     void mountedFolder()
     {
         QTemporaryDir root;
@@ -150,6 +195,84 @@ private slots:
         const auto m = received.at(0).at(2).value<LanRegistration::Message>();
         QCOMPARE(m.name, QStringLiteral("李四"));
         QCOMPARE(m.path, QStringLiteral("\\\\pc1\\s$"));
+    }
+
+    // A peer that has said nothing valid by the time-out is closed: it cannot hold a connection
+    // (and the memory behind it) forever. Text beyond a registration's size is closed at once.
+    void peerWithoutRegistrationIsClosed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("timeoutMs");
+        QTest::newRow("silent") << QByteArray() << 300;
+        QTest::newRow("text without TAB") << QByteArray("li \\\\pc\\s$") << 300;
+        QTest::newRow("half a registration") << QByteArray("li\t\\") << 300;
+        QTest::newRow("more than a registration holds, time-out far")
+            << QByteArray("li\t") + QByteArray(LanRegistration::MaxMessageBytes + 1, 'a') << 60000;
+    }
+    void peerWithoutRegistrationIsClosed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, timeoutMs);
+        LanRegistrationServer server;
+        server.setRegistrationTimeout(timeoutMs);
+        QVERIFY(server.listen(0, nullptr));
+        QSignalSpy received(&server, &LanRegistrationServer::registrationReceived);
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write(bytes);
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QAbstractSocket::UnconnectedState, 10000);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(received.size(), 0);
+        QCOMPARE(peer.readAll(), QByteArray());
+    }
+
+    // While the user is asked about a registration its peer may send anything: nothing of it is
+    // kept, the time-out does not end a peer that is waiting for its answer, and the reply still
+    // reaches it.
+    void peerFloodingWhileAskedIsNotKept()
+    {
+        LanRegistrationServer server;
+        server.setRegistrationTimeout(200);
+        QVERIFY(server.listen(0, nullptr));
+        QTcpSocket peer;
+        qint64 sent = 0;
+        qint64 grown = 0;
+        bool answered = false;
+        bool drained = false;
+        connect(&server, &LanRegistrationServer::registrationReceived, &server,
+                [&](int id, const QString&, const LanRegistration::Message&) {
+                    const qint64 before = residentBytes();
+                    // 64 MB, never more than a chunk waiting in this end's own buffer.
+                    const QByteArray chunk(256 * 1024, 'x');
+                    QElapsedTimer clock;
+                    clock.start();
+                    while (sent < 64 * 1024 * 1024 && clock.elapsed() < 20000) {
+                        if (peer.bytesToWrite() < chunk.size()) {
+                            peer.write(chunk);
+                            sent += chunk.size();
+                        } else {
+                            QTest::qWait(1);
+                        }
+                    }
+                    drained = QTest::qWaitFor([&peer] { return peer.bytesToWrite() == 0; }, 5000);
+                    QTest::qWait(500); // past the time-out, and the last bytes read
+                    grown = residentBytes() - before;
+                    server.reply(id, LanRegistration::ReplyText);
+                    answered = true;
+                });
+        peer.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(peer.waitForConnected(5000));
+        peer.write("li\t\\\\pc\\s$");
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 40000);
+        QCOMPARE(sent, qint64(64 * 1024 * 1024));
+        QVERIFY(drained);
+        QVERIFY2(grown < 16 * 1024 * 1024, qPrintable(QString::number(grown)));
+        const QByteArray reply = TextFiles::encode(LanRegistration::ReplyText, TextFiles::Encoding::Gb18030);
+        QTRY_COMPARE(peer.bytesAvailable(), qint64(reply.size()));
+        QCOMPARE(peer.readAll(), reply);
     }
 
     void refusedConnectionIsReported()

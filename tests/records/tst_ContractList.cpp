@@ -230,6 +230,33 @@ private slots:
         pay(QStringLiteral("HT-002"), QStringLiteral("1.2.3"));
         QCOMPARE(Prompt::lastText(), QStringLiteral("“1.2.3”不是有效的金额，请输入正确的付款金额后重试......"));
         QCOMPARE(scalar("SELECT Payed FROM Contract WHERE ID = 2"), QStringLiteral("0"));
+        // An emptied field counts as 0: no payment and nothing to ask.
+        Prompt::clearShown();
+        list()->clearItemSelection();
+        clickRow(list(), rowOf(QStringLiteral("HT-002")));
+        whenModal(this, [](QDialog* d) {
+            auto* dialog = qobject_cast<TfrmContractNewPaying*>(d);
+            QVERIFY(dialog);
+            dialog->edtMoney->selectAll();
+            QTest::keyClick(dialog->edtMoney, Qt::Key_Backspace);
+            QCOMPARE(dialog->edtMoney->text(), QString());
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        });
+        m_window->acnNewPaying->trigger();
+        QCOMPARE(Prompt::shownTexts(), QStringList());
+        QCOMPARE(scalar("SELECT Payed FROM Contract WHERE ID = 2"), QStringLiteral("0"));
+        // Amounts the money columns cannot hold exactly are refused, also as a sum.
+        const QString tooLarge = QStringLiteral("“%1”超出了可以准确保存的范围：金额必须在 -99999999999.9999 和 99999999999.9999 之间，"
+                                                "请输入正确的金额并重试......");
+        pay(QStringLiteral("HT-002"), QStringLiteral("99999999999999999999"));
+        QCOMPARE(Prompt::lastText(), tooLarge.arg(QStringLiteral("新增付款金额")));
+        QCOMPARE(scalar("SELECT Payed FROM Contract WHERE ID = 2"), QStringLiteral("0"));
+        pay(QStringLiteral("HT-002"), QStringLiteral("99999999999.9999"));
+        QCOMPARE(scalar("SELECT Payed FROM Contract WHERE ID = 2"), QStringLiteral("99999999999.9999"));
+        pay(QStringLiteral("HT-002"), QStringLiteral("1"));
+        QCOMPARE(Prompt::lastText(), tooLarge.arg(QStringLiteral("已收款加上新增付款金额")));
+        QCOMPARE(scalar("SELECT Payed FROM Contract WHERE ID = 2"), QStringLiteral("99999999999.9999"));
+        exec("UPDATE Contract SET Payed = 0 WHERE ID = 2");
         // A write the database refuses is told with its reason and changes nothing.
         exec("CREATE TRIGGER keep BEFORE UPDATE ON Contract BEGIN SELECT RAISE(ABORT, 'kept by test'); END;");
         pay(QStringLiteral("HT-002"), QStringLiteral("300"));
@@ -305,7 +332,11 @@ private slots:
         QTest::newRow("nothing: every contract") << "" << "" << "" << "" << "" << false << false << all;
         QTest::newRow("part of a subject") << "合同" << "" << "" << "" << "" << false << false << QStringList{"HT-002"};
         QTest::newRow("part of a subject, whole word") << "合同" << "" << "" << "" << "" << true << false << QStringList{};
-        QTest::newRow("a percent sign is a character") << "%" << "" << "" << "" << "" << false << false << QStringList{"HT-004"};
+        // A typed "%" or "_" is a wildcard, as in every search of the program.
+        QTest::newRow("a percent sign stands for any text") << "机%同" << "" << "" << "" << "" << false << false
+                                                            << QStringList{"HT-002"};
+        QTest::newRow("an underscore stands for one character") << "超_" << "" << "" << "" << "" << false << false
+                                                                << QStringList{"HT-004"};
         QTest::newRow("a quote in a remark") << "" << "o'brien" << "" << "" << "" << false << false << QStringList{"HT-002"};
         QTest::newRow("type") << "" << "" << "销售合同" << "" << "" << false << false << QStringList{"HT-001", "HT-003"};
         QTest::newRow("part of a customer name") << "" << "" << "" << "brien" << "" << false << false << QStringList{"HT-002"};

@@ -12,6 +12,7 @@
 #include "UpDown.h"
 #include "WindowRegistry.h"
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -221,6 +222,25 @@ private slots:
         QCOMPARE(columnTexts(lines()), (QStringList{"旧产品（停售）", "客户管理"}));
     }
 
+    // A line amount the money columns cannot hold exactly is refused before anything is written;
+    // the price is not derived from it.
+    void productLineAmountBeyondWhatIsKept()
+    {
+        TfrmContractProduct dialog;
+        dialog.ContractId = 1;
+        dialog.show();
+        dialog.LoadLine(2);
+        QCOMPARE(dialog.edtRealPrice->text(), QStringLiteral("240"));
+        paste(dialog.edtMoney, QStringLiteral("99999999999999999999"));
+        QCOMPARE(dialog.edtRealPrice->text(), QStringLiteral("240"));
+        Prompt::clearShown();
+        QVERIFY(!dialog.ValidateAndSaveLine());
+        QCOMPARE(Prompt::lastText(), QStringLiteral("“成交金额”超出了可以准确保存的范围：金额必须在 -99999999999.9999 和 "
+                                                    "99999999999.9999 之间，请输入正确的金额并重试......"));
+        QCOMPARE(scalar("SELECT Price, TotalMoney FROM ContractProduct WHERE Contract = 1 AND Product = 2"),
+                 QStringLiteral("240|480"));
+    }
+
     // A new contract's lines wait for its first save; a save that fails adds nothing.
     void addingToANewContract()
     {
@@ -267,12 +287,45 @@ private slots:
         m_editor->RefreshData();
         QCOMPARE(m_editor->edtPayed->text(), QStringLiteral("500"));
         QCOMPARE(m_editor->edtNewPaying->text(), QStringLiteral("0.00"));
-        // Emptied, the field reads 0.00 at once, and nothing is added.
+        // Emptied, the field stays empty while the user is in it, and counts as 0: nothing is added.
+        m_editor->edtNewPaying->setFocus();
         m_editor->edtNewPaying->selectAll();
         QTest::keyClick(m_editor->edtNewPaying, Qt::Key_Backspace);
-        QCOMPARE(m_editor->edtNewPaying->text(), QStringLiteral("0.00"));
+        QCOMPARE(m_editor->edtNewPaying->text(), QString());
         QVERIFY(m_editor->ValidateAndSaveContract());
         QCOMPARE(scalar("SELECT Payed FROM Contract WHERE ID = 1"), QStringLiteral("500"));
+    }
+
+    // Select all, Backspace, type: the field holds what was typed, never a refilled "0.00" with
+    // the typing appended; left empty, it shows its zero when the user moves on.
+    void amountTypedIntoAnEmptiedField_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("zero");
+        QTest::addColumn<QString>("stored"); // TotalMoney|Payed after typing 200 and saving
+        QTest::newRow("新增付款") << "edtNewPaying" << "0.00" << "2000|500";
+        QTest::newRow("合同金额") << "edtMoney" << "0" << "200|300";
+    }
+    void amountTypedIntoAnEmptiedField()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, zero);
+        QFETCH(QString, stored);
+        QVERIFY(m_editor->LoadContract(1));
+        auto* edit = m_editor->findChild<QLineEdit*>(field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+        QTest::keyClicks(edit, QStringLiteral("200"));
+        QCOMPARE(edit->text(), QStringLiteral("200"));
+        QVERIFY(m_editor->ValidateAndSaveContract());
+        QCOMPARE(scalar("SELECT TotalMoney, Payed FROM Contract WHERE ID = 1"), stored);
+
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        m_editor->edtSubject->setFocus();
+        QCOMPARE(edit->text(), zero);
     }
 
     void saveRefusals_data()
@@ -283,6 +336,16 @@ private slots:
         QTest::newRow("no subject") << "subject" << "" << "合同主题不允许为空，请输入合同主题并重试......";
         QTest::newRow("an amount with two points") << "money" << "1.2.3" << "“合同金额”必须是一个数字，请输入正确的金额并重试......";
         QTest::newRow("a payment with two points") << "paying" << "1..2" << "“新增付款”必须是一个数字，请输入正确的金额并重试......";
+        QTest::newRow("an amount beyond what is kept exactly") << "money" << "99999999999999999999"
+                                                               << "“合同金额”超出了可以准确保存的范围：金额必须在 -99999999999.9999 "
+                                                                  "和 99999999999.9999 之间，请输入正确的金额并重试......";
+        QTest::newRow("a payment beyond it") << "paying" << "100000000000"
+                                             << "“新增付款”超出了可以准确保存的范围：金额必须在 -99999999999.9999 "
+                                                "和 99999999999.9999 之间，请输入正确的金额并重试......";
+        QTest::newRow("a payment taking the received amount beyond it")
+            << "paying" << "99999999999.9"
+            << "“已付金额加上新增付款”超出了可以准确保存的范围：金额必须在 -99999999999.9999 "
+               "和 99999999999.9999 之间，请输入正确的金额并重试......";
     }
     void saveRefusals()
     {
@@ -313,6 +376,33 @@ private slots:
         QCOMPARE(scalar("SELECT Subject, Payed FROM Contract WHERE ID = 1"), QStringLiteral("办公系统一期|300"));
         QCOMPARE(m_editor->edtNewPaying->text(), QStringLiteral("200"));
         QVERIFY(m_editor->isModified());
+    }
+
+    // A contract stored without a sign date keeps none until the user sets one (a new contract
+    // is signed now, see below).
+    void emptySignDateKeptUntilSet()
+    {
+        exec("UPDATE Contract SET SignDate = NULL WHERE ID = 2");
+        QVERIFY(m_editor->LoadContract(2));
+        QCOMPARE(m_editor->dtpSignDate->text().trimmed(), QString());
+        paste(m_editor->edtSubject, QStringLiteral("机房合同（改）"));
+        QVERIFY(m_editor->ValidateAndSaveContract());
+        QCOMPARE(scalar("SELECT Subject, IFNULL(SignDate, '-') FROM Contract WHERE ID = 2"), QStringLiteral("机房合同（改）|-"));
+        m_editor->RefreshData();
+        QCOMPARE(m_editor->dtpSignDate->text().trimmed(), QString());
+        // Its calendar opens on this month, not on the picker's smallest date.
+        QDateTimeEdit* picker = m_editor->dtpSignDate;
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2)); // its arrow
+        QCalendarWidget* calendar = m_editor->dtpSignDate->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(QDate(calendar->yearShown(), calendar->monthShown(), 1), QDate(2026, 3, 1));
+        calendar->window()->hide();
+        QVERIFY(!m_editor->isModified());
+
+        m_editor->dtpSignDate->setDate(QDate(2026, 3, 1));
+        QVERIFY(m_editor->isModified());
+        QVERIFY(m_editor->ValidateAndSaveContract());
+        QCOMPARE(scalar("SELECT SignDate FROM Contract WHERE ID = 2"), QStringLiteral("2026-03-01"));
     }
 
     // A new contract: the customer is required, the project is not; a picked project brings its customer.

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "Customer.h"
 #include "CustomerProperty.h"
+#include "FormNames.h"
 #include "Main.h"
 #include "Prompt.h"
 #include "RecordsTestKit.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -299,25 +301,126 @@ private slots:
         emit main->MDIClient->subWindowActivated(editorSub);
         QCOMPARE(Prompt::shownTexts().size(), 1);
 
-        // A customer never saved: Yes stores it and the editor then shows the stored customer.
+        // A customer never saved has nothing stored to read again: coming back asks nothing and
+        // keeps what was typed; once saved, it is read again like any other.
         Prompt::queueAnswer(Prompt::Answer::No);
         editor->LoadCustomer(-1);
         typeText(editor->edtName, QStringLiteral("己公司"));
         main->MDIClient->setActiveSubWindow(listSub);
         Prompt::clearShown();
-        Prompt::queueAnswer(Prompt::Answer::Yes);
         main->MDIClient->setActiveSubWindow(editorSub);
-        QCOMPARE(Prompt::shownTexts(), QStringList{LoadQuestion.arg(QStringLiteral("己公司"))});
+        QCOMPARE(Prompt::shownTexts(), QStringList());
+        QCOMPARE(editor->edtName->text(), QStringLiteral("己公司"));
+        QVERIFY(editor->isModified());
+        QVERIFY(editor->ValidateAndSave());
         QCOMPARE(scalar("SELECT ID FROM Customer WHERE Name='己公司'"), QStringLiteral("5"));
         QCOMPARE(editor->recordId(), 5);
-        QCOMPARE(editor->edtName->text(), QStringLiteral("己公司"));
+        exec("UPDATE Customer SET Name = '己公司（改）' WHERE ID = 5");
+        main->MDIClient->setActiveSubWindow(listSub);
+        main->MDIClient->setActiveSubWindow(editorSub);
+        QCOMPARE(Prompt::shownTexts(), QStringList());
+        QCOMPARE(editor->edtName->text(), QStringLiteral("己公司（改）"));
         QCOMPARE(editor->windowTitle(), QStringLiteral("客户  属性"));
 
         // Closing the main window asks the editor; No lets both go.
         typeText(editor->edtName, QStringLiteral("!"));
         Prompt::clearShown();
         QVERIFY(main->close());
-        QCOMPARE(Prompt::shownTexts(), QStringList{CloseQuestion.arg(QStringLiteral("己公司!"))});
+        QCOMPARE(Prompt::shownTexts(), QStringList{CloseQuestion.arg(QStringLiteral("己公司（改）!"))});
+    }
+
+    // Closing an editor brings back the window it was opened from while that is still open, not
+    // the window the work area would take next (the calendar, opened first).
+    void closingAnEditorReturnsToItsOpener()
+    {
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->resize(1100, 750);
+        main->show();
+        auto subOf = [](QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); };
+        QWidget* calendar = WindowRegistry::openChild(FormName::MyCalendar);
+        QPointer<TfrmCustomer> customers = qobject_cast<TfrmCustomer*>(WindowRegistry::openChild(FormName::Customer));
+        QWidget* actions = WindowRegistry::openChild(FormName::Action);
+        QVERIFY(calendar && customers && actions);
+        main->MDIClient->setActiveSubWindow(subOf(customers));
+
+        customers->acnNew->trigger();
+        QPointer<QWidget> editor = WindowRegistry::findOpen(FormName::CustomerProperty);
+        QVERIFY(editor);
+        QCOMPARE(main->ActiveChild(), editor.data());
+        typeText(editor->findChild<QLineEdit*>(QStringLiteral("edtName")), QStringLiteral("戊公司"));
+        main->findChild<QAction*>(QStringLiteral("mnuSave"))->trigger();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Customer WHERE Name = '戊公司'"), QStringLiteral("1"));
+        main->findChild<QAction*>(QStringLiteral("tbnBack"))->trigger();
+        QTRY_VERIFY(editor.isNull());
+        QCOMPARE(main->ActiveChild(), customers.data());
+
+        // The opener closed in between: the work area's own choice, and nothing breaks.
+        customers->acnNew->trigger();
+        editor = WindowRegistry::findOpen(FormName::CustomerProperty);
+        QVERIFY(editor);
+        subOf(customers)->close();
+        QTRY_VERIFY(customers.isNull());
+        main->MDIClient->setActiveSubWindow(subOf(editor));
+        main->findChild<QAction*>(QStringLiteral("tbnBack"))->trigger();
+        QTRY_VERIFY(editor.isNull());
+        QVERIFY(main->ActiveChild() == calendar || main->ActiveChild() == actions);
+    }
+
+    // Every editor on a record never saved: coming back to its window asks nothing and keeps what
+    // the user typed and what the opener preset (the customer).
+    void newRecordKeptOnActivation_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("nameField");
+        QTest::addColumn<bool>("presetCustomer");
+        QTest::newRow("customer") << FormName::CustomerProperty << "edtName" << false;
+        QTest::newRow("contact person") << FormName::RelatedManProperty << "edtName" << true;
+        QTest::newRow("project") << FormName::ProjectProperty << "edtSubject" << true;
+        QTest::newRow("contract") << FormName::ContractProperty << "edtSubject" << true;
+    }
+    void newRecordKeptOnActivation()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, nameField);
+        QFETCH(bool, presetCustomer);
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->resize(1100, 750);
+        main->show();
+        QWidget* list = WindowRegistry::openChild(FormName::Customer);
+        QWidget* editor = WindowRegistry::openChild(form);
+        QVERIFY(list && editor);
+        auto* listSub = qobject_cast<QMdiSubWindow*>(list->parentWidget());
+        auto* editorSub = qobject_cast<QMdiSubWindow*>(editor->parentWidget());
+        QVERIFY(listSub && editorSub);
+        QVERIFY(windowAs<IRecordWindow>(editor)->LoadRecord(-1));
+        if (presetCustomer)
+            windowAs<IRecordPreset>(editor)->PresetCustomer(3);
+        auto* customer = editor->findChild<QComboBox*>(QStringLiteral("cbxCustomer"));
+        auto* name = editor->findChild<QLineEdit*>(nameField);
+        QVERIFY(name);
+        auto comeBack = [&] {
+            main->MDIClient->setActiveSubWindow(listSub);
+            main->MDIClient->setActiveSubWindow(editorSub);
+        };
+
+        // Untouched: the preset stays.
+        Prompt::clearShown();
+        comeBack();
+        if (presetCustomer)
+            QCOMPARE(customer->currentText(), QStringLiteral("丙公司"));
+        // Typed into: nothing is asked and nothing is lost.
+        typeText(name, QStringLiteral("新记录"));
+        comeBack();
+        QCOMPARE(Prompt::shownTexts(), QStringList());
+        QCOMPARE(name->text(), QStringLiteral("新记录"));
+        if (presetCustomer)
+            QCOMPARE(customer->currentText(), QStringLiteral("丙公司"));
+        QCOMPARE(qobject_cast<RecordEditor*>(editor)->recordId(), -1);
+
+        Prompt::queueAnswer(Prompt::Answer::No);
+        QVERIFY(main->close());
     }
 
     void previousAndNext()

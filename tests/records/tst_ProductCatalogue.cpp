@@ -197,6 +197,10 @@ private slots:
         QTest::newRow("no category") << "新品" << "M" << "" << "1" << "1" << "请选择分类！" << "ComboBox1";
         QTest::newRow("no price") << "新品" << "M" << "软件" << "" << "1" << "请填写单价！" << "LabeledEdit5";
         QTest::newRow("no stock") << "新品" << "M" << "软件" << "1" << "" << "请填写库存数量！" << "LabeledEdit6";
+        QTest::newRow("a price beyond what is kept exactly")
+            << "新品" << "M" << "软件" << "100000000000" << "1"
+            << "“单价”超出了可以准确保存的范围：金额必须在 -99999999999.9999 和 99999999999.9999 之间，请输入正确的金额并重试......"
+            << "LabeledEdit5";
     }
     void productEditorRules()
     {
@@ -316,7 +320,9 @@ private slots:
             clickTab(window.TabControl1, 0);
             return names;
         };
-        QCOMPARE(search([](auto* s) { s->edtSubject->setText(QStringLiteral("%系统")); }), QStringList{"%系统"});
+        // A typed "%" or "_" is a wildcard, as in every search of the program.
+        QCOMPARE(search([](auto* s) { s->edtSubject->setText(QStringLiteral("%系统")); }), (QStringList{"%系统", "客户管理系统"}));
+        QCOMPARE(search([](auto* s) { s->edtSubject->setText(QStringLiteral("户_理")); }), QStringList{"客户管理系统"});
         QCOMPARE(search([](auto* s) { s->edtSubject->setText(QStringLiteral("o'brien")); }), QStringList{"O'Brien 工具"});
         QCOMPARE(search([](auto* s) { s->edtSubject->setText(QStringLiteral("' OR '1'='1")); }),
                  QStringList{"'一' OR '1'='1"});
@@ -401,8 +407,8 @@ private slots:
         QCOMPARE(picker.windowTitle(), QStringLiteral("产品查找列表"));
         auto* list = picker.findChild<TListView*>(QStringLiteral("lvwAll"));
         QCOMPARE(list->itemCount(), 0);
-        findInPicker(&picker, QStringLiteral("%"));
-        QCOMPARE(columnTexts(list, 1), QStringList{"%系统"});
+        findInPicker(&picker, QStringLiteral("管%统"));
+        QCOMPARE(columnTexts(list, 1), QStringList{"客户管理系统"});
         findInPicker(&picker, QString());
         QCOMPARE(list->itemCount(), 5);
         // Sorted by name descending, then three rows picked from the bottom up.

@@ -268,9 +268,11 @@ private slots:
         QTest::newRow("part of a subject, whole word") << "系统" << "" << "" << "" << "" << true << false << QStringList{};
         QTest::newRow("whole subject, whole word") << "办公系统" << "" << "" << "" << "" << true << false
                                                    << QStringList{"办公系统"};
-        QTest::newRow("a percent sign is a character") << "%系统" << "" << "" << "" << "" << false << false
-                                                       << QStringList{"%系统升级"};
-        QTest::newRow("an underscore is a character") << "_" << "" << "" << "" << "" << false << false << QStringList{};
+        // A typed "%" or "_" is a wildcard, as in every search of the program.
+        QTest::newRow("a percent sign stands for any text") << "系%级" << "" << "" << "" << "" << false << false
+                                                            << QStringList{"%系统升级"};
+        QTest::newRow("an underscore stands for one character") << "办_系" << "" << "" << "" << "" << false << false
+                                                                << QStringList{"办公系统"};
         QTest::newRow("quotes") << "' OR '1'='1" << "" << "" << "" << "" << false << false << QStringList{"'丁' OR '1'='1"};
         QTest::newRow("a quote in a remark") << "" << "o'brien" << "" << "" << "" << false << false << QStringList{"机房"};
         QTest::newRow("customer by name") << "" << "" << "O'Brien" << "" << "" << false << false
@@ -323,12 +325,27 @@ private slots:
         QCOMPARE(pickList->itemCount(), 6);
         QCOMPARE(rowTexts(pickList).at(4), QStringLiteral("机房|O'Brien 贸易||||2026-02-05|O'Brien 的机房"));
         QCOMPARE(rowTexts(pickList).at(0), QStringLiteral("办公系统|甲公司|进行中|40%|50000|2026-01-05|第一期"));
-        findInPicker(&picker, QStringLiteral("%系统"));
+        // A typed "%" is a wildcard.
+        findInPicker(&picker, QStringLiteral("系%级"));
         QCOMPARE(columnTexts(pickList), QStringList{"%系统升级"});
         doubleClickRow(pickList, 0);
         QCOMPARE(picker.result(), int(QDialog::Accepted));
         QCOMPARE(picker.SelectedId, 2);
         QCOMPARE(picker.SelectedName, QStringLiteral("%系统升级"));
+    }
+
+    // A contract whose received amount was never filled shows 0 received and its whole amount
+    // still owed, as the contract list shows it.
+    void contractPickerCountsAnEmptyPaymentAsNothing()
+    {
+        exec("UPDATE Contract SET Payed = NULL WHERE ID = 3");
+        TfrmContractLookForList picker;
+        picker.show();
+        auto* pickList = picker.findChild<TListView*>(QStringLiteral("lvwAll"));
+        findInPicker(&picker, QStringLiteral("散单"));
+        QCOMPARE(pickList->itemCount(), 1);
+        QCOMPARE(pickList->itemText(0, 5), FormatCellValue(QStringLiteral("0"), dtMoney));
+        QCOMPARE(pickList->itemText(0, 6), FormatCellValue(QStringLiteral("50"), dtMoney));
     }
 
     void contractPickerInDisplayedOrder()

@@ -311,21 +311,35 @@ private slots:
     // A refused amount is named to the user and nothing is written.
     void refusedAmountChangesNothing_data()
     {
+        QTest::addColumn<bool>("erasedFirst"); // select all, Backspace, then type
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("two points") << "1.2.3" << true << "1000";
-        QTest::newRow("letters are not typed") << "12ab" << false << "12";
-        QTest::newRow("decimal") << "2500.5" << false << "2500.5";
+        QTest::newRow("two points") << false << "1.2.3" << true << "1000";
+        QTest::newRow("letters are not typed") << false << "12ab" << false << "12";
+        QTest::newRow("decimal") << false << "2500.5" << false << "2500.5";
+        QTest::newRow("typed into the emptied field") << true << "350" << false << "350";
+        QTest::newRow("left empty counts as 0") << true << "" << false << "0";
+        QTest::newRow("the largest amount kept exactly") << false << "99999999999.9999" << false << "99999999999.9999";
+        QTest::newRow("beyond what is kept exactly") << false << "100000000000" << true << "1000";
+        QTest::newRow("twenty digits") << false << "99999999999999999999" << true << "1000";
     }
     void refusedAmountChangesNothing()
     {
+        QFETCH(bool, erasedFirst);
         QFETCH(QString, typed);
         QFETCH(bool, refused);
         QFETCH(QString, stored);
         openEditor(30);
         typeInto(m_editor->edtSubject, QStringLiteral("一期改"));
-        typeInto(m_editor->edtPremoney, typed);
+        if (erasedFirst) {
+            m_editor->edtPremoney->selectAll();
+            QTest::keyClick(m_editor->edtPremoney, Qt::Key_Backspace);
+            typeText(m_editor->edtPremoney, typed);
+            QCOMPARE(m_editor->edtPremoney->text(), typed);
+        } else {
+            typeInto(m_editor->edtPremoney, typed);
+        }
         QCOMPARE(m_editor->ValidateAndSaveProject(), !refused);
         QCOMPARE(lastMessage().contains(QStringLiteral("“预计金额”")), refused);
         QCOMPARE(scalar("SELECT Premoney, Subject FROM Project WHERE ID=30"),

@@ -387,6 +387,22 @@ private slots:
         QCOMPARE(column(QStringLiteral("SELECT ActionID FROM EmailAction")), QStringList{QString::number(mail)});
     }
 
+    // A database the reminder may not write (a read-only program folder) is named in the system's
+    // words, with the engine's text only as detail.
+    void readOnlyDatabaseIsNamed()
+    {
+        auto* frm = startMain();
+        frm->Timer_NudgelTimer(); // opens the connection; nothing is due yet
+        // File modes do not stop root: the connection itself is made read-only, and the engine
+        // refuses the write as it does on a read-only file or folder.
+        QVERIFY(frm->ADOConnection_Nudgel.executeScript(QStringLiteral("PRAGMA query_only = ON")));
+        const qint64 due = addAction(QStringLiteral("打电话"));
+        frm->Timer_NudgelTimer();
+        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("数据库文件只读，数据无法写入。（attempt to write a readonly database）")});
+        QVERIFY(!frm->Timer_Nudgel.isActive());
+        QVERIFY(!reminded(due));
+    }
+
     // The main program holding the file longer than the check waits is no error: the check gives
     // up quietly and the next one reminds.
     void busyDatabaseIsTriedAgain()

@@ -1,6 +1,12 @@
 #include "HttpPeer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTcpServer>
@@ -8,6 +14,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 std::atomic<qint64> g_requestCount{0};
@@ -49,9 +56,28 @@ QString HttpPeer::Request::value(const QString& key) const
     return {};
 }
 
-HttpPeer::HttpPeer(Handler handler)
-    : m_handler(std::move(handler))
+HttpPeer::HttpPeer(Handler handler, bool tls)
+    : m_handler(std::move(handler)), m_tls(tls)
 {
+    if (tls) {
+        // A fresh self-signed certificate for the loopback address, made by the openssl tool.
+        m_certDir = std::make_unique<QTemporaryDir>();
+        const QString cert = m_certDir->filePath(QStringLiteral("peer-cert.pem"));
+        const QString key = m_certDir->filePath(QStringLiteral("peer-key.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                       QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
+                       QStringLiteral("-out"), cert});
+        if (!m_certDir->isValid() || !openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+            m_error = QStringLiteral("openssl: ") + QString::fromLocal8Bit(openssl.readAllStandardError());
+        } else {
+            m_caFile = cert;
+            m_keyFile = key;
+        }
+    }
     start();
     m_started.acquire();
 }
@@ -82,14 +108,30 @@ quint16 HttpPeer::closedPort()
 
 void HttpPeer::run()
 {
-    QTcpServer server;
+    std::unique_ptr<QTcpServer> owner;
+    if (m_tls) {
+        auto tls = std::make_unique<QSslServer>();
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        QFile cert(m_caFile);
+        QFile key(m_keyFile);
+        if (cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
+            config.setLocalCertificate(QSslCertificate(&cert, QSsl::Pem));
+            config.setPrivateKey(QSslKey(&key, QSsl::Ec, QSsl::Pem));
+        }
+        tls->setSslConfiguration(config);
+        owner = std::move(tls);
+    } else {
+        owner = std::make_unique<QTcpServer>();
+    }
+    QTcpServer& server = *owner;
     server.listen(QHostAddress::LocalHost);
     m_port = server.serverPort();
     QElapsedTimer clock;
     clock.start();
     m_started.release();
 
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+    // A connection is taken once it is pending: at once in the clear, after the handshake in TLS.
+    const auto take = [&] {
         while (QTcpSocket* socket = server.nextPendingConnection()) {
             socket->setParent(&server);
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, &clock] {
@@ -137,6 +179,8 @@ void HttpPeer::run()
                 });
             });
         }
-    });
+    };
+    QObject::connect(&server, &QTcpServer::newConnection, &server, take);
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, take);
     exec();
 }

@@ -6,9 +6,11 @@
 #include <QPair>
 #include <QSemaphore>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <functional>
+#include <memory>
 
 // A web server on loopback that plays a gateway: each GET it receives is recorded and answered by
 // the test's handler, on the peer's own thread, so it answers whatever the test's thread is doing.
@@ -38,12 +40,17 @@ public:
     };
     using Handler = std::function<Reply(const Request&)>;
 
-    explicit HttpPeer(Handler handler);
+    // tls: the peer speaks https with a certificate of its own for 127.0.0.1 (caFile()).
+    explicit HttpPeer(Handler handler, bool tls = false);
     ~HttpPeer() override;
 
     quint16 port() const { return m_port; }
     // "127.0.0.1:port", as a host setting names it.
     QString hostSetting() const;
+    // The PEM file of the https peer's certificate, for the client to trust; empty for plain http
+    // or when no certificate could be made (error()).
+    QString caFile() const { return m_caFile; }
+    QString error() const { return m_error; }
     QList<Request> requests() const;
     // A loopback port that nothing listens on.
     static quint16 closedPort();
@@ -53,6 +60,11 @@ protected:
 
 private:
     Handler m_handler;
+    bool m_tls = false;
+    std::unique_ptr<QTemporaryDir> m_certDir; // the https peer's certificate and key
+    QString m_caFile;
+    QString m_keyFile;
+    QString m_error;
     QSemaphore m_started;
     quint16 m_port = 0;
     mutable QMutex m_mutex;

@@ -4,7 +4,8 @@
 Its connections live in $FAKE_NMCLI_DIR/connections, one a line: name|uuid|type|user|password.
 Every call is appended to $FAKE_NMCLI_DIR/calls.log as its arguments joined by a blank; a call
 with a password file also logs "file <mode> <content>". "connection up" succeeds when the file's
-password is the stored one.
+password is the stored one. While $FAKE_NMCLI_DIR/down exists ("<exit code> <message>"), every
+call fails as nmcli does without a running NetworkManager: the message on stderr, that exit code.
 """
 import os
 import stat
@@ -14,6 +15,11 @@ folder = os.environ["FAKE_NMCLI_DIR"]
 args = sys.argv[1:]
 log = open(os.path.join(folder, "calls.log"), "a")
 log.write(" ".join(args) + "\n")
+down = os.path.join(folder, "down")
+if os.path.exists(down):
+    code, message = open(down, encoding="utf-8").read().strip().split(" ", 1)
+    print(message, file=sys.stderr)
+    sys.exit(int(code))
 path = os.path.join(folder, "connections")
 conns = [l.rstrip("\n").split("|") for l in open(path, encoding="utf-8") if l.strip()]
 

@@ -272,6 +272,11 @@ private slots:
                  QStringLiteral("年度供货|12000.5|2024-03-01|框架合同|华联商厦|华联新店"));
         QCOMPARE(column(QStringLiteral("SELECT Name FROM Customer ORDER BY ID")), QStringList{QStringLiteral("华联商厦")});
         QCOMPARE(column(QStringLiteral("SELECT Subject FROM Project ORDER BY ID")), QStringList{QStringLiteral("华联新店")});
+        // The project made for the contract starts as a new project does: not yet started, a state
+        // the list's commands know; no state row of its own is made for it.
+        QCOMPARE(scalar(QStringLiteral("SELECT s.Name FROM Project p LEFT JOIN ProjectProcess s ON s.ID = p.Process")),
+                 QStringLiteral("未启动"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ProjectProcess")), QStringLiteral("5"));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ContractType WHERE Name = '临时合同'")), QStringLiteral("0"));
     }
 
@@ -305,6 +310,21 @@ private slots:
             QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID > 1").arg(QLatin1String(table))
                                 .replace(QStringLiteral("Product WHERE ID"), QStringLiteral("Product WHERE ProductID"))),
                      QStringLiteral("0"));
+    }
+
+    // A disk that fills up during the import fails it with the reason in the system's words; the
+    // engine's text follows only as detail.
+    void fullDiskIsNamed()
+    {
+        // The file may not grow past its present size: SQLite then fails as on a full disk.
+        exec(QStringLiteral("PRAGMA max_page_count = ") + scalar(QStringLiteral("PRAGMA page_count")));
+        QList<QStringList> lines;
+        for (int i = 0; i < 40; ++i)
+            lines << QStringList{QStringLiteral("客户%1").arg(i) + QString(2000, QChar(0x957f)), QStringLiteral("0571-%1").arg(i)};
+        QStringList asked;
+        QString failure;
+        QVERIFY(!runLines(ikCustomer, {QStringLiteral("名称"), QStringLiteral("电话")}, lines, {}, &asked, &failure));
+        QVERIFY2(failure.endsWith(QStringLiteral("磁盘已满，数据无法写入数据库。（database or disk is full）")), qPrintable(failure));
     }
 
     // The whole wizard on a spreadsheet's GB18030 TAB text with a caption line: mapping by the
@@ -391,6 +411,56 @@ private slots:
                  (QStringList{"正在计算导入数据需要的时间，请稍侯......", "", "正在导入选择的数据，请稍候......", "",
                               "正在导入第 1 条数据......", "正在导入第 2 条数据......", "正在导入第 3 条数据......",
                               "正在导入第 4 条数据......", "正在导入第 5 条数据......", "", "成功导入选择的 5 条数据！", ""}));
+    }
+
+    // A file whose first line does not end within what the preview reads (100,000 fields on one
+    // line), or an empty file, is taken but cannot be previewed: choosing it and Next say why;
+    // a good file chosen after it works as usual.
+    void fileThatCannotBePreviewed_data()
+    {
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("first line of 100,000 fields") << false << "的第一行太长，超出了预览能够读取的范围，无法预览和导入。";
+        QTest::newRow("empty file") << true << "是空文件，没有可以导入的数据";
+    }
+    void fileThatCannotBePreviewed()
+    {
+        QFETCH(bool, empty);
+        QFETCH(QString, reason);
+        const QString path = m_folder->filePath(QStringLiteral("Import/宽.txt"));
+        QStringList fields;
+        for (int i = 0; i < 100000 && !empty; ++i)
+            fields << QStringLiteral("字段%1").arg(i);
+        writeFile(path, empty ? QString() : fields.join(QLatin1Char('\t')) + QStringLiteral("\n值\n"));
+        auto* wizard = qobject_cast<TfrmImport*>(SharedDialogs::Get(QStringLiteral("TfrmImport")));
+        QVERIFY(wizard);
+        wizard->SetTransferKind(ikCustomer);
+        wizard->show();
+
+        // A good file first: its fields must not stay behind the bad one.
+        const QString good = m_folder->filePath(QStringLiteral("Import/c.txt"));
+        writeFile(good, QStringLiteral("名称\t电话\n新客户\t1\n"));
+        Prompt::queueFileName(good);
+        QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
+        QCOMPARE(wizard->lvwSourceFields->topLevelItemCount(), 2);
+
+        Prompt::clearShown();
+        Prompt::queueFileName(path);
+        QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
+        const QString said = QStringLiteral("所选文件“%1”").arg(path) + reason;
+        QVERIFY2(Prompt::lastText().startsWith(said), qPrintable(Prompt::lastText()));
+        QCOMPARE(wizard->sgdPreview->rowCount(), 0);
+        QCOMPARE(wizard->lvwSourceFields->topLevelItemCount(), 0);
+        Prompt::clearShown();
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        QCOMPARE(wizard->PageControl1->currentIndex(), 0);
+        QVERIFY2(Prompt::lastText().startsWith(said), qPrintable(Prompt::lastText()));
+
+        Prompt::queueFileName(good);
+        QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        QCOMPARE(wizard->PageControl1->currentIndex(), 1);
+        wizard->btnCancel->click();
     }
 
     // Cancel in a question and a file of its caption line alone: the messages of the Part and

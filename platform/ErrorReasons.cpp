@@ -1,0 +1,126 @@
+#include "ErrorReasons.h"
+
+#include <QFileDevice>
+
+#include <sqlite3.h>
+
+namespace ErrorReasons {
+
+QString DatabaseReason(int resultCode)
+{
+    switch (resultCode) {
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_ROWID:
+        return QStringLiteral("记录重复，数据库中已经有相同编号的数据。");
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return QStringLiteral("数据不完整，必须填写的内容是空的。");
+    case SQLITE_READONLY_DIRECTORY: // the journal cannot be made beside the file
+        return QStringLiteral("数据库所在的文件夹只读，数据无法写入。");
+    case SQLITE_READONLY_ROLLBACK:
+        // A connection that may not write finds another program's change unfinished (under way,
+        // or cut off): it may not undo it, and cannot read past it.
+        return QStringLiteral("这些数据正在被另一个程序修改，或者另一个程序修改它们时中断了，现在不能读取，请稍后重试。");
+    case SQLITE_CONSTRAINT_TRIGGER:
+        return {}; // the database's own trigger gave its words
+    default:
+        break;
+    }
+    switch (resultCode & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("磁盘已满，数据无法写入数据库。");
+    case SQLITE_READONLY:
+        return QStringLiteral("数据库文件只读，数据无法写入。");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("数据库文件已损坏。");
+    case SQLITE_NOTADB:
+        return QStringLiteral("文件不是数据库文件，或者已经损坏。");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("数据库被其他程序锁定，请稍后重试。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("无法打开数据库文件。");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("没有访问数据库文件的权限。");
+    case SQLITE_IOERR:
+        return QStringLiteral("读写数据库文件时发生错误。");
+    case SQLITE_NOMEM:
+        return QStringLiteral("内存不足。");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("数据太大，数据库无法保存。");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("数据不符合数据库的要求。");
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+        return QStringLiteral("数据的类型与数据库不符。");
+    case SQLITE_ERROR:
+        return QStringLiteral("数据库操作失败。");
+    default:
+        return {};
+    }
+}
+
+QString Database(int resultCode, const QString& engineText)
+{
+    const QString reason = DatabaseReason(resultCode);
+    if (reason.isEmpty())
+        return engineText;
+    if (engineText.isEmpty())
+        return reason;
+    return reason + QStringLiteral("（") + engineText + QStringLiteral("）");
+}
+
+QString DatabaseOf(sqlite3* db)
+{
+    if (!db)
+        return DatabaseReason(SQLITE_NOMEM);
+    return Database(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+QString File(const QFileDevice& file)
+{
+    QString reason;
+    switch (file.error()) {
+    case QFileDevice::ResourceError: // what the system says of a full disk
+        reason = QStringLiteral("磁盘已满，数据无法写入。");
+        break;
+    case QFileDevice::PermissionsError:
+        reason = QStringLiteral("没有访问这个文件的权限。");
+        break;
+    case QFileDevice::OpenError:
+        reason = QStringLiteral("无法打开文件。");
+        break;
+    case QFileDevice::ReadError:
+        reason = QStringLiteral("读取文件时发生错误。");
+        break;
+    case QFileDevice::WriteError:
+        reason = QStringLiteral("写入文件时发生错误。");
+        break;
+    default:
+        reason = QStringLiteral("文件操作失败。");
+        break;
+    }
+    const QString detail = file.errorString();
+    return detail.isEmpty() ? reason : reason + QStringLiteral("（") + detail + QStringLiteral("）");
+}
+
+bool WriteAll(QFileDevice* file, const QByteArray& bytes, QString* error)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 written = file->write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            *error = File(*file);
+            return false;
+        }
+        done += written;
+    }
+    // A buffered file writes here, where the same short write happens: the second try names it.
+    if (!file->flush() && !file->flush()) {
+        *error = File(*file);
+        return false;
+    }
+    return true;
+}
+
+} // namespace ErrorReasons

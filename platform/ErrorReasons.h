@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QFileDevice;
+struct sqlite3;
+
+// Why something could not be stored, in the system's own words. The database engine and the
+// operating system speak English ("database or disk is full"); the user is told the reason (disk
+// full, read-only, damaged file, a record already there...) and the engine's text follows only as
+// detail in brackets. Every failure the data layer reports passes through here.
+namespace ErrorReasons {
+
+// The reason for one of the engine's result codes, extended ("UNIQUE constraint failed" is
+// SQLITE_CONSTRAINT_UNIQUE) or primary; empty when the code names nothing a user can act on (a
+// refusal the database's own trigger words itself).
+QString DatabaseReason(int resultCode);
+
+// The reason with the engine's text after it: "磁盘已满，数据无法写入数据库。（database or disk is
+// full）". The engine's text alone when there is no reason, the reason alone without a text.
+QString Database(int resultCode, const QString& engineText);
+
+// Database() for the last failure on a connection's handle (its extended code and message).
+QString DatabaseOf(sqlite3* db);
+
+// The reason the last operation on a file failed, with the system's text as detail.
+QString File(const QFileDevice& file);
+
+// Writes every byte. The system may end a write short without a word (a disk that fills up
+// part-way); the rest is written again, so that the full disk reports itself. False with File()'s
+// reason in *error otherwise.
+bool WriteAll(QFileDevice* file, const QByteArray& bytes, QString* error);
+
+} // namespace ErrorReasons
