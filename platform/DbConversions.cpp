@@ -244,6 +244,32 @@ bool textToStorage(ColumnKind kind, const QString& text, QVariant* out, QString*
     return true;
 }
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" of a real day and time of day.
+bool isCanonicalDateTime(const QString& text)
+{
+    if (text.size() != 19)
+        return false;
+    int parts[6] = {};
+    static constexpr int starts[6] = {0, 5, 8, 11, 14, 17};
+    static constexpr int lengths[6] = {4, 2, 2, 2, 2, 2};
+    static constexpr char16_t separators[5] = {u'-', u'-', u' ', u':', u':'};
+    for (int p = 0; p < 6; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+        if (p < 5 && text.at(starts[p] + lengths[p]).unicode() != separators[p])
+            return false;
+    }
+    return QDate::isValid(parts[0], parts[1], parts[2]) && QTime::isValid(parts[3], parts[4], parts[5]);
+}
+
+} // namespace
+
 QString storageToText(ColumnKind kind, const QVariant& stored)
 {
     if (!stored.isValid() || stored.isNull())
@@ -258,6 +284,11 @@ QString storageToText(ColumnKind kind, const QVariant& stored)
         break;
     case ColumnKind::DateTime:
         if (type == QMetaType::QString) {
+            // What the data layer writes itself reads back as written, a midnight as the date
+            // alone; checked in place, since an export reads two of them for every record.
+            const QString text = stored.toString();
+            if (isCanonicalDateTime(text))
+                return text.endsWith(QLatin1String(" 00:00:00")) ? text.left(10) : text;
             QDateTime dt;
             if (parseDateTime(stored.toString(), &dt)) {
                 const QString full = canonicalDateTime(dt);

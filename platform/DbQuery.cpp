@@ -460,6 +460,15 @@ bool DbQuery::open()
     return run(true);
 }
 
+bool DbQuery::openEach(const std::function<bool()>& onRow)
+{
+    m_onRow = &onRow;
+    const bool ok = run(true);
+    m_onRow = nullptr;
+    m_live = nullptr;
+    return ok;
+}
+
 bool DbQuery::exec()
 {
     return run(false);
@@ -549,6 +558,15 @@ bool DbQuery::run(bool wantRows)
         }
         if (rc == SQLITE_DONE)
             break;
+        if (wantRows && m_onRow) {
+            // Read in place by the readers while onRow runs.
+            m_live = st;
+            const bool more = (*m_onRow)();
+            m_live = nullptr;
+            if (!more)
+                break;
+            continue;
+        }
         if (wantRows) {
             QVector<QVariant> row(cols);
             for (int i = 0; i < cols; ++i)
@@ -602,6 +620,8 @@ ColumnKind DbQuery::fieldKind(int index) const
 
 QVariant DbQuery::value(int index) const
 {
+    if (m_live)
+        return index >= 0 && index < m_fieldNames.size() ? columnValue(m_live, index) : QVariant();
     if (eof() || index < 0 || index >= m_fieldNames.size())
         return QVariant();
     return m_rows.at(m_row).at(index);
@@ -615,6 +635,13 @@ bool DbQuery::isNull(int index) const
 
 QString DbQuery::text(int index) const
 {
+    // A text of a text column is its own text form: read straight from the row at hand.
+    if (m_live && index >= 0 && index < m_fieldNames.size() && sqlite3_column_type(m_live, index) == SQLITE_TEXT) {
+        const ColumnKind kind = fieldKind(index);
+        if (kind == ColumnKind::Text || kind == ColumnKind::Unknown)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_live, index)),
+                                     sqlite3_column_bytes(m_live, index));
+    }
     return DbConversions::storageToText(fieldKind(index), value(index));
 }
 

@@ -8,11 +8,14 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 #include "DbConversions.h"
 #include "NoCaseName.h"
 
 class DbConnection;
 struct DbCachedStatement;
+struct sqlite3_stmt;
 
 // A statement with named parameters (":ID"; one name may stand several times) on one connection.
 // open() runs a query and reads every row into memory, so no read stays open to hold a lock
@@ -58,6 +61,10 @@ public:
     void bindNull(const QString& name);
 
     bool open();
+    // Runs the query and hands its rows to onRow one at a time as the engine reads them, without
+    // keeping them: inside onRow the readers below read the row at hand, and no row is left after
+    // the call. onRow returns false to stop there. For reads of many rows written out as they come.
+    bool openEach(const std::function<bool()>& onRow);
     bool exec();
     // Compiles the statement without running it, to learn early whether it is valid. Every run
     // reuses the compiled statement the connection keeps, prepared or not.
@@ -66,7 +73,7 @@ public:
     bool isActive() const { return m_active; }
 
     // Row navigation over the rows read.
-    bool eof() const { return m_row >= m_rows.size(); }
+    bool eof() const { return !m_live && m_row >= m_rows.size(); }
     bool next();
     void first() { m_row = 0; }
     int rowCount() const { return int(m_rows.size()); }
@@ -112,6 +119,8 @@ private:
     QStringList m_fieldNames;
     QVector<ColumnKind> m_fieldKinds;
     QList<QVector<QVariant>> m_rows;
+    const std::function<bool()>* m_onRow = nullptr; // openEach()
+    sqlite3_stmt* m_live = nullptr;                   // the row at hand within openEach()
     int m_row = 0;
     bool m_active = false;
     qint64 m_rowsAffected = 0;

@@ -50,21 +50,33 @@ bool ExportRun::step(int count, QStringList* log)
     if (!m_file || atEnd())
         return m_file != nullptr;
     const QList<int> slice = m_keys.mid(m_done, count);
-    QHash<int, QStringList> rows;
+    // Each record's line is made as the record is read; the lines go out in the order of the keys.
+    QHash<int, QString> lines;
+    lines.reserve(slice.size());
     QString error;
-    if (!m_reader.read(slice, &rows, &error))
+    const bool read = m_reader.readEach(
+        slice,
+        [&lines](int key, const QStringList& values) {
+            QString& line = lines[key];
+            ExportCatalogue::AppendExportLine(line, values);
+            line += QStringLiteral("\r\n");
+        },
+        &error);
+    if (!read)
         return fail(error);
     QString text;
+    text.reserve(slice.size() * 32 * m_fields.size());
+    const QString logStart = QStringLiteral("正在导出第 ");
+    const QString logEnd = QStringLiteral(" 条数据......");
     for (int key : slice) {
         ++m_done;
-        *log << QStringLiteral("正在导出第 %1 条数据......").arg(m_done);
-        const auto row = rows.constFind(key);
-        if (row == rows.constEnd()) {
+        *log << logStart + QString::number(m_done) + logEnd;
+        const auto line = lines.constFind(key);
+        if (line == lines.constEnd()) {
             ++m_skipped;
             continue;
         }
-        text += ExportCatalogue::ExportLine(*row);
-        text += QStringLiteral("\r\n");
+        text += *line;
         ++m_written;
     }
     return write(text);
