@@ -660,9 +660,11 @@ bool TfrmImport::RunImport(TImportFileLines& file, int count)
         return asker->AskImportExisting(q, value, value);
     });
     bool ok = true;
+    const QString logStart = QStringLiteral("正在导入第 ");
+    const QString logEnd = QStringLiteral(" 条数据......");
     while (ok && !file.atEnd()) {
         ++position;
-        addLog(QStringLiteral("正在导入第 %1 条数据......").arg(position));
+        addLog(logStart + QString::number(position) + logEnd);
         QStringList fields = SplitImportLine(file.readRecord(delimiters), delimiters, other, qualifier);
         if (fields.size() > columns)
             fields.erase(fields.begin() + columns, fields.end());

@@ -231,9 +231,15 @@ bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
     if (!ADOConnection1.hasTable(rules.table))
         return fail(QStringLiteral("数据表 %1 不存在。").arg(rules.table));
 
-    DbTransaction transaction(&ADOConnection1);
-    if (!transaction.isActive())
-        return fail(ADOConnection1.lastError());
+    // A save that writes more than its one statement (keyword rows made for it, a key read before
+    // the insert) runs in one transaction, begun before the first of them. A single statement is
+    // atomic by itself: a record saved with everything given runs without one.
+    std::optional<DbTransaction> transaction;
+    const auto inTransaction = [this, &transaction] {
+        if (!transaction)
+            transaction.emplace(&ADOConnection1);
+        return transaction->isActive();
+    };
 
     QStringList working = values;
     const bool isNew = key < 0;
@@ -243,6 +249,8 @@ bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
     if (isNew) {
         for (const auto& [column, keywordTable] : rules.keywords) {
             if (RecordValues::value(working, column).trimmed().isEmpty()) {
+                if (!inTransaction())
+                    return fail(ADOConnection1.lastError());
                 const int k = FindOrCreateKeyword(keywordTable, QString());
                 if (k < 0)
                     return fail(m_lastError);
@@ -253,6 +261,8 @@ bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
             qint64 province = 0;
             if (!DbConversions::parseWholeNumber(RecordValues::value(working, QStringLiteral("Province")), &province))
                 return fail(QStringLiteral("省份不是有效的编号。"));
+            if (!inTransaction())
+                return fail(ADOConnection1.lastError());
             const int city = FindOrCreateCity(QString(), int(province));
             if (city < 0)
                 return fail(m_lastError);
@@ -260,6 +270,8 @@ bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
         }
         // The engine hands out the same key in the insert itself, without reading it first.
         if (!engineKey) {
+            if (!inTransaction())
+                return fail(ADOConnection1.lastError());
             newKey = NextKeyOf(rules.table, rules.keyColumn);
             if (newKey < 0)
                 return false;
@@ -319,7 +331,7 @@ bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
     query.close();
     if (engineKey)
         newKey = int(query.lastInsertId());
-    if (!transaction.commit())
+    if (transaction && !transaction->commit())
         return fail(ADOConnection1.lastError());
     // The caller's key and list change only once the record is really stored.
     key = newKey;
