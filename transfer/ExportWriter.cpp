@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 ExportRun::ExportRun(DbConnection* connection, int kind, const QList<int>& fields, const QList<int>& keys,
                      const QString& target)
     : m_kind(kind), m_fields(fields), m_keys(keys), m_target(target),
@@ -54,11 +56,15 @@ bool ExportRun::step(int count, QStringList* log)
     QHash<int, QString> lines;
     lines.reserve(slice.size());
     QString error;
+    // A line is made in one piece of memory the size of the longest line so far.
+    qsizetype longest = 16 * m_fields.size();
     const bool read = m_reader.readEach(
         slice,
-        [&lines](int key, const QStringList& values) {
+        [&lines, &longest](int key, const QStringList& values) {
             QString& line = lines[key];
+            line.reserve(longest);
             ExportCatalogue::AppendExportLine(line, values);
+            longest = std::max(longest, line.size() + 2);
             line += QStringLiteral("\r\n");
         },
         &error);
