@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 DbConnection::~DbConnection()
@@ -38,6 +40,7 @@ bool DbConnection::open(const DbConnectionSettings& settings)
     m_db = db;
     sqlite3_busy_timeout(m_db, settings.busyTimeoutMs);
     sqlite3_extended_result_codes(m_db, 0);
+    sqlite3_set_authorizer(m_db, &DbConnection::authorize, this);
     // Check that this really is a database and set the connection's rules. A page cache of 32 MB
     // (SQLite's default is 2 MB) holds the tables a list joins for its names (100,000 customers
     // take some 22 MB), so a list of a million rows looks them up in memory, not by reading pages.
@@ -78,6 +81,8 @@ DbDataStamp DbConnection::dataStamp()
 
 void DbConnection::close()
 {
+    // The kept statements go first: a statement left unfinalized would keep the file open.
+    m_statements.clear();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -94,7 +99,10 @@ bool DbConnection::executeScript(const QString& sql)
         return false;
     }
     char* err = nullptr;
+    const quint64 schemaStatements = m_schemaStatements;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (schemaStatements != m_schemaStatements)
+        forgetSchema();
     if (rc != SQLITE_OK) {
         setLastError(errorText(rc, err ? QString::fromUtf8(err) : QString()),
                      rc & 0xff);
@@ -143,39 +151,149 @@ bool DbConnection::lastErrorIsBusy() const
     return m_lastErrorCode == SQLITE_BUSY;
 }
 
+int DbConnection::authorize(void* connection, int action, const char*, const char*, const char*, const char*)
+{
+    // Only what the data layer learns from the schema counts: tables, views and their columns.
+    switch (action) {
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        ++static_cast<DbConnection*>(connection)->m_schemaStatements;
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
+}
+
 void DbConnection::forgetSchema()
 {
+    ++m_schemaGeneration;
     m_tables.clear();
     m_tableNames.clear();
+    m_tableKeys.clear();
     m_tableNamesLoaded = false;
+}
+
+bool DbConnection::checkSchemaCookie()
+{
+    DbCachedStatement* s = acquireKept(QStringLiteral("PRAGMA schema_version"));
+    if (!s)
+        return false;
+    const int rc = sqlite3_step(s->statement);
+    if (rc == SQLITE_ROW) {
+        const qint64 cookie = sqlite3_column_int64(s->statement, 0);
+        if (cookie != m_schemaCookie) {
+            m_schemaCookie = cookie;
+            forgetSchema();
+        }
+    } else {
+        setLastError(errorText(rc), rc & 0xff);
+    }
+    releaseStatement(s);
+    return rc == SQLITE_ROW;
+}
+
+DbCachedStatement* DbConnection::acquireKept(const QString& sql)
+{
+    QString error;
+    int code = 0;
+    DbCachedStatement* s = m_statements.acquire(m_db, sql, &m_schemaStatements, &error, &code);
+    if (!s) {
+        setLastError(error, code);
+        return nullptr;
+    }
+    if (s->kindsGeneration != m_schemaGeneration) {
+        std::fill(s->kindKnown.begin(), s->kindKnown.end(), false);
+        s->kindsGeneration = m_schemaGeneration;
+    }
+    return s;
+}
+
+DbCachedStatement* DbConnection::acquireStatement(const QString& sql)
+{
+    if (!m_db) {
+        setLastError(QStringLiteral("数据库没有打开。"));
+        return nullptr;
+    }
+    // Inside a transaction of this connection no other one can change the schema; outside, the
+    // schema cookie tells whether one did since the last statement. A file that another program
+    // keeps locked past the wait fails the statement here: it would have failed the same way, and
+    // the caller waits once, not twice.
+    if (sqlite3_get_autocommit(m_db) && !checkSchemaCookie())
+        return nullptr;
+    return acquireKept(sql);
+}
+
+void DbConnection::releaseStatement(DbCachedStatement* statement)
+{
+    if (!statement)
+        return;
+    const bool changesSchema = statement->changesSchema;
+    m_statements.release(statement);
+    if (changesSchema)
+        forgetSchema();
+}
+
+bool DbConnection::runStatement(const QString& sql)
+{
+    if (!m_db) {
+        setLastError(QStringLiteral("数据库没有打开。"));
+        return false;
+    }
+    DbCachedStatement* s = acquireKept(sql);
+    if (!s)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(s->statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        setLastError(errorText(rc), rc & 0xff);
+    releaseStatement(s);
+    return rc == SQLITE_DONE;
+}
+
+void DbConnection::loadTableNames()
+{
+    if (m_tableNamesLoaded || !m_db)
+        return;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &st, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            m_tableNames << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            m_tableKeys.insert(NoCaseName{m_tableNames.last()});
+        }
+        m_tableNamesLoaded = true;
+    }
+    sqlite3_finalize(st);
 }
 
 QStringList DbConnection::tables()
 {
-    if (!m_tableNamesLoaded && m_db) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT name FROM sqlite_master WHERE type IN ('table','view')", -1, &st, nullptr)
-            == SQLITE_OK) {
-            while (sqlite3_step(st) == SQLITE_ROW)
-                m_tableNames << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            m_tableNamesLoaded = true;
-        }
-        sqlite3_finalize(st);
-    }
+    loadTableNames();
     return m_tableNames;
 }
 
 bool DbConnection::hasTable(const QString& table)
 {
-    for (const QString& t : tables())
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    loadTableNames();
+    return m_tableKeys.contains(NoCaseName{table});
 }
 
 const DbConnection::TableInfo* DbConnection::tableInfo(const QString& table)
 {
-    const QString key = table.toLower();
+    const NoCaseName key{table};
     auto it = m_tables.find(key);
     if (it != m_tables.end())
         return &it.value();
@@ -184,15 +302,26 @@ const DbConnection::TableInfo* DbConnection::tableInfo(const QString& table)
     TableInfo info;
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = "PRAGMA table_info(\"" + table.toUtf8().replace('"', "\"\"") + "\")";
+    QStringList keyColumns;
     if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) == SQLITE_OK) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
             const char* decl = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
             info.columns << name;
-            info.kinds.insert(name.toLower(), DbConversions::kindFromDeclaredType(QString::fromUtf8(decl ? decl : "")));
+            info.kinds.insert(NoCaseName{name}, DbConversions::kindFromDeclaredType(QString::fromUtf8(decl ? decl : "")));
+            if (sqlite3_column_int(st, 5) > 0)
+                keyColumns << name;
         }
     }
     sqlite3_finalize(st);
+    // AUTOINCREMENT is allowed on a table's one INTEGER PRIMARY KEY only.
+    int autoIncrement = 0;
+    if (keyColumns.size() == 1
+        && sqlite3_table_column_metadata(m_db, nullptr, table.toUtf8().constData(), keyColumns.first().toUtf8().constData(),
+                                         nullptr, nullptr, nullptr, nullptr, &autoIncrement)
+               == SQLITE_OK
+        && autoIncrement)
+        info.autoIncrementKey = keyColumns.first();
     return &m_tables.insert(key, info).value();
 }
 
@@ -201,7 +330,7 @@ ColumnKind DbConnection::columnKind(const QString& table, const QString& column)
     const TableInfo* info = tableInfo(table);
     if (!info)
         return ColumnKind::Unknown;
-    return info->kinds.value(column.toLower(), ColumnKind::Unknown);
+    return info->kinds.value(NoCaseName{column}, ColumnKind::Unknown);
 }
 
 QStringList DbConnection::columns(const QString& table)
@@ -210,57 +339,85 @@ QStringList DbConnection::columns(const QString& table)
     return info ? info->columns : QStringList();
 }
 
+bool DbConnection::isAutoIncrementKey(const QString& table, const QString& column)
+{
+    const TableInfo* info = tableInfo(table);
+    return info && !info->autoIncrementKey.isEmpty() && sameName(info->autoIncrementKey, column);
+}
+
+bool DbConnection::hasColumn(const QString& table, const QString& column)
+{
+    const TableInfo* info = tableInfo(table);
+    return info && info->kinds.contains(NoCaseName{column});
+}
+
 bool DbConnection::nextKey(const QString& table, const QString& keyColumn, qint64* key)
 {
     if (!m_db) {
         setLastError(QStringLiteral("数据库没有打开。"));
         return false;
     }
-    auto readInt = [this](const QByteArray& sql, const QByteArray& bindText, qint64* out) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
-            setLastError(ErrorReasons::DatabaseOf(m_db), sqlite3_errcode(m_db));
-            return false;
-        }
-        if (!bindText.isNull())
-            sqlite3_bind_text(st, 1, bindText.constData(), -1, SQLITE_TRANSIENT);
-        const int rc = sqlite3_step(st);
-        bool ok = rc == SQLITE_ROW || rc == SQLITE_DONE;
-        if (rc == SQLITE_ROW)
-            *out = sqlite3_column_int64(st, 0);
-        if (!ok)
-            setLastError(ErrorReasons::DatabaseOf(m_db), sqlite3_errcode(m_db));
-        sqlite3_finalize(st);
-        return ok;
-    };
-    auto quote = [](const QString& n) { return "\"" + n.toUtf8().replace('"', "\"\"") + "\""; };
-    qint64 maxKey = 0;
-    if (!readInt("SELECT MAX(" + quote(keyColumn) + ") FROM " + quote(table), QByteArray(), &maxKey))
-        return false;
-    qint64 seq = 0;
-    if (hasTable(QStringLiteral("sqlite_sequence"))) {
-        if (!readInt("SELECT seq FROM sqlite_sequence WHERE name = ?1 COLLATE NOCASE", table.toUtf8(), &seq))
-            return false;
+    // One statement reads both marks; its text is made once per table.
+    const bool sequence = hasTable(QStringLiteral("sqlite_sequence"));
+    NextKeyStatement& made = m_nextKeySql[NoCaseName{table}];
+    if (made.sql.isEmpty() || made.keyColumn != keyColumn || made.sequence != sequence) {
+        const auto quote = [](const QString& n) {
+            return QLatin1Char('"') + QString(n).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        };
+        const QString largest = QStringLiteral("IFNULL((SELECT MAX(%1) FROM %2), 0)").arg(quote(keyColumn), quote(table));
+        made.sql = sequence ? QStringLiteral("SELECT MAX(%1, IFNULL((SELECT seq FROM sqlite_sequence WHERE name = :table "
+                                             "COLLATE NOCASE), 0))")
+                                  .arg(largest)
+                            : QStringLiteral("SELECT ") + largest;
+        made.keyColumn = keyColumn;
+        made.sequence = sequence;
     }
-    *key = std::max(maxKey, seq) + 1;
-    return true;
+    const QString& sql = made.sql;
+    DbCachedStatement* s = acquireStatement(sql);
+    if (!s)
+        return false;
+    if (sequence) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(s->statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    }
+    const int rc = sqlite3_step(s->statement);
+    if (rc == SQLITE_ROW)
+        *key = sqlite3_column_int64(s->statement, 0) + 1;
+    else
+        setLastError(errorText(rc), rc & 0xff);
+    releaseStatement(s);
+    return rc == SQLITE_ROW;
+}
+
+// "SAVEPOINT kelvray_1" and the like: made once per verb and depth, since every save runs them.
+const QString& DbConnection::savepointStatement(SavepointVerb verb, int depth)
+{
+    static const char* const verbs[] = {"SAVEPOINT", "RELEASE", "ROLLBACK TO"};
+    QStringList& texts = m_savepointSql[int(verb)];
+    while (texts.size() <= depth)
+        texts << QStringLiteral("%1 kelvray_%2").arg(QLatin1String(verbs[int(verb)])).arg(texts.size());
+    return texts.at(depth);
 }
 
 bool DbConnection::begin()
 {
-    const bool ok = m_depth == 0 ? executeScript(QStringLiteral("BEGIN IMMEDIATE"))
-                                 : executeScript(QStringLiteral("SAVEPOINT kelvray_%1").arg(m_depth));
-    if (ok)
-        ++m_depth;
-    return ok;
+    const bool ok = m_depth == 0 ? runStatement(QStringLiteral("BEGIN IMMEDIATE"))
+                                 : runStatement(savepointStatement(SavepointVerb::Savepoint, m_depth));
+    if (!ok)
+        return false;
+    // From here until the end no other connection can change the schema.
+    if (m_depth == 0)
+        checkSchemaCookie();
+    ++m_depth;
+    return true;
 }
 
 bool DbConnection::commit()
 {
     if (m_depth <= 0)
         return false;
-    const bool ok = m_depth == 1 ? executeScript(QStringLiteral("COMMIT"))
-                                 : executeScript(QStringLiteral("RELEASE kelvray_%1").arg(m_depth - 1));
+    const bool ok = m_depth == 1 ? runStatement(QStringLiteral("COMMIT"))
+                                 : runStatement(savepointStatement(SavepointVerb::Release, m_depth - 1));
     if (ok)
         --m_depth;
     return ok;
@@ -272,11 +429,12 @@ bool DbConnection::rollback()
         return false;
     bool ok;
     if (m_depth == 1) {
-        ok = executeScript(QStringLiteral("ROLLBACK"));
-        if (!ok && sqlite3_get_autocommit(m_db))
+        ok = runStatement(QStringLiteral("ROLLBACK"));
+        if (!ok && m_db && sqlite3_get_autocommit(m_db))
             ok = true; // the engine already rolled it back
     } else {
-        ok = executeScript(QStringLiteral("ROLLBACK TO kelvray_%1; RELEASE kelvray_%1").arg(m_depth - 1));
+        ok = runStatement(savepointStatement(SavepointVerb::RollbackTo, m_depth - 1))
+          && runStatement(savepointStatement(SavepointVerb::Release, m_depth - 1));
     }
     --m_depth;
     return ok;

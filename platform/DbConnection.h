@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include "DbConversions.h"
+#include "DbStatementCache.h"
+#include "NoCaseName.h"
 
 struct sqlite3;
 
@@ -83,17 +86,33 @@ public:
     // The statement is prepared, not run. False when it cannot be prepared.
     bool describeColumns(const QString& sql, QStringList* names, QList<ColumnKind>* kinds);
 
-    // Column kinds learnt from the declared types, cached per table (names compare without case).
+    // Column kinds learnt from the declared types, cached per table (names compare without case)
+    // until the schema changes.
     ColumnKind columnKind(const QString& table, const QString& column);
     QStringList columns(const QString& table);
+    bool hasColumn(const QString& table, const QString& column);
     QStringList tables();
     bool hasTable(const QString& table);
     void forgetSchema();
+
+    // Compiled statements are kept by their text for the next run (DbStatementCache.h); DbQuery
+    // runs every statement through them. Each statement acquired is released after its run.
+    // Null on failure, with lastError().
+    DbCachedStatement* acquireStatement(const QString& sql);
+    void releaseStatement(DbCachedStatement* statement);
+    // Grows whenever the schema may have changed (a statement of this connection that creates,
+    // alters or drops a table or view; another connection's change, seen by the schema cookie when
+    // no transaction is open): what was learnt from the schema is learnt again.
+    quint64 schemaGeneration() const { return m_schemaGeneration; }
+    int keptStatementCount() const { return m_statements.size(); }
 
     // The next key of a table: one more than the largest key it has ever held, so a key is never
     // issued twice even after the row with the largest key was deleted. Run it inside the
     // transaction that inserts the row.
     bool nextKey(const QString& table, const QString& keyColumn, qint64* key);
+    // The column is the table's INTEGER PRIMARY KEY AUTOINCREMENT: a row inserted without its key
+    // gets from the engine the key nextKey() would give, in the insert itself.
+    bool isAutoIncrementKey(const QString& table, const QString& column);
 
     // Transactions: BEGIN IMMEDIATE at the outer level, savepoints inside.
     bool begin();
@@ -104,19 +123,39 @@ public:
 private:
     struct TableInfo {
         QStringList columns;
-        QHash<QString, ColumnKind> kinds; // lower-case column name -> kind
+        QHash<NoCaseName, ColumnKind> kinds;
+        QString autoIncrementKey; // empty without one
     };
     const TableInfo* tableInfo(const QString& table);
+    void loadTableNames();
+    DbCachedStatement* acquireKept(const QString& sql);
+    bool runStatement(const QString& sql); // a kept statement without parameters or rows
+    enum class SavepointVerb { Savepoint, Release, RollbackTo };
+    const QString& savepointStatement(SavepointVerb verb, int depth);
+    bool checkSchemaCookie();
+    static int authorize(void* connection, int action, const char*, const char*, const char*, const char*);
 
     sqlite3* m_db = nullptr;
     DbConnectionSettings m_settings;
     QString m_lastError;
     int m_lastErrorCode = 0;
-    QHash<QString, TableInfo> m_tables;  // lower-case table name
+    QHash<NoCaseName, TableInfo> m_tables;
     QStringList m_tableNames;
+    QSet<NoCaseName> m_tableKeys;
     bool m_tableNamesLoaded = false;
     int m_depth = 0;
     quint64 m_opening = 0;
+    DbStatementCache m_statements;
+    quint64 m_schemaStatements = 0; // statements compiled that change the schema
+    quint64 m_schemaGeneration = 1;
+    qint64 m_schemaCookie = -1;
+    struct NextKeyStatement {
+        QString keyColumn;
+        bool sequence = false;
+        QString sql;
+    };
+    QHash<NoCaseName, NextKeyStatement> m_nextKeySql; // by table
+    QStringList m_savepointSql[3]; // by SavepointVerb, then depth
 };
 
 // A transaction for one write that spans several statements; rolled back unless committed.

@@ -9,21 +9,22 @@ namespace DbConversions {
 
 ColumnKind kindFromDeclaredType(const QString& declaredType)
 {
-    const QString t = declaredType.trimmed().toUpper();
+    // Asked for every column of every result read: compared in place, without upper-case copies.
+    const QStringView t = QStringView(declaredType).trimmed();
+    const auto starts = [t](const char16_t* prefix) { return t.startsWith(QStringView(prefix), Qt::CaseInsensitive); };
+    const auto holds = [t](const char16_t* part) { return t.contains(QStringView(part), Qt::CaseInsensitive); };
     if (t.isEmpty())
         return ColumnKind::Unknown;
-    if (t.startsWith(QLatin1String("BOOL")) || t.startsWith(QLatin1String("BIT")) || t.startsWith(QLatin1String("YESNO")))
+    if (starts(u"BOOL") || starts(u"BIT") || starts(u"YESNO"))
         return ColumnKind::Boolean;
-    if (t.startsWith(QLatin1String("DATE")) || t.startsWith(QLatin1String("TIME")))
+    if (starts(u"DATE") || starts(u"TIME"))
         return ColumnKind::DateTime;
-    if (t.startsWith(QLatin1String("CURRENCY")) || t.startsWith(QLatin1String("NUMBER")) || t.startsWith(QLatin1String("REAL"))
-        || t.startsWith(QLatin1String("DOUBLE")) || t.startsWith(QLatin1String("FLOAT")) || t.startsWith(QLatin1String("NUMERIC"))
-        || t.startsWith(QLatin1String("DECIMAL")) || t.startsWith(QLatin1String("MONEY")))
+    if (starts(u"CURRENCY") || starts(u"NUMBER") || starts(u"REAL") || starts(u"DOUBLE") || starts(u"FLOAT")
+        || starts(u"NUMERIC") || starts(u"DECIMAL") || starts(u"MONEY"))
         return ColumnKind::Number;
-    if (t.contains(QLatin1String("INT")) || t.startsWith(QLatin1String("COUNTER")) || t.startsWith(QLatin1String("AUTOINCREMENT")))
+    if (holds(u"INT") || starts(u"COUNTER") || starts(u"AUTOINCREMENT"))
         return ColumnKind::Integer;
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("TEXT")) || t.contains(QLatin1String("CLOB"))
-        || t.startsWith(QLatin1String("MEMO")))
+    if (holds(u"CHAR") || holds(u"TEXT") || holds(u"CLOB") || starts(u"MEMO"))
         return ColumnKind::Text;
     return ColumnKind::Unknown;
 }
@@ -42,6 +43,26 @@ QString canonicalDateTime(const QDateTime& moment)
 {
     const QDate d = moment.date();
     const QTime t = moment.time();
+    if (d.isValid() && t.isValid() && d.year() >= 1 && d.year() <= 9999) {
+        // Written digit by digit: every timestamp of every save passes here.
+        char16_t text[19];
+        const auto put = [&text](int at, int value, int digits) {
+            for (int i = digits - 1; i >= 0; --i, value /= 10)
+                text[at + i] = char16_t(u'0' + value % 10);
+        };
+        put(0, d.year(), 4);
+        text[4] = u'-';
+        put(5, d.month(), 2);
+        text[7] = u'-';
+        put(8, d.day(), 2);
+        text[10] = u' ';
+        put(11, t.hour(), 2);
+        text[13] = u':';
+        put(14, t.minute(), 2);
+        text[16] = u':';
+        put(17, t.second(), 2);
+        return QString(reinterpret_cast<const QChar*>(text), 19);
+    }
     return QStringLiteral("%1-%2-%3 %4:%5:%6")
         .arg(d.year(), 4, 10, QLatin1Char('0'))
         .arg(d.month(), 2, 10, QLatin1Char('0'))
@@ -146,10 +167,15 @@ double roundCurrency(double value)
 
 bool parseWholeNumber(const QString& text, qint64* out)
 {
-    static const QRegularExpression intRe(QStringLiteral(R"(^[+-]?\d+$)"));
-    const QString s = text.trimmed();
-    if (!intRe.match(s).hasMatch())
+    // An optional sign and ASCII digits, blanks around them allowed; every key bound as text
+    // passes here, so no regular expression.
+    const QStringView s = QStringView(text).trimmed();
+    qsizetype i = !s.isEmpty() && (s.front() == u'+' || s.front() == u'-') ? 1 : 0;
+    if (i >= s.size())
         return false;
+    for (; i < s.size(); ++i)
+        if (s.at(i) < u'0' || s.at(i) > u'9')
+            return false;
     bool ok = false;
     const qint64 v = s.toLongLong(&ok);
     if (!ok)
@@ -218,6 +244,32 @@ bool textToStorage(ColumnKind kind, const QString& text, QVariant* out, QString*
     return true;
 }
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" of a real day and time of day.
+bool isCanonicalDateTime(const QString& text)
+{
+    if (text.size() != 19)
+        return false;
+    int parts[6] = {};
+    static constexpr int starts[6] = {0, 5, 8, 11, 14, 17};
+    static constexpr int lengths[6] = {4, 2, 2, 2, 2, 2};
+    static constexpr char16_t separators[5] = {u'-', u'-', u' ', u':', u':'};
+    for (int p = 0; p < 6; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+        if (p < 5 && text.at(starts[p] + lengths[p]).unicode() != separators[p])
+            return false;
+    }
+    return QDate::isValid(parts[0], parts[1], parts[2]) && QTime::isValid(parts[3], parts[4], parts[5]);
+}
+
+} // namespace
+
 QString storageToText(ColumnKind kind, const QVariant& stored)
 {
     if (!stored.isValid() || stored.isNull())
@@ -232,6 +284,11 @@ QString storageToText(ColumnKind kind, const QVariant& stored)
         break;
     case ColumnKind::DateTime:
         if (type == QMetaType::QString) {
+            // What the data layer writes itself reads back as written, a midnight as the date
+            // alone; checked in place, since an export reads two of them for every record.
+            const QString text = stored.toString();
+            if (isCanonicalDateTime(text))
+                return text.endsWith(QLatin1String(" 00:00:00")) ? text.left(10) : text;
             QDateTime dt;
             if (parseDateTime(stored.toString(), &dt)) {
                 const QString full = canonicalDateTime(dt);

@@ -4,6 +4,7 @@
 #include "ErrorReasons.h"
 
 #include <QSet>
+#include <QStringEncoder>
 
 #include <climits>
 #include <optional>
@@ -126,6 +127,20 @@ bool isSymbol(const Token& t, const char* symbol)
     return t.type == Token::Type::Other && t.text == QLatin1String(symbol);
 }
 
+// Binds text as UTF-8, converted straight into a buffer the engine takes over (no copy of a copy).
+int bindUtf8(sqlite3_stmt* st, int index, const QString& text)
+{
+    if (text.isEmpty())
+        return sqlite3_bind_text(st, index, "", 0, SQLITE_STATIC);
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    char* buffer = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(utf8.requiredSpace(text.size()))));
+    if (!buffer)
+        return SQLITE_NOMEM;
+    const char* end = utf8.appendToBuffer(buffer, text);
+    // The engine frees the buffer, also when the binding fails.
+    return sqlite3_bind_text64(st, index, buffer, sqlite3_uint64(end - buffer), sqlite3_free, SQLITE_UTF8);
+}
+
 QVariant columnValue(sqlite3_stmt* st, int i)
 {
     switch (sqlite3_column_type(st, i)) {
@@ -150,14 +165,12 @@ DbQuery::DbQuery(DbConnection* connection) : m_connection(connection) {}
 void DbQuery::setConnection(DbConnection* connection)
 {
     close();
-    m_prepared.reset();
     m_connection = connection;
 }
 
 void DbQuery::setSql(const QString& sql)
 {
     close();
-    m_prepared.reset();
     m_sql = sql;
     m_bindings.clear();
 }
@@ -175,29 +188,49 @@ QStringList DbQuery::parameterNames() const
     return out;
 }
 
+void DbQuery::setBinding(const QString& name, Binding&& value)
+{
+    for (Binding& b : m_bindings)
+        if (sameName(b.name, name)) {
+            b = std::move(value);
+            b.name = name;
+            return;
+        }
+    value.name = name;
+    m_bindings.append(std::move(value));
+}
+
+const DbQuery::Binding* DbQuery::binding(const QString& name) const
+{
+    for (const Binding& b : m_bindings)
+        if (sameName(b.name, name))
+            return &b;
+    return nullptr;
+}
+
 void DbQuery::bindText(const QString& name, const QString& text)
 {
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Text, text, {}, {}});
+    setBinding(name, Binding{Binding::Kind::Text, text, {}, {}, {}});
 }
 
 void DbQuery::bindText(const QString& name, const QString& text, const QString& column)
 {
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Text, text, {}, column});
+    setBinding(name, Binding{Binding::Kind::Text, text, {}, column, {}});
 }
 
 void DbQuery::bindPlainText(const QString& name, const QString& text)
 {
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Plain, text, {}, {}});
+    setBinding(name, Binding{Binding::Kind::Plain, text, {}, {}, {}});
 }
 
 void DbQuery::bindInteger(const QString& name, qint64 value)
 {
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value), {}});
+    setBinding(name, Binding{Binding::Kind::Value, {}, QVariant(value), {}, {}});
 }
 
 void DbQuery::bindNumber(const QString& name, double value)
 {
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(value), {}});
+    setBinding(name, Binding{Binding::Kind::Value, {}, QVariant(value), {}, {}});
 }
 
 void DbQuery::bindDateTime(const QString& name, const QDateTime& moment)
@@ -212,7 +245,7 @@ void DbQuery::bindDate(const QString& name, const QDate& date)
 
 void DbQuery::bindNull(const QString& name)
 {
-    m_bindings.insert(name.toLower(), Binding{Binding::Kind::Value, {}, QVariant(), {}});
+    setBinding(name, Binding{Binding::Kind::Value, {}, QVariant(), {}, {}});
 }
 
 QStringList DbQuery::statementTables()
@@ -353,62 +386,88 @@ QString DbQuery::columnOfParameter(const QString& parameter)
     return {};
 }
 
-bool DbQuery::prepareOn(sqlite3* db, sqlite3_stmt** statement)
-{
-    *statement = nullptr;
-    const QByteArray utf8 = m_sql.toUtf8();
-    const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), statement, &tail) != SQLITE_OK) {
-        m_lastError = ErrorReasons::DatabaseOf(db);
-        m_lastErrorCode = sqlite3_errcode(db);
-        return false;
-    }
-    if (!*statement) {
-        m_lastError = QStringLiteral("语句为空。");
-        m_lastErrorCode = 0;
-        return false;
-    }
-    if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";") {
-        sqlite3_finalize(*statement);
-        *statement = nullptr;
-        m_lastError = QStringLiteral("一次只能执行一条语句。");
-        m_lastErrorCode = 0;
-        return false;
-    }
-    return true;
-}
-
 bool DbQuery::prepare()
 {
-    m_prepared.reset();
     m_lastError.clear();
     m_lastErrorCode = 0;
     if (!m_connection || !m_connection->isOpen()) {
         m_lastError = QStringLiteral("数据库没有打开。");
         return false;
     }
-    sqlite3_stmt* st = nullptr;
-    if (!prepareOn(m_connection->handle(), &st)) {
-        m_connection->setLastError(m_lastError, m_lastErrorCode);
+    DbCachedStatement* statement = m_connection->acquireStatement(m_sql);
+    if (!statement) {
+        m_lastError = m_connection->lastError();
+        m_lastErrorCode = m_connection->lastErrorCode();
         return false;
     }
-    m_prepared.reset(st, sqlite3_finalize);
-    m_preparedOn = m_connection->handle();
+    m_connection->releaseStatement(statement);
     return true;
 }
 
-ColumnKind DbQuery::kindOfBinding(const QString& parameter, const Binding& binding)
+// The kind a parameter's bound text is converted by: of the column the caller stated, else of the
+// column the statement binds it to, learnt once per statement and schema.
+ColumnKind DbQuery::kindOfBinding(DbCachedStatement* statement, int index, const Binding& binding)
 {
-    const QString column = binding.column.isEmpty() ? columnOfParameter(parameter) : binding.column;
-    const int dot = column.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return ColumnKind::Unknown;
-    return m_connection->columnKind(column.left(dot), column.mid(dot + 1));
+    const auto kindOf = [this](const QString& column) {
+        const int dot = column.lastIndexOf(QLatin1Char('.'));
+        return dot < 0 ? ColumnKind::Unknown : m_connection->columnKind(column.left(dot), column.mid(dot + 1));
+    };
+    if (!binding.column.isEmpty())
+        return kindOf(binding.column);
+    if (!statement->kindKnown[size_t(index)]) {
+        statement->kinds[size_t(index)] = kindOf(columnOfParameter(statement->parameterNames.at(index)));
+        statement->kindKnown[size_t(index)] = true;
+    }
+    return statement->kinds[size_t(index)];
+}
+
+// The names and kinds of the result's columns, learnt once per statement and schema.
+void DbQuery::describeResult(DbCachedStatement* statement, int cols)
+{
+    if (statement->fieldsGeneration != m_connection->schemaGeneration() || statement->fieldNames.size() != cols) {
+        sqlite3_stmt* st = statement->statement;
+        QStringList names;
+        QList<ColumnKind> kinds;
+        for (int i = 0; i < cols; ++i) {
+            names << QString::fromUtf8(sqlite3_column_name(st, i));
+            const char* decl = sqlite3_column_decltype(st, i);
+            kinds << DbConversions::kindFromDeclaredType(QString::fromUtf8(decl ? decl : ""));
+        }
+        // Two result columns of one name are told apart as "Table.Column".
+        QStringList fieldNames;
+        for (int i = 0; i < cols; ++i) {
+            QString name = names.at(i);
+            bool duplicate = false;
+            for (int j = 0; j < cols; ++j)
+                if (j != i && names.at(j).compare(name, Qt::CaseInsensitive) == 0)
+                    duplicate = true;
+            if (duplicate) {
+                const char* table = sqlite3_column_table_name(st, i);
+                if (table)
+                    name = QString::fromUtf8(table) + QLatin1Char('.') + name;
+            }
+            fieldNames << name;
+        }
+        statement->fieldNames = fieldNames;
+        statement->fieldKinds = kinds;
+        statement->fieldsGeneration = m_connection->schemaGeneration();
+    }
+    m_fieldNames = statement->fieldNames;
+    m_fieldKinds = statement->fieldKinds;
 }
 
 bool DbQuery::open()
 {
     return run(true);
+}
+
+bool DbQuery::openEach(const std::function<bool()>& onRow)
+{
+    m_onRow = &onRow;
+    const bool ok = run(true);
+    m_onRow = nullptr;
+    m_live = nullptr;
+    return ok;
 }
 
 bool DbQuery::exec()
@@ -449,104 +508,93 @@ bool DbQuery::run(bool wantRows, QList<int>* keys)
                                                                          : QStringLiteral("数据库没有打开。"),
                     m_connection ? m_connection->lastErrorCode() : 0);
     sqlite3* db = m_connection->handle();
-    sqlite3_stmt* st = nullptr;
-    const bool kept = m_prepared && m_preparedOn == db;
-    if (kept) {
-        st = m_prepared.get();
-        sqlite3_clear_bindings(st);
-    } else if (!prepareOn(db, &st)) {
-        return fail(m_lastError, m_lastErrorCode);
-    }
-    // A statement of our own is freed after the run; a kept one is only reset, which also ends
-    // its read of the database.
-    struct Finalizer {
-        sqlite3_stmt* s;
-        bool keep;
-        ~Finalizer() { keep ? void(sqlite3_reset(s)) : void(sqlite3_finalize(s)); }
-    } finalizer{st, kept};
+    DbCachedStatement* statement = m_connection->acquireStatement(m_sql);
+    if (!statement)
+        return fail(m_connection->lastError(), m_connection->lastErrorCode());
+    // Released (reset) however the run ends, which also ends its read of the database.
+    struct Release {
+        DbConnection* connection;
+        DbCachedStatement* statement;
+        ~Release() { connection->releaseStatement(statement); }
+    } release{m_connection, statement};
+    sqlite3_stmt* st = statement->statement;
 
-    const int paramCount = sqlite3_bind_parameter_count(st);
-    for (int i = 1; i <= paramCount; ++i) {
-        const char* rawName = sqlite3_bind_parameter_name(st, i);
-        if (!rawName)
+    const int paramCount = int(statement->parameterNames.size());
+    for (int i = 0; i < paramCount; ++i) {
+        const QString& name = statement->parameterNames.at(i);
+        if (name.isEmpty())
             return fail(QStringLiteral("语句含有无名参数。"));
-        const QString name = QString::fromUtf8(rawName + 1);
-        const auto it = m_bindings.constFind(name.toLower());
-        if (it == m_bindings.constEnd())
-            return fail(QStringLiteral("参数 %1 没有值。").arg(name));
+        const Binding* it = binding(name);
+        if (!it)
+            return fail(QStringLiteral("参数 %1 没有值。").arg(statement->parameterNames.at(i)));
         QVariant v = it->value;
         if (it->kind == Binding::Kind::Plain) {
             v = it->text;
         } else if (it->kind == Binding::Kind::Text) {
-            const ColumnKind kind = kindOfBinding(name, *it);
+            const ColumnKind kind = kindOfBinding(statement, i, *it);
             QString err;
             if (!DbConversions::textToStorage(kind, it->text, &v, &err))
-                return fail(QStringLiteral("字段 %1 的值无效：%2").arg(name, err));
+                return fail(QStringLiteral("字段 %1 的值无效：%2").arg(statement->parameterNames.at(i), err));
         }
         int rc;
         if (!v.isValid() || v.isNull()) {
-            rc = sqlite3_bind_null(st, i);
+            rc = sqlite3_bind_null(st, i + 1);
         } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-            rc = sqlite3_bind_int64(st, i, v.toLongLong());
+            rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
         } else if (v.typeId() == QMetaType::Double) {
-            rc = sqlite3_bind_double(st, i, v.toDouble());
+            rc = sqlite3_bind_double(st, i + 1, v.toDouble());
         } else {
-            const QByteArray t = v.toString().toUtf8();
-            rc = sqlite3_bind_text(st, i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            rc = bindUtf8(st, i + 1, v.toString());
         }
         if (rc != SQLITE_OK)
             return fail(ErrorReasons::DatabaseOf(db), sqlite3_errcode(db));
     }
 
-    const int cols = sqlite3_column_count(st);
-    if (wantRows) {
-        QStringList names;
-        for (int i = 0; i < cols; ++i) {
-            names << QString::fromUtf8(sqlite3_column_name(st, i));
-            const char* decl = sqlite3_column_decltype(st, i);
-            m_fieldKinds << DbConversions::kindFromDeclaredType(QString::fromUtf8(decl ? decl : ""));
-        }
-        // Two result columns of one name are told apart as "Table.Column".
-        for (int i = 0; i < cols; ++i) {
-            QString name = names.at(i);
-            bool duplicate = false;
-            for (int j = 0; j < cols; ++j)
-                if (j != i && names.at(j).compare(name, Qt::CaseInsensitive) == 0)
-                    duplicate = true;
-            if (duplicate) {
-                const char* table = sqlite3_column_table_name(st, i);
-                if (table)
-                    name = QString::fromUtf8(table) + QLatin1Char('.') + name;
-            }
-            m_fieldNames << name;
-        }
-    }
+    // The result's columns are read after the first step: a statement the engine compiled again
+    // for a changed schema may have other columns than before.
+    int cols = -1;
     for (;;) {
         const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW && keys) {
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            close();
+            return fail(m_connection->errorText(rc), rc);
+        }
+        if (keys) {
+            // A list's keys: the first column of each row, no row kept.
+            if (rc == SQLITE_DONE)
+                break;
+            const bool hasColumn = sqlite3_column_count(st) > 0;
             qint64 key = 0;
-            const bool whole = cols > 0
+            const bool whole = hasColumn
                                && (sqlite3_column_type(st, 0) == SQLITE_INTEGER
                                        ? (key = sqlite3_column_int64(st, 0), true)
                                        : DbConversions::parseWholeNumber(columnValue(st, 0).toString().trimmed(), &key));
             if (!whole || key < INT_MIN || key > INT_MAX)
-                return fail(QStringLiteral("记录的编号“%1”不是整数。").arg(cols > 0 ? columnValue(st, 0).toString() : QString()));
+                return fail(QStringLiteral("记录的编号“%1”不是整数。").arg(hasColumn ? columnValue(st, 0).toString() : QString()));
             keys->append(int(key));
             continue;
         }
-        if (rc == SQLITE_ROW) {
-            if (wantRows) {
-                QVector<QVariant> row(cols);
-                for (int i = 0; i < cols; ++i)
-                    row[i] = columnValue(st, i);
-                m_rows.append(std::move(row));
-            }
-            continue;
+        if (wantRows && cols < 0) {
+            cols = sqlite3_column_count(st);
+            describeResult(statement, cols);
         }
         if (rc == SQLITE_DONE)
             break;
-        close();
-        return fail(m_connection ? m_connection->errorText(rc) : ErrorReasons::DatabaseOf(db), rc);
+        if (wantRows && m_onRow) {
+            // Read in place by the readers while onRow runs.
+            m_live = st;
+            const bool more = (*m_onRow)();
+            m_live = nullptr;
+            if (!more)
+                break;
+            continue;
+        }
+        if (wantRows) {
+            QVector<QVariant> row(cols);
+            for (int i = 0; i < cols; ++i)
+                row[i] = columnValue(st, i);
+            m_rows.append(std::move(row));
+        }
     }
     m_rowsAffected = sqlite3_changes64(db);
     m_lastInsertId = sqlite3_last_insert_rowid(db);
@@ -594,6 +642,8 @@ ColumnKind DbQuery::fieldKind(int index) const
 
 QVariant DbQuery::value(int index) const
 {
+    if (m_live)
+        return index >= 0 && index < m_fieldNames.size() ? columnValue(m_live, index) : QVariant();
     if (eof() || index < 0 || index >= m_fieldNames.size())
         return QVariant();
     return m_rows.at(m_row).at(index);
@@ -607,6 +657,13 @@ bool DbQuery::isNull(int index) const
 
 QString DbQuery::text(int index) const
 {
+    // A text of a text column is its own text form: read straight from the row at hand.
+    if (m_live && index >= 0 && index < m_fieldNames.size() && sqlite3_column_type(m_live, index) == SQLITE_TEXT) {
+        const ColumnKind kind = fieldKind(index);
+        if (kind == ColumnKind::Text || kind == ColumnKind::Unknown)
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_live, index)),
+                                     sqlite3_column_bytes(m_live, index));
+    }
     return DbConversions::storageToText(fieldKind(index), value(index));
 }
 

@@ -4,20 +4,25 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 
-#include <memory>
+#include <functional>
 
 #include "DbConversions.h"
+#include "NoCaseName.h"
 
 class DbConnection;
-struct sqlite3;
+struct DbCachedStatement;
 struct sqlite3_stmt;
 
 // A statement with named parameters (":ID"; one name may stand several times) on one connection.
 // open() runs a query and reads every row into memory, so no read stays open to hold a lock
-// against the other program's writes; exec() runs a statement that returns no rows.
+// against the other program's writes; exec() runs a statement that returns no rows. The statement
+// is compiled once per connection and text and kept there for the next run (DbStatementCache.h),
+// with the column kind of each parameter, so a statement run once per record costs its execution
+// and its bindings only: write values as parameters, never as literals in the text.
 //
 // Bound text is converted by the kind of the column it is bound to, so a value the column cannot
 // take fails the statement. The caller may state the column ("Table.Column"); otherwise it is taken
@@ -56,20 +61,23 @@ public:
     void bindNull(const QString& name);
 
     bool open();
+    // Runs the query and hands its rows to onRow one at a time as the engine reads them, without
+    // keeping them: inside onRow the readers below read the row at hand, and no row is left after
+    // the call. onRow returns false to stop there. For reads of many rows written out as they come.
+    bool openEach(const std::function<bool()>& onRow);
     bool exec();
     // Runs a query and reads its first column as record keys, keeping no rows: the keys of a list
     // of a million records. False on an error or a value that is not a whole number that fits an
     // int; keys then holds those read before it.
     bool readKeys(QList<int>* keys);
-    // Prepares the statement once and keeps it: each exec() or open() that follows binds the
-    // values then given and runs it again, until setSql(), setConnection() or the query's end.
-    // For one statement run many times in a row.
+    // Compiles the statement without running it, to learn early whether it is valid. Every run
+    // reuses the compiled statement the connection keeps, prepared or not.
     bool prepare();
     void close();
     bool isActive() const { return m_active; }
 
     // Row navigation over the rows read.
-    bool eof() const { return m_row >= m_rows.size(); }
+    bool eof() const { return !m_live && m_row >= m_rows.size(); }
     bool next();
     void first() { m_row = 0; }
     int rowCount() const { return int(m_rows.size()); }
@@ -99,20 +107,24 @@ private:
         QString text;
         QVariant value;
         QString column; // "Table.Column" stated by the caller
+        QString name;
     };
+    void setBinding(const QString& name, Binding&& value);
+    const Binding* binding(const QString& name) const; // names compare without case
     bool run(bool wantRows, QList<int>* keys = nullptr);
-    bool prepareOn(sqlite3* db, sqlite3_stmt** statement);
+    void describeResult(DbCachedStatement* statement, int columnCount);
     QStringList statementTables();
-    ColumnKind kindOfBinding(const QString& parameter, const Binding& binding);
+    ColumnKind kindOfBinding(DbCachedStatement* statement, int index, const Binding& binding);
 
     DbConnection* m_connection = nullptr;
     QString m_sql;
-    std::shared_ptr<sqlite3_stmt> m_prepared; // kept by prepare()
-    sqlite3* m_preparedOn = nullptr;
-    QHash<QString, Binding> m_bindings; // lower-case name
+    // A statement binds a dozen values at most: kept in place, looked up by a short scan.
+    QVarLengthArray<Binding, 16> m_bindings;
     QStringList m_fieldNames;
     QVector<ColumnKind> m_fieldKinds;
     QList<QVector<QVariant>> m_rows;
+    const std::function<bool()>* m_onRow = nullptr; // openEach()
+    sqlite3_stmt* m_live = nullptr;                   // the row at hand within openEach()
     int m_row = 0;
     bool m_active = false;
     qint64 m_rowsAffected = 0;

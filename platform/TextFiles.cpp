@@ -90,7 +90,37 @@ QByteArray encode(const QString& text, Encoding encoding)
     QStringEncoder enc("GB18030");
     if (!enc.isValid())
         return text.toUtf8();
-    return enc.encode(text);
+    // ASCII is itself in GB18030: it is copied byte for byte, and only the runs of other
+    // characters go through the converter (exports are mostly digits and Latin letters).
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 2);
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        const qsizetype start = i;
+        while (i < size && chars[i] < 0x80)
+            ++i;
+        if (i > start) {
+            const qsizetype at = out.size();
+            out.resize(at + (i - start));
+            char* bytes = out.data() + at;
+            for (qsizetype k = start; k < i; ++k)
+                *bytes++ = char(chars[k]);
+        }
+        const qsizetype other = i;
+        while (i < size && chars[i] >= 0x80)
+            ++i;
+        if (i > other) {
+            // Converted straight into the output, without a byte array of its own.
+            const QStringView run = QStringView(text).sliced(other, i - other);
+            const qsizetype at = out.size();
+            out.resize(at + enc.requiredSpace(run.size()));
+            char* end = enc.appendToBuffer(out.data() + at, run);
+            out.resize(end - out.constData());
+        }
+    }
+    return out;
 }
 
 QString toCrLf(const QString& text)

@@ -223,27 +223,38 @@ RecordReader::RecordReader(DbConnection* connection, int kind, const QList<Colum
 
 bool RecordReader::read(const QList<int>& keys, QHash<int, QStringList>* rows, QString* error)
 {
+    return readEach(
+        keys, [rows](int key, const QStringList& values) { rows->insert(key, values); }, error);
+}
+
+bool RecordReader::readEach(const QList<int>& keys, const std::function<void(int key, const QStringList& values)>& onRecord,
+                            QString* error)
+{
     if (m_sql.isEmpty()) {
         *error = QStringLiteral("没有正确设置导出字段");
         return false;
     }
-    QStringList keyTexts;
-    keyTexts.reserve(keys.size());
-    for (int key : keys)
-        keyTexts << QString::number(key);
+    QString ids;
+    ids.reserve(keys.size() * 8 + 2);
+    ids += QLatin1Char('[');
+    for (int i = 0; i < keys.size(); ++i) {
+        if (i > 0)
+            ids += QLatin1Char(',');
+        ids += QString::number(keys.at(i));
+    }
+    ids += QLatin1Char(']');
     DbQuery query(m_connection);
     query.setSql(m_sql);
-    query.bindPlainText(QStringLiteral("IDs"), QLatin1Char('[') + keyTexts.join(QLatin1Char(',')) + QLatin1Char(']'));
-    if (!query.open()) {
-        *error = query.lastError();
-        return false;
-    }
+    query.bindPlainText(QStringLiteral("IDs"), ids);
     const QString none = QString::number(NoneId);
-    for (; !query.eof(); query.next()) {
-        QStringList values;
-        values.reserve(m_columns.size());
+    // One list of values serves every record in turn.
+    QStringList values;
+    values.reserve(m_columns.size());
+    QString failure;
+    const bool read = query.openEach([&] {
+        values.clear();
         int field = 1;
-        for (const Column& c : m_columns) {
+        for (const Column& c : std::as_const(m_columns)) {
             QString value = query.text(field++).trimmed();
             if (c.reference != Reference::None) {
                 const QString name = query.text(field++).trimmed();
@@ -255,13 +266,22 @@ bool RecordReader::read(const QList<int>& keys, QHash<int, QStringList>* rows, Q
                 } else if (DbConversions::parseWholeNumber(value, &ref)) {
                     value = name;
                 } else {
-                    *error = QStringLiteral("引用的编号“%1”不是整数").arg(value);
+                    failure = QStringLiteral("引用的编号“%1”不是整数").arg(value);
                     return false;
                 }
             }
             values << value;
         }
-        rows->insert(int(query.integer(0)), values);
+        onRecord(int(query.integer(0)), values);
+        return true;
+    });
+    if (!read) {
+        *error = query.lastError();
+        return false;
+    }
+    if (!failure.isEmpty()) {
+        *error = failure;
+        return false;
     }
     return true;
 }
@@ -279,14 +299,22 @@ QString CaptionLine(int kind, const QList<int>& fields)
 QString ExportLine(const QStringList& values)
 {
     QString line;
+    AppendExportLine(line, values);
+    return line;
+}
+
+void AppendExportLine(QString& text, const QStringList& values)
+{
     for (int i = 0; i < values.size(); ++i) {
         if (i > 0)
-            line += QLatin1Char('\t');
-        line += QLatin1Char('"');
-        line += values.at(i).isEmpty() ? QStringLiteral(" ") : values.at(i);
-        line += QLatin1Char('"');
+            text += QLatin1Char('\t');
+        text += QLatin1Char('"');
+        if (values.at(i).isEmpty())
+            text += QLatin1Char(' ');
+        else
+            text += values.at(i);
+        text += QLatin1Char('"');
     }
-    return line;
 }
 
 } // namespace ExportCatalogue

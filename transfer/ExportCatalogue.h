@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DbConnection;
 
 // What the export wizard knows of each record kind: its window texts, the columns of its source
@@ -71,6 +73,10 @@ class RecordReader {
 public:
     RecordReader(DbConnection* connection, int kind, const QList<Column>& columns);
     bool read(const QList<int>& keys, QHash<int, QStringList>* rows, QString* error);
+    // The same, each record handed to onRecord as it is read (in no particular order), without
+    // keeping them all.
+    bool readEach(const QList<int>& keys, const std::function<void(int key, const QStringList& values)>& onRecord,
+                  QString* error);
 
 private:
     DbConnection* m_connection;
@@ -82,5 +88,7 @@ private:
 QString CaptionLine(int kind, const QList<int>& fields);
 // One line of the export file: each value in double quotes, an empty one as one blank, TAB between.
 QString ExportLine(const QStringList& values);
+// The same line added to the end of text, for a file written many lines at a time.
+void AppendExportLine(QString& text, const QStringList& values);
 
 } // namespace ExportCatalogue

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 ExportRun::ExportRun(DbConnection* connection, int kind, const QList<int>& fields, const QList<int>& keys,
                      const QString& target)
     : m_kind(kind), m_fields(fields), m_keys(keys), m_target(target),
@@ -50,21 +52,37 @@ bool ExportRun::step(int count, QStringList* log)
     if (!m_file || atEnd())
         return m_file != nullptr;
     const QList<int> slice = m_keys.mid(m_done, count);
-    QHash<int, QStringList> rows;
+    // Each record's line is made as the record is read; the lines go out in the order of the keys.
+    QHash<int, QString> lines;
+    lines.reserve(slice.size());
     QString error;
-    if (!m_reader.read(slice, &rows, &error))
+    // A line is made in one piece of memory the size of the longest line so far.
+    qsizetype longest = 16 * m_fields.size();
+    const bool read = m_reader.readEach(
+        slice,
+        [&lines, &longest](int key, const QStringList& values) {
+            QString& line = lines[key];
+            line.reserve(longest);
+            ExportCatalogue::AppendExportLine(line, values);
+            longest = std::max(longest, line.size() + 2);
+            line += QStringLiteral("\r\n");
+        },
+        &error);
+    if (!read)
         return fail(error);
     QString text;
+    text.reserve(slice.size() * 32 * m_fields.size());
+    const QString logStart = QStringLiteral("正在导出第 ");
+    const QString logEnd = QStringLiteral(" 条数据......");
     for (int key : slice) {
         ++m_done;
-        *log << QStringLiteral("正在导出第 %1 条数据......").arg(m_done);
-        const auto row = rows.constFind(key);
-        if (row == rows.constEnd()) {
+        *log << logStart + QString::number(m_done) + logEnd;
+        const auto line = lines.constFind(key);
+        if (line == lines.constEnd()) {
             ++m_skipped;
             continue;
         }
-        text += ExportCatalogue::ExportLine(*row);
-        text += QStringLiteral("\r\n");
+        text += *line;
         ++m_written;
     }
     return write(text);

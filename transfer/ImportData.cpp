@@ -31,15 +31,21 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 // How often a run shows its progress; drawing after every one of 100,000 lines would cost more
 // than the import itself.
 constexpr qint64 RepaintMilliseconds = 50;
+// The log box follows the run with its latest lines; the whole log goes to the log file. Each
+// paragraph a text box takes (or drops) costs microseconds, as much as importing a record.
+constexpr int LogLinesShown = 100;
 
 QWidget* hintPanel(QWidget* parent, const QString& step, const QString& text)
 {
@@ -161,6 +167,7 @@ TfrmImport::TfrmImport(QWidget* parent) : QDialog(parent)
     mmoLog = new QPlainTextEdit(pnlResult);
     mmoLog->setObjectName(QStringLiteral("mmoLog"));
     mmoLog->setReadOnly(true);
+    mmoLog->setUndoRedoEnabled(false);
     resultLayout->addWidget(lblPrompt);
     resultLayout->addWidget(pgbImport);
     resultLayout->addWidget(mmoLog, 1);
@@ -532,6 +539,24 @@ void TfrmImport::addLog(const QString& line)
     m_log << line;
 }
 
+// Adds the lines logged since the last call to mmoLog; when it would hold more than it keeps, it
+// shows the latest ones afresh, scrolled to the end.
+void TfrmImport::showLog()
+{
+    const qsizetype lines = m_log.size();
+    if (m_logShown >= lines)
+        return;
+    const qsizetype held = mmoLog->document()->isEmpty() ? 0 : mmoLog->blockCount();
+    if (held + (lines - m_logShown) <= LogLinesShown) {
+        mmoLog->appendPlainText(m_log.mid(m_logShown).join(QLatin1Char('\n')));
+    } else {
+        mmoLog->setPlainText(m_log.mid(std::max<qsizetype>(0, lines - LogLinesShown)).join(QLatin1Char('\n')));
+        mmoLog->moveCursor(QTextCursor::End);
+        mmoLog->ensureCursorVisible();
+    }
+    m_logShown = lines;
+}
+
 void TfrmImport::bbnStartClick()
 {
     if (m_editedItem)
@@ -539,6 +564,7 @@ void TfrmImport::bbnStartClick()
     btnCancel->setEnabled(false);
     m_failure.clear();
     m_log.clear();
+    m_logShown = 0;
     m_logFile.clear();
     pnlResult->show();
     pgbImport->setRange(0, 100);
@@ -580,12 +606,12 @@ void TfrmImport::bbnStartClick()
         lblPrompt->setText(importing);
         addLog(importing);
         addLog(QString());
-        mmoLog->setPlainText(m_log.join(QLatin1Char('\n')));
+        showLog();
         // Nothing else of the window may start while the run lasts.
         for (QWidget* w : std::initializer_list<QWidget*>{bbnStart, btnPre, btnNext, PageControl1->tabBar()})
             w->setEnabled(false);
         m_running = true;
-        ok = RunImport(count);
+        ok = RunImport(file, count);
         m_running = false;
         bbnStart->setEnabled(true);
         PageControl1->tabBar()->setEnabled(true);
@@ -597,7 +623,7 @@ void TfrmImport::bbnStartClick()
     addLog(QString());
     for (const QString& line : message.split(QStringLiteral("\r\n")))
         addLog(line);
-    mmoLog->setPlainText(m_log.join(QLatin1Char('\n')));
+    showLog();
     saveLog();
     Prompt::information(message, this);
     btnCancel->setEnabled(true);
@@ -608,27 +634,21 @@ void TfrmImport::bbnStartClick()
     pnlResult->hide();
 }
 
-bool TfrmImport::RunImport(int count)
+bool TfrmImport::RunImport(TImportFileLines& file, int count)
 {
-    TImportFileLines file;
-    QString error;
-    if (!file.load(m_file, &error)) {
-        m_failure = error;
-        return false;
-    }
+    // The options as the run starts, as for the preview.
     const int delimiters = delimiterBits();
+    const QString other = cbxOther->isChecked() ? edtOther->text() : QString();
+    const QString qualifier = cbxUseRef->isChecked() ? cbxRef->currentText() : QString();
     if (cbxHaveCaptionLine->isChecked())
         file.skipLine();
     const int columns = std::min(sgdPreview->columnCount(), lvwSourceFields->topLevelItemCount());
     QElapsedTimer shown;
     shown.start();
-    qsizetype logShown = m_log.size();
     int position = 0;
     const auto showProgress = [&] {
         pgbImport->setValue(std::min(position, count));
-        if (logShown < m_log.size())
-            mmoLog->appendPlainText(m_log.mid(logShown).join(QLatin1Char('\n')));
-        logShown = m_log.size();
+        showLog();
         QApplication::processEvents();
         shown.restart();
     };
@@ -640,10 +660,12 @@ bool TfrmImport::RunImport(int count)
         return asker->AskImportExisting(q, value, value);
     });
     bool ok = true;
+    const QString logStart = QStringLiteral("正在导入第 ");
+    const QString logEnd = QStringLiteral(" 条数据......");
     while (ok && !file.atEnd()) {
         ++position;
-        addLog(QStringLiteral("正在导入第 %1 条数据......").arg(position));
-        QStringList fields = SplitWithOptions(file.readRecord(delimiters));
+        addLog(logStart + QString::number(position) + logEnd);
+        QStringList fields = SplitImportLine(file.readRecord(delimiters), delimiters, other, qualifier);
         if (fields.size() > columns)
             fields.erase(fields.begin() + columns, fields.end());
         ok = run.ImportLine(fields, position);
@@ -661,8 +683,13 @@ void TfrmImport::saveLog()
 {
     const QString folder = AppPaths::programFile(QStringLiteral("Import"));
     const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
-    const QByteArray bytes = TextFiles::encode(TextFiles::toCrLf(m_log.join(QLatin1Char('\n')) + QLatin1Char('\n')),
-                                               TextFiles::Encoding::Gb18030);
+    // The lines are joined with CR LF at once; only a line that holds a line break of its own (a
+    // reason from the database) needs its breaks made CR LF.
+    const bool breaksInside = std::any_of(m_log.cbegin(), m_log.cend(), [](const QString& line) {
+        return line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'));
+    });
+    const QString text = m_log.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const QByteArray bytes = TextFiles::encode(breaksInside ? TextFiles::toCrLf(text) : text, TextFiles::Encoding::Gb18030);
     // A log of the same second never replaces another: the next free name is taken.
     for (int n = 0; n < 100; ++n) {
         const QString path = folder + QLatin1Char('/') + stamp + (n ? QStringLiteral("-%1").arg(n) : QString())

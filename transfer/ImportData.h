@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "ImportFile.h"
 #include "ImportRun.h"
 #include "WindowInterfaces.h"
 
@@ -88,8 +89,9 @@ private:
     void lvwSourceFieldsSelectItem(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void commitTarget(QTreeWidgetItem* item);
     void bbnStartClick();
-    bool RunImport(int count);
+    bool RunImport(TImportFileLines& file, int count);
     void addLog(const QString& line);
+    void showLog();
     void saveLog();
     QStringList targets() const;
     int delimiterBits() const;
@@ -104,6 +106,7 @@ private:
     QString m_failure;
     QString m_logFile;
     QStringList m_log;
+    qsizetype m_logShown = 0; // lines of m_log that mmoLog shows
     QTreeWidgetItem* m_editedItem = nullptr;
     bool m_running = false;
 };

@@ -36,8 +36,11 @@ QStringList SplitImportLine(const QString& line, int delimiters, const QString& 
         }
         qsizetype end = -1;
         for (qsizetype i = 0; i < rest.size() && end < 0; ++i)
-            if (chosen.contains(rest.at(i)))
-                end = i;
+            for (const QChar d : std::as_const(chosen))
+                if (rest.at(i) == d) {
+                    end = i;
+                    break;
+                }
         if (end < 0) {
             fields << field(rest);
             break;
@@ -81,6 +84,8 @@ bool TImportFileLines::load(const QString& path, int maxLines, QString* error)
         return false;
     }
     const QString text = TextFiles::decode(bytes);
+    if (maxLines < 0)
+        m_lines.reserve(text.count(QLatin1Char('\n')) + 1);
     qsizetype start = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size && (maxLines < 0 || m_lines.size() < maxLines); ++i) {

@@ -120,40 +120,47 @@ QString ImportColumnOf(int kind, const QString& caption)
 
 TImportQuestion ImportRecordQuestion(int kind)
 {
-    switch (kind) {
-    case ikCorrMan:
-        return question("同名联系人已经存在", "正在导入的联系人", "已经存在与其同名的联系人",
-                        "如果需要导入该当前联系人，并新建同名联系人，");
-    case ikContract:
-        return question("同主题合同已经存在", "正在导入的合同", "已经存在与其同主题的合同",
-                        "如果需要导入该当前合同，并新建同主题合同，");
-    case ikProduct:
-        return question("同名产品已经存在", "正在导入的产品", "已经存在与其同名的产品",
-                        "如果需要导入该当前产品，并新建同名产品，");
-    default:
-        return question("同名客户已经存在", "正在导入的客户", "已经存在与其同名的客户",
-                        "如果需要导入该当前客户，并新建同名客户，");
-    }
+    // Made once: every line of a run passes the record's question to the duplicate test.
+    static const TImportQuestion questions[] = {
+        question("同名客户已经存在", "正在导入的客户", "已经存在与其同名的客户", "如果需要导入该当前客户，并新建同名客户，"),
+        question("同名联系人已经存在", "正在导入的联系人", "已经存在与其同名的联系人",
+                 "如果需要导入该当前联系人，并新建同名联系人，"),
+        question("同主题合同已经存在", "正在导入的合同", "已经存在与其同主题的合同",
+                 "如果需要导入该当前合同，并新建同主题合同，"),
+        question("同名产品已经存在", "正在导入的产品", "已经存在与其同名的产品", "如果需要导入该当前产品，并新建同名产品，"),
+    };
+    return questions[kind == ikCorrMan || kind == ikContract || kind == ikProduct ? kind : ikCustomer];
 }
 
 TImportQuestion ImportCustomerQuestion(int kind)
 {
-    if (kind == ikContract)
-        return question("合同的同名客户已经存在", "正在导入的合同的客户", "已经存在与其同名的客户",
-                        "如果需要导入该当前合同的客户，并新建同名客户，");
-    return question("联系人的同名客户已经存在", "正在导入的联系人的客户", "已经存在与其同名的客户",
-                    "如果需要导入该当前联系人的客户，并新建同名客户，");
+    static const TImportQuestion ofContract = question("合同的同名客户已经存在", "正在导入的合同的客户",
+                                                       "已经存在与其同名的客户",
+                                                       "如果需要导入该当前合同的客户，并新建同名客户，");
+    static const TImportQuestion ofCorrMan = question("联系人的同名客户已经存在", "正在导入的联系人的客户",
+                                                      "已经存在与其同名的客户",
+                                                      "如果需要导入该当前联系人的客户，并新建同名客户，");
+    return kind == ikContract ? ofContract : ofCorrMan;
 }
 
 TImportQuestion ImportProjectQuestion()
 {
-    return question("合同的同主题项目已经存在", "正在导入的合同的项目", "已经存在与其同主题的项目",
-                    "如果需要导入该当前合同的项目，并新建同名项目，");
+    static const TImportQuestion project = question("合同的同主题项目已经存在", "正在导入的合同的项目",
+                                                    "已经存在与其同主题的项目",
+                                                    "如果需要导入该当前合同的项目，并新建同名项目，");
+    return project;
 }
 
 TImportRun::TImportRun(TdmeDatabase& db, int kind, const QStringList& targets, TImportAsker ask)
     : m_db(db), m_kind(kind), m_targets(targets), m_ask(std::move(ask))
 {
+    for (const QString& target : targets) {
+        const QString column = target.isEmpty() ? QString() : ImportColumnOf(kind, target);
+        m_columns << column;
+        m_keywordTables << (column.isEmpty() ? QString() : keywordTableOf(kind, column));
+    }
+    const KindTable own = tableOf(kind);
+    m_recordLookup = lookupSql(own.table, own.keyColumn, own.nameColumn);
 }
 
 TImportRun::~TImportRun()
@@ -223,11 +230,15 @@ TImportRun::Decision TImportRun::decide(Remembered& remembered, const TImportQue
     return Decision::Cancel;
 }
 
-int TImportRun::firstKeyNamed(const QString& table, const QString& keyColumn, const QString& nameColumn,
-                              const QString& name, bool* ok)
+QString TImportRun::lookupSql(const QString& table, const QString& keyColumn, const QString& nameColumn)
+{
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :Name ORDER BY %1 LIMIT 1").arg(keyColumn, table, nameColumn);
+}
+
+int TImportRun::firstKeyNamed(const QString& sql, const QString& name, bool* ok)
 {
     DbQuery query(&m_db.ADOConnection1);
-    query.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :Name ORDER BY %1 LIMIT 1").arg(keyColumn, table, nameColumn));
+    query.setSql(sql);
     query.bindPlainText(QStringLiteral("Name"), name);
     *ok = query.open();
     if (!*ok) {
@@ -237,29 +248,37 @@ int TImportRun::firstKeyNamed(const QString& table, const QString& keyColumn, co
     return query.eof() ? -1 : int(query.integer(0));
 }
 
+int TImportRun::cachedKey(const QString& table, const QString& name) const
+{
+    for (const KeyCache* cache : {&m_keys, &m_lineKeys}) {
+        const auto names = cache->constFind(table);
+        if (names == cache->constEnd())
+            continue;
+        const auto key = names->constFind(name);
+        if (key != names->constEnd())
+            return key.value();
+    }
+    return -1;
+}
+
 int TImportRun::keyword(const QString& table, const QString& name)
 {
-    const QString cacheKey = table + QChar(0x1f) + name;
-    if (const auto it = m_keys.constFind(cacheKey); it != m_keys.constEnd())
-        return it.value();
-    if (const auto it = m_lineKeys.constFind(cacheKey); it != m_lineKeys.constEnd())
-        return it.value();
+    if (const int known = cachedKey(table, name); known >= 0)
+        return known;
     const int key = m_db.FindOrCreateKeyword(table, name);
     if (key >= 0)
-        m_lineKeys.insert(cacheKey, key);
+        m_lineKeys[table].insert(name, key);
     return key;
 }
 
 int TImportRun::city(const QString& name, int province)
 {
-    const QString cacheKey = QStringLiteral("City") + QChar(0x1f) + QString::number(province) + QChar(0x1f) + name;
-    if (const auto it = m_keys.constFind(cacheKey); it != m_keys.constEnd())
-        return it.value();
-    if (const auto it = m_lineKeys.constFind(cacheKey); it != m_lineKeys.constEnd())
-        return it.value();
+    const QString table = QStringLiteral("City\x1f") + QString::number(province);
+    if (const int known = cachedKey(table, name); known >= 0)
+        return known;
     const int key = m_db.FindOrCreateCity(name, province);
     if (key >= 0)
-        m_lineKeys.insert(cacheKey, key);
+        m_lineKeys[table].insert(name, key);
     return key;
 }
 
@@ -301,8 +320,11 @@ bool TImportRun::ImportLine(const QStringList& fields, int position)
         m_failure = reason;
         return false;
     }
-    for (auto it = m_lineKeys.constBegin(); it != m_lineKeys.constEnd(); ++it)
-        m_keys.insert(it.key(), it.value());
+    for (auto table = m_lineKeys.constBegin(); table != m_lineKeys.constEnd(); ++table) {
+        QHash<QString, int>& keys = m_keys[table.key()];
+        for (auto it = table->constBegin(); it != table->constEnd(); ++it)
+            keys.insert(it.key(), it.value());
+    }
     m_lineKeys.clear();
     if (m_batch && m_batchAge.elapsed() >= BatchMilliseconds)
         return commitBatch();
@@ -316,17 +338,15 @@ bool TImportRun::importLine(const QStringList& fields, int position)
         QString caption;
         QString column;
         QString value;
+        QString keywordTable;
         Decision reference = Decision::Create;
         int existing = -1;
     };
     QList<Pair> pairs;
     for (int i = 0; i < fields.size() && i < m_targets.size(); ++i) {
-        if (fields.at(i).trimmed().isEmpty() || m_targets.at(i).isEmpty())
+        if (m_columns.at(i).isEmpty() || QStringView(fields.at(i)).trimmed().isEmpty())
             continue;
-        const QString column = ImportColumnOf(m_kind, m_targets.at(i));
-        if (column.isEmpty())
-            continue;
-        pairs.append({m_targets.at(i), column, fields.at(i)});
+        pairs.append({m_targets.at(i), m_columns.at(i), fields.at(i), m_keywordTables.at(i)});
     }
     if (pairs.isEmpty())
         return true; // nothing of this line is imported
@@ -334,7 +354,7 @@ bool TImportRun::importLine(const QStringList& fields, int position)
     // First everything that may refuse the line or ask the user, before anything is written.
     const bool references = m_kind == ikCorrMan || m_kind == ikContract;
     for (Pair& p : pairs) {
-        if (!keywordTableOf(m_kind, p.column).isEmpty() || (m_kind == ikCustomer && p.column == QLatin1String("City")))
+        if (!p.keywordTable.isEmpty() || (m_kind == ikCustomer && p.column == QLatin1String("City")))
             continue;
         const bool customer = references && p.column == QLatin1String("Customer");
         const bool project = m_kind == ikContract && p.column == QLatin1String("Project");
@@ -343,8 +363,9 @@ bool TImportRun::importLine(const QStringList& fields, int position)
             bool ok = true;
             const QString name = p.value.trimmed();
             if (!remembered.allYes) {
-                p.existing = project ? firstKeyNamed(QStringLiteral("Project"), QStringLiteral("ID"), QStringLiteral("Subject"), name, &ok)
-                                     : firstKeyNamed(QStringLiteral("Customer"), QStringLiteral("ID"), QStringLiteral("Name"), name, &ok);
+                static const QString projects = lookupSql(QStringLiteral("Project"), QStringLiteral("ID"), QStringLiteral("Subject"));
+                static const QString customers = lookupSql(QStringLiteral("Customer"), QStringLiteral("ID"), QStringLiteral("Name"));
+                p.existing = firstKeyNamed(project ? projects : customers, name, &ok);
                 if (!ok)
                     return false;
             }
@@ -368,7 +389,7 @@ bool TImportRun::importLine(const QStringList& fields, int position)
                 break;
             }
         bool ok = true;
-        const bool found = firstKeyNamed(own.table, own.keyColumn, own.nameColumn, name, &ok) >= 0;
+        const bool found = firstKeyNamed(m_recordLookup, name, &ok) >= 0;
         if (!ok)
             return false;
         const Decision d = decide(m_record, ImportRecordQuestion(m_kind), name, found);
@@ -387,9 +408,8 @@ bool TImportRun::importLine(const QStringList& fields, int position)
     int province = 0;
     for (const Pair& p : std::as_const(pairs)) {
         QString value = p.value;
-        const QString keywordTable = keywordTableOf(m_kind, p.column);
-        if (!keywordTable.isEmpty()) {
-            const int key = keyword(keywordTable, p.value);
+        if (!p.keywordTable.isEmpty()) {
+            const int key = keyword(p.keywordTable, p.value);
             if (m_kind == ikCustomer && p.column == QLatin1String("Province"))
                 province = key;
             value = QString::number(key);

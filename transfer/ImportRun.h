@@ -69,8 +69,9 @@ private:
     // A customer or project named in the line: the key found or created, -1 with the failure set.
     int referenced(bool project, const QString& value);
     Decision decide(Remembered& remembered, const TImportQuestion& question, const QString& value, bool found);
-    int firstKeyNamed(const QString& table, const QString& keyColumn, const QString& nameColumn, const QString& name,
-                      bool* ok);
+    // The first key of the rows named name, -1 without one; lookupSql is a statement of lookupSql().
+    int firstKeyNamed(const QString& lookupSql, const QString& name, bool* ok);
+    static QString lookupSql(const QString& table, const QString& keyColumn, const QString& nameColumn);
     bool checkValue(const QString& table, const QString& column, const QString& caption, const QString& value,
                     int position);
     bool saveRecord(int& key, QStringList& values);
@@ -81,6 +82,11 @@ private:
     TdmeDatabase& m_db;
     int m_kind;
     QStringList m_targets;
+    // Per source field, found once for the run: its column (empty when not imported) and the
+    // keyword table the column refers to (empty for other columns).
+    QStringList m_columns;
+    QStringList m_keywordTables;
+    QString m_recordLookup;
     TImportAsker m_ask;
     Remembered m_record, m_customer, m_project;
     QString m_failure;
@@ -88,8 +94,11 @@ private:
 
     std::unique_ptr<DbTransaction> m_batch;
     QElapsedTimer m_batchAge;
-    // Keyword and city keys known to be stored: looked up once per run. Keys made by the line in
-    // progress join only when the line is kept.
-    QHash<QString, int> m_keys;
-    QHash<QString, int> m_lineKeys;
+    // Keyword and city keys known to be stored (by table, then by name; a city's table is
+    // "City" and its province key): looked up once per run. Keys made by the line in progress join
+    // only when the line is kept.
+    using KeyCache = QHash<QString, QHash<QString, int>>;
+    KeyCache m_keys;
+    KeyCache m_lineKeys;
+    int cachedKey(const QString& table, const QString& name) const;
 };

@@ -16,9 +16,15 @@ QString valueOfLine(const QString& line)
 
 int indexOf(const QStringList& values, const QString& name)
 {
-    for (int i = 0; i < values.size(); ++i)
-        if (nameOf(values.at(i)) == name)
+    // A line's name ends at its first "=", so a name holding one names no line.
+    if (name.contains(QLatin1Char('=')))
+        return -1;
+    // Compared in place: the save family looks names up many times per record.
+    for (int i = 0; i < values.size(); ++i) {
+        const QString& line = values.at(i);
+        if (line.startsWith(name) && (line.size() == name.size() || line.at(name.size()) == QLatin1Char('=')))
             return i;
+    }
     return -1;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 TdmeDatabase* dmeDatabase = nullptr;
 
 DbConnectionSettings BuildJetConnectionString(const QString& filePath, const QString& databasePassword,
@@ -161,6 +163,16 @@ QString quoted(const QString& name)
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
+void appendQuoted(QString& sql, const QString& name)
+{
+    sql += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"')))
+        sql += QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    else
+        sql += name;
+    sql += QLatin1Char('"');
+}
+
 bool isSkipped(const QString& name, const QString& keyColumn, bool timestamps)
 {
     if (name == keyColumn)
@@ -171,27 +183,74 @@ bool isSkipped(const QString& name, const QString& keyColumn, bool timestamps)
 }
 } // namespace
 
+// The INSERT or UPDATE of a save, empty when an update has nothing to set.
+QString TdmeDatabase::saveStatement(const SaveRules& rules, bool isNew, const QStringList& names)
+{
+    QString sql;
+    sql.reserve(64 + 40 * names.size());
+    if (isNew) {
+        sql += QStringLiteral("INSERT INTO ") + rules.table + QLatin1Char('(');
+        appendQuoted(sql, rules.keyColumn);
+        if (rules.timestamps)
+            sql += QStringLiteral(", CreatedTime, UpdatedTime");
+        for (const QString& n : std::as_const(names)) {
+            sql += QStringLiteral(", ");
+            appendQuoted(sql, n);
+        }
+        sql += QStringLiteral(") VALUES(:RecordKey");
+        if (rules.timestamps)
+            sql += QStringLiteral(", :CreatedTime, :UpdatedTime");
+        for (const QString& n : std::as_const(names))
+            sql += QStringLiteral(", :") + n;
+        sql += QLatin1Char(')');
+    } else {
+        if (!rules.timestamps && names.isEmpty())
+            return {};
+        sql += QStringLiteral("UPDATE ") + rules.table + QStringLiteral(" SET ");
+        if (rules.timestamps)
+            sql += QStringLiteral("UpdatedTime=:UpdatedTime");
+        for (int i = 0; i < names.size(); ++i) {
+            if (i > 0 || rules.timestamps)
+                sql += QStringLiteral(", ");
+            appendQuoted(sql, names.at(i));
+            sql += QStringLiteral("=:") + names.at(i);
+        }
+        sql += QStringLiteral(" WHERE ");
+        appendQuoted(sql, rules.keyColumn);
+        sql += QStringLiteral("=:RecordKey");
+    }
+    return sql;
+}
+
 bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
 {
     DbQuery query(&ADOConnection1);
     m_lastError.clear();
     if (!ADOConnection1.isOpen())
         return fail(ADOConnection1.lastError().isEmpty() ? QStringLiteral("数据库没有打开。") : ADOConnection1.lastError());
-    const QStringList tableColumns = ADOConnection1.columns(rules.table);
-    if (tableColumns.isEmpty())
+    if (!ADOConnection1.hasTable(rules.table))
         return fail(QStringLiteral("数据表 %1 不存在。").arg(rules.table));
 
-    DbTransaction transaction(&ADOConnection1);
-    if (!transaction.isActive())
-        return fail(ADOConnection1.lastError());
+    // A save that writes more than its one statement (keyword rows made for it, a key read before
+    // the insert) runs in one transaction, begun before the first of them. A single statement is
+    // atomic by itself: a record saved with everything given runs without one.
+    std::optional<DbTransaction> transaction;
+    const auto inTransaction = [this, &transaction] {
+        if (!transaction)
+            transaction.emplace(&ADOConnection1);
+        return transaction->isActive();
+    };
 
     QStringList working = values;
     const bool isNew = key < 0;
+    const bool engineKey = isNew && ADOConnection1.isAutoIncrementKey(rules.table, rules.keyColumn);
     int newKey = key;
 
     if (isNew) {
         for (const auto& [column, keywordTable] : rules.keywords) {
             if (RecordValues::value(working, column).trimmed().isEmpty()) {
+                if (!inTransaction())
+                    return fail(ADOConnection1.lastError());
                 const int k = FindOrCreateKeyword(keywordTable, QString());
                 if (k < 0)
                     return fail(m_lastError);
@@ -202,14 +261,21 @@ bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
             qint64 province = 0;
             if (!DbConversions::parseWholeNumber(RecordValues::value(working, QStringLiteral("Province")), &province))
                 return fail(QStringLiteral("省份不是有效的编号。"));
+            if (!inTransaction())
+                return fail(ADOConnection1.lastError());
             const int city = FindOrCreateCity(QString(), int(province));
             if (city < 0)
                 return fail(m_lastError);
             RecordValues::setValue(working, QStringLiteral("City"), QString::number(city));
         }
-        newKey = NextKeyOf(rules.table, rules.keyColumn);
-        if (newKey < 0)
-            return false;
+        // The engine hands out the same key in the insert itself, without reading it first.
+        if (!engineKey) {
+            if (!inTransaction())
+                return fail(ADOConnection1.lastError());
+            newKey = NextKeyOf(rules.table, rules.keyColumn);
+            if (newKey < 0)
+                return false;
+        }
     }
 
     // The lines that reach the statement, in list order. Names are spliced into the statement, so
@@ -220,9 +286,9 @@ bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
         const QString name = RecordValues::nameOf(line);
         if (isSkipped(name, rules.keyColumn, rules.timestamps))
             continue;
-        if (!tableColumns.contains(name, Qt::CaseInsensitive))
+        if (!ADOConnection1.hasColumn(rules.table, name))
             return fail(QStringLiteral("数据表 %1 没有字段 %2。").arg(rules.table, name));
-        if (names.contains(name, Qt::CaseInsensitive))
+        if (std::any_of(names.cbegin(), names.cend(), [&name](const QString& n) { return sameName(n, name); }))
             continue; // the first line of a name counts
         names << name;
         QString v = RecordValues::valueOfLine(line);
@@ -231,31 +297,28 @@ bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
         texts << v;
     }
 
-    QString sql;
-    if (isNew) {
-        QString cols = quoted(rules.keyColumn);
-        QString vals = QString::number(newKey);
-        if (rules.timestamps) {
-            cols += QStringLiteral(", CreatedTime, UpdatedTime");
-            vals += QStringLiteral(", :CreatedTime, :UpdatedTime");
-        }
-        for (const QString& n : names) {
-            cols += QStringLiteral(", ") + quoted(n);
-            vals += QStringLiteral(", :") + n;
-        }
-        sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(rules.table, cols, vals);
-    } else {
-        QStringList assignments;
-        if (rules.timestamps)
-            assignments << QStringLiteral("UpdatedTime=:UpdatedTime");
-        for (const QString& n : names)
-            assignments << quoted(n) + QStringLiteral("=:") + n;
-        if (assignments.isEmpty())
+    // The key is a parameter like every value, so one text serves every record of the table and
+    // the statement is compiled once. An import saves the same columns again and again: the text
+    // of the last save is kept for the next.
+    SaveStatement& made = m_lastSave;
+    const bool same = made.table == rules.table && made.keyColumn == rules.keyColumn && made.timestamps == rules.timestamps
+                   && made.isNew == isNew && made.names == names;
+    if (!same) {
+        const QString sql = saveStatement(rules, isNew, names);
+        if (sql.isEmpty())
             return fail(QStringLiteral("没有要保存的字段。"));
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=%4")
-                  .arg(rules.table, assignments.join(QStringLiteral(", ")), quoted(rules.keyColumn), QString::number(key));
+        made.sql = sql;
+        made.table = rules.table;
+        made.keyColumn = rules.keyColumn;
+        made.timestamps = rules.timestamps;
+        made.isNew = isNew;
+        made.names = names;
     }
-    query.setSql(sql);
+    query.setSql(made.sql);
+    if (engineKey)
+        query.bindNull(QStringLiteral("RecordKey"));
+    else
+        query.bindInteger(QStringLiteral("RecordKey"), isNew ? newKey : key);
     if (rules.timestamps) {
         if (isNew)
             query.bindDateTime(QStringLiteral("CreatedTime"), Clock::now());
@@ -266,7 +329,9 @@ bool TdmeDatabase::save(const SaveRules& rules, int& key, QStringList& values)
     if (!query.exec())
         return fail(query.lastError());
     query.close();
-    if (!transaction.commit())
+    if (engineKey)
+        newKey = int(query.lastInsertId());
+    if (transaction && !transaction->commit())
         return fail(ADOConnection1.lastError());
     // The caller's key and list change only once the record is really stored.
     key = newKey;
@@ -376,16 +441,17 @@ bool TdmeDatabase::SaveContractProduct(QStringList& values)
     if (!DbConversions::parseWholeNumber(RecordValues::value(values, QStringLiteral("Contract")), &contract)
         || !DbConversions::parseWholeNumber(RecordValues::value(values, QStringLiteral("Product")), &product))
         return fail(QStringLiteral("合同或产品不是有效的编号。"));
-    const QStringList tableColumns = ADOConnection1.columns(QStringLiteral("ContractProduct"));
-    if (tableColumns.isEmpty())
+    if (!ADOConnection1.hasTable(QStringLiteral("ContractProduct")))
         return fail(ADOConnection1.lastError().isEmpty() ? QStringLiteral("数据表 ContractProduct 不存在。")
                                                          : ADOConnection1.lastError());
     DbTransaction transaction(&ADOConnection1);
     if (!transaction.isActive())
         return fail(ADOConnection1.lastError());
 
-    const QString where = QStringLiteral("(Contract=%1) AND (Product=%2)").arg(contract).arg(product);
+    const QString where = QStringLiteral("(Contract=:Contract) AND (Product=:Product)");
     query.setSql(QStringLiteral("SELECT * FROM ContractProduct WHERE ") + where);
+    query.bindInteger(QStringLiteral("Contract"), contract);
+    query.bindInteger(QStringLiteral("Product"), product);
     if (!query.open())
         return fail(query.lastError());
     const bool exists = !query.eof();
@@ -394,7 +460,7 @@ bool TdmeDatabase::SaveContractProduct(QStringList& values)
     QStringList names, texts;
     for (const QString& line : values) {
         const QString name = RecordValues::nameOf(line);
-        if (!tableColumns.contains(name, Qt::CaseInsensitive))
+        if (!ADOConnection1.hasColumn(QStringLiteral("ContractProduct"), name))
             return fail(QStringLiteral("数据表 ContractProduct 没有字段 %1。").arg(name));
         if (names.contains(name, Qt::CaseInsensitive))
             continue;
@@ -422,14 +488,11 @@ bool TdmeDatabase::SaveContractProduct(QStringList& values)
                   .arg(cols.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
     }
     query.setSql(sql);
-    for (int i = 0; i < names.size(); ++i) {
-        if (names.at(i) == QLatin1String("Contract"))
-            query.bindInteger(names.at(i), contract);
-        else if (names.at(i) == QLatin1String("Product"))
-            query.bindInteger(names.at(i), product);
-        else
+    for (int i = 0; i < names.size(); ++i)
+        if (names.at(i) != QLatin1String("Contract") && names.at(i) != QLatin1String("Product"))
             query.bindText(names.at(i), texts.at(i));
-    }
+    query.bindInteger(QStringLiteral("Contract"), contract);
+    query.bindInteger(QStringLiteral("Product"), product);
     if (!query.exec())
         return fail(query.lastError());
     query.close();
@@ -438,8 +501,8 @@ bool TdmeDatabase::SaveContractProduct(QStringList& values)
     return true;
 }
 
-int TdmeDatabase::findOrCreateRow(const QString& selectSql, const QString& name, const QString& keyTable,
-                                  const std::function<bool(int key)>& insert)
+int TdmeDatabase::findOrCreateRow(const QString& selectSql, const QString& name, std::optional<int> province,
+                                  const QString& keyTable, const std::function<bool(int key)>& insert)
 {
     DbQuery query(&ADOConnection1);
     m_lastError.clear();
@@ -451,6 +514,8 @@ int TdmeDatabase::findOrCreateRow(const QString& selectSql, const QString& name,
     query.setSql(selectSql);
     if (!name.isEmpty())
         query.bindPlainText(QStringLiteral("Name"), name);
+    if (province)
+        query.bindInteger(QStringLiteral("Province"), *province);
     if (!query.open()) {
         m_lastError = query.lastError();
         return -1;
@@ -484,9 +549,10 @@ int TdmeDatabase::FindOrCreateKeyword(const QString& table, const QString& name)
     }
     // The not-set row has an empty name; a NULL name counts as empty too.
     const QString nameCondition = name.isEmpty() ? QStringLiteral("(Name = '' OR Name IS NULL)") : QStringLiteral("Name = :Name");
-    return findOrCreateRow(QStringLiteral("SELECT ID FROM %1 WHERE %2 ORDER BY ID").arg(table, nameCondition), name, table,
+    return findOrCreateRow(QStringLiteral("SELECT ID FROM %1 WHERE %2 ORDER BY ID").arg(table, nameCondition), name, {}, table,
                            [&](int key) {
-                               query.setSql(QStringLiteral("INSERT INTO %1(ID, Name) VALUES(%2, :Name)").arg(table).arg(key));
+                               query.setSql(QStringLiteral("INSERT INTO %1(ID, Name) VALUES(:ID, :Name)").arg(table));
+                               query.bindInteger(QStringLiteral("ID"), key);
                                query.bindPlainText(QStringLiteral("Name"), name);
                                if (query.exec())
                                    return true;
@@ -500,17 +566,19 @@ int TdmeDatabase::FindOrCreateCity(const QString& name, int province)
     DbQuery query(&ADOConnection1);
     const QString nameCondition = name.isEmpty() ? QStringLiteral("(Name = '' OR Name IS NULL)") : QStringLiteral("Name = :Name");
     const QString select =
-        QStringLiteral("SELECT ID FROM City WHERE %1 AND ID IN (SELECT Child FROM ProvinceCity WHERE Parent=%2) ORDER BY ID")
-            .arg(nameCondition)
-            .arg(province);
-    return findOrCreateRow(select, name, QStringLiteral("City"), [&](int key) {
-        query.setSql(QStringLiteral("INSERT INTO City(ID, Name) VALUES(%1, :Name)").arg(key));
+        QStringLiteral("SELECT ID FROM City WHERE %1 AND ID IN (SELECT Child FROM ProvinceCity WHERE Parent=:Province) ORDER BY ID")
+            .arg(nameCondition);
+    return findOrCreateRow(select, name, province, QStringLiteral("City"), [&](int key) {
+        query.setSql(QStringLiteral("INSERT INTO City(ID, Name) VALUES(:ID, :Name)"));
+        query.bindInteger(QStringLiteral("ID"), key);
         query.bindPlainText(QStringLiteral("Name"), name);
         if (!query.exec()) {
             m_lastError = query.lastError();
             return false;
         }
-        query.setSql(QStringLiteral("INSERT INTO ProvinceCity(Parent, Child) VALUES(%1, %2)").arg(province).arg(key));
+        query.setSql(QStringLiteral("INSERT INTO ProvinceCity(Parent, Child) VALUES(:Parent, :Child)"));
+        query.bindInteger(QStringLiteral("Parent"), province);
+        query.bindInteger(QStringLiteral("Child"), key);
         if (query.exec())
             return true;
         m_lastError = query.lastError();

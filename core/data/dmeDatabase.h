@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "DbConnection.h"
 #include "DbQuery.h"
@@ -186,11 +187,22 @@ private:
         bool remarkNullIsBlank = false;
     };
     bool save(const SaveRules& rules, int& key, QStringList& values);
+    static QString saveStatement(const SaveRules& rules, bool isNew, const QStringList& names);
+    struct SaveStatement {
+        QString table;
+        QString keyColumn;
+        bool timestamps = false;
+        bool isNew = false;
+        QStringList names;
+        QString sql;
+    };
+    SaveStatement m_lastSave;
     // The occurrences of a recurrence master just saved, one row per moment.
     bool insertOccurrences(int masterKey, bool daily, const QStringList& moments);
-    // The key of the first row the select finds, else a new key handed to insert; one transaction.
-    int findOrCreateRow(const QString& selectSql, const QString& name, const QString& keyTable,
-                        const std::function<bool(int key)>& insert);
+    // The key of the first row the select finds (:Name and :Province bound when given), else a
+    // new key handed to insert; one transaction.
+    int findOrCreateRow(const QString& selectSql, const QString& name, std::optional<int> province,
+                        const QString& keyTable, const std::function<bool(int key)>& insert);
     bool fail(const QString& error);
     // readers' helpers
     bool openQuery(DbQuery& query, const SqlCondition& sql);

@@ -65,7 +65,8 @@ bool TdmeDatabase::SaveAction(int& key, QStringList& values)
             return fail(QStringLiteral("活动日期、时间或循环开始日期不是有效的日期。"));
 
         // Finished occurrences are history and stay; the unfinished ones are generated anew.
-        query.setSql(QStringLiteral("DELETE FROM Action_1 WHERE (FatherID=%1) AND (Finished = 0)").arg(masterKey));
+        query.setSql(QStringLiteral("DELETE FROM Action_1 WHERE (FatherID=:Master) AND (Finished = 0)"));
+        query.bindInteger(QStringLiteral("Master"), masterKey);
         if (!query.exec())
             return fail(query.lastError());
         query.close();

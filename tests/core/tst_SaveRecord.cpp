@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 // The save family against real database files.
 class TestSaveRecord : public QObject {
     Q_OBJECT
@@ -149,6 +151,45 @@ private slots:
         QVERIFY(method > 6);
         QStringList methodNothing{"ID=3", "UpdatedTime=2020-01-01"};
         QVERIFY(!m_db->SaveActionMethod(method, methodNothing));
+    }
+
+    // Saving record after record, new and changed, compiles each statement once: keys and values
+    // travel as bound values, never as text of the statement. The engine consults the authorizer
+    // only while it compiles.
+    void savesCompileEachStatementOnce()
+    {
+        struct Compiled {
+            int inserts = 0;
+            int updates = 0;
+        } compiled;
+        sqlite3_set_authorizer(
+            m_db->ADOConnection1.handle(),
+            [](void* counts, int action, const char* table, const char* column, const char*, const char*) {
+                auto* c = static_cast<Compiled*>(counts);
+                if (action == SQLITE_INSERT && QByteArrayView(table) == "Customer")
+                    ++c->inserts;
+                // Asked once per column an UPDATE sets; every save sets UpdatedTime.
+                if (action == SQLITE_UPDATE && QByteArrayView(table) == "Customer" && QByteArrayView(column) == "UpdatedTime")
+                    ++c->updates;
+                return SQLITE_OK;
+            },
+            &compiled);
+        QList<int> keys;
+        for (int i = 0; i < 10; ++i) {
+            int key = -1;
+            QStringList values{QStringLiteral("Name=客户%1").arg(i), "Telephone=010-1", "Type=2"};
+            QVERIFY2(m_db->SaveCustomer(key, values), qPrintable(m_db->lastError()));
+            keys << key;
+        }
+        for (int key : std::as_const(keys)) {
+            QStringList values{QStringLiteral("Name=改名%1").arg(key), "Telephone=010-2", "Type=3"};
+            QVERIFY2(m_db->SaveCustomer(key, values), qPrintable(m_db->lastError()));
+        }
+        sqlite3_set_authorizer(m_db->ADOConnection1.handle(), nullptr, nullptr);
+        QCOMPARE(compiled.inserts, 1);
+        QCOMPARE(compiled.updates, 1);
+        QCOMPARE(keys, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        QCOMPARE(count(QStringLiteral("Customer"), QStringLiteral("Name LIKE '改名%' AND Type=3")), 10);
     }
 
     void contractProductLineInsertsThenUpdates()

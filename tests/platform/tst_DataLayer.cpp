@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 #include <csignal>
 
 #include <sys/resource.h>
@@ -327,6 +329,74 @@ private slots:
         QCOMPARE(kinds, (QList<ColumnKind>{ColumnKind::Integer, ColumnKind::Text, ColumnKind::Text, ColumnKind::DateTime,
                                            ColumnKind::Unknown}));
         QVERIFY(!m_db.describeColumns(QStringLiteral("SELECT nonsense FROM Customer"), &names, &kinds));
+    }
+
+    // A statement run record after record is compiled once and then only bound and run again; the
+    // engine consults the authorizer while it compiles a statement, never while it runs one.
+    void statementRunManyTimesIsCompiledOnce()
+    {
+        int compiledInserts = 0;
+        sqlite3_set_authorizer(
+            m_db.handle(),
+            [](void* count, int action, const char*, const char*, const char*, const char*) {
+                if (action == SQLITE_INSERT)
+                    ++*static_cast<int*>(count);
+                return SQLITE_OK;
+            },
+            &compiledInserts);
+        DbQuery q(&m_db);
+        for (int i = 0; i < 20; ++i) {
+            q.setSql(QStringLiteral("INSERT INTO CorrMan(ID, Name, Birthday) VALUES(:ID, :Name, :Birthday)"));
+            q.bindInteger(QStringLiteral("ID"), 100 + i);
+            q.bindText(QStringLiteral("Name"), QStringLiteral("联系人%1").arg(i));
+            // Each run converts its own value by the column's kind.
+            q.bindText(QStringLiteral("Birthday"), i % 2 ? QStringLiteral("2024/3/%1").arg(i) : QString());
+            QVERIFY2(q.exec(), qPrintable(q.lastError()));
+        }
+        sqlite3_set_authorizer(m_db.handle(), nullptr, nullptr);
+        QCOMPARE(compiledInserts, 1);
+        q.setSql(QStringLiteral("SELECT ID, Birthday FROM CorrMan WHERE ID >= 100 AND Birthday IS NOT NULL ORDER BY ID"));
+        QVERIFY(q.open());
+        QCOMPARE(q.rowCount(), 10);
+        QCOMPARE(q.text(0), QStringLiteral("101"));
+        QCOMPARE(q.text(1), QStringLiteral("2024-03-01"));
+    }
+
+    // A column added after a statement on its table ran, by this connection or by another program,
+    // is converted by its own kind like every other: what was learnt of the table is learnt again.
+    void columnAddedLaterIsConvertedByItsKind_data()
+    {
+        QTest::addColumn<bool>("otherConnection");
+        QTest::newRow("added by this connection") << false;
+        QTest::newRow("added by another program") << true;
+    }
+    void columnAddedLaterIsConvertedByItsKind()
+    {
+        QFETCH(bool, otherConnection);
+        DbQuery q(&m_db);
+        q.setSql(QStringLiteral("UPDATE Customer SET Remark = :Remark WHERE ID = 1"));
+        q.bindText(QStringLiteral("Remark"), QStringLiteral("r"));
+        QVERIFY2(q.exec(), qPrintable(q.lastError()));
+
+        const char* alter = "ALTER TABLE Customer ADD COLUMN Visited DATETIME";
+        if (otherConnection) {
+            sqlite3* other = nullptr;
+            QCOMPARE(sqlite3_open_v2(m_db.filePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+            const int rc = sqlite3_exec(other, alter, nullptr, nullptr, nullptr);
+            sqlite3_close(other);
+            QCOMPARE(rc, SQLITE_OK);
+        } else {
+            QVERIFY2(m_db.executeScript(QString::fromLatin1(alter)), qPrintable(m_db.lastError()));
+        }
+
+        q.setSql(QStringLiteral("UPDATE Customer SET Visited = :Visited WHERE ID = 1"));
+        q.bindText(QStringLiteral("Visited"), QStringLiteral("not a date"));
+        QVERIFY(!q.exec());
+        q.bindText(QStringLiteral("Visited"), QStringLiteral("2024/3/5 8:07"));
+        QVERIFY2(q.exec(), qPrintable(q.lastError()));
+        q.setSql(QStringLiteral("SELECT Visited FROM Customer WHERE ID = 1"));
+        QVERIFY(q.open());
+        QCOMPARE(q.text(0), QStringLiteral("2024-03-05 08:07:00"));
     }
 
     // The engine's faults reach the user as the system's reason with the engine's text after it,

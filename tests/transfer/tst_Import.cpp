@@ -27,6 +27,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sqlite3.h>
+
 namespace {
 
 using RecordsTestKit::column;
@@ -278,6 +280,49 @@ private slots:
                  QStringLiteral("未启动"));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ProjectProcess")), QStringLiteral("5"));
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ContractType WHERE Name = '临时合同'")), QStringLiteral("0"));
+    }
+
+    // Once a run has met each kind of line, the lines that follow compile no statement: records,
+    // new keyword and city rows and the duplicate look-ups run statements kept from before, with
+    // their keys bound. The engine consults the authorizer only while it compiles a statement.
+    void linesRunCompiledStatements()
+    {
+        const QStringList targets{QStringLiteral("名称"), QStringLiteral("类型"), QStringLiteral("省份"),
+                                  QStringLiteral("城市"), QStringLiteral("电话")};
+        const auto line = [](int i) {
+            return QStringList{QStringLiteral("客户%1").arg(i), QStringLiteral("类型%1").arg(i),
+                               QStringLiteral("省份%1").arg(i % 2), QStringLiteral("城市%1").arg(i), QStringLiteral("0571-%1").arg(i)};
+        };
+        TImportRun run(*dmeDatabase, ikCustomer, targets, [](const TImportQuestion&, const QString&) {
+            return TImportAnswer::Cancel;
+        });
+        int compiled = 0;
+        // Setting an authorizer makes the engine compile every kept statement again once.
+        sqlite3_set_authorizer(
+            dmeDatabase->ADOConnection1.handle(),
+            [](void* count, int, const char*, const char*, const char*, const char*) {
+                ++*static_cast<int*>(count);
+                return SQLITE_OK;
+            },
+            &compiled);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY2(run.ImportLine(line(i), i + 1), qPrintable(run.failureReason()));
+        QVERIFY(compiled > 0);
+        compiled = 0;
+        bool ok = true;
+        for (int i = 5; i < 30 && ok; ++i)
+            ok = run.ImportLine(line(i), i + 1);
+        sqlite3_set_authorizer(dmeDatabase->ADOConnection1.handle(), nullptr, nullptr);
+        QVERIFY2(ok, qPrintable(run.failureReason()));
+        QVERIFY(run.finish());
+        QCOMPARE(compiled, 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Customer")), QStringLiteral("30"));
+        QCOMPARE(scalar(QStringLiteral("SELECT c.Name, t.Name, p.Name, ci.Name FROM Customer c "
+                                       "LEFT JOIN CustomerType t ON t.ID = c.Type LEFT JOIN Province p ON p.ID = c.Province "
+                                       "LEFT JOIN City ci ON ci.ID = c.City WHERE c.Name = '客户29'")),
+                 QStringLiteral("客户29|类型29|省份1|城市29"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM ProvinceCity WHERE Child IN (SELECT ID FROM City WHERE Name LIKE '城市%')")),
+                 QStringLiteral("30"));
     }
 
     // A value its column cannot take fails the line with a reason that names it, before anything is
