@@ -1,3 +1,4 @@
+#include "AdminWindows.h"
 #include "ChineseLocale.h"
 #include "CoreWindows.h"
 #include "InfoLibWindows.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     InstallChineseLocale(&app);
     InstallPromptDialogs();
     RegisterCoreWindows();
+    RegisterAdminWindows();
     RegisterRecordsWindows();
     RegisterMessagingWindows();
     RegisterInfoLibWindows();

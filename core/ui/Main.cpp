@@ -3,10 +3,9 @@
 #include "About.h"
 #include "AppInfo.h"
 #include "AppPaths.h"
-#include "BackupRestore.h"
 #include "Clock.h"
 #include "Common.h"
-#include "DataSourceSwitch.h"
+#include "DataSourceList.h"
 #include "DesktopOpener.h"
 #include "FormNames.h"
 #include "FormPrinter.h"
@@ -17,7 +16,6 @@
 #include "SharedDialogs.h"
 #include "Splash.h"
 #include "StatusText.h"
-#include "UpgradeOldData.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
@@ -200,7 +198,7 @@ QAction* TfrmMain::command(const QString& caption, const QString& hint, const QS
 void TfrmMain::needs(QObject* control, const QStringList& forms)
 {
     if (!forms.isEmpty())
-        m_needs.append({control, forms});
+        m_needs.append({control, forms, {}});
 }
 
 void TfrmMain::UpdateCommands()
@@ -211,6 +209,8 @@ void TfrmMain::UpdateCommands()
         bool available = true;
         for (const QString& form : need.forms)
             available = available && WindowRegistry::isRegistered(form);
+        for (const QString& name : need.commands)
+            available = available && WindowRegistry::isCommandRegistered(name);
         if (auto* action = qobject_cast<QAction*>(need.control))
             action->setEnabled(available);
         else if (auto* widget = qobject_cast<QWidget*>(need.control))
@@ -313,16 +313,18 @@ void TfrmMain::buildMenus()
     file->addSeparator();
 
     QAction* backup = command(QStringLiteral("数据备份(&B)"), QStringLiteral("数据备份|将系统数据备份到指定文件中"),
-                              QStringLiteral("mnuBackup"), [this] { BackupDataClick(this); });
+                              QStringLiteral("mnuBackup"), [this] { WindowRegistry::runCommand(CommandName::BackupData, this); });
+    m_needs.append({backup, {}, {CommandName::BackupData}});
     QAction* restore = command(QStringLiteral("数据恢复(&T)"), QStringLiteral("数据恢复|将数据备份文件的中的数据恢复到系统中"),
-                               QStringLiteral("mnuRestore"), [this] { RestoreDataClick(this); });
+                               QStringLiteral("mnuRestore"), [this] { WindowRegistry::runCommand(CommandName::RestoreData, this); });
+    m_needs.append({restore, {}, {CommandName::RestoreData}});
     QAction* upgrade = command(QStringLiteral("从 1.x 升级数据(&U)..."), {}, QStringLiteral("mnuUpgrade"), [this] {
         // The main window stays hidden while the data are carried over; its messages must not end
         // the program as the last window closes meanwhile.
         const bool quitOnLastClosed = QApplication::quitOnLastWindowClosed();
         QApplication::setQuitOnLastWindowClosed(false);
         hide();
-        const bool ran = UpgradeOldVersionData(nullptr);
+        const bool ran = WindowRegistry::runCommand(CommandName::UpgradeOldData, nullptr);
         QApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
         if (!ran) {
             show();
@@ -334,6 +336,7 @@ void TfrmMain::buildMenus()
         close();
         QCoreApplication::quit();
     });
+    m_needs.append({upgrade, {}, {CommandName::UpgradeOldData}});
     file->addAction(backup);
     file->addAction(restore);
     file->addSeparator();
@@ -519,9 +522,12 @@ void TfrmMain::buildToolBars()
     cbxeClientList->setMinimumWidth(200);
     cbxeClientList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     tbrClientList->addWidget(cbxeClientList);
-    m_dataSource = new TDataSourceSwitch(this);
+    m_dataSource = MakeDataSourceSwitch(this);
     // Only the user's own pick switches; filling the list from code does not.
-    connect(cbxeClientList, &QComboBox::activated, m_dataSource, &TDataSourceSwitch::Switch);
+    connect(cbxeClientList, &QComboBox::activated, this, [this](int index) {
+        if (m_dataSource)
+            m_dataSource->Switch(index);
+    });
     FillDataSourceList();
 
     tbrMain = addToolBar(QStringLiteral("工具栏"));

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class NavBar;
 class QComboBox;
@@ -16,7 +17,7 @@ class QMdiSubWindow;
 class QPrinter;
 class QTimer;
 class QToolBar;
-class TDataSourceSwitch;
+class IDataSourceSwitch;
 
 // The main window: a multiple-document frame with the menus, the tool bars, the data-source
 // list, the navigation bar and the status bar. It owns no data of its own: every command opens a
@@ -66,8 +67,9 @@ public:
     // Closes every child window, the front one first; false when one stays open (an editor whose
     // save failed), which keeps the ones behind it.
     bool CloseAllChildren();
-    // The switch between the own business data and a LAN client's (the data-source list).
-    TDataSourceSwitch* DataSource() const { return m_dataSource; }
+    // The switch between the own business data and a LAN client's (the data-source list); nullptr
+    // when none was installed (DataSourceList.h).
+    IDataSourceSwitch* DataSource() const { return m_dataSource.get(); }
 
     // Enables exactly the commands whose windows are registered.
     void UpdateCommands();
@@ -111,12 +113,13 @@ private:
     struct Need {
         QPointer<QObject> control;
         QStringList forms;
+        QStringList commands; // registered commands (WindowRegistry::registerCommand)
     };
     QList<Need> m_needs;
     QHash<QString, QPointer<QMdiSubWindow>> m_children;
     QHash<QString, QPointer<QWidget>> m_kept;
     QPrinter* m_printer;
-    TDataSourceSwitch* m_dataSource = nullptr;
+    std::unique_ptr<IDataSourceSwitch> m_dataSource;
 };
 
 extern TfrmMain* frmMain;

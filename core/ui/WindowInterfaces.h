@@ -144,6 +144,9 @@ public:
     virtual void SetActivePageIndex(int page) = 0;
 };
 
+// The options dialog's page "信封打印", where the envelope windows open it.
+constexpr int EnvelopeOptionsPage = 3;
+
 // The editor of one keyword table (the information library's categories): the table it edits, and
 // after it closed the name typed last.
 class ICategoryEditor {

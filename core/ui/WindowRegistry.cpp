@@ -20,6 +20,11 @@ QHash<QString, Entry>& entries()
     static QHash<QString, Entry> e;
     return e;
 }
+QHash<QString, WindowRegistry::Command>& commands()
+{
+    static QHash<QString, WindowRegistry::Command> c;
+    return c;
+}
 WindowRegistry::ChildHost& host()
 {
     static WindowRegistry::ChildHost h;
@@ -188,4 +193,31 @@ std::function<void()> refreshOf(QObject* w)
         if (auto* commands = windowAs<IChildCommands>(target.data()))
             commands->RefreshData();
     };
+}
+
+void WindowRegistry::registerCommand(const QString& name, Command command)
+{
+    commands().insert(name, std::move(command));
+}
+
+void WindowRegistry::unregisterCommand(const QString& name)
+{
+    commands().remove(name);
+}
+
+bool WindowRegistry::isCommandRegistered(const QString& name)
+{
+    return commands().contains(name);
+}
+
+QStringList WindowRegistry::registeredCommands()
+{
+    return commands().keys();
+}
+
+bool WindowRegistry::runCommand(const QString& name, QWidget* parent)
+{
+    // A copy: the command may replace its own registration while it runs.
+    const Command command = commands().value(name);
+    return command && command(parent);
 }
