@@ -93,8 +93,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QAction* command(const QString& caption, const QString& hint, const QString& objectName,
-                     std::function<void()> run, const QStringList& forms = {});
+    // The menus' and the tool bar's commands as one table (MainCommands.cpp): text, hint, object
+    // name, shortcut, icon, what each runs, and the forms and commands it needs registered.
+    struct CommandRow;
+    static const QList<CommandRow>& CommandTable();
+    QAction* commandOf(const CommandRow& row);
     void needs(QObject* control, const QStringList& forms);
     void buildMenus();
     void buildToolBars();
@@ -107,6 +110,10 @@ private:
     void runDialogOnce(const QString& formClass, const std::function<void(QWidget*)>& prepare = {});
     void showKeptDialog(const QString& formClass);
     void openCompose(int channel);
+    void openImport(int kind);
+    void openExport(int kind);
+    void upgradeOldData();
+    void showClientList();
     void openPasswordBook();
     void FillDataSourceList();
 
