@@ -29,8 +29,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTimer>
 
 TfrmMain* frmMain = nullptr;
@@ -279,15 +277,10 @@ void TfrmMain::showListView(const QString& formClass, int tabIndex)
     if (!w)
         return;
     // The tab is set quietly; the view then runs once, through the window's own change handler.
-    if (auto* bar = w->findChild<QTabBar*>(QStringLiteral("TabControl1"))) {
-        const QSignalBlocker block(bar);
-        bar->setCurrentIndex(tabIndex);
-    } else if (auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("TabControl1"))) {
-        const QSignalBlocker block(tabs);
-        tabs->setCurrentIndex(tabIndex);
-    }
-    if (auto* views = windowAs<IViewTabs>(w))
+    if (auto* views = windowAs<IViewTabs>(w)) {
+        views->SetViewTab(tabIndex);
         views->TabControl1Change();
+    }
     // The view may have asked its question in a modal dialog; when that closes, the MDI area can
     // hand the activation back to the child that was active before. The window just asked for
     // stays the one in front.

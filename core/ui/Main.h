@@ -28,8 +28,8 @@ class IDataSourceSwitch;
 // window without one makes the command do nothing):
 // - its object name is its form name ("frmCustomer"): Save and Refresh choose by it;
 // - IChildCommands for File > 保存 and 刷新;
-// - a QTabBar or QTabWidget named "TabControl1" and IViewTabs: the main window sets the tab with
-//   signals blocked and then calls TabControl1Change (list windows);
+// - IViewTabs: the main window sets the view's tab quietly (SetViewTab) and then calls
+//   TabControl1Change (list windows);
 // - IRecordWindow, loaded with -1 for a new record (record editors), IChannelWindow (the
 //   composition window), and ISavedNotify (the action editor), pointed at the action list's
 //   refresh while the editor is shown from here;
