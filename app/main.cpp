@@ -1,11 +1,6 @@
-#include "AdminWindows.h"
 #include "ChineseLocale.h"
-#include "CoreWindows.h"
-#include "InfoLibWindows.h"
-#include "MessagingWindows.h"
 #include "ProgramStartup.h"
-#include "RecordsWindows.h"
-#include "TransferWindows.h"
+#include "ProgramWindows.h"
 #include "PromptDialogs.h"
 
 #include <QApplication>
@@ -15,12 +10,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     InstallChineseLocale(&app);
     InstallPromptDialogs();
-    RegisterCoreWindows();
-    RegisterAdminWindows();
-    RegisterRecordsWindows();
-    RegisterMessagingWindows();
-    RegisterInfoLibWindows();
-    RegisterTransferWindows();
+    RegisterProgramWindows();
 
     ProgramStartup startup;
     if (!startup.Run())
