@@ -152,3 +152,22 @@ private:
     bool m_sortOnHeaderClick = true;
     QList<QIcon> m_stateImages;
 };
+
+// ---- the shared sort state (see ListViewCommon.h) ----
+// Direction +1 ascending / -1 descending, column 0 = caption, n = sub-item n-1.
+int ListViewSortDirection();
+int ListViewSortColumn();
+// Back to ascending on column 0 (the main window does this when it is created).
+void ResetListViewSortState();
+
+// The header-click handler: reverses the direction, takes the column, moves the header mark.
+void ListViewColumnClick(TListView* listView, int column);
+// The comparison of two items under the shared state: <0, 0, >0. A row without the sorted
+// sub-item compares as if it were empty.
+int ListViewCompare(const TListItem& item1, const TListItem& item2);
+// Letters a-z folded, everything else by GBK code.
+int CompareListTexts(const QString& a, const QString& b);
+// Sorts the list with ListViewCompare (what a header click does after ListViewColumnClick).
+void SortListView(TListView* listView);
+// Sorts again when a header carries a mark; list windows call it after reloading.
+void ResortListView(TListView* listView);

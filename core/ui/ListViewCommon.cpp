@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QLocale>
 #include <QSet>
-#include <QStringEncoder>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,12 +15,6 @@
 #include <numeric>
 
 namespace {
-
-const QString MarkDown = QStringLiteral(" ▼");
-const QString MarkUp = QStringLiteral(" ▲");
-
-int g_direction = 1;
-int g_column = 0;
 
 // ---- date and time texts ----
 
@@ -126,50 +119,6 @@ QString fieldText(const DbQuery& q, int field)
     if (kind == ColumnKind::Text && v.typeId() == QMetaType::QString)
         return v.toString();
     return DbConversions::storageToText(kind, v);
-}
-
-// ---- sort keys ----
-
-// Letters a-z folded, the rest as GBK bytes; compared byte by byte they give the list's order.
-class SortKeyMaker {
-public:
-    QByteArray key(const QString& text)
-    {
-        bool ascii = true;
-        for (QChar c : text)
-            if (c.unicode() >= 0x80) {
-                ascii = false;
-                break;
-            }
-        if (ascii) {
-            QByteArray out = text.toLatin1();
-            for (char& c : out)
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c - 'A' + 'a');
-            return out;
-        }
-        // Fold before encoding: a GBK trail byte may look like an ASCII capital.
-        QString folded = text;
-        for (QChar& c : folded)
-            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                c = QChar(c.unicode() - 'A' + 'a');
-        return m_encoder.encode(folded);
-    }
-
-private:
-    QStringEncoder m_encoder{"GB18030"};
-};
-
-int compareKeys(const QByteArray& a, const QByteArray& b)
-{
-    const int c = a.compare(b);
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-QString sortText(const TListItem& item, int column)
-{
-    // A row without that sub-item sorts as if it were empty, which keeps the order total.
-    return column < item.texts.size() ? item.texts.at(column) : QString();
 }
 
 // ---- building items ----
@@ -566,86 +515,6 @@ bool LoadListViewByIds(TListView* listView, const QStringList& ids, const QStrin
             return false;
     }
     return true;
-}
-
-// ---- sorting ----
-
-int ListViewSortDirection()
-{
-    return g_direction;
-}
-
-int ListViewSortColumn()
-{
-    return g_column;
-}
-
-void ResetListViewSortState()
-{
-    g_direction = 1;
-    g_column = 0;
-}
-
-void ListViewColumnClick(TListView* listView, int column)
-{
-    g_direction = -g_direction;
-    g_column = column;
-    if (!listView)
-        return;
-    for (int c = 0; c < listView->columnCount(); ++c) {
-        QString caption = listView->columnCaption(c);
-        for (const QString& mark : {MarkDown, MarkUp}) {
-            const int at = caption.lastIndexOf(mark);
-            if (at >= 0) {
-                caption.remove(at, mark.size());
-                listView->setColumnCaption(c, caption);
-            }
-        }
-    }
-    listView->setColumnCaption(column, listView->columnCaption(column) + (g_direction < 0 ? MarkDown : MarkUp));
-}
-
-int CompareListTexts(const QString& a, const QString& b)
-{
-    SortKeyMaker maker;
-    return compareKeys(maker.key(a), maker.key(b));
-}
-
-int ListViewCompare(const TListItem& item1, const TListItem& item2)
-{
-    return CompareListTexts(sortText(item1, g_column), sortText(item2, g_column)) * g_direction;
-}
-
-void SortListView(TListView* listView)
-{
-    if (!listView)
-        return;
-    // The keys are made once per row; comparing them gives exactly ListViewCompare's order.
-    listView->readAllItems();
-    const int n = listView->itemCount();
-    SortKeyMaker maker;
-    QVector<QByteArray> keys(n);
-    for (int row = 0; row < n; ++row)
-        keys[row] = maker.key(sortText(listView->item(row), g_column));
-    QVector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    const int direction = g_direction;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return compareKeys(keys.at(a), keys.at(b)) * direction < 0; });
-    listView->reorderItems(order);
-}
-
-void ResortListView(TListView* listView)
-{
-    if (!listView)
-        return;
-    for (int c = 0; c < listView->columnCount(); ++c) {
-        const QString caption = listView->columnCaption(c);
-        if (caption.contains(QStringLiteral("▼")) || caption.contains(QStringLiteral("▲"))) {
-            SortListView(listView);
-            return;
-        }
-    }
 }
 
 // ---- finding and moving items ----

@@ -1,7 +1,7 @@
 #pragma once
 
-// Filling, formatting and sorting of the record list views (TListView), shared by every list of
-// the program.
+// Filling and formatting of the record list views (TListView), shared by every list of the
+// program; their sorting is the list view's own (ListView.h).
 //
 // Filling. A list window keeps a base query (its record table joined with the keyword tables) and
 // a view filter ("SELECT ID FROM Customer WHERE ..."), both as SqlCondition, so the values a search
@@ -19,8 +19,8 @@
 // None of the filling routines clears the list first. A list set to read on demand is filled by
 // keys first and reads the rest of each row when it is shown (see TListView).
 //
-// Sorting. One sort state (direction and column) serves every list view of the program. A header
-// click (built into TListView) runs ListViewColumnClick, which reverses the shared direction,
+// Sorting (ListView.h). One sort state (direction and column) serves every list view of the
+// program. A header click (built into TListView) runs ListViewColumnClick, which reverses the shared direction,
 // takes the clicked column and moves the " ▼" (descending) / " ▲" (ascending) mark to it, and then
 // sorts with ListViewCompare: letters a-z compare without case, every other character by its GBK
 // code, so Chinese sorts in GB2312 order and formatted numbers and dates sort as their texts.
@@ -86,25 +86,6 @@ bool AddListItemFromValues(TListView* listView, const QStringList& values, const
 // The text after the first " where " (any letter case), with the statement's values; empty when
 // the statement has none.
 SqlCondition ExtractWhereClause(const SqlCondition& statement);
-
-// ---- the shared sort state ----
-// Direction +1 ascending / -1 descending, column 0 = caption, n = sub-item n-1.
-int ListViewSortDirection();
-int ListViewSortColumn();
-// Back to ascending on column 0 (the main window does this when it is created).
-void ResetListViewSortState();
-
-// The header-click handler: reverses the direction, takes the column, moves the header mark.
-void ListViewColumnClick(TListView* listView, int column);
-// The comparison of two items under the shared state: <0, 0, >0. A row without the sorted
-// sub-item compares as if it were empty.
-int ListViewCompare(const TListItem& item1, const TListItem& item2);
-// Letters a-z folded, everything else by GBK code.
-int CompareListTexts(const QString& a, const QString& b);
-// Sorts the list with ListViewCompare (what a header click does after ListViewColumnClick).
-void SortListView(TListView* listView);
-// Sorts again when a header carries a mark; list windows call it after reloading.
-void ResortListView(TListView* listView);
 
 // ---- finding and moving items ----
 // Selects the item whose key is id and enables previous/next when there is an item before/after
