@@ -5,6 +5,7 @@
 
 #include "About.h"
 #include "AppPaths.h"
+#include "DataSourceList.h"
 #include "DesktopOpener.h"
 #include "FormNames.h"
 #include "NavBar.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
 
