@@ -1,10 +1,6 @@
 #include "ChineseLocale.h"
-#include "CoreWindows.h"
-#include "InfoLibWindows.h"
-#include "MessagingWindows.h"
 #include "ProgramStartup.h"
-#include "RecordsWindows.h"
-#include "TransferWindows.h"
+#include "ProgramWindows.h"
 #include "PromptDialogs.h"
 
 #include <QApplication>
@@ -14,11 +10,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     InstallChineseLocale(&app);
     InstallPromptDialogs();
-    RegisterCoreWindows();
-    RegisterRecordsWindows();
-    RegisterMessagingWindows();
-    RegisterInfoLibWindows();
-    RegisterTransferWindows();
+    RegisterProgramWindows();
 
     ProgramStartup startup;
     if (!startup.Run())

@@ -11,6 +11,7 @@
 // built on the first run and kept under build/bench/large; each run works on a copy of it.
 
 #include "Action.h"
+#include "AdminWindows.h"
 #include "BenchDatabase.h"
 #include "Clock.h"
 #include "CoreWindows.h"
@@ -181,6 +182,7 @@ int main(int argc, char* argv[])
     Clock::setFixed(QDateTime(QDate(2026, 6, 17), QTime(10, 0)));
     Prompt::setTestMode(true);
     RegisterCoreWindows();
+    RegisterAdminWindows();
     RegisterRecordsWindows();
     RegisterMessagingWindows();
     RegisterInfoLibWindows();

@@ -3,7 +3,6 @@
 #include "About.h"
 #include "AppPaths.h"
 #include "DesktopOpener.h"
-#include "EnvelopeOptionPages.h"
 #include "FormNames.h"
 #include "LetterRenderer.h"
 #include "SettingsStore.h"

@@ -2,7 +2,6 @@
 
 #include "LoginBands.h"
 #include "Prompt.h"
-#include "SystemLogin.h"
 #include "SystemPassword.h"
 #include "dmeDatabase.h"
 

@@ -72,3 +72,10 @@ inline const QString SystemOption = QStringLiteral("TfrmSystemOption");
 inline const QString TemplateOpen = QStringLiteral("TfrmTemplateOpen");
 inline const QString TestNoteBookPass = QStringLiteral("TfrmTestNoteBookPass");
 } // namespace FormName
+
+// The names of the commands a subsystem registers for the main window (WindowRegistry::registerCommand).
+namespace CommandName {
+inline const QString BackupData = QStringLiteral("BackupData");
+inline const QString RestoreData = QStringLiteral("RestoreData");
+inline const QString UpgradeOldData = QStringLiteral("UpgradeOldData");
+} // namespace CommandName

@@ -1,7 +1,5 @@
 #include "ListView.h"
 
-#include "ListViewCommon.h"
-
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -206,3 +206,29 @@ private:
     int m_keyOrderColumn = 0;
     int m_keyOrderDirection = 0;
 };
+
+// ---- the shared sort state and the header click's sort (defined in ListViewCommon.cpp) ----
+// Direction +1 ascending / -1 descending, column 0 = caption, n = sub-item n-1.
+int ListViewSortDirection();
+int ListViewSortColumn();
+// Back to ascending on column 0 (the main window does this when it is created).
+void ResetListViewSortState();
+
+// The header-click handler: reverses the direction, takes the column, moves the header mark.
+void ListViewColumnClick(TListView* listView, int column);
+// The comparison of two items under the shared state: <0, 0, >0. A row without the sorted
+// sub-item compares as if it were empty.
+int ListViewCompare(const TListItem& item1, const TListItem& item2);
+// Letters a-z folded, everything else by GBK code (ListOrder::compare).
+int CompareListTexts(const QString& a, const QString& b);
+// The column whose header carries the list's mark and the direction the mark shows; false when no
+// header carries one.
+bool ListViewSortMark(const TListView* listView, int* column, int* direction);
+// Sorts the list by that column in that direction (ties by key), in the database when the list
+// is read on demand.
+void SortListViewBy(TListView* listView, int column, int direction);
+// Sorts by the shared state (what a header click does after ListViewColumnClick).
+void SortListView(TListView* listView);
+// Sorts again by the list's own mark when a header carries one; list windows call it after
+// reloading. The shared state is left as it is.
+void ResortListView(TListView* listView);

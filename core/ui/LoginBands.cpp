@@ -1,6 +1,9 @@
 #include "LoginBands.h"
 
 #include "AppInfo.h"
+#include "Prompt.h"
+#include "SystemPassword.h"
+#include "dmeDatabase.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -74,4 +77,24 @@ void LayOutLoginDialog(QDialog* dialog, QLayout* fields, const QList<QWidget*>& 
     layout->addWidget(MakeLoginBottomBand(dialog));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     dialog->setMinimumWidth(minimumWidth);
+}
+
+const QString WrongSystemPasswordText = QStringLiteral(
+    "已经输入的系统登录口令不正确。由于口令区分大小写，按下 Caps Lock 键可能会导致登录口令输入错误，请检查是否按下 Caps "
+    "Lock 键后重试......");
+
+bool CheckTypedSystemPassword(const QString& typed, QWidget* parent)
+{
+    QString error;
+    switch (SystemPassword::CheckSystemPassword(dmeDatabase ? &dmeDatabase->ADOConnection1 : nullptr, typed, &error)) {
+    case SystemPassword::Check::Match:
+        return true;
+    case SystemPassword::Check::Mismatch:
+        Prompt::message(WrongSystemPasswordText, parent);
+        return false;
+    case SystemPassword::Check::Error:
+        Prompt::information(error, parent);
+        return false;
+    }
+    return false;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class QDialog;
 class QLayout;
 class QLineEdit;
 class QPushButton;
-class QString;
 class QWidget;
 
 // The picture bands that frame the login dialog and the change-password dialog: a top band that
@@ -23,3 +23,11 @@ QPushButton* MakeLoginButton(const QString& caption, const QString& objectName, 
 // left ones, a stretch, the right ones) and the bottom band.
 void LayOutLoginDialog(QDialog* dialog, QLayout* fields, const QList<QWidget*>& leftButtons,
                        const QList<QWidget*>& rightButtons, int minimumWidth);
+
+// The text shown when a typed password does not match the stored one.
+extern const QString WrongSystemPasswordText;
+
+// Checks a password typed into the login dialog or the change-password dialog against the
+// business database in use. True when it matches; otherwise it has shown why over `parent`
+// (WrongSystemPasswordText, or the database's message).
+bool CheckTypedSystemPassword(const QString& typed, QWidget* parent);

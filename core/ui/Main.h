@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class NavBar;
 class QComboBox;
@@ -16,7 +17,7 @@ class QMdiSubWindow;
 class QPrinter;
 class QTimer;
 class QToolBar;
-class TDataSourceSwitch;
+class IDataSourceSwitch;
 
 // The main window: a multiple-document frame with the menus, the tool bars, the data-source
 // list, the navigation bar and the status bar. It owns no data of its own: every command opens a
@@ -27,8 +28,8 @@ class TDataSourceSwitch;
 // window without one makes the command do nothing):
 // - its object name is its form name ("frmCustomer"): Save and Refresh choose by it;
 // - IChildCommands for File > 保存 and 刷新;
-// - a QTabBar or QTabWidget named "TabControl1" and IViewTabs: the main window sets the tab with
-//   signals blocked and then calls TabControl1Change (list windows);
+// - IViewTabs: the main window sets the view's tab quietly (SetViewTab) and then calls
+//   TabControl1Change (list windows);
 // - IRecordWindow, loaded with -1 for a new record (record editors), IChannelWindow (the
 //   composition window), and ISavedNotify (the action editor), pointed at the action list's
 //   refresh while the editor is shown from here;
@@ -66,8 +67,9 @@ public:
     // Closes every child window, the front one first; false when one stays open (an editor whose
     // save failed), which keeps the ones behind it.
     bool CloseAllChildren();
-    // The switch between the own business data and a LAN client's (the data-source list).
-    TDataSourceSwitch* DataSource() const { return m_dataSource; }
+    // The switch between the own business data and a LAN client's (the data-source list); nullptr
+    // when none was installed (DataSourceList.h).
+    IDataSourceSwitch* DataSource() const { return m_dataSource.get(); }
 
     // Enables exactly the commands whose windows are registered.
     void UpdateCommands();
@@ -91,8 +93,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QAction* command(const QString& caption, const QString& hint, const QString& objectName,
-                     std::function<void()> run, const QStringList& forms = {});
+    // The menus' and the tool bar's commands as one table (MainCommands.cpp): text, hint, object
+    // name, shortcut, icon, what each runs, and the forms and commands it needs registered.
+    struct CommandRow;
+    static const QList<CommandRow>& CommandTable();
+    QAction* commandOf(const CommandRow& row);
     void needs(QObject* control, const QStringList& forms);
     void buildMenus();
     void buildToolBars();
@@ -105,18 +110,23 @@ private:
     void runDialogOnce(const QString& formClass, const std::function<void(QWidget*)>& prepare = {});
     void showKeptDialog(const QString& formClass);
     void openCompose(int channel);
+    void openImport(int kind);
+    void openExport(int kind);
+    void upgradeOldData();
+    void showClientList();
     void openPasswordBook();
     void FillDataSourceList();
 
     struct Need {
         QPointer<QObject> control;
         QStringList forms;
+        QStringList commands; // registered commands (WindowRegistry::registerCommand)
     };
     QList<Need> m_needs;
     QHash<QString, QPointer<QMdiSubWindow>> m_children;
     QHash<QString, QPointer<QWidget>> m_kept;
     QPrinter* m_printer;
-    TDataSourceSwitch* m_dataSource = nullptr;
+    std::unique_ptr<IDataSourceSwitch> m_dataSource;
 };
 
 extern TfrmMain* frmMain;

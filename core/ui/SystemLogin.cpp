@@ -2,9 +2,6 @@
 
 #include "ChangeSystemPassword.h"
 #include "LoginBands.h"
-#include "Prompt.h"
-#include "SystemPassword.h"
-#include "dmeDatabase.h"
 
 #include <QShowEvent>
 #include <QLabel>
@@ -14,26 +11,6 @@
 #include <QVBoxLayout>
 
 TfrmSystemLogin* frmSystemLogin = nullptr;
-
-const QString WrongSystemPasswordText = QStringLiteral(
-    "已经输入的系统登录口令不正确。由于口令区分大小写，按下 Caps Lock 键可能会导致登录口令输入错误，请检查是否按下 Caps "
-    "Lock 键后重试......");
-
-bool CheckTypedSystemPassword(const QString& typed, QWidget* parent)
-{
-    QString error;
-    switch (SystemPassword::CheckSystemPassword(dmeDatabase ? &dmeDatabase->ADOConnection1 : nullptr, typed, &error)) {
-    case SystemPassword::Check::Match:
-        return true;
-    case SystemPassword::Check::Mismatch:
-        Prompt::message(WrongSystemPasswordText, parent);
-        return false;
-    case SystemPassword::Check::Error:
-        Prompt::information(error, parent);
-        return false;
-    }
-    return false;
-}
 
 TfrmSystemLogin::TfrmSystemLogin(QWidget* parent) : QDialog(parent)
 {

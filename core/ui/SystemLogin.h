@@ -27,12 +27,4 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-// The text shown when a typed password does not match the stored one (also by the change dialog).
-extern const QString WrongSystemPasswordText;
-
-// Checks a password typed into the login dialog or the change-password dialog against the
-// business database in use. True when it matches; otherwise it has shown why over `parent`
-// (WrongSystemPasswordText, or the database's message).
-bool CheckTypedSystemPassword(const QString& typed, QWidget* parent);
-
 extern TfrmSystemLogin* frmSystemLogin;

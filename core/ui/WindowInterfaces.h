@@ -81,10 +81,13 @@ public:
 };
 
 // A list window with its views on the tab bar "TabControl1": the main window sets the tab quietly
-// and then runs the view once through TabControl1Change.
+// (SetViewTab) and then runs the view once through TabControl1Change.
 class IViewTabs {
 public:
     virtual ~IViewTabs() = default;
+    // Shows tab `index` without running its view: the tab's change signals stay blocked. A window
+    // that does not set it itself has it set on its tab bar (or tab widget) named "TabControl1".
+    virtual void SetViewTab(int index);
     virtual void TabControl1Change() = 0;
 };
 
@@ -143,6 +146,9 @@ public:
     virtual ~IPagedDialog() = default;
     virtual void SetActivePageIndex(int page) = 0;
 };
+
+// The options dialog's page "信封打印", where the envelope windows open it.
+constexpr int EnvelopeOptionsPage = 3;
 
 // The editor of one keyword table (the information library's categories): the table it edits, and
 // after it closed the name typed last.

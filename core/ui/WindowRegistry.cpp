@@ -7,6 +7,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,6 +21,11 @@ QHash<QString, Entry>& entries()
 {
     static QHash<QString, Entry> e;
     return e;
+}
+QHash<QString, WindowRegistry::Command>& commands()
+{
+    static QHash<QString, WindowRegistry::Command> c;
+    return c;
 }
 WindowRegistry::ChildHost& host()
 {
@@ -180,6 +187,20 @@ QWidget* WindowRegistry::openChild(const QString& formClass)
     return w;
 }
 
+void IViewTabs::SetViewTab(int index)
+{
+    auto* window = dynamic_cast<QObject*>(this);
+    if (!window)
+        return;
+    if (auto* bar = window->findChild<QTabBar*>(QStringLiteral("TabControl1"))) {
+        const QSignalBlocker block(bar);
+        bar->setCurrentIndex(index);
+    } else if (auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("TabControl1"))) {
+        const QSignalBlocker block(tabs);
+        tabs->setCurrentIndex(index);
+    }
+}
+
 std::function<void()> refreshOf(QObject* w)
 {
     if (!windowAs<IChildCommands>(w))
@@ -188,4 +209,31 @@ std::function<void()> refreshOf(QObject* w)
         if (auto* commands = windowAs<IChildCommands>(target.data()))
             commands->RefreshData();
     };
+}
+
+void WindowRegistry::registerCommand(const QString& name, Command command)
+{
+    commands().insert(name, std::move(command));
+}
+
+void WindowRegistry::unregisterCommand(const QString& name)
+{
+    commands().remove(name);
+}
+
+bool WindowRegistry::isCommandRegistered(const QString& name)
+{
+    return commands().contains(name);
+}
+
+QStringList WindowRegistry::registeredCommands()
+{
+    return commands().keys();
+}
+
+bool WindowRegistry::runCommand(const QString& name, QWidget* parent)
+{
+    // A copy: the command may replace its own registration while it runs.
+    const Command command = commands().value(name);
+    return command && command(parent);
 }

@@ -7,8 +7,8 @@
 
 class QWidget;
 
-// Windows of the record, messaging and information-library subsystems register their form class
-// name here; the main window and the other subsystems open them only through the registry, so no
+// Windows of the subsystems (records, messaging, information library, transfer, administration)
+// register their form class name here; the main window and the other subsystems open them only through the registry, so no
 // subsystem includes another's headers and a test can stand a stub in a window's place.
 //
 // A caller speaks to the window it opened through the small typed interfaces of
@@ -40,6 +40,17 @@ public:
     static QWidget* openChild(const QString& formClass);
 
     static void setChildHost(ChildHost host);
+
+    // A command a subsystem carries out for the main window without a window of its own (backup,
+    // restore, the upgrade of old data), registered by its name (CommandName::...) like a form.
+    // It answers true when it ran to its end (what that means is the command's own).
+    using Command = std::function<bool(QWidget* parent)>;
+    static void registerCommand(const QString& name, Command command);
+    static void unregisterCommand(const QString& name);
+    static bool isCommandRegistered(const QString& name);
+    static QStringList registeredCommands();
+    // Runs the command; false when none is registered by that name.
+    static bool runCommand(const QString& name, QWidget* parent);
     // The open window of that class, if any (searched among the host's children and the top-level
     // windows by object name or class name).
     static QWidget* findOpen(const QString& formClass);

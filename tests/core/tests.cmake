@@ -1,9 +1,9 @@
-kelvray_add_test_folder(core TESTS
+# The main window's File menu reaches backup, restore and the upgrade of the administration.
+kelvray_add_test_folder(core LIBS admin TESTS
   tst_SaveRecord
   tst_Readers
   tst_ListView
   tst_Common
-  tst_SystemOption
   tst_ActionRecurrence
   tst_SaveAction
   tst_SystemLogin
@@ -13,11 +13,4 @@ kelvray_add_test_folder(core TESTS
   tst_DataModuleResourceData
   tst_DBGrid
   tst_LetterRenderer
-  tst_EnvelopeOptions
-  tst_OptionKeywordPages
-  tst_BackupRestore
-  tst_OldDataUpgrade
-  tst_LanSharing
 )
-# The restore is refused while the real reminder program runs.
-add_dependencies(tests_core Nudgel)

@@ -1,3 +1,4 @@
+#include "AdminWindows.h"
 #include "AppPaths.h"
 #include "Clock.h"
 #include "Main.h"
@@ -146,6 +147,8 @@ class TestMainWindow : public QObject {
     }
 
 private slots:
+    // The File menu's backup, restore and upgrade are the administration's commands.
+    void initTestCase() { RegisterAdminWindows(); }
     void init()
     {
         m_folder.reset(new TestProgramFolder);
@@ -211,7 +214,7 @@ private slots:
         QVERIFY(!action("mnuNewCustomer")->isEnabled());
         QVERIFY(!navItem("itmInfoPerson")->isEnabled());
         QVERIFY(action("mnuSave")->isEnabled());
-        // Backup, restore and the upgrade are the core's own commands.
+        // Backup, restore and the upgrade are registered (initTestCase).
         QVERIFY(action("mnuBackup")->isEnabled() && action("mnuRestore")->isEnabled() && action("mnuUpgrade")->isEnabled());
 
         // Registered after the window was built: the next show (or an opened menu) checks again.

@@ -6,6 +6,7 @@
 #include "Prompt.h"
 #include "SettingsStore.h"
 #include "Splash.h"
+#include "LoginBands.h"
 #include "SystemLogin.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"

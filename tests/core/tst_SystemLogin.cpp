@@ -2,6 +2,7 @@
 #include "DbQuery.h"
 #include "PasswordHash.h"
 #include "Prompt.h"
+#include "LoginBands.h"
 #include "SystemLogin.h"
 #include "TestDb.h"
 #include "TestMain.h"

@@ -1,4 +1,4 @@
-#include "CoreWindows.h"
+#include "AdminWindows.h"
 #include "ListView.h"
 #include "OptionKeywordPages.h"
 #include "Prompt.h"
@@ -107,7 +107,7 @@ class TestOptionKeywordPages : public QObject {
     }
 
 private slots:
-    void initTestCase() { RegisterCoreWindows(); }
+    void initTestCase() { RegisterAdminWindows(); }
     void init()
     {
         QString why;

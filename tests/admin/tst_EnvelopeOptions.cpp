@@ -1,4 +1,4 @@
-#include "CoreWindows.h"
+#include "AdminWindows.h"
 #include "ListView.h"
 #include "PrintLetterStyleEditor.h"
 #include "Prompt.h"
@@ -93,7 +93,7 @@ class TestEnvelopeOptions : public QObject {
     }
 
 private slots:
-    void initTestCase() { RegisterCoreWindows(); }
+    void initTestCase() { RegisterAdminWindows(); }
     void init()
     {
         QString why;

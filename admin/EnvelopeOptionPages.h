@@ -18,9 +18,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
-// The page "信封打印" in the options dialog, where the envelope windows open it.
-constexpr int EnvelopeOptionsPage = 3;
-
 // The options dialog's pages "信封打印" (where and how envelopes and labels print, with a sample of
 // the chosen style) and "信封落款" (the sender's texts), kept in row 1 of PrintLetterSettings. The
 // dialog adds the pages, loads them when it opens, asks Validate() before it saves and lets

@@ -6,7 +6,6 @@
 #include "LanNetwork.h"
 #include "Main.h"
 #include "Prompt.h"
-#include "RegisteredClients.h"
 #include "SharedDialogs.h"
 #include "SystemLogin.h"
 #include "WindowRegistry.h"
@@ -14,20 +13,7 @@
 
 #include <QComboBox>
 
-const QString OwnDataSourceText = QStringLiteral("我自己的商务数据");
-
-int FillClientDataCombo(QComboBox* combo)
-{
-    combo->clear();
-    combo->addItem(OwnDataSourceText, QString());
-    TRegisteredClients clients;
-    LoadRegisteredClients(clients);
-    for (const TRegisteredClient& c : std::as_const(clients))
-        combo->addItem(QStringLiteral("“") + c.first + QStringLiteral("”的商务数据"), c.second);
-    return int(clients.size());
-}
-
-TDataSourceSwitch::TDataSourceSwitch(TfrmMain* main) : QObject(main), m_main(main) {}
+TDataSourceSwitch::TDataSourceSwitch(TfrmMain* main) : m_main(main) {}
 
 void TDataSourceSwitch::SelectInUse()
 {

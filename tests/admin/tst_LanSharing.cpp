@@ -1,3 +1,4 @@
+#include "AdminWindows.h"
 #include "AppPaths.h"
 #include "Clock.h"
 #include "DataModuleResourceData.h"
@@ -25,7 +26,6 @@
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
 #include "TextFiles.h"
-#include "CoreWindows.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -336,7 +336,7 @@ class TestLanSharing : public QObject {
     }
 
 private slots:
-    void initTestCase() { RegisterCoreWindows(); }
+    void initTestCase() { RegisterAdminWindows(); }
     void init()
     {
         m_folder.reset(new TestProgramFolder);

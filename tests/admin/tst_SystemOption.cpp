@@ -1,4 +1,4 @@
-#include "CoreWindows.h"
+#include "AdminWindows.h"
 #include "InternetConnection.h"
 #include "Prompt.h"
 #include "SecretBox.h"
@@ -87,7 +87,7 @@ class TestSystemOption : public QObject {
 private slots:
     void initTestCase()
     {
-        RegisterCoreWindows();
+        RegisterAdminWindows();
     }
     void init()
     {

@@ -1,3 +1,4 @@
+#include "AdminWindows.h"
 #include "Clock.h"
 #include "DatabaseBackup.h"
 #include "DatabaseFiles.h"
@@ -137,6 +138,8 @@ class TestOldDataUpgrade : public QObject {
     }
 
 private slots:
+    // The File menu's upgrade command (upgradeEndsTheProgram).
+    void initTestCase() { RegisterAdminWindows(); }
     void init()
     {
         QString why;
