@@ -206,6 +206,12 @@ TfrmAction::TfrmAction(QWidget* parent) : QWidget(parent), m_summaryTimer(new QT
 
 // ---- views ----
 
+void TfrmAction::SetViewTab(int index)
+{
+    const QSignalBlocker block(TabControl1);
+    TabControl1->setCurrentIndex(index);
+}
+
 void TfrmAction::TabControl1Change()
 {
     static const int kinds[] = {ViewToday, ViewOverdue, ViewPeriod, ViewMethod, ViewPersonal, ViewAll};

@@ -56,6 +56,7 @@ public:
 
     // Sets the view, rebuilds the selection combo for it and reloads.
     void SelectView(int kind);
+    void SetViewTab(int index) override;
     void TabControl1Change() override;
 
     void RefreshData() override;

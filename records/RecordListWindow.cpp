@@ -166,6 +166,12 @@ const RecordListWindow::View* RecordListWindow::viewOfKind(int kind) const
 
 // ---- views ----
 
+void RecordListWindow::SetViewTab(int index)
+{
+    const QSignalBlocker block(TabControl1);
+    TabControl1->setCurrentIndex(index);
+}
+
 void RecordListWindow::TabControl1Change()
 {
     const int tab = TabControl1->currentIndex();

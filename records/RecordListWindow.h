@@ -83,6 +83,7 @@ public:
 
     // The main window's protocol.
     void RefreshData() override;
+    void SetViewTab(int index) override;
     void TabControl1Change() override;
     void SelectView(int kind);
 

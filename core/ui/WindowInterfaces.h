@@ -85,9 +85,8 @@ public:
 class IViewTabs {
 public:
     virtual ~IViewTabs() = default;
-    // Shows tab `index` without running its view: the tab's change signals stay blocked. A window
-    // that does not set it itself has it set on its tab bar (or tab widget) named "TabControl1".
-    virtual void SetViewTab(int index);
+    // Shows tab `index` without running its view: the tab's change signals stay blocked.
+    virtual void SetViewTab(int index) = 0;
     virtual void TabControl1Change() = 0;
 };
 

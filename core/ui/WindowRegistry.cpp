@@ -7,8 +7,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 
@@ -185,20 +183,6 @@ QWidget* WindowRegistry::openChild(const QString& formClass)
     w->raise();
     w->activateWindow();
     return w;
-}
-
-void IViewTabs::SetViewTab(int index)
-{
-    auto* window = dynamic_cast<QObject*>(this);
-    if (!window)
-        return;
-    if (auto* bar = window->findChild<QTabBar*>(QStringLiteral("TabControl1"))) {
-        const QSignalBlocker block(bar);
-        bar->setCurrentIndex(index);
-    } else if (auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("TabControl1"))) {
-        const QSignalBlocker block(tabs);
-        tabs->setCurrentIndex(index);
-    }
 }
 
 std::function<void()> refreshOf(QObject* w)

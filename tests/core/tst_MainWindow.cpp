@@ -56,6 +56,11 @@ public:
     }
     void SaveData() override { g_calls << objectName() + ".SaveData"; }
     void RefreshData() override { g_calls << objectName() + ".RefreshData"; }
+    void SetViewTab(int index) override
+    {
+        const QSignalBlocker block(TabControl1);
+        TabControl1->setCurrentIndex(index);
+    }
     void TabControl1Change() override
     {
         g_calls << objectName() + QStringLiteral(".TabControl1Change(%1)").arg(TabControl1->currentIndex());
