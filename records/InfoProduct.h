@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InfoProductProperty.h"
 #include "RecordListWindow.h"
 
 class QAction;
@@ -10,7 +11,7 @@ class QPlainTextEdit;
 // cbxSelection) and 特殊查找... (the result of a product search made for that one use; cancelling
 // it drops the last search and lists every product). The summary shows the selected row's name,
 // model, category and remark as the list shows them.
-class TfrmInfoProduct : public RecordListWindow {
+class TfrmInfoProduct : public RecordListWindow, public IProductCategories {
     Q_OBJECT
 public:
     static constexpr int AllKind = -1;
@@ -24,7 +25,7 @@ public:
 
     void TabControl1Change() override;
     // Refills cbxSelection with the categories (after the category editor changed them).
-    void RefillCategories();
+    void RefillCategories() override;
 
     QLabel* lblName;
     QLabel* lblMode;

@@ -6,7 +6,6 @@
 #include "ResourceDataControls.h"
 #include "DbQuery.h"
 #include "EditCategoryTable.h"
-#include "InfoProduct.h"
 #include "Prompt.h"
 #include "WindowRegistry.h"
 
@@ -262,6 +261,6 @@ void TfrmInfoProductProperty::editCategories()
     selectCategory(current);
     if (ComboBox1->findText(added, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
         selectCategory(added);
-    if (auto* list = qobject_cast<TfrmInfoProduct*>(WindowRegistry::findOpen(FormName::InfoProduct)))
+    if (auto* list = dynamic_cast<IProductCategories*>(WindowRegistry::findOpen(FormName::InfoProduct)))
         list->RefillCategories();
 }

@@ -10,6 +10,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
+// A window that lists the product categories and fills them again when the category editor (opened
+// from the product editor) changed them.
+class IProductCategories {
+public:
+    virtual ~IProductCategories() = default;
+    virtual void RefillCategories() = 0;
+};
+
 // "产品": the modal editor of one product, created by its opener for one use. LoadRecord(-1)
 // prepares a new product ("Insert"), LoadRecord(key) the product of that key ("Update"); the
 // opener then shows it and refreshes its own list afterwards.
