@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <climits>
+#include <cmath>
 #include <optional>
 
 #include <sqlite3.h>
@@ -431,7 +432,33 @@ bool DbQuery::readKeys(QList<int>* keys)
     return run(false, keys);
 }
 
-bool DbQuery::run(bool wantRows, QList<int>* keys)
+namespace {
+
+// An integer, or a whole number stored as a real (5.0 equals the key 5); anything else equals no key.
+qint64 referenceValue(sqlite3_stmt* st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(st, column);
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(st, column);
+        return d == std::floor(d) && d > -9.2e18 && d < 9.2e18 ? qint64(d) : DbQuery::NoReference;
+    }
+    default:
+        return DbQuery::NoReference;
+    }
+}
+
+} // namespace
+
+bool DbQuery::readKeys(QList<int>* keys, QList<qint64>* references)
+{
+    keys->clear();
+    references->clear();
+    return run(false, keys, references);
+}
+
+bool DbQuery::run(bool wantRows, QList<int>* keys, QList<qint64>* references)
 {
     close();
     m_lastError.clear();
@@ -532,6 +559,8 @@ bool DbQuery::run(bool wantRows, QList<int>* keys)
             if (!whole || key < INT_MIN || key > INT_MAX)
                 return fail(QStringLiteral("记录的编号“%1”不是整数。").arg(cols > 0 ? columnValue(st, 0).toString() : QString()));
             keys->append(int(key));
+            if (references)
+                references->append(cols > 1 ? referenceValue(st, 1) : NoReference);
             continue;
         }
         if (rc == SQLITE_ROW) {

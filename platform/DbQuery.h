@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <limits>
 #include <memory>
 
 #include "DbConversions.h"
@@ -61,6 +62,10 @@ public:
     // of a million records. False on an error or a value that is not a whole number that fits an
     // int; keys then holds those read before it.
     bool readKeys(QList<int>* keys);
+    // The same, and the second column beside each key: its integer, or NoReference when it holds
+    // none (NULL, text, a fraction), as a join on an integer key would find nothing for it.
+    static constexpr qint64 NoReference = std::numeric_limits<qint64>::min();
+    bool readKeys(QList<int>* keys, QList<qint64>* references);
     // Prepares the statement once and keeps it: each exec() or open() that follows binds the
     // values then given and runs it again, until setSql(), setConnection() or the query's end.
     // For one statement run many times in a row.
@@ -100,7 +105,7 @@ private:
         QVariant value;
         QString column; // "Table.Column" stated by the caller
     };
-    bool run(bool wantRows, QList<int>* keys = nullptr);
+    bool run(bool wantRows, QList<int>* keys = nullptr, QList<qint64>* references = nullptr);
     bool prepareOn(sqlite3* db, sqlite3_stmt** statement);
     QStringList statementTables();
     ColumnKind kindOfBinding(const QString& parameter, const Binding& binding);
