@@ -349,6 +349,16 @@ enum class JoinedOrder { Read, Failed, NotApplicable };
 JoinedOrder readJoinedOrder(const SqlCondition& ranksStatement, const SqlCondition& referencesStatement, int direction,
                             QList<int>* keys)
 {
+    // A reference stored as text would find its record when the engine reads it as a number; only
+    // a field of integer kind, where no text reads as one, is matched by its integer here.
+    QStringList names;
+    QList<ColumnKind> columnKinds;
+    if (!dmeDatabase->ADOConnection1.describeColumns(referencesStatement.text(), &names, &columnKinds)) {
+        dmeDatabase->setLastError(dmeDatabase->ADOConnection1.lastError());
+        return JoinedOrder::Failed;
+    }
+    if (columnKinds.value(1) != ColumnKind::Integer)
+        return JoinedOrder::NotApplicable;
     QList<int> ranks;
     QList<qint64> ids;
     DbQuery q(&dmeDatabase->ADOConnection1);
@@ -361,7 +371,7 @@ JoinedOrder readJoinedOrder(const SqlCondition& ranksStatement, const SqlConditi
     rankOf.reserve(ids.size());
     int noRecord = 0;
     int noRecordRows = 0;
-    for (int i = 0; i < ids.size(); ++i) {
+    for (qsizetype i = 0; i < ids.size(); ++i) {
         if (ids.at(i) == DbQuery::NoReference) {
             noRecord = ranks.at(i);
             ++noRecordRows;

@@ -27,7 +27,8 @@
 // so Chinese sorts in GB2312 order and formatted numbers and dates sort as their texts; rows that
 // show the same text keep the order of their keys. A list in memory sorts its rows; a list read on
 // demand has the database sort its keys (ORDER BY the column's LISTTEXT under the collation
-// LISTORDER, see ListOrder.h), in the same order. A list reloaded is sorted again by its own mark
+// LISTORDER, see ListOrder.h), in the same order; a column that shows a joined record's field
+// (ListJoinedColumn) is ordered by that record's rank instead. A list reloaded is sorted again by its own mark
 // (ResortListView), whatever the shared state says by then.
 
 #include "ListOrder.h"
@@ -60,7 +61,8 @@ int ActionStateImage(bool finished, int warningMinutes, const QDateTime& date, c
 // same order, at a fraction of the cost on a million rows.
 struct ListJoinedColumn {
     int column = -1;   // the list's column, 0 = caption
-    QString reference; // the field of the statement holding the key, "Action_1.Customer"
+    QString reference; // the field of the statement holding the key, "Action_1.Customer"; a field
+                       // of another kind than integer is sorted by its texts as any other column
     QString table;     // the table it refers to by its ID, "Customer"
     QString field;     // that table's field the column shows, "Name"
 };

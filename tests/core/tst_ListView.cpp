@@ -626,6 +626,12 @@ private slots:
         QTest::newRow("joined name")
             << "SELECT m.ID AS ID, m.Name, o.Name, m.Flag FROM Mixed m LEFT JOIN Mixed o ON o.ID = m.Size WHERE m.ID > 1"
             << QList<int>{dtString, dtString, dtBoolean} << false << ListJoinedColumns{joinedName};
+        // Names that read as numbers ('10', '9') find a row by the engine's conversion: a key held
+        // as text is sorted by the texts themselves.
+        QTest::newRow("joined by a key stored as text")
+            << "SELECT m.ID AS ID, m.Name, o.Name FROM Mixed m LEFT JOIN Mixed o ON o.ID = m.Name"
+            << QList<int>{dtString, dtString} << false
+            << ListJoinedColumns{{1, QStringLiteral("m.Name"), QStringLiteral("Mixed"), QStringLiteral("Name")}};
         // In the caption an empty value is formatted: a missing record shows as an amount of 0.
         QTest::newRow("joined caption and amounts")
             << "select m.ID AS ID, o.Amount, o.Moment, o.Flag FROM Mixed m LEFT JOIN Mixed o ON o.ID = m.Size"
