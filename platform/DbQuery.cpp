@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 
 #include <climits>
+#include <cmath>
 #include <optional>
 
 #include <sqlite3.h>
@@ -490,7 +491,33 @@ bool DbQuery::readKeys(QList<int>* keys)
     return run(false, keys);
 }
 
-bool DbQuery::run(bool wantRows, QList<int>* keys)
+namespace {
+
+// An integer, or a whole number stored as a real (5.0 equals the key 5); anything else equals no key.
+qint64 referenceValue(sqlite3_stmt* st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        return sqlite3_column_int64(st, column);
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(st, column);
+        return d == std::floor(d) && d > -9.2e18 && d < 9.2e18 ? qint64(d) : DbQuery::NoReference;
+    }
+    default:
+        return DbQuery::NoReference;
+    }
+}
+
+} // namespace
+
+bool DbQuery::readKeys(QList<int>* keys, QList<qint64>* references)
+{
+    keys->clear();
+    references->clear();
+    return run(false, keys, references);
+}
+
+bool DbQuery::run(bool wantRows, QList<int>* keys, QList<qint64>* references)
 {
     close();
     m_lastError.clear();
@@ -563,7 +590,8 @@ bool DbQuery::run(bool wantRows, QList<int>* keys)
             // A list's keys: the first column of each row, no row kept.
             if (rc == SQLITE_DONE)
                 break;
-            const bool hasColumn = sqlite3_column_count(st) > 0;
+            const int columns = sqlite3_column_count(st);
+            const bool hasColumn = columns > 0;
             qint64 key = 0;
             const bool whole = hasColumn
                                && (sqlite3_column_type(st, 0) == SQLITE_INTEGER
@@ -572,6 +600,8 @@ bool DbQuery::run(bool wantRows, QList<int>* keys)
             if (!whole || key < INT_MIN || key > INT_MAX)
                 return fail(QStringLiteral("记录的编号“%1”不是整数。").arg(hasColumn ? columnValue(st, 0).toString() : QString()));
             keys->append(int(key));
+            if (references)
+                references->append(columns > 1 ? referenceValue(st, 1) : NoReference);
             continue;
         }
         if (wantRows && cols < 0) {

@@ -9,6 +9,8 @@
 #include <QVector>
 
 #include <functional>
+#include <limits>
+#include <memory>
 
 #include "DbConversions.h"
 #include "NoCaseName.h"
@@ -70,6 +72,10 @@ public:
     // of a million records. False on an error or a value that is not a whole number that fits an
     // int; keys then holds those read before it.
     bool readKeys(QList<int>* keys);
+    // The same, and the second column beside each key: its integer, or NoReference when it holds
+    // none (NULL, text, a fraction), as a join on an integer key would find nothing for it.
+    static constexpr qint64 NoReference = std::numeric_limits<qint64>::min();
+    bool readKeys(QList<int>* keys, QList<qint64>* references);
     // Compiles the statement without running it, to learn early whether it is valid. Every run
     // reuses the compiled statement the connection keeps, prepared or not.
     bool prepare();
@@ -111,7 +117,7 @@ private:
     };
     void setBinding(const QString& name, Binding&& value);
     const Binding* binding(const QString& name) const; // names compare without case
-    bool run(bool wantRows, QList<int>* keys = nullptr);
+    bool run(bool wantRows, QList<int>* keys = nullptr, QList<qint64>* references = nullptr);
     void describeResult(DbCachedStatement* statement, int columnCount);
     QStringList statementTables();
     ColumnKind kindOfBinding(DbCachedStatement* statement, int index, const Binding& binding);

@@ -42,6 +42,13 @@ const QString BaseStatement = QStringLiteral(
     "ON Action_1.Importance=ActionImportance.ID) LEFT JOIN CorrMan ON CorrMan.ID = Action_1.CorrMan) LEFT JOIN Customer "
     "ON Customer.ID = Action_1.Customer WHERE (RedoMode=0)");
 
+// The columns that show a joined record's name: 联系人, 客户 and 优先级.
+const ListJoinedColumns JoinedNameColumns{
+    {2, QStringLiteral("Action_1.CorrMan"), QStringLiteral("CorrMan"), QStringLiteral("Name")},
+    {3, QStringLiteral("Action_1.Customer"), QStringLiteral("Customer"), QStringLiteral("Name")},
+    {4, QStringLiteral("Action_1.Importance"), QStringLiteral("ActionImportance"), QStringLiteral("Name")},
+};
+
 // The summary of the selected action: its method, then its contact person with rank and customer.
 const QString SummaryMethodStatement = QStringLiteral(
     "SELECT Action_1.Content AS Content, ActionMethod.Name AS Name FROM Action_1, ActionMethod WHERE (Action_1.ID=:ID) "
@@ -368,6 +375,11 @@ bool TfrmAction::ViewStatement(SqlCondition* statement) const
     return true;
 }
 
+ListJoinedColumns TfrmAction::JoinedColumns()
+{
+    return JoinedNameColumns;
+}
+
 QStringList TfrmAction::SummaryStatements()
 {
     return {SummaryMethodStatement, SummaryContactStatement};
@@ -384,7 +396,7 @@ bool TfrmAction::RefreshActionList()
     // Taken before the read: a write during it makes the next activation read again.
     m_readStamp = dmeDatabase ? dmeDatabase->ADOConnection1.dataStamp() : DbDataStamp();
     m_readStatement = statement.literalText();
-    FillListViewFromSql(statement, lvwAction, {dtString, dtDate, dtString, dtString, dtString, dtString}, true);
+    FillListViewFromSql(statement, lvwAction, {dtString, dtDate, dtString, dtString, dtString, dtString}, true, JoinedNameColumns);
     UpdateCommandStates();
     m_sinceSummary.start();
     showStatus();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "ListViewCommon.h"
 #include "SqlCondition.h"
 #include "WindowInterfaces.h"
 
@@ -50,6 +51,8 @@ public:
     bool ViewStatement(SqlCondition* statement) const;
     // The two statements of the summary of the selected action (parameter :ID).
     static QStringList SummaryStatements();
+    // The list's columns that show a joined record's name, as its fill declares them.
+    static ListJoinedColumns JoinedColumns();
     // The list shows what a reload would: its statement is the view's and nothing was written to
     // the database since it was read.
     bool ListIsCurrent() const;

@@ -6,6 +6,7 @@
 #include "dmeDatabase.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QSet>
 #include <QWidget>
 
@@ -14,6 +15,8 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -314,16 +317,101 @@ bool readKeyList(const SqlCondition& statement, QList<int>* keys)
     return false;
 }
 
+// The statements of a joined column's sort (ListJoinedSortStatements); false when the column shows
+// no field of the statement or the statement cannot take the reference as a column of its own.
+bool joinedSortStatements(const SqlCondition& sql, const ListColumns& columns, const TDataTypes& kinds,
+                          const ListJoinedColumn& joined, SqlCondition* ranks, SqlCondition* references)
+{
+    const QString text = sql.text().trimmed();
+    static const QRegularExpression plainSelect(QStringLiteral("^SELECT\\s+(?!(DISTINCT|ALL)\\s)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch select = plainSelect.match(text);
+    if (!select.hasMatch() || joined.column < 0 || joined.column >= columns.shown.size())
+        return false;
+    const int field = columns.shown.at(joined.column);
+    // The row whose ID is NULL stands for a key that finds no record: its text is an empty cell's.
+    *ranks = SqlCondition(QStringLiteral("SELECT dense_rank() OVER (ORDER BY LISTTEXT(Shown, %1, %2, %3) COLLATE LISTORDER), ID "
+                                         "FROM (SELECT ID, %4 AS Shown FROM %5 UNION ALL SELECT NULL, NULL)")
+                              .arg(int(kindAt(kinds, joined.column)))
+                              .arg(int(columns.kinds.at(field)))
+                              .arg(joined.column == 0 ? 1 : 0)
+                              .arg(quotedName(joined.field), quotedName(joined.table)));
+    *references = sql;
+    references->setText(QStringLiteral("SELECT ID, ListSortReference FROM (SELECT ") + joined.reference
+                        + QStringLiteral(" AS ListSortReference, ") + text.mid(select.capturedLength()) + QStringLiteral(")"));
+    return true;
+}
+
+enum class JoinedOrder { Read, Failed, NotApplicable };
+
+// The list's keys in the order of a joined column: by the rank of the record each row refers to,
+// then by key, as "ORDER BY text COLLATE LISTORDER [DESC], ID" orders them.
+JoinedOrder readJoinedOrder(const SqlCondition& ranksStatement, const SqlCondition& referencesStatement, int direction,
+                            QList<int>* keys)
+{
+    // A reference stored as text would find its record when the engine reads it as a number; only
+    // a field of integer kind, where no text reads as one, is matched by its integer here.
+    QStringList names;
+    QList<ColumnKind> columnKinds;
+    if (!dmeDatabase->ADOConnection1.describeColumns(referencesStatement.text(), &names, &columnKinds)) {
+        dmeDatabase->setLastError(dmeDatabase->ADOConnection1.lastError());
+        return JoinedOrder::Failed;
+    }
+    if (columnKinds.value(1) != ColumnKind::Integer)
+        return JoinedOrder::NotApplicable;
+    QList<int> ranks;
+    QList<qint64> ids;
+    DbQuery q(&dmeDatabase->ADOConnection1);
+    ranksStatement.prepare(q);
+    if (!q.readKeys(&ranks, &ids)) {
+        dmeDatabase->setLastError(q.lastError());
+        return JoinedOrder::Failed;
+    }
+    QHash<qint64, int> rankOf;
+    rankOf.reserve(ids.size());
+    int noRecord = 0;
+    int noRecordRows = 0;
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        if (ids.at(i) == DbQuery::NoReference) {
+            noRecord = ranks.at(i);
+            ++noRecordRows;
+        } else {
+            rankOf.insert(ids.at(i), ranks.at(i));
+        }
+    }
+    // A key of the table that is no integer cannot be told from the missing record's row.
+    if (noRecordRows != 1)
+        return JoinedOrder::NotApplicable;
+    QList<int> rowKeys;
+    QList<qint64> references;
+    referencesStatement.prepare(q);
+    if (!q.readKeys(&rowKeys, &references)) {
+        dmeDatabase->setLastError(q.lastError());
+        return JoinedOrder::Failed;
+    }
+    std::vector<std::pair<int, int>> order(rowKeys.size());
+    for (qsizetype i = 0; i < rowKeys.size(); ++i) {
+        const int rank = rankOf.value(references.at(i), noRecord);
+        order[i] = {direction < 0 ? -rank : rank, rowKeys.at(i)};
+    }
+    std::sort(order.begin(), order.end());
+    keys->resize(qsizetype(order.size()));
+    for (size_t i = 0; i < order.size(); ++i)
+        (*keys)[qsizetype(i)] = order[i].second;
+    return JoinedOrder::Read;
+}
+
 // Fills the list by keys, in the order its header marks (the statement's own without one), and
 // leaves the rest of each row to the list's row reader.
-bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList)
+bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList,
+                     const ListJoinedColumns& joined)
 {
     listView->setRowReader([sql, kinds, actionList](const QList<int>& keys, QHash<int, TListItem>* items) {
         return readListRows(sql, kinds, actionList, keys, items);
     });
     // The columns are learnt once, at the first sort.
     auto columns = std::make_shared<std::optional<ListColumns>>();
-    listView->setKeyReader([sql, kinds, actionList, columns](int column, int direction, int limit, QList<int>* keys) {
+    listView->setKeyReader([sql, kinds, actionList, joined, columns](int column, int direction, int limit, QList<int>* keys) {
         SqlCondition statement = ListKeyStatement(sql);
         if (direction != 0) {
             if (!columns->has_value()) {
@@ -331,6 +419,17 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
                 if (!describeListColumns(sql, actionList, &described))
                     return false;
                 *columns = described;
+            }
+            for (const ListJoinedColumn& j : joined) {
+                SqlCondition ranks, references;
+                if (j.column != column || !joinedSortStatements(sql, **columns, kinds, j, &ranks, &references))
+                    continue;
+                const JoinedOrder read = readJoinedOrder(ranks, references, direction, keys);
+                if (read == JoinedOrder::NotApplicable)
+                    break;
+                if (read == JoinedOrder::Read && limit >= 0 && keys->size() > limit)
+                    keys->resize(limit);
+                return read == JoinedOrder::Read;
             }
             statement.append(orderByColumn(**columns, kinds, column, direction));
         }
@@ -364,6 +463,14 @@ bool ListSortedKeyStatement(const SqlCondition& sql, const TDataTypes& kinds, bo
     return true;
 }
 
+bool ListJoinedSortStatements(const SqlCondition& sql, const TDataTypes& kinds, bool actionList,
+                              const ListJoinedColumn& joined, SqlCondition* ranks, SqlCondition* references)
+{
+    ListColumns columns;
+    return dmeDatabase && describeListColumns(sql, actionList, &columns)
+           && joinedSortStatements(sql, columns, kinds, joined, ranks, references);
+}
+
 SqlCondition ListRowsStatement(const SqlCondition& sql, const QList<int>& keys)
 {
     // The keys are the list's own integers, written in as numbers: thousands of bound values
@@ -380,12 +487,13 @@ SqlCondition ListRowsStatement(const SqlCondition& sql, const QList<int>& keys)
     return statement;
 }
 
-bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList)
+bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList,
+                         const ListJoinedColumns& joined)
 {
     if (!dmeDatabase || !listView)
         return false;
     if (listView->readOnDemand())
-        return fillKeysFromSql(sql, listView, kinds, actionList);
+        return fillKeysFromSql(sql, listView, kinds, actionList, joined);
     // A query of its own: a reader that runs while the rows are added (a handler of the list)
     // cannot disturb the fill.
     DbQuery q(&dmeDatabase->ADOConnection1);

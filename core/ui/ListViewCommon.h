@@ -27,7 +27,8 @@
 // so Chinese sorts in GB2312 order and formatted numbers and dates sort as their texts; rows that
 // show the same text keep the order of their keys. A list in memory sorts its rows; a list read on
 // demand has the database sort its keys (ORDER BY the column's LISTTEXT under the collation
-// LISTORDER, see ListOrder.h), in the same order. A list reloaded is sorted again by its own mark
+// LISTORDER, see ListOrder.h), in the same order; a column that shows a joined record's field
+// (ListJoinedColumn) is ordered by that record's rank instead. A list reloaded is sorted again by its own mark
 // (ResortListView), whatever the shared state says by then.
 
 #include "ListOrder.h"
@@ -52,7 +53,23 @@ int ActionStateImage(bool finished, int warningMinutes, const QDateTime& date, c
 
 // One item per row of the statement, appended within one update of the list. False on a database
 // error or a key that is not a whole number; the items added before it stay.
-bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList);
+// A column that shows a field of the record another table holds by key: the statement joins
+// "LEFT JOIN Customer ON Customer.ID = Action_1.Customer" and shows Customer.Name there. A list read
+// on demand sorts such a column by ranking that table's texts once, in the list's order, and
+// ordering its rows by the rank of the key each holds (a row whose key finds no record ranks as
+// an empty cell), rather than having the database look up and compare a text for every row: the
+// same order, at a fraction of the cost on a million rows.
+struct ListJoinedColumn {
+    int column = -1;   // the list's column, 0 = caption
+    QString reference; // the field of the statement holding the key, "Action_1.Customer"; a field
+                       // of another kind than integer is sorted by its texts as any other column
+    QString table;     // the table it refers to by its ID, "Customer"
+    QString field;     // that table's field the column shows, "Name"
+};
+using ListJoinedColumns = QList<ListJoinedColumn>;
+
+bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList,
+                         const ListJoinedColumns& joined = {});
 // The statement a list runs: the filter's condition (text after " where ", with its bound values)
 // grafted onto the base statement (" AND (" ... ")" when the base has a " where ", else " WHERE ").
 SqlCondition GraftListFilter(const SqlCondition& filter, const SqlCondition& base);
@@ -68,6 +85,12 @@ SqlCondition ListRowsStatement(const SqlCondition& sql, const QList<int>& keys);
 // cannot be learnt from the database.
 bool ListSortedKeyStatement(const SqlCondition& sql, const TDataTypes& kinds, bool actionList, int column, int direction,
                             SqlCondition* statement);
+// The two statements of a joined column's sort: the joined table's ranks ("SELECT rank, ID", the
+// rank of a key that finds no record on the row whose ID is NULL) and the list's keys with the
+// key each row holds ("SELECT ID, reference"). False when the statement's columns cannot be learnt
+// or the statement does not begin with SELECT.
+bool ListJoinedSortStatements(const SqlCondition& sql, const TDataTypes& kinds, bool actionList,
+                              const ListJoinedColumn& joined, SqlCondition* ranks, SqlCondition* references);
 // Fills the list with GraftListFilter(filter, base).
 bool LoadListViewBySql(const SqlCondition& filter, TListView* listView, const SqlCondition& base, const TDataTypes& kinds,
                        bool actionList);

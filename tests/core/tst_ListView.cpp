@@ -15,6 +15,8 @@
 
 #include <algorithm>
 
+Q_DECLARE_METATYPE(ListJoinedColumn)
+
 namespace {
 const QString CustomerBase = QStringLiteral(
     "SELECT Customer.ID AS ID, Customer.Name, Trade.Name, CustomerType.Name, Status, Area.Name, CreatedTime FROM Customer, "
@@ -602,27 +604,56 @@ private slots:
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QList<int>>("kindNumbers");
         QTest::addColumn<bool>("actionList");
+        // Columns that show a record joined by key, sorted by that record's rank: m.Size refers
+        // to another row of Mixed or to none (NULL, 0, -1, 100, 1024); the names repeat ('张三',
+        // 'ABC' and 'abc'), are blank or NULL, and mix scripts.
+        QTest::addColumn<ListJoinedColumns>("joined");
+        const ListJoinedColumn joinedName{1, QStringLiteral("m.Size"), QStringLiteral("Mixed"), QStringLiteral("Name")};
         QTest::newRow("every kind as sub-items")
             << "SELECT ID, Name, Amount, Flag, Moment, Moment AS Stamp, Moment AS Clock, Size, Name AS Again FROM Mixed"
-            << QList<int>{dtString, dtMoney, dtBoolean, dtDate, dtDateTime, dtTime, dtSize, dtString} << false;
+            << QList<int>{dtString, dtMoney, dtBoolean, dtDate, dtDateTime, dtTime, dtSize, dtString} << false
+            << ListJoinedColumns{};
         QTest::newRow("yes/no caption") << "SELECT ID, Flag, Amount, Name FROM Mixed" << QList<int>{dtBoolean, dtMoney, dtString}
-                                        << false;
-        QTest::newRow("amount caption") << "SELECT Amount, ID, Moment FROM Mixed" << QList<int>{dtMoney, dtDate} << false;
-        QTest::newRow("date caption") << "SELECT ID, Moment, Size FROM Mixed" << QList<int>{dtDateTime, dtSize} << false;
-        QTest::newRow("size caption") << "SELECT ID, Size FROM Mixed" << QList<int>{dtSize} << false;
+                                        << false << ListJoinedColumns{};
+        QTest::newRow("amount caption") << "SELECT Amount, ID, Moment FROM Mixed" << QList<int>{dtMoney, dtDate} << false
+                                        << ListJoinedColumns{};
+        QTest::newRow("date caption") << "SELECT ID, Moment, Size FROM Mixed" << QList<int>{dtDateTime, dtSize} << false
+                                      << ListJoinedColumns{};
+        QTest::newRow("size caption") << "SELECT ID, Size FROM Mixed" << QList<int>{dtSize} << false << ListJoinedColumns{};
         QTest::newRow("two columns of one name")
             << "SELECT m.ID AS ID, m.Name, o.Name, m.Flag FROM Mixed m LEFT JOIN Mixed o ON o.ID = m.Size WHERE m.ID > 1"
-            << QList<int>{dtString, dtString, dtBoolean} << false;
+            << QList<int>{dtString, dtString, dtBoolean} << false << ListJoinedColumns{};
+        QTest::newRow("joined name")
+            << "SELECT m.ID AS ID, m.Name, o.Name, m.Flag FROM Mixed m LEFT JOIN Mixed o ON o.ID = m.Size WHERE m.ID > 1"
+            << QList<int>{dtString, dtString, dtBoolean} << false << ListJoinedColumns{joinedName};
+        // Names that read as numbers ('10', '9') find a row by the engine's conversion: a key held
+        // as text is sorted by the texts themselves.
+        QTest::newRow("joined by a key stored as text")
+            << "SELECT m.ID AS ID, m.Name, o.Name FROM Mixed m LEFT JOIN Mixed o ON o.ID = m.Name"
+            << QList<int>{dtString, dtString} << false
+            << ListJoinedColumns{{1, QStringLiteral("m.Name"), QStringLiteral("Mixed"), QStringLiteral("Name")}};
+        // In the caption an empty value is formatted: a missing record shows as an amount of 0.
+        QTest::newRow("joined caption and amounts")
+            << "select m.ID AS ID, o.Amount, o.Moment, o.Flag FROM Mixed m LEFT JOIN Mixed o ON o.ID = m.Size"
+            << QList<int>{dtMoney, dtDate, dtBoolean} << false
+            << ListJoinedColumns{{0, QStringLiteral("m.Size"), QStringLiteral("Mixed"), QStringLiteral("Amount")},
+                                 {1, QStringLiteral("m.Size"), QStringLiteral("Mixed"), QStringLiteral("Moment")},
+                                 {2, QStringLiteral("m.Size"), QStringLiteral("Mixed"), QStringLiteral("Flag")}};
         QTest::newRow("action list")
             << "SELECT ID, Name, Moment, Flag AS Finished_10, Moment AS DoDate_10, Moment AS DoTime_10, Size AS WarningSpace_10 "
                "FROM Mixed"
-            << QList<int>{dtString, dtDate} << true;
+            << QList<int>{dtString, dtDate} << true << ListJoinedColumns{};
+        QTest::newRow("action list, joined name")
+            << "SELECT m.ID AS ID, m.Name, o.Name, m.Flag AS Finished_10, m.Moment AS DoDate_10, m.Moment AS DoTime_10, "
+               "m.Size AS WarningSpace_10 FROM Mixed m LEFT JOIN Mixed o ON o.ID = m.Size"
+            << QList<int>{dtString, dtString} << true << ListJoinedColumns{joinedName};
     }
     void databaseSortsAsTheListDoes()
     {
         QFETCH(QString, statement);
         QFETCH(QList<int>, kindNumbers);
         QFETCH(bool, actionList);
+        QFETCH(ListJoinedColumns, joined);
         TDataTypes kinds;
         for (int k : kindNumbers)
             kinds << TDataType(k);
@@ -634,7 +665,7 @@ private slots:
             for (int c = 0; c < columns; ++c)
                 lvw->addColumn(QString::number(c));
             lvw->setReadOnDemand(lvw == &onDemand);
-            QVERIFY2(FillListViewFromSql(statement, lvw, kinds, actionList), qPrintable(m_db->lastError()));
+            QVERIFY2(FillListViewFromSql(statement, lvw, kinds, actionList, joined), qPrintable(m_db->lastError()));
         }
         QCOMPARE(onDemand.itemCount(), inMemory.itemCount());
         QVERIFY(inMemory.itemCount() >= 23);

@@ -315,6 +315,15 @@ private slots:
         q.setSql(QStringLiteral("SELECT 4294967296"));
         QVERIFY(!q.readKeys(&keys));
         QVERIFY(keys.isEmpty());
+        // With the reference beside each key: an integer, or none where a join on an integer key
+        // would find nothing.
+        QList<qint64> references;
+        q.setSql(QStringLiteral("SELECT 1, 5 UNION ALL SELECT 2, 5.0 UNION ALL SELECT 3, 5.5 UNION ALL SELECT 4, NULL "
+                                "UNION ALL SELECT 5, 'x' UNION ALL SELECT 6, -9007199254740993"));
+        QVERIFY(q.readKeys(&keys, &references));
+        QCOMPARE(keys, (QList<int>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(references, (QList<qint64>{5, 5, DbQuery::NoReference, DbQuery::NoReference, DbQuery::NoReference,
+                                            -9007199254740993LL}));
     }
 
     // The columns of a statement as a statement around it names them, with their kinds.

@@ -441,6 +441,54 @@ private slots:
         QVERIFY(listed().contains(QStringLiteral("刚加的")));
     }
 
+    // 联系人, 客户 and 优先级 sort by the rank of the record each action refers to: the same order as
+    // the database's sort of the texts the list shows, with names that repeat or differ only in
+    // case, blank and missing names, mixed scripts, and keys that find no record.
+    void joinedColumnsSortAsTheirTexts()
+    {
+        exec("INSERT INTO Customer(ID, Name) VALUES (2, 'ABC'), (3, 'abc'), (4, '甲公司'), (5, NULL), (6, '  '), (7, 'Zebra'), "
+             "(8, '中文English'), (9, '😀表情'), (10, '阿里');"
+             "INSERT INTO CorrMan(ID, Name, Customer, Rank, Personal) VALUES (13, '张三', 2, 3, 0), (14, 'li', 3, 3, 0), "
+             "(15, NULL, 3, 3, 0), (16, 'LI', 4, 3, 0);");
+        const QList<QVariant> customers{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 999, QVariant()};
+        const QList<QVariant> contacts{11, 12, 13, 14, 15, 16, 555, QVariant()};
+        const QList<QVariant> importances{1, 2, 3, 4, 77, QVariant()};
+        auto sqlValue = [](const QVariant& v) { return v.isValid() ? v.toString() : QStringLiteral("NULL"); };
+        for (int i = 0; i < 60; ++i)
+            exec(QStringLiteral("INSERT INTO Action_1(Subject, DoDate, Customer, CorrMan, Importance, RedoMode) "
+                                "VALUES('连接%1', '2026-03-04', %2, %3, %4, 0)")
+                     .arg(i)
+                     .arg(sqlValue(customers.at((i * 7) % customers.size())), sqlValue(contacts.at((i * 5) % contacts.size())),
+                          sqlValue(importances.at(i % importances.size()))));
+        showTab(5);
+        SqlCondition statement;
+        QVERIFY(m_form->ViewStatement(&statement));
+        const TDataTypes kinds{dtString, dtDate, dtString, dtString, dtString, dtString};
+        const ListJoinedColumns joined = TfrmAction::JoinedColumns();
+        QCOMPARE(joined.size(), 3);
+        for (const ListJoinedColumn& j : joined) {
+            for (int direction : {1, -1}) {
+                const QString what = QStringLiteral("column %1 direction %2").arg(j.column).arg(direction);
+                SortListViewBy(list(), j.column, direction);
+                QList<int> shown;
+                for (int row = 0; row < list()->itemCount(); ++row)
+                    shown << list()->itemId(row);
+                SqlCondition byText;
+                QVERIFY(ListSortedKeyStatement(statement, kinds, true, j.column, direction, &byText));
+                DbQuery q(&dmeDatabase->ADOConnection1);
+                byText.prepare(q);
+                QList<int> expected;
+                QVERIFY2(q.readKeys(&expected), qPrintable(q.lastError()));
+                QCOMPARE(shown.size(), 72);
+                QVERIFY2(shown == expected, qPrintable(what));
+                for (int row = 1; row < list()->itemCount(); ++row) {
+                    const int order = CompareListTexts(list()->itemText(row - 1, j.column), list()->itemText(row, j.column)) * direction;
+                    QVERIFY2(order < 0 || (order == 0 && shown.at(row - 1) < shown.at(row)), qPrintable(what));
+                }
+            }
+        }
+    }
+
     // Coming back to the list reads nothing again while nothing was written: the sort and the
     // selection stay, only the rows shown are read again for their state pictures, which follow the
     // clock. After another program's write, or one of this program, it reads the view again,

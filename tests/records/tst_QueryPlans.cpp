@@ -337,6 +337,14 @@ private slots:
             QVERIFY2(ListSortedKeyStatement(allActions, actionKinds, true, column, -1, &sorted), qPrintable(dmeDatabase->lastError()));
             row(qPrintable(QStringLiteral("action list 所有活动 sorted by column %1").arg(column)), "Action_1", false, sorted);
         }
+        // A column showing a joined record's name reads the actions with the key each holds (its
+        // table's ranks: joinedColumnRanksReadTheTableOnce).
+        for (const ListJoinedColumn& joined : TfrmAction::JoinedColumns()) {
+            SqlCondition ranks, references;
+            QVERIFY(ListJoinedSortStatements(allActions, actionKinds, true, joined, &ranks, &references));
+            row(qPrintable(QStringLiteral("action list 所有活动 references of column %1").arg(joined.column)), "Action_1", false,
+                references);
+        }
         SqlCondition todaySorted;
         QVERIFY(ListSortedKeyStatement(actionView(TfrmAction::ViewToday, -1), actionKinds, true, 3, 1, &todaySorted));
         row("action list 今天活动 sorted by 客户", "Action_1", true, todaySorted);
@@ -364,6 +372,27 @@ private slots:
                 ExportCatalogue::RecordsStatement(kind, ExportCatalogue::SourceListColumns(kind)).replace(QStringLiteral(":IDs"), keys));
             row(qPrintable(QStringLiteral("export every field kind %1").arg(kind)), k->table, true,
                 ExportCatalogue::RecordsStatement(kind, ExportCatalogue::FieldColumns(kind, every)).replace(QStringLiteral(":IDs"), keys));
+        }
+    }
+
+    // The ranks of a joined column's table: the table read once, whole, and nothing read per row.
+    void joinedColumnRanksReadTheTableOnce()
+    {
+        m_actions->SelectView(TfrmAction::ViewAll);
+        SqlCondition allActions;
+        QVERIFY(m_actions->ViewStatement(&allActions));
+        for (const ListJoinedColumn& joined : TfrmAction::JoinedColumns()) {
+            SqlCondition ranks, references;
+            QVERIFY(ListJoinedSortStatements(allActions, {dtString, dtDate, dtString, dtString, dtString, dtString}, true, joined,
+                                             &ranks, &references));
+            QString error;
+            const QList<PlanRow> plan = planOf(ranks, &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QStringList tables;
+            for (const PlanRow& r : plan)
+                if (isLoop(r.detail) && !r.detail.contains(QLatin1String("subquery")) && !r.detail.contains(QLatin1String("CONSTANT ROW")))
+                    tables << r.detail;
+            QCOMPARE(tables, QStringList{QStringLiteral("SCAN ") + joined.table});
         }
     }
 
