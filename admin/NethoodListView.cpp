@@ -1,5 +1,6 @@
 #include "NethoodListView.h"
 
+#include "DialogButtons.h"
 #include "LanNetwork.h"
 #include "Prompt.h"
 
@@ -26,18 +27,7 @@ TfrmNethoodListView::TfrmNethoodListView(QWidget* parent) : QDialog(parent)
     RootNode = new QTreeWidgetItem(TreeView1, {QStringLiteral("网上邻居")});
     RootNode->setIcon(0, style()->standardIcon(QStyle::SP_DriveNetIcon));
 
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = NewOkCancelRow(this, &btnOK, &btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(TreeView1);
     layout->addLayout(buttons);

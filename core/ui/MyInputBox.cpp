@@ -1,5 +1,7 @@
 #include "MyInputBox.h"
 
+#include "DialogButtons.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,18 +22,7 @@ TfrmMyInputBox::TfrmMyInputBox(QWidget* parent) : QDialog(parent)
     edtContent->setObjectName(QStringLiteral("edtContent"));
     edtContent->setMinimumWidth(300);
     edtContent->installEventFilter(this);
-    btnOK = new QPushButton(QStringLiteral("确定(&O)"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QHBoxLayout* buttons = NewOkCancelRow(this, &btnOK, &btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(sttPrompt);
     layout->addWidget(edtContent);
