@@ -132,6 +132,24 @@ class TestActionList : public QObject {
     }
     void trigger(const char* action) { child<QAction>(action)->trigger(); }
 
+    // The main window as the program starts it, in place of the list the fixture made; the caller
+    // owns it.
+    TfrmMain* newShownMainWindow()
+    {
+        delete m_form;
+        m_form = nullptr;
+        auto* main = new TfrmMain;
+        main->resize(1100, 760);
+        main->show();
+        return main;
+    }
+    // The navigation bar's "活动" of that main window; the list it opens becomes the fixture's.
+    void openActionListFrom(TfrmMain* main)
+    {
+        QTest::mouseClick(main->fcOutlookBar1->item(QStringLiteral("itmAction")), Qt::LeftButton);
+        m_form = qobject_cast<TfrmAction*>(main->ActiveChild());
+    }
+
 private slots:
     void initTestCase() { RegisterRecordsWindows(); }
     void init()
@@ -420,18 +438,14 @@ private slots:
     // navigation bar's "活动" opens the list on today's actions.
     void inTheMainWindow()
     {
-        delete m_form;
-        QScopedPointer<TfrmMain> main(new TfrmMain);
-        main->resize(1100, 760);
-        main->show();
+        QScopedPointer<TfrmMain> main(newShownMainWindow());
         QWidget* calendar = main->ActiveChild();
         QVERIFY(calendar);
         QCOMPARE(calendar->objectName(), QStringLiteral("frmMyCalendar"));
         QCOMPARE(calendar->findChild<QLabel*>("pnlCurrentMonth")->text(), QStringLiteral("2026 年 3 月(今天：2026年3月4日)"));
         QCOMPARE(calendar->findChild<TListView*>("lvwContent4")->itemCount(), 3);
 
-        QTest::mouseClick(main->fcOutlookBar1->item(QStringLiteral("itmAction")), Qt::LeftButton);
-        m_form = qobject_cast<TfrmAction*>(main->ActiveChild());
+        openActionListFrom(main.get());
         QVERIFY(m_form);
         QCOMPARE(m_form->viewKind(), int(TfrmAction::ViewToday));
         QCOMPARE(listed(), (QStringList{"今天已完", "今天循环", "今天未完"}));
@@ -495,14 +509,10 @@ private slots:
     // sorted as its header shows.
     void comingBackReadsAgainOnlyAfterAWrite()
     {
-        delete m_form;
-        QScopedPointer<TfrmMain> main(new TfrmMain);
-        main->resize(1100, 760);
-        main->show();
+        QScopedPointer<TfrmMain> main(newShownMainWindow());
         QWidget* calendar = main->ActiveChild();
         QVERIFY(calendar);
-        QTest::mouseClick(main->fcOutlookBar1->item(QStringLiteral("itmAction")), Qt::LeftButton);
-        m_form = qobject_cast<TfrmAction*>(main->ActiveChild());
+        openActionListFrom(main.get());
         QVERIFY(m_form);
         showTab(5);
         ResetListViewSortState();
