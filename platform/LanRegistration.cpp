@@ -30,7 +30,8 @@ bool DecodeMessage(const QByteArray& bytes, Message* message)
 {
     if (bytes.isEmpty() || bytes.size() > MaxMessageBytes || bytes.count('\t') != 1)
         return false;
-    const QString text = TextFiles::decode(bytes);
+    // The client writes GB18030 whatever its name holds.
+    const QString text = TextFiles::decodeGb18030(bytes);
     const qsizetype tab = text.indexOf(QLatin1Char('\t'));
     if (tab < 0)
         return false;

@@ -535,6 +535,24 @@ private slots:
         QCOMPARE(late->state(), QAbstractSocket::UnconnectedState);
     }
 
+    // The client sends its name in GB18030, whose bytes may also read as UTF-8 ("同时0" would read
+    // "ͬʱ0"): the question, the list and the file name the client as it typed its name.
+    void registrationNameIsGb18030()
+    {
+        TfrmRegisteredClientList* server = showServer();
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost, server->ServerSocket1->serverPort());
+        QVERIFY(peer.waitForConnected(5000));
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        peer.write("\xcd\xac\xca\xb1\x30\t\\\\pc1\\a$");
+        QCOMPARE(readUntilClosed(&peer), ReplyBytes);
+        QVERIFY2(Prompt::lastText().contains(QStringLiteral("上的客户端“同时0”请求注册")), qPrintable(Prompt::lastText()));
+        QCOMPARE(clientRows(server), QStringList{QStringLiteral("同时0|\\\\pc1\\a$")});
+        server->close();
+        QCOMPARE(fileBytes(RegisteredClientsFile()),
+                 QByteArray("[ClientList]\r\nCount=1\r\n[Client0]\r\nCaption=\xcd\xac\xca\xb1\x30\r\nPath=\\\\pc1\\a$\r\n"));
+    }
+
     // A client that hangs up while the user is still being asked about it: the answer is taken,
     // the program goes on, and the server keeps serving.
     void peerHangingUpWhileAskedLeavesTheServerWhole()

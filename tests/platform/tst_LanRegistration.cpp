@@ -78,7 +78,10 @@ private slots:
             << QStringLiteral("\\\\pc1\\46370.5$");
         QTest::newRow("blanks around the path dropped")
             << QByteArray("li\t  \\\\pc-2.lan\\data$ \r\n") << true << "li" << "\\\\pc-2.lan\\data$";
-        QTest::newRow("UTF-8 name") << QByteArray("王五\t\\\\pc\\s$") << true << QStringLiteral("王五") << "\\\\pc\\s$";
+        // The client writes GB18030 only: bytes that would also read as UTF-8 ("ͬʱ0") are still
+        // its GB18030.
+        QTest::newRow("GB18030 name that is also valid UTF-8")
+            << QByteArray("\xcd\xac\xca\xb1\x30\t\\\\pc\\s$") << true << QStringLiteral("同时0") << "\\\\pc\\s$";
         QTest::newRow("no TAB") << QByteArray("li \\\\pc\\s$") << false << "" << "";
         QTest::newRow("two TABs") << QByteArray("li\t\\\\pc\\s$\tx") << false << "" << "";
         QTest::newRow("blank name") << QByteArray(" \t\\\\pc\\s$") << false << "" << "";
