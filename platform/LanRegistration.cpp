@@ -297,7 +297,7 @@ void LanRegistrationServer::scheduleReport()
 
 void LanRegistrationServer::reportNext()
 {
-    if (m_asked != 0)
+    if (m_asked != 0 || m_waiting.isEmpty() || (m_mayReport && !m_mayReport()))
         return;
     while (!m_waiting.isEmpty()) {
         const int id = m_waiting.takeFirst();

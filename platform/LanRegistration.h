@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -109,6 +111,13 @@ public:
         m_maxPeers = total;
     }
 
+    // Registrations are reported only while `mayReport` (when set) says so; the others wait, their
+    // time-outs running. Once it may say so again, reportWaiting() reports the next one.
+    void setReportGate(std::function<bool()> mayReport) { m_mayReport = std::move(mayReport); }
+    void reportWaiting() { scheduleReport(); }
+    // Registrations received and not reported yet.
+    int waitingRegistrations() const { return int(m_waiting.size()); }
+
     // Sends the reply and closes the peer's connection once it is written (nothing is sent to a
     // peer that has gone). Either call answers the registration reported, and lets the next one
     // waiting be reported.
@@ -161,6 +170,7 @@ private:
     QList<int> m_waiting; // peers whose registrations wait, in the order they came
     int m_asked = 0;      // the peer whose registration is reported and not answered; 0 for none
     bool m_reportScheduled = false;
+    std::function<bool()> m_mayReport;
     int m_nextPeer = 1;
     int m_timeoutMs = 30000;
     int m_maxPerAddress = LanRegistration::MaxPeersPerAddress;

@@ -638,6 +638,48 @@ private slots:
         QCOMPARE(clientRows(server), (QStringList{"a|\\\\pc1\\a$", "c|\\\\pc3\\c$"}));
     }
 
+    // Registrations that arrive while the user has another question of the program open (here the
+    // list's own delete question) wait until it is answered: no question opens on top of it. Then
+    // they are asked one at a time, in the order they came.
+    void registrationsWaitForAnOpenQuestion()
+    {
+        QVERIFY(SaveRegisteredClients({{"甲", "\\\\a\\1$"}}));
+        TfrmRegisteredClientList* server = showServer();
+        const quint16 port = server->ServerSocket1->serverPort();
+        OpenQuestions questions;
+        PresenterInUse presenter(&questions);
+        std::vector<std::unique_ptr<QTcpSocket>> peers;
+        bool heldBack = false;
+        int askedWhileOpen = -1;
+        questions.answer = [&](const QString& text) {
+            if (!text.startsWith(QStringLiteral("即将删除选择的")))
+                return true;
+            for (const char* bytes : {"a\t\\\\pc1\\a$", "b\t\\\\pc2\\b$"}) {
+                peers.emplace_back(new QTcpSocket);
+                peers.back()->connectToHost(QHostAddress::LocalHost, port);
+                if (peers.back()->waitForConnected(5000))
+                    peers.back()->write(bytes);
+            }
+            // The event loop runs under the open question, as under the real dialog.
+            heldBack = QTest::qWaitFor([&] { return server->ServerSocket1->waitingRegistrations() == 2; }, 10000);
+            QCoreApplication::processEvents();
+            askedWhileOpen = int(questions.questions.size()) - 1;
+            return true;
+        };
+        server->lvwClientList->setItemSelected(0, true);
+        QTest::mouseClick(server->BitBtn2, Qt::LeftButton);
+        QVERIFY(heldBack);
+        QCOMPARE(askedWhileOpen, 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(questions.questions.size(), 3, 10000);
+        QCOMPARE(questions.deepest, 1);
+        QVERIFY(questions.questions.at(1).contains(QStringLiteral("“a”")));
+        QVERIFY(questions.questions.at(2).contains(QStringLiteral("“b”")));
+        QCOMPARE(readUntilClosed(peers.at(0).get()), ReplyBytes);
+        QCOMPARE(readUntilClosed(peers.at(1).get()), ReplyBytes);
+        QCOMPARE(clientRows(server), (QStringList{"a|\\\\pc1\\a$", "b|\\\\pc2\\b$"}));
+    }
+
     void clientListFile_data()
     {
         QTest::addColumn<QString>("file");
