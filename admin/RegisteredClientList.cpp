@@ -74,6 +74,21 @@ TfrmRegisteredClientList::TfrmRegisteredClientList(QWidget* parent) : QDialog(pa
             [this](const QString& error) { Prompt::information(error, this); });
     connect(ServerSocket1, &LanRegistrationServer::registrationReceived, this,
             &TfrmRegisteredClientList::registrationReceived);
+    // A registration is put to the user only while no other prompt of the program is open: a
+    // question on top of one not answered yet (the delete question, a message) would take the
+    // answer meant for that one.
+    ServerSocket1->setReportGate([this] {
+        if (!Prompt::isOpen())
+            return true;
+        if (!m_waitingForPrompts) {
+            m_waitingForPrompts = true;
+            Prompt::whenNoneOpen(ServerSocket1, [this] {
+                m_waitingForPrompts = false;
+                ServerSocket1->reportWaiting();
+            });
+        }
+        return false;
+    });
 }
 
 TfrmRegisteredClientList::~TfrmRegisteredClientList() = default;

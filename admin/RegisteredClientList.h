@@ -38,4 +38,6 @@ protected:
 private:
     void registrationReceived(int peer, const QString& hostName, const LanRegistration::Message& message);
     void saveList();
+
+    bool m_waitingForPrompts = false; // the server is to report again once no prompt is open
 };

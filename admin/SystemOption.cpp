@@ -6,6 +6,7 @@
 #include "OptionKeywordPages.h"
 #include "Prompt.h"
 #include "SecretBox.h"
+#include "SettingsStore.h"
 #include "SmtpClient.h"
 #include "dmeDatabase.h"
 
@@ -13,6 +14,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -414,7 +416,21 @@ void TfrmSystemOption::BitBtn3Click()
     QApplication::restoreOverrideCursor();
     setEnabled(true);
 
-    Prompt::information(result.ok ? QStringLiteral("测试链接成功！") : QStringLiteral("测试链接失败！"), this);
+    if (result.ok) {
+        Prompt::information(QStringLiteral("测试链接成功！"), this);
+        return;
+    }
+    QString text = QStringLiteral("测试链接失败！");
+    if (result.startTlsMissing) {
+        // The sending refuses the same server: say why, and how a server of one's own network is
+        // allowed a plain login.
+        text += QStringLiteral("\r\n\r\n邮件服务器“%1”不提供加密连接（STARTTLS），而设置了登录帐号的信箱只通过加密连接登录，"
+                               "以免信箱密码以明文在网络上传送。如果这是您信任的服务器（例如您自己网络中的服务器），"
+                               "可以在设置文件“%2”的 [%3] 一节中加入一行“%4=1”，允许以明文登录这台服务器。")
+                    .arg(host.trimmed(), QDir::toNativeSeparators(SettingsStore::filePath()),
+                         SmtpClient::PlainTextLoginSection, host.trimmed().toLower());
+    }
+    Prompt::information(text, this);
 }
 
 // ---- OK ----

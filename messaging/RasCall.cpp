@@ -183,8 +183,11 @@ void TfrmRasCall::btnCallClick()
     }
     m_dial = new QProcess(this);
     connect(m_dial, &QProcess::readyRead, this, &TfrmRasCall::DialOutput);
-    connect(m_dial, &QProcess::finished, this, [this] {
+    m_dialSaid.clear();
+    connect(m_dial, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         DialOutput();
+        ShowStatus(DialUpConnections::dialStatus(m_dialled, status == QProcess::NormalExit ? exitCode : -1,
+                                                 m_dialSaid.join(QLatin1Char('\n'))));
         DialFinished();
     });
     if (!DialUpConnections::startDial(m_dial, m_dialled, edtPassword->text(), &m_secretFile, &error)) {
@@ -199,16 +202,18 @@ void TfrmRasCall::DialOutput()
 {
     if (!m_dial)
         return;
-    while (m_dial->canReadLine()) {
-        const QString line = QString::fromUtf8(m_dial->readLine()).trimmed();
-        if (!line.isEmpty())
-            ShowStatus(line);
-    }
-    if (m_dial->state() == QProcess::NotRunning) {
-        const QString rest = QString::fromUtf8(m_dial->readAll()).trimmed();
-        if (!rest.isEmpty())
-            ShowStatus(rest);
-    }
+    // nmcli speaks English: its words are for the log, the user reads the outcome in Chinese.
+    const auto said = [this](const QByteArray& bytes) {
+        const QString line = QString::fromUtf8(bytes).trimmed();
+        if (line.isEmpty())
+            return;
+        qInfo("nmcli: %s", qPrintable(line));
+        m_dialSaid << line;
+    };
+    while (m_dial->canReadLine())
+        said(m_dial->readLine());
+    if (m_dial->state() == QProcess::NotRunning)
+        said(m_dial->readAll());
 }
 
 void TfrmRasCall::DialFinished()

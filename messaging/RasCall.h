@@ -48,6 +48,7 @@ private:
     QList<DialUpEntry> m_entries;
     QProcess* m_dial = nullptr;
     QString m_secretFile;
+    QStringList m_dialSaid; // nmcli's lines during the dial
     DialUpEntry m_dialled;
     QString m_storedUserName; // put back when the dial has ended
     bool m_restoreUserName = false;

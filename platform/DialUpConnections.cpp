@@ -24,18 +24,21 @@ QString field(const DialUpEntry& entry, const char* name)
     return entry.Type + QLatin1Char('.') + QLatin1String(name);
 }
 
-// nmcli's failure in the system's words, its own text following as the detail.
+// Exit code 8 is nmcli's "NetworkManager is not running"; without the system bus at all it cannot
+// even make its client and ends with 1.
+bool managerNotRunning(int exitCode, const QString& said)
+{
+    return exitCode == 8 || said.contains(QLatin1String("NetworkManager is not running"))
+        || said.contains(QLatin1String("Could not create NMClient object"));
+}
+
+const QString NotRunningText =
+    QStringLiteral("网络连接管理服务 NetworkManager 没有运行，无法使用拨号连接。请先启动该服务后重试。");
+
+// nmcli's failure in the system's words. Its own text is English and goes to the log only.
 QString failureText(int exitCode, const QString& said)
 {
-    // Exit code 8 is nmcli's "NetworkManager is not running"; without the system bus at all it
-    // cannot even make its client and ends with 1.
-    const bool notRunning = exitCode == 8 || said.contains(QLatin1String("NetworkManager is not running"))
-                         || said.contains(QLatin1String("Could not create NMClient object"));
-    QString text = notRunning ? QStringLiteral("网络连接管理服务 NetworkManager 没有运行，无法使用拨号连接。请先启动该服务后重试。")
-                              : QStringLiteral("网络连接管理程序报告错误。");
-    if (!said.isEmpty())
-        text += QLatin1Char('\n') + said;
-    return text;
+    return managerNotRunning(exitCode, said) ? NotRunningText : QStringLiteral("网络连接管理程序报告错误。");
 }
 
 bool run(const QStringList& arguments, QString* output, QString* error)
@@ -56,9 +59,11 @@ bool run(const QStringList& arguments, QString* output, QString* error)
     }
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const int exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed();
+        qWarning("nmcli %s ended with %d: %s", qPrintable(arguments.join(QLatin1Char(' '))), exitCode, qPrintable(said));
         if (error)
-            *error = failureText(process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                                 QString::fromUtf8(process.readAllStandardError()).trimmed());
+            *error = failureText(exitCode, said);
         return false;
     }
     if (output)
@@ -189,6 +194,24 @@ bool startDial(QProcess* process, const DialUpEntry& entry, const QString& passw
         return false;
     }
     return true;
+}
+
+QString dialStatus(const DialUpEntry& entry, int exitCode, const QString& said)
+{
+    // nmcli's exit codes: 0 activated, 3 time-out, 4 activation failed, 8 NetworkManager not
+    // running.
+    switch (exitCode) {
+    case 0:
+        return QStringLiteral("已经接通拨号连接“%1”。").arg(entry.Name);
+    case 3:
+        return QStringLiteral("拨号连接“%1”没有在规定的时间内接通，请检查线路后重试。").arg(entry.Name);
+    case 4:
+        return QStringLiteral("没有接通拨号连接“%1”，请检查用户名、登录口令和线路后重试。").arg(entry.Name);
+    default:
+        if (managerNotRunning(exitCode, said))
+            return NotRunningText;
+        return QStringLiteral("网络连接管理程序报告错误，没有接通拨号连接“%1”。").arg(entry.Name);
+    }
 }
 
 } // namespace DialUpConnections

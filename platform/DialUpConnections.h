@@ -10,7 +10,7 @@ class QProcess;
 // cdma), read, edited and brought up through nmcli (the setting "DialUp/Nmcli", default "nmcli";
 // the entry editor is "DialUp/Editor", default "nm-connection-editor"). Programs are started
 // without a shell; a password travels in a file readable by its owner only, never on a command
-// line.
+// line. The user reads the system's own Chinese words; nmcli's English texts go to the log.
 struct DialUpEntry {
     QString Name;
     QString Uuid;
@@ -37,6 +37,10 @@ bool setUserName(const DialUpEntry& entry, const QString& userName, QString* err
 // which the caller removes when the process has ended.
 bool startDial(QProcess* process, const DialUpEntry& entry, const QString& password, QString* secretFile,
                QString* error);
+
+// What the user reads when a dial has ended, from nmcli's exit code (-1 when it crashed) and what
+// it said (English, for the log only).
+QString dialStatus(const DialUpEntry& entry, int exitCode, const QString& said);
 
 // The pieces of one line of nmcli's terse output (fields split at unescaped colons).
 QStringList splitTerse(const QString& line);

@@ -30,7 +30,8 @@ bool DecodeMessage(const QByteArray& bytes, Message* message)
 {
     if (bytes.isEmpty() || bytes.size() > MaxMessageBytes || bytes.count('\t') != 1)
         return false;
-    const QString text = TextFiles::decode(bytes);
+    // The client writes GB18030 whatever its name holds.
+    const QString text = TextFiles::decodeGb18030(bytes);
     const qsizetype tab = text.indexOf(QLatin1Char('\t'));
     if (tab < 0)
         return false;
@@ -178,20 +179,42 @@ quint16 LanRegistrationServer::serverPort() const
     return m_server->serverPort();
 }
 
+bool LanRegistrationServer::roomFor(const QHostAddress& address) const
+{
+    // Only peers still connected hold a place: one that hung up while asked about holds nothing.
+    int all = 0;
+    int fromAddress = 0;
+    for (const Peer& p : m_peers) {
+        if (!p.socket)
+            continue;
+        ++all;
+        if (p.address == address)
+            ++fromAddress;
+    }
+    return all < m_maxPeers && fromAddress < m_maxPerAddress;
+}
+
 void LanRegistrationServer::accept()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        // A dual-stack server sees IPv4 peers as mapped IPv6 addresses; they are named as IPv4.
+        QHostAddress address = socket->peerAddress();
+        bool v4 = false;
+        if (const quint32 ip4 = address.toIPv4Address(&v4); v4)
+            address = QHostAddress(ip4);
+        if (!roomFor(address)) {
+            qInfo("registration peer %s closed: too many connections", qPrintable(address.toString()));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         const int id = m_nextPeer++;
         // The socket reads no further ahead than one registration; the rest stays with the system
         // until it is taken (and thrown away).
         socket->setReadBufferSize(LanRegistration::MaxMessageBytes + 1);
         Peer peer;
         peer.socket = socket;
-        // A dual-stack server sees IPv4 peers as mapped IPv6 addresses; they are named as IPv4.
-        QHostAddress address = socket->peerAddress();
-        bool v4 = false;
-        if (const quint32 ip4 = address.toIPv4Address(&v4); v4)
-            address = QHostAddress(ip4);
+        peer.address = address;
         peer.hostName = address.toString();
         auto* deadline = new QTimer(socket);
         deadline->setSingleShot(true);
@@ -249,12 +272,11 @@ void LanRegistrationServer::handle(int id)
     // A text that is not a registration yet may be one once the rest arrives; it gets no answer.
     if (!LanRegistration::DecodeMessage(it->received, &message))
         return;
+    // The time-out runs on while the registration waits for its turn: a peer cannot hold its
+    // place in the queue longer than it could hold a connection without a word.
     it->state = PeerState::Waiting;
     it->message = message;
     it->received = QByteArray();
-    // The user may take his time over the question.
-    if (it->deadline)
-        it->deadline->stop();
     m_waiting.append(id);
     scheduleReport();
 }
@@ -275,7 +297,7 @@ void LanRegistrationServer::scheduleReport()
 
 void LanRegistrationServer::reportNext()
 {
-    if (m_asked != 0)
+    if (m_asked != 0 || m_waiting.isEmpty() || (m_mayReport && !m_mayReport()))
         return;
     while (!m_waiting.isEmpty()) {
         const int id = m_waiting.takeFirst();
@@ -284,6 +306,9 @@ void LanRegistrationServer::reportNext()
             continue;
         it->state = PeerState::Asked;
         m_asked = id;
+        // The user may take his time over the question.
+        if (it->deadline)
+            it->deadline->stop();
         const QString host = it->hostName;
         const LanRegistration::Message message = it->message;
         emit registrationReceived(id, host, message);
@@ -325,7 +350,7 @@ void LanRegistrationServer::timedOut(int id)
     auto it = m_peers.find(id);
     if (it == m_peers.end() || !it->socket)
         return;
-    if (it->state == PeerState::Reading || it->state == PeerState::Answered)
+    if (it->state != PeerState::Asked)
         closeNow(id);
 }
 

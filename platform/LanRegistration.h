@@ -2,11 +2,14 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHostAddress>
 #include <QMetaType>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class QTcpServer;
 class QTcpSocket;
@@ -22,6 +25,13 @@ extern const QString ReplyText;
 
 // The longest registration a server reads; anything longer is not a registration.
 constexpr int MaxMessageBytes = 2048;
+
+// How many peers a server keeps connected at once, from one address and in all. A person
+// registers one computer at a time, so a few connections per address are plenty; without a limit
+// one computer on the LAN could hold connections (one question each) until the program has no
+// file descriptors left and its saves fail. The whole stays far below a process's descriptors.
+constexpr int MaxPeersPerAddress = 8;
+constexpr int MaxPeers = 64;
 
 // "\\host\share" of this computer's share.
 QString SharePath(const QString& hostName, const QString& shareName);
@@ -73,7 +83,9 @@ private:
 // reply() or drop(); registrations that arrive meanwhile wait their turn in the order they came.
 // A peer's state stays until its registration is answered, even when the peer hangs up before.
 // What a peer sends is read into at most one registration's size and never kept beyond it, and a
-// peer that has not sent a registration within the time-out is closed.
+// peer whose registration has not been reported within the time-out (it said nothing valid, or
+// its registration waited that long for its turn) is closed. A peer beyond the limits of its
+// address or of the whole is closed as it comes.
 class LanRegistrationServer : public QObject {
     Q_OBJECT
 public:
@@ -87,10 +99,24 @@ public:
     bool isListening() const;
     quint16 serverPort() const;
 
-    // How long a peer may take to send its registration, and to go once answered (30 seconds
-    // unless set).
+    // How long a peer may take from its connection until its registration is reported, and to go
+    // once answered (30 seconds unless set).
     void setRegistrationTimeout(int ms) { m_timeoutMs = ms; }
     int registrationTimeout() const { return m_timeoutMs; }
+    // How many peers may be connected at once from one address and in all
+    // (LanRegistration::MaxPeersPerAddress and MaxPeers unless set).
+    void setPeerLimits(int perAddress, int total)
+    {
+        m_maxPerAddress = perAddress;
+        m_maxPeers = total;
+    }
+
+    // Registrations are reported only while `mayReport` (when set) says so; the others wait, their
+    // time-outs running. Once it may say so again, reportWaiting() reports the next one.
+    void setReportGate(std::function<bool()> mayReport) { m_mayReport = std::move(mayReport); }
+    void reportWaiting() { scheduleReport(); }
+    // Registrations received and not reported yet.
+    int waitingRegistrations() const { return int(m_waiting.size()); }
 
     // Sends the reply and closes the peer's connection once it is written (nothing is sent to a
     // peer that has gone). Either call answers the registration reported, and lets the next one
@@ -120,6 +146,7 @@ private:
     struct Peer {
         QPointer<QTcpSocket> socket;
         QPointer<QTimer> deadline;
+        QHostAddress address;
         QString hostName;
         bool resolved = false;
         PeerState state = PeerState::Reading;
@@ -127,6 +154,7 @@ private:
         LanRegistration::Message message;
     };
     void accept();
+    bool roomFor(const QHostAddress& address) const;
     void readFrom(int peer);
     void handle(int peer);
     void gone(int peer);
@@ -142,6 +170,9 @@ private:
     QList<int> m_waiting; // peers whose registrations wait, in the order they came
     int m_asked = 0;      // the peer whose registration is reported and not answered; 0 for none
     bool m_reportScheduled = false;
+    std::function<bool()> m_mayReport;
     int m_nextPeer = 1;
     int m_timeoutMs = 30000;
+    int m_maxPerAddress = LanRegistration::MaxPeersPerAddress;
+    int m_maxPeers = LanRegistration::MaxPeers;
 };

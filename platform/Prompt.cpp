@@ -1,7 +1,11 @@
 #include "Prompt.h"
 
 #include <QDebug>
+#include <QMetaObject>
+#include <QPointer>
 #include <QQueue>
+
+#include <utility>
 
 namespace {
 struct Reply {
@@ -14,6 +18,35 @@ bool g_testMode = false;
 QQueue<Reply> g_replies;
 QList<Prompt::Record> g_shown;
 Prompt::Presenter* g_presenter = nullptr;
+int g_open = 0; // prompts the presenter is showing now
+
+struct OpenWaiter {
+    QPointer<QObject> context;
+    std::function<void()> act;
+};
+QList<OpenWaiter> g_openWaiters;
+
+void runWhenIdle(const OpenWaiter& waiter)
+{
+    if (waiter.context)
+        QMetaObject::invokeMethod(waiter.context, waiter.act, Qt::QueuedConnection);
+}
+
+// Counts a prompt as open while the presenter shows it.
+class OnScreen {
+public:
+    OnScreen() { ++g_open; }
+    ~OnScreen()
+    {
+        if (--g_open > 0)
+            return;
+        const QList<OpenWaiter> waiters = std::exchange(g_openWaiters, {});
+        for (const OpenWaiter& w : waiters)
+            runWhenIdle(w);
+    }
+    OnScreen(const OnScreen&) = delete;
+    OnScreen& operator=(const OnScreen&) = delete;
+};
 
 void record(Prompt::Kind kind, const QString& caption, const QString& text)
 {
@@ -52,8 +85,10 @@ void Prompt::information(const QString& text, QWidget* parent, const QString& ca
     record(Kind::Information, captionOr(caption), text);
     if (g_testMode)
         return; // a message needs no answer and takes none from the queue
-    if (Presenter* p = presenterOrLog(captionOr(caption), text))
+    if (Presenter* p = presenterOrLog(captionOr(caption), text)) {
+        const OnScreen shown;
         p->information(parent, captionOr(caption), text);
+    }
 }
 
 void Prompt::message(const QString& text, QWidget* parent, const QString& caption)
@@ -61,8 +96,10 @@ void Prompt::message(const QString& text, QWidget* parent, const QString& captio
     record(Kind::Message, captionOr(caption), text);
     if (g_testMode)
         return;
-    if (Presenter* p = presenterOrLog(captionOr(caption), text))
+    if (Presenter* p = presenterOrLog(captionOr(caption), text)) {
+        const OnScreen shown;
         p->message(parent, captionOr(caption), text);
+    }
 }
 
 bool Prompt::question(const QString& text, QWidget* parent, const QString& caption)
@@ -73,6 +110,7 @@ bool Prompt::question(const QString& text, QWidget* parent, const QString& capti
         return takeReply(&r) && r.answer == Answer::Yes;
     }
     Presenter* p = presenterOrLog(captionOr(caption), text);
+    const OnScreen shown;
     return p && p->question(parent, captionOr(caption), text, false) == Answer::Yes;
 }
 
@@ -84,6 +122,7 @@ Prompt::Answer Prompt::questionYesNoCancel(const QString& text, QWidget* parent,
         return takeReply(&r) ? r.answer : Answer::Cancel;
     }
     Presenter* p = presenterOrLog(captionOr(caption), text);
+    const OnScreen shown;
     return p ? p->question(parent, captionOr(caption), text, true) : Answer::Cancel;
 }
 
@@ -98,6 +137,7 @@ bool Prompt::inputText(const QString& caption, const QString& label, QString* va
         return true;
     }
     Presenter* p = presenterOrLog(captionOr(caption), label);
+    const OnScreen shown;
     return p && p->inputText(parent, captionOr(caption), label, value, password);
 }
 
@@ -115,6 +155,7 @@ static QStringList fileDialog(Prompt::Kind kind, bool several, const QString& ca
 {
     record(kind, caption, caption);
     Prompt::Presenter* p = presenterOrLog(caption, folder);
+    const OnScreen shown;
     return p ? p->fileDialog(parent, kind, several, caption, folder, filter) : QStringList();
 }
 
@@ -146,6 +187,17 @@ QString Prompt::existingFolder(const QString& caption, const QString& folder, QW
     if (g_testMode)
         return fileReply(Kind::Folder, caption);
     return fileDialog(Kind::Folder, false, caption, folder, {}, parent).value(0);
+}
+
+bool Prompt::isOpen() { return g_open > 0; }
+
+void Prompt::whenNoneOpen(QObject* context, std::function<void()> act)
+{
+    OpenWaiter waiter{context, std::move(act)};
+    if (g_open > 0)
+        g_openWaiters.append(std::move(waiter));
+    else
+        runWhenIdle(waiter);
 }
 
 void Prompt::setTestMode(bool on) { g_testMode = on; }

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
 class QWidget;
 
 // Every message box, question, input box and file dialog of the program goes through here, so that
@@ -65,6 +68,15 @@ public:
     static QString saveFileName(const QString& caption, const QString& folder = {}, const QString& filter = {},
                                 QWidget* parent = nullptr);
     static QString existingFolder(const QString& caption, const QString& folder = {}, QWidget* parent = nullptr);
+
+    // ---- prompts on screen ----
+    // True while a prompt is on screen (one opened on top of another counts too). Work that would
+    // put a prompt of its own before the user waits until none is left, so that no question is
+    // answered in place of one the user has not seen yet.
+    static bool isOpen();
+    // Runs `act` from the event loop once no prompt is open (soon, when none is now); nothing
+    // runs when `context` has gone by then.
+    static void whenNoneOpen(QObject* context, std::function<void()> act);
 
     // ---- test hooks ----
     // In test mode nothing is shown: each prompt takes the next queued reply. Without one, questions

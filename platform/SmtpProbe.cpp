@@ -137,6 +137,7 @@ Result probe(const QString& host, quint16 port, int timeoutMs, bool requireStart
     if (requireStartTls && !offersStartTls) {
         // A login would have to go in clear to this server, which the sending refuses.
         result.detail = QStringLiteral("STARTTLS not offered");
+        result.startTlsMissing = true;
         session.send("QUIT");
         session.close();
         return result;

@@ -14,6 +14,8 @@ struct Result {
     bool ok = false;
     // What went wrong, for diagnostics only (the user sees the system's own message).
     QString detail;
+    // The server answered as one but offers no STARTTLS where it was required.
+    bool startTlsMissing = false;
 };
 
 constexpr int DefaultTimeoutMs = 20000;

@@ -71,6 +71,11 @@ QString decode(const QByteArray& bytes, Encoding* found)
     }
     if (found)
         *found = Encoding::Gb18030;
+    return decodeGb18030(bytes);
+}
+
+QString decodeGb18030(const QByteArray& bytes)
+{
     QStringDecoder dec("GB18030");
     if (!dec.isValid())
         return QString::fromLatin1(bytes);

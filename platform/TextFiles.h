@@ -10,6 +10,9 @@ enum class Encoding { Gb18030, Utf8, Utf8Bom };
 
 // Decodes bytes by the rule above and tells which encoding was found.
 QString decode(const QByteArray& bytes, Encoding* found = nullptr);
+// Decodes bytes known to be GB18030, such as a text from a peer that always writes it: short
+// GB18030 texts can be valid UTF-8 as well ("同时0" reads "ͬʱ0"), so no guess is made.
+QString decodeGb18030(const QByteArray& bytes);
 QByteArray encode(const QString& text, Encoding encoding);
 
 bool readText(const QString& path, QString* text, Encoding* found = nullptr, QString* error = nullptr);

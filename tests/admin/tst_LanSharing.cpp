@@ -535,6 +535,24 @@ private slots:
         QCOMPARE(late->state(), QAbstractSocket::UnconnectedState);
     }
 
+    // The client sends its name in GB18030, whose bytes may also read as UTF-8 ("同时0" would read
+    // "ͬʱ0"): the question, the list and the file name the client as it typed its name.
+    void registrationNameIsGb18030()
+    {
+        TfrmRegisteredClientList* server = showServer();
+        QTcpSocket peer;
+        peer.connectToHost(QHostAddress::LocalHost, server->ServerSocket1->serverPort());
+        QVERIFY(peer.waitForConnected(5000));
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        peer.write("\xcd\xac\xca\xb1\x30\t\\\\pc1\\a$");
+        QCOMPARE(readUntilClosed(&peer), ReplyBytes);
+        QVERIFY2(Prompt::lastText().contains(QStringLiteral("上的客户端“同时0”请求注册")), qPrintable(Prompt::lastText()));
+        QCOMPARE(clientRows(server), QStringList{QStringLiteral("同时0|\\\\pc1\\a$")});
+        server->close();
+        QCOMPARE(fileBytes(RegisteredClientsFile()),
+                 QByteArray("[ClientList]\r\nCount=1\r\n[Client0]\r\nCaption=\xcd\xac\xca\xb1\x30\r\nPath=\\\\pc1\\a$\r\n"));
+    }
+
     // A client that hangs up while the user is still being asked about it: the answer is taken,
     // the program goes on, and the server keeps serving.
     void peerHangingUpWhileAskedLeavesTheServerWhole()
@@ -618,6 +636,48 @@ private slots:
         QCOMPARE(readUntilClosed(peers.at(1).get()), QByteArray());
         QCOMPARE(readUntilClosed(peers.at(2).get()), ReplyBytes);
         QCOMPARE(clientRows(server), (QStringList{"a|\\\\pc1\\a$", "c|\\\\pc3\\c$"}));
+    }
+
+    // Registrations that arrive while the user has another question of the program open (here the
+    // list's own delete question) wait until it is answered: no question opens on top of it. Then
+    // they are asked one at a time, in the order they came.
+    void registrationsWaitForAnOpenQuestion()
+    {
+        QVERIFY(SaveRegisteredClients({{"甲", "\\\\a\\1$"}}));
+        TfrmRegisteredClientList* server = showServer();
+        const quint16 port = server->ServerSocket1->serverPort();
+        OpenQuestions questions;
+        PresenterInUse presenter(&questions);
+        std::vector<std::unique_ptr<QTcpSocket>> peers;
+        bool heldBack = false;
+        int askedWhileOpen = -1;
+        questions.answer = [&](const QString& text) {
+            if (!text.startsWith(QStringLiteral("即将删除选择的")))
+                return true;
+            for (const char* bytes : {"a\t\\\\pc1\\a$", "b\t\\\\pc2\\b$"}) {
+                peers.emplace_back(new QTcpSocket);
+                peers.back()->connectToHost(QHostAddress::LocalHost, port);
+                if (peers.back()->waitForConnected(5000))
+                    peers.back()->write(bytes);
+            }
+            // The event loop runs under the open question, as under the real dialog.
+            heldBack = QTest::qWaitFor([&] { return server->ServerSocket1->waitingRegistrations() == 2; }, 10000);
+            QCoreApplication::processEvents();
+            askedWhileOpen = int(questions.questions.size()) - 1;
+            return true;
+        };
+        server->lvwClientList->setItemSelected(0, true);
+        QTest::mouseClick(server->BitBtn2, Qt::LeftButton);
+        QVERIFY(heldBack);
+        QCOMPARE(askedWhileOpen, 0);
+
+        QTRY_COMPARE_WITH_TIMEOUT(questions.questions.size(), 3, 10000);
+        QCOMPARE(questions.deepest, 1);
+        QVERIFY(questions.questions.at(1).contains(QStringLiteral("“a”")));
+        QVERIFY(questions.questions.at(2).contains(QStringLiteral("“b”")));
+        QCOMPARE(readUntilClosed(peers.at(0).get()), ReplyBytes);
+        QCOMPARE(readUntilClosed(peers.at(1).get()), ReplyBytes);
+        QCOMPARE(clientRows(server), (QStringList{"a|\\\\pc1\\a$", "b|\\\\pc2\\b$"}));
     }
 
     void clientListFile_data()

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -244,6 +245,7 @@ private slots:
         type(edit.constData(), value);
         child<QTabWidget>("PageControl1")->setCurrentIndex(1);
         click("BitBtn2");
+        message.replace(QStringLiteral("%settings"), QDir::toNativeSeparators(SettingsStore::filePath()));
         QCOMPARE(Prompt::shownTexts(), QStringList{message});
         QVERIFY(m_dialog->isVisible());
         QCOMPARE(currentPage(), page); // the page with the bad number is shown
@@ -312,7 +314,13 @@ private slots:
         QTest::newRow("real server, no login") << "aiosmtpd" << "" << "" << false << true << "测试链接成功！" << true;
         QTest::newRow("server refusing EHLO") << "no-ehlo" << "" << "" << false << true << "测试链接成功！" << true;
         // A login would cross the network in clear: the sending refuses it, and so does the test.
-        QTest::newRow("login, no STARTTLS offered") << "aiosmtpd" << "" << "wangwu" << false << true << "测试链接失败！" << true;
+        // The user is told why, and how a trusted server may be allowed a plain login.
+        QTest::newRow("login, no STARTTLS offered")
+            << "aiosmtpd" << "" << "wangwu" << false << true
+            << "测试链接失败！\r\n\r\n邮件服务器“127.0.0.1”不提供加密连接（STARTTLS），而设置了登录帐号的信箱只通过加密连接登录，"
+               "以免信箱密码以明文在网络上传送。如果这是您信任的服务器（例如您自己网络中的服务器），可以在设置文件“%settings”的 "
+               "[MailPlainTextLogin] 一节中加入一行“127.0.0.1=1”，允许以明文登录这台服务器。"
+            << true;
         QTest::newRow("login, plain text allowed for the server") << "aiosmtpd" << "" << "wangwu" << true << true << "测试链接成功！" << true;
         QTest::newRow("login, STARTTLS offered") << "mailbox" << "starttls" << "wangwu" << false << true << "测试链接成功！" << true;
         QTest::newRow("554 greeting") << "greeting554" << "" << "" << false << true << "测试链接失败！" << true;
@@ -348,6 +356,7 @@ private slots:
         type("edtEmailLogin", login);
         type("edtEmailPassword", QStringLiteral("never-sent"));
         click("BitBtn3");
+        message.replace(QStringLiteral("%settings"), QDir::toNativeSeparators(SettingsStore::filePath()));
         QCOMPARE(Prompt::shownTexts(), QStringList{message});
         QCOMPARE(Prompt::shown().first().caption, Prompt::caption());
         QVERIFY(d->isEnabled());

@@ -4,6 +4,7 @@
 #include "SettingsStore.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
+#include "WaitPrompt.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -81,22 +83,39 @@ private slots:
 
     // A dial uses the boxes: the password travels in a file only its owner can read, removed after
     // the dial, never as an argument; a changed user name serves this dial and the entry gets its
-    // own back. nmcli's words are the status.
+    // own back. The status tells the outcome in Chinese; nmcli's own words go to the log only.
     void dial_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("upFails");
         QTest::addColumn<QString>("status");
-        QTest::newRow("stored values") << "dsl-user" << "dsl 密码"
-            << "Connection successfully activated (D-Bus active path: /org/freedesktop/NetworkManager/ActiveConnection/7)";
-        QTest::newRow("another user name, wrong password") << "guest" << "bad"
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("stored values") << "dsl-user" << "dsl 密码" << ""
+            << "已经接通拨号连接“电信:宽带”。" << "Connection successfully activated";
+        QTest::newRow("another user name, wrong password") << "guest" << "bad" << ""
+            << "没有接通拨号连接“电信:宽带”，请检查用户名、登录口令和线路后重试。"
             << "Error: Connection activation failed: Secrets were required, but not provided.";
+        QTest::newRow("no answer in time") << "dsl-user" << "dsl 密码" << "3 Error: Timeout expired (90 seconds)."
+            << "拨号连接“电信:宽带”没有在规定的时间内接通，请检查线路后重试。" << "Error: Timeout expired (90 seconds).";
+        QTest::newRow("NetworkManager stopped meanwhile") << "dsl-user" << "dsl 密码" << "8 Error: NetworkManager is not running."
+            << "网络连接管理服务 NetworkManager 没有运行，无法使用拨号连接。请先启动该服务后重试。"
+            << "Error: NetworkManager is not running.";
+        QTest::newRow("another failure") << "dsl-user" << "dsl 密码" << "1 Error: something else."
+            << "网络连接管理程序报告错误，没有接通拨号连接“电信:宽带”。" << "Error: something else.";
     }
     void dial()
     {
         QFETCH(QString, user);
         QFETCH(QString, password);
+        QFETCH(QString, upFails);
         QFETCH(QString, status);
+        QFETCH(QString, logged);
+        if (!upFails.isEmpty()) {
+            QFile file(m_folder->filePath(QStringLiteral("up-fails")));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(upFails.toUtf8()) > 0);
+        }
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QRegularExpression::escape(logged)));
         auto w = open();
         QVERIFY(w);
         w->edtName->setText(user);
@@ -104,6 +123,7 @@ private slots:
         QTest::mouseClick(w->btnCall, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!w->IsDialling(), 10000);
         QCOMPARE(w->lblStatus->text(), status);
+        QCOMPARE(frmPrompt()->lblCaption->text(), status);
 
         const QStringList log = calls();
         int up = -1;
@@ -122,8 +142,8 @@ private slots:
         QCOMPARE(log.last(), changed ? QStringLiteral("connection modify uuid u-dsl pppoe.username dsl-user") : log.at(up + 1));
     }
 
-    // Without a running NetworkManager nmcli fails in English: the user reads why in Chinese, and
-    // nmcli's own words follow as the detail.
+    // Without a running NetworkManager nmcli fails in English: the user reads why in Chinese only,
+    // and nmcli's own words go to the log.
     void networkManagerNotRunning_data()
     {
         QTest::addColumn<QString>("down");
@@ -137,12 +157,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(down.toUtf8()) > 0);
         file.close();
         Prompt::clearShown();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(down.section(QLatin1Char(' '), 1))));
         auto w = open();
         QVERIFY(w);
         QCOMPARE(w->cbxEntry->count(), 0);
         QCOMPARE(Prompt::shownTexts(),
-                 QStringList{QStringLiteral("网络连接管理服务 NetworkManager 没有运行，无法使用拨号连接。请先启动该服务后重试。\n")
-                             + down.section(QLatin1Char(' '), 1)});
+                 QStringList{QStringLiteral("网络连接管理服务 NetworkManager 没有运行，无法使用拨号连接。请先启动该服务后重试。")});
     }
 
     // The entry editor of the system is installed with the program's packages; a missing one is

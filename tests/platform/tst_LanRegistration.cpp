@@ -78,7 +78,10 @@ private slots:
             << QStringLiteral("\\\\pc1\\46370.5$");
         QTest::newRow("blanks around the path dropped")
             << QByteArray("li\t  \\\\pc-2.lan\\data$ \r\n") << true << "li" << "\\\\pc-2.lan\\data$";
-        QTest::newRow("UTF-8 name") << QByteArray("王五\t\\\\pc\\s$") << true << QStringLiteral("王五") << "\\\\pc\\s$";
+        // The client writes GB18030 only: bytes that would also read as UTF-8 ("ͬʱ0") are still
+        // its GB18030.
+        QTest::newRow("GB18030 name that is also valid UTF-8")
+            << QByteArray("\xcd\xac\xca\xb1\x30\t\\\\pc\\s$") << true << QStringLiteral("同时0") << "\\\\pc\\s$";
         QTest::newRow("no TAB") << QByteArray("li \\\\pc\\s$") << false << "" << "";
         QTest::newRow("two TABs") << QByteArray("li\t\\\\pc\\s$\tx") << false << "" << "";
         QTest::newRow("blank name") << QByteArray(" \t\\\\pc\\s$") << false << "" << "";
@@ -273,6 +276,94 @@ private slots:
         const QByteArray reply = TextFiles::encode(LanRegistration::ReplyText, TextFiles::Encoding::Gb18030);
         QTRY_COMPARE(peer.bytesAvailable(), qint64(reply.size()));
         QCOMPARE(peer.readAll(), reply);
+    }
+
+    // A computer cannot hold the server's connections (and, one question each, its user) without
+    // end: a peer over the limit of its address, or over the limit in all, is closed at once and
+    // never asked about; a peer that goes frees its place.
+    void peersAreLimited_data()
+    {
+        QTest::addColumn<int>("perAddress");
+        QTest::addColumn<int>("total");
+        QTest::newRow("per address") << 2 << 10;
+        QTest::newRow("in all") << 5 << 3;
+    }
+    void peersAreLimited()
+    {
+        QFETCH(int, perAddress);
+        QFETCH(int, total);
+        const int allowed = std::min(perAddress, total);
+        LanRegistrationServer server;
+        server.setRegistrationTimeout(60000);
+        server.setPeerLimits(perAddress, total);
+        QVERIFY(server.listen(0, nullptr));
+        QSignalSpy connected(&server, &LanRegistrationServer::peerConnected);
+        QSignalSpy disconnected(&server, &LanRegistrationServer::peerDisconnected);
+        QSignalSpy received(&server, &LanRegistrationServer::registrationReceived);
+        auto connectPeer = [&server] {
+            auto peer = std::make_unique<QTcpSocket>();
+            peer->connectToHost(QHostAddress::LocalHost, server.serverPort());
+            return peer;
+        };
+        std::vector<std::unique_ptr<QTcpSocket>> peers;
+        for (int i = 0; i < allowed; ++i) {
+            peers.push_back(connectPeer());
+            QTRY_COMPARE_WITH_TIMEOUT(connected.size(), i + 1, 10000);
+        }
+
+        auto over = connectPeer();
+        QVERIFY(over->waitForConnected(5000));
+        over->write("over\t\\\\pc\\s$");
+        QTRY_COMPARE_WITH_TIMEOUT(over->state(), QAbstractSocket::UnconnectedState, 10000);
+        QCOMPARE(over->readAll(), QByteArray());
+        QCOMPARE(connected.size(), allowed);
+        for (const auto& p : peers)
+            QCOMPARE(p->state(), QAbstractSocket::ConnectedState);
+
+        // One goes; a newcomer takes its place and is heard.
+        peers.front()->abort();
+        QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, 10000);
+        auto next = connectPeer();
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), allowed + 1, 10000);
+        next->write("next\t\\\\pc\\s$");
+        QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
+        QCOMPARE(received.at(0).at(2).value<LanRegistration::Message>().name, QStringLiteral("next"));
+        QCOMPARE(next->state(), QAbstractSocket::ConnectedState);
+    }
+
+    // A registration waiting behind another's question keeps the peer's time-out: once it has
+    // passed, the peer is closed and its registration is never asked about. The peer being asked
+    // about is not closed.
+    void waitingRegistrationTimesOut()
+    {
+        LanRegistrationServer server;
+        server.setRegistrationTimeout(1500);
+        QVERIFY(server.listen(0, nullptr));
+        QList<int> asked;
+        QStringList names;
+        connect(&server, &LanRegistrationServer::registrationReceived, &server,
+                [&](int id, const QString&, const LanRegistration::Message& m) {
+                    asked << id;
+                    names << m.name;
+                });
+        QTcpSocket first;
+        first.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(first.waitForConnected(5000));
+        first.write("first\t\\\\pc1\\s$");
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 10000);
+
+        QTcpSocket second;
+        second.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(second.waitForConnected(5000));
+        second.write("second\t\\\\pc2\\s$");
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QAbstractSocket::UnconnectedState, 15000);
+        QCOMPARE(first.state(), QAbstractSocket::ConnectedState);
+
+        server.reply(asked.at(0), LanRegistration::ReplyText);
+        const QByteArray reply = TextFiles::encode(LanRegistration::ReplyText, TextFiles::Encoding::Gb18030);
+        QTRY_COMPARE_WITH_TIMEOUT(first.state(), QAbstractSocket::UnconnectedState, 10000);
+        QCOMPARE(first.readAll(), reply);
+        QCOMPARE(names, QStringList{QStringLiteral("first")});
     }
 
     void refusedConnectionIsReported()

@@ -30,6 +30,7 @@ private slots:
 
         const SmtpProbe::Result r = SmtpProbe::probe(QStringLiteral("127.0.0.1"), peer.port(), 5000);
         QVERIFY2(r.ok == ok, qPrintable(r.detail));
+        QVERIFY(!r.startTlsMissing);
 
         QStringList seen;
         for (const QString& line : peer.seen())
@@ -61,6 +62,7 @@ private slots:
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
         const SmtpProbe::Result r = SmtpProbe::probe(QStringLiteral("127.0.0.1"), peer.port(), 5000, true);
         QVERIFY2(r.ok == ok, qPrintable(r.detail));
+        QCOMPARE(r.startTlsMissing, !ok);
         // Without the demand the same server passes.
         QVERIFY(SmtpProbe::probe(QStringLiteral("127.0.0.1"), peer.port(), 5000).ok);
     }

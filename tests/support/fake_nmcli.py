@@ -6,6 +6,7 @@ Every call is appended to $FAKE_NMCLI_DIR/calls.log as its arguments joined by a
 with a password file also logs "file <mode> <content>". "connection up" succeeds when the file's
 password is the stored one. While $FAKE_NMCLI_DIR/down exists ("<exit code> <message>"), every
 call fails as nmcli does without a running NetworkManager: the message on stderr, that exit code.
+While $FAKE_NMCLI_DIR/up-fails exists (same form), "connection up" alone fails that way.
 """
 import os
 import stat
@@ -51,6 +52,11 @@ elif args[:3] == ["connection", "up", "uuid"] and args[4] == "passwd-file":
     mode = stat.S_IMODE(os.stat(args[5]).st_mode)
     content = open(args[5], encoding="utf-8").read()
     log.write("file %o %s user=%s\n" % (mode, content.strip(), c[3]))
+    up_fails = os.path.join(folder, "up-fails")
+    if os.path.exists(up_fails):
+        code, message = open(up_fails, encoding="utf-8").read().strip().split(" ", 1)
+        print(message, file=sys.stderr)
+        sys.exit(int(code))
     if content.strip() == "%s.password:%s" % (c[2], c[4]):
         print("Connection successfully activated (D-Bus active path: /org/freedesktop/NetworkManager/ActiveConnection/7)")
     else:
