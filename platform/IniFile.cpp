@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-bool IniFile::load(const QString& path, QString* error)
+bool IniFile::load(const QString& path, QString* error, Writer writer)
 {
     m_sections.clear();
     if (!QFile::exists(path))
@@ -10,6 +10,11 @@ bool IniFile::load(const QString& path, QString* error)
     QString text;
     if (!TextFiles::readText(path, &text, &m_encoding, error))
         return false;
+    if (writer == Writer::ThisSystem && m_encoding == TextFiles::Encoding::Utf8) {
+        // Valid UTF-8 turns back into the very bytes it was read from.
+        text = TextFiles::decodeGb18030(text.toUtf8());
+        m_encoding = TextFiles::Encoding::Gb18030;
+    }
     parse(text);
     return true;
 }

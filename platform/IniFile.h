@@ -14,8 +14,14 @@ class IniFile {
 public:
     IniFile() = default;
 
+    // Who writes the files an INI is read from. Files exchanged with people may be UTF-8 or GB18030
+    // and are read by TextFiles' rule (valid UTF-8 first). A file that only this system writes is
+    // GB18030, and short GB18030 texts can be valid UTF-8 as well ("同时0" would read "ͬʱ0"), so
+    // such a file is read as GB18030 unless it carries a UTF-8 mark.
+    enum class Writer { Anyone, ThisSystem };
+
     // Loads the file; a missing file is an empty INI (answers false, error left empty).
-    bool load(const QString& path, QString* error = nullptr);
+    bool load(const QString& path, QString* error = nullptr, Writer writer = Writer::Anyone);
     // Writes back in the encoding the file was read in (GB18030 for a new file) with CR LF ends.
     bool save(const QString& path, QString* error = nullptr) const;
 

@@ -21,7 +21,7 @@ QString RegisteredClientsFile()
 QString ReadClientRegisterIni(const QString& section, const QString& key, const QString& defaultValue)
 {
     IniFile ini;
-    ini.load(RegisteredClientsFile());
+    ini.load(RegisteredClientsFile(), nullptr, IniFile::Writer::ThisSystem);
     return ini.hasKey(section, key) ? ini.value(section, key) : defaultValue;
 }
 
@@ -39,7 +39,7 @@ void SetRegisteredClient(TRegisteredClients& clients, const QString& caption, co
 int LoadRegisteredClients(TRegisteredClients& clients)
 {
     IniFile ini;
-    ini.load(RegisteredClientsFile());
+    ini.load(RegisteredClientsFile(), nullptr, IniFile::Writer::ThisSystem);
     QStringList sections;
     bool whole = false;
     const int count = ini.value(ListSection, CountKey, QStringLiteral("0")).trimmed().toInt(&whole);

@@ -551,6 +551,13 @@ private slots:
         server->close();
         QCOMPARE(fileBytes(RegisteredClientsFile()),
                  QByteArray("[ClientList]\r\nCount=1\r\n[Client0]\r\nCaption=\xcd\xac\xca\xb1\x30\r\nPath=\\\\pc1\\a$\r\n"));
+        // Read back, as the list shows it when opened again: the same bytes are valid UTF-8 too.
+        TRegisteredClients read;
+        QCOMPARE(LoadRegisteredClients(read), 1);
+        QCOMPARE(read.value(0).first, QStringLiteral("同时0"));
+        QCOMPARE(ReadClientRegisterIni(QStringLiteral("Client0"), QStringLiteral("Caption"), {}), QStringLiteral("同时0"));
+        TfrmRegisteredClientList* again = showServer();
+        QCOMPARE(clientRows(again), QStringList{QStringLiteral("同时0|\\\\pc1\\a$")});
     }
 
     // A client that hangs up while the user is still being asked about it: the answer is taken,
