@@ -16,6 +16,7 @@
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPointer>
@@ -246,6 +247,13 @@ QWidget* TfrmMain::OpenChildWindow(const QString& formClass, const std::function
             prepare(w);
         sub = MDIClient->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // Ctrl+F4 is the main window's, whatever keys the desktop gives a sub-window's own Close:
+        // claimed by both, neither would run.
+        for (QAction* action : sub->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(CloseChildKey) > 0)
+                action->setShortcuts(keys);
+        }
         // A child that closes itself takes its frame along.
         connect(w, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
         m_children.insert(formClass, sub);

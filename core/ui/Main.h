@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -76,6 +77,9 @@ public:
 
     // The part of a hint the status bar shows: the text after the first "|", or the whole hint.
     static QString HintLongPart(const QString& hint);
+
+    // Closes the child window in front (as 返回); Ctrl+Tab and Ctrl+Shift+Tab move between them.
+    static inline const QKeySequence CloseChildKey{Qt::CTRL | Qt::Key_F4};
 
 public slots:
     void FormShow();
