@@ -17,6 +17,7 @@
 #include "WindowRegistry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPointer>
@@ -217,10 +218,23 @@ void TfrmMain::FillDataSourceList()
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // One refusal (an editor whose save failed) keeps the program running.
-    if (CloseAllChildren())
-        event->accept();
-    else
+    if (!CloseAllChildren()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    m_ending = true;
+    // Closing the main window ends the program, whatever other top-level window is open (a sending
+    // window, the template manager, a dialog): each is closed, or hidden where it will not close,
+    // and the event loop ends. A sending window stops its worker and waits for it as the loop ends.
+    QList<QPointer<QWidget>> others;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            others << w;
+    for (const QPointer<QWidget>& w : std::as_const(others))
+        if (w && !w->close() && w)
+            w->hide();
+    QCoreApplication::quit();
 }
 
 bool TfrmMain::CloseAllChildren()

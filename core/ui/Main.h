@@ -68,6 +68,8 @@ public:
     // Closes every child window, the front one first; false when one stays open (an editor whose
     // save failed), which keeps the ones behind it.
     bool CloseAllChildren();
+    // The window was closed: the program ends (closeEvent).
+    bool IsEnding() const { return m_ending; }
     // The switch between the own business data and a LAN client's (the data-source list); nullptr
     // when none was installed (DataSourceList.h).
     IDataSourceSwitch* DataSource() const { return m_dataSource.get(); }
@@ -131,6 +133,7 @@ private:
     QHash<QString, QPointer<QWidget>> m_kept;
     QPrinter* m_printer;
     std::unique_ptr<IDataSourceSwitch> m_dataSource;
+    bool m_ending = false;
 };
 
 extern TfrmMain* frmMain;
