@@ -6,10 +6,12 @@ Every call is appended to $FAKE_NMCLI_DIR/calls.log as its arguments joined by a
 with a password file also logs "file <mode> <content>". "connection up" succeeds when the file's
 password is the stored one. While $FAKE_NMCLI_DIR/down exists ("<exit code> <message>"), every
 call fails as nmcli does without a running NetworkManager: the message on stderr, that exit code.
+While $FAKE_NMCLI_DIR/hold exists, "connection up" waits (a dial in progress).
 """
 import os
 import stat
 import sys
+import time
 
 folder = os.environ["FAKE_NMCLI_DIR"]
 args = sys.argv[1:]
@@ -51,6 +53,9 @@ elif args[:3] == ["connection", "up", "uuid"] and args[4] == "passwd-file":
     mode = stat.S_IMODE(os.stat(args[5]).st_mode)
     content = open(args[5], encoding="utf-8").read()
     log.write("file %o %s user=%s\n" % (mode, content.strip(), c[3]))
+    log.flush()
+    while os.path.exists(os.path.join(folder, "hold")):
+        time.sleep(0.05)
     if content.strip() == "%s.password:%s" % (c[2], c[4]):
         print("Connection successfully activated (D-Bus active path: /org/freedesktop/NetworkManager/ActiveConnection/7)")
     else:
