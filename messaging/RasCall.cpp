@@ -4,7 +4,7 @@
 #include "WaitPrompt.h"
 
 #include <QComboBox>
-#include <QFile>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,7 +190,7 @@ void TfrmRasCall::btnCallClick()
                                                  m_dialSaid.join(QLatin1Char('\n'))));
         DialFinished();
     });
-    if (!DialUpConnections::startDial(m_dial, m_dialled, edtPassword->text(), &m_secretFile, &error)) {
+    if (!DialUpConnections::startDial(m_dial, m_dialled, edtPassword->text(), &m_secretFolder, &error)) {
         ShowStatus(error);
         DialFinished();
         return;
@@ -218,9 +218,9 @@ void TfrmRasCall::DialOutput()
 
 void TfrmRasCall::DialFinished()
 {
-    if (!m_secretFile.isEmpty()) {
-        QFile::remove(m_secretFile);
-        m_secretFile.clear();
+    if (!m_secretFolder.isEmpty()) {
+        QDir(m_secretFolder).removeRecursively();
+        m_secretFolder.clear();
     }
     if (m_restoreUserName) {
         m_restoreUserName = false;

@@ -47,7 +47,7 @@ private:
 
     QList<DialUpEntry> m_entries;
     QProcess* m_dial = nullptr;
-    QString m_secretFile;
+    QString m_secretFolder; // holds the password file while a dial runs
     QStringList m_dialSaid; // nmcli's lines during the dial
     DialUpEntry m_dialled;
     QString m_storedUserName; // put back when the dial has ended

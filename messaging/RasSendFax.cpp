@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DbQuery.h"
 #include "FaxImage.h"
+#include "PrivateFolders.h"
 #include "RasSendFaxThread.h"
 #include "SentItemAction.h"
 #include "TemplateCommon.h"
@@ -134,7 +135,7 @@ QString TfrmRasSendFax::TemporaryFolder() const
 QString TfrmRasSendFax::NewTemporaryFile(const QString& stem)
 {
     if (!m_folder) {
-        m_folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("kelvray-fax-XXXXXX")));
+        m_folder = PrivateFolders::create(PrivateFolders::Fax);
         if (!m_folder->isValid())
             return {};
     }

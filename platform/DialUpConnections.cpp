@@ -1,11 +1,11 @@
 #include "DialUpConnections.h"
 
+#include "PrivateFolders.h"
 #include "SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryFile>
 
 namespace DialUpConnections {
 
@@ -164,31 +164,41 @@ bool setUserName(const DialUpEntry& entry, const QString& userName, QString* err
                nullptr, error);
 }
 
-bool startDial(QProcess* process, const DialUpEntry& entry, const QString& password, QString* secretFile,
+bool startDial(QProcess* process, const DialUpEntry& entry, const QString& password, QString* secretFolder,
                QString* error)
 {
-    QTemporaryFile secrets(QDir::temp().filePath(QStringLiteral("kelvray-dial-XXXXXX")));
-    secrets.setAutoRemove(false);
-    if (!secrets.open()) {
+    // The password file lies in a private folder of its own, readable by its owner only, which a
+    // later start removes should this program be killed before it does.
+    const std::unique_ptr<QTemporaryDir> folder = PrivateFolders::create(PrivateFolders::DialUp);
+    if (!folder->isValid()) {
         if (error)
             *error = QStringLiteral("无法建立临时文件。");
         return false;
     }
-    // QTemporaryFile makes the file readable by its owner only.
-    secrets.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    folder->setAutoRemove(false);
+    *secretFolder = folder->path();
+    const QString secrets = folder->filePath(QStringLiteral("secrets"));
+    QFile file(secrets);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        QDir(*secretFolder).removeRecursively();
+        secretFolder->clear();
+        if (error)
+            *error = QStringLiteral("无法建立临时文件。");
+        return false;
+    }
     QByteArray text = (field(entry, "password") + QLatin1Char(':') + password + QLatin1Char('\n')).toUtf8();
-    secrets.write(text);
+    file.write(text);
     text.fill('\0');
-    secrets.close();
-    *secretFile = secrets.fileName();
+    file.close();
 
     QStringList arguments{QStringLiteral("connection"), QStringLiteral("up"), QStringLiteral("uuid"), entry.Uuid,
-                          QStringLiteral("passwd-file"), secrets.fileName()};
+                          QStringLiteral("passwd-file"), secrets};
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->start(nmcliProgram(), arguments);
     if (!process->waitForStarted(RunTimeoutMs)) {
-        QFile::remove(*secretFile);
-        secretFile->clear();
+        QDir(*secretFolder).removeRecursively();
+        secretFolder->clear();
         if (error)
             *error = QStringLiteral("无法启动网络连接管理程序“%1”，可能因为您还没有安装 NetworkManager。").arg(nmcliProgram());
         return false;

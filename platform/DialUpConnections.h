@@ -33,9 +33,9 @@ bool editEntry(const DialUpEntry& entry, QString* error);
 bool setUserName(const DialUpEntry& entry, const QString& userName, QString* error);
 
 // Starts bringing the entry up with the password given (the stored password is not changed). The
-// caller owns process and reads its output as status texts; secretFile is the password file,
-// which the caller removes when the process has ended.
-bool startDial(QProcess* process, const DialUpEntry& entry, const QString& password, QString* secretFile,
+// caller owns process and reads its output as status texts; secretFolder is the private folder of
+// the password file, which the caller removes when the process has ended.
+bool startDial(QProcess* process, const DialUpEntry& entry, const QString& password, QString* secretFolder,
                QString* error);
 
 // What the user reads when a dial has ended, from nmcli's exit code (-1 when it crashed) and what

@@ -16,6 +16,8 @@
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPointer>
@@ -216,10 +218,23 @@ void TfrmMain::FillDataSourceList()
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // One refusal (an editor whose save failed) keeps the program running.
-    if (CloseAllChildren())
-        event->accept();
-    else
+    if (!CloseAllChildren()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    m_ending = true;
+    // Closing the main window ends the program, whatever other top-level window is open (a sending
+    // window, the template manager, a dialog): each is closed, or hidden where it will not close,
+    // and the event loop ends. A sending window stops its worker and waits for it as the loop ends.
+    QList<QPointer<QWidget>> others;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible())
+            others << w;
+    for (const QPointer<QWidget>& w : std::as_const(others))
+        if (w && !w->close() && w)
+            w->hide();
+    QCoreApplication::quit();
 }
 
 bool TfrmMain::CloseAllChildren()
@@ -246,6 +261,13 @@ QWidget* TfrmMain::OpenChildWindow(const QString& formClass, const std::function
             prepare(w);
         sub = MDIClient->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // Ctrl+F4 is the main window's, whatever keys the desktop gives a sub-window's own Close:
+        // claimed by both, neither would run.
+        for (QAction* action : sub->actions()) {
+            QList<QKeySequence> keys = action->shortcuts();
+            if (keys.removeAll(CloseChildKey) > 0)
+                action->setShortcuts(keys);
+        }
         // A child that closes itself takes its frame along.
         connect(w, &QObject::destroyed, sub, &QMdiSubWindow::close, Qt::QueuedConnection);
         m_children.insert(formClass, sub);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QKeySequence>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -67,6 +68,8 @@ public:
     // Closes every child window, the front one first; false when one stays open (an editor whose
     // save failed), which keeps the ones behind it.
     bool CloseAllChildren();
+    // The window was closed: the program ends (closeEvent).
+    bool IsEnding() const { return m_ending; }
     // The switch between the own business data and a LAN client's (the data-source list); nullptr
     // when none was installed (DataSourceList.h).
     IDataSourceSwitch* DataSource() const { return m_dataSource.get(); }
@@ -76,6 +79,9 @@ public:
 
     // The part of a hint the status bar shows: the text after the first "|", or the whole hint.
     static QString HintLongPart(const QString& hint);
+
+    // Closes the child window in front (as 返回); Ctrl+Tab and Ctrl+Shift+Tab move between them.
+    static inline const QKeySequence CloseChildKey{Qt::CTRL | Qt::Key_F4};
 
 public slots:
     void FormShow();
@@ -127,6 +133,7 @@ private:
     QHash<QString, QPointer<QWidget>> m_kept;
     QPrinter* m_printer;
     std::unique_ptr<IDataSourceSwitch> m_dataSource;
+    bool m_ending = false;
 };
 
 extern TfrmMain* frmMain;

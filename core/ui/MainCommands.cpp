@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -37,6 +38,7 @@ struct TfrmMain::CommandRow {
         ToolDropDown,  // a button on the tool bar with a menu of `items`
         ToolMirror,    // a command of a tool bar menu that runs the command `runs` under a caption of its own
         ToolSeparator, // on the tool bar
+        Key,           // a key of the window that no menu shows
     };
     Kind kind;
     const char* place = nullptr;
@@ -319,6 +321,13 @@ const QList<TfrmMain::CommandRow>& TfrmMain::CommandTable()
                      frmAbout->exec();
              }},
 
+        // ---- the work area's keys ----
+        {.kind = K::Key, .objectName = "acnCloseChild", .shortcut = TfrmMain::CloseChildKey, .run = [](TfrmMain& m) { m.BackClick(); }},
+        {.kind = K::Key, .objectName = "acnNextChild", .shortcut = QKeySequence(Qt::CTRL | Qt::Key_Tab),
+         .run = [](TfrmMain& m) { m.MDIClient->activateNextSubWindow(); }},
+        {.kind = K::Key, .objectName = "acnPreviousChild", .shortcut = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+         .run = [](TfrmMain& m) { m.MDIClient->activatePreviousSubWindow(); }},
+
         // ---- the tool bar ----
         {.kind = K::Tool, .caption = "返回", .objectName = "tbnBack", .run = [](TfrmMain& m) { m.BackClick(); }, .glyph = "返"},
         {.kind = K::ToolSeparator},
@@ -408,6 +417,9 @@ void TfrmMain::buildMenus()
         }
         case CommandRow::Kind::Separator:
             place->addSeparator();
+            break;
+        case CommandRow::Kind::Key:
+            addAction(commandOf(row));
             break;
         default: // the tool bar's rows
             break;

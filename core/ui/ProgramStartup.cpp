@@ -4,6 +4,8 @@
 #include "AppInfo.h"
 #include "DatabaseBackup.h"
 #include "Main.h"
+#include "PrivateFolders.h"
+#include "ProgramEnd.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
 #include "Splash.h"
@@ -46,6 +48,9 @@ bool ProgramStartup::Run()
     if (!Login())
         return false;
     Load();
+    // Told to end while it loaded (SIGTERM): the main window, closed, is not shown.
+    if (frmMain && frmMain->IsEnding())
+        return false;
     ShowMainWindow();
     return true;
 }
@@ -57,6 +62,9 @@ bool ProgramStartup::Login()
     QApplication::setWindowIcon(TfrmMain::ProgramIcon());
     // What a backup, restore or upgrade killed midway left behind goes before anything else.
     DatabaseBackup::RemoveLeftoverCopies(m_startedAt);
+    // So do the fax images and dial-up passwords of a program that was killed or crashed.
+    PrivateFolders::RemoveLeftovers();
+    ProgramEnd::CatchTerminationSignals();
 
     dmeDatabase = new TdmeDatabase;
     dmeDatabase->DataModuleCreate();

@@ -476,6 +476,66 @@ private slots:
         QTRY_COMPARE(m_main->MDIClient->subWindowList().size(), 0);
     }
 
+    // The work area's keys, pressed in the child in front: Ctrl+F4 closes it, Ctrl+Tab and
+    // Ctrl+Shift+Tab bring the next and the previous child (in the order they were opened) to the
+    // front, round the end of the list. Ctrl+F4 does so whatever keys the desktop gives a
+    // sub-window's own Close.
+    // keys: T Ctrl+Tab, S Ctrl+Shift+Tab (reported as Backtab), F Ctrl+F4.
+    void childWindowKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<QString>("front"); // empty: the work area chooses
+        const QStringList all{"frmCustomer", "frmProject", "frmContract"};
+        QTest::newRow("Ctrl+Tab from the last to the first") << "T" << all << "frmCustomer";
+        QTest::newRow("Ctrl+Tab twice") << "TT" << all << "frmProject";
+        QTest::newRow("Ctrl+Shift+Tab") << "S" << all << "frmProject";
+        QTest::newRow("Ctrl+Shift+Tab from the first to the last") << "SSS" << all << "frmContract";
+        QTest::newRow("there and back") << "TS" << all << "frmContract";
+        QTest::newRow("Ctrl+F4") << "F" << QStringList{"frmCustomer", "frmProject"} << "";
+        QTest::newRow("Ctrl+Tab, then Ctrl+F4") << "TF" << QStringList{"frmProject", "frmContract"} << "";
+        QTest::newRow("Ctrl+F4 twice") << "FF" << QStringList{"frmProject"} << "frmProject";
+    }
+    void childWindowKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QStringList, remaining);
+        QFETCH(QString, front);
+        registerChild(QStringLiteral("TfrmCustomer"), QStringLiteral("frmCustomer"));
+        registerChild(QStringLiteral("TfrmProject"), QStringLiteral("frmProject"));
+        registerChild(QStringLiteral("TfrmContract"), QStringLiteral("frmContract"));
+        m_main->show();
+        QApplication::setActiveWindow(m_main.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        for (const char* form : {"TfrmCustomer", "TfrmProject", "TfrmContract"})
+            m_main->OpenChildWindow(QLatin1String(form));
+        QCOMPARE(active()->objectName(), QStringLiteral("frmContract"));
+        auto children = [this] {
+            QStringList names;
+            for (QMdiSubWindow* sub : m_main->MDIClient->subWindowList())
+                names << sub->widget()->objectName();
+            return names;
+        };
+        for (QChar key : keys) {
+            QWidget* target = QApplication::focusWidget();
+            QVERIFY(target && active() && active()->isAncestorOf(target));
+            const QString inFront = active()->objectName();
+            if (key == QLatin1Char('T')) {
+                QTest::keyClick(target, Qt::Key_Tab, Qt::ControlModifier);
+            } else if (key == QLatin1Char('S')) {
+                QTest::keyClick(target, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            } else {
+                QTest::keyClick(target, Qt::Key_F4, Qt::ControlModifier);
+                QTRY_VERIFY2(!children().contains(inFront), qPrintable(children().join(',')));
+            }
+        }
+        QCOMPARE(children(), remaining);
+        QVERIFY(active());
+        if (!front.isEmpty())
+            QCOMPARE(active()->objectName(), front);
+        QVERIFY(m_main->MDIClient->currentSubWindow()->isMaximized());
+    }
+
     void hintsAndStatusTexts_data()
     {
         QTest::addColumn<QString>("command");

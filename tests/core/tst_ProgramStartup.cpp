@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -251,6 +252,35 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->inherits("QDialog"))
                 QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    }
+
+    // SIGTERM (or SIGHUP) during the start-up ends it as the login's Cancel does: the main window is
+    // never shown and the program does not go on to its event loop.
+    void signalDuringStartUpEndsIt_data()
+    {
+        QTest::addColumn<bool>("whileLoading");
+        QTest::newRow("at the login") << false;
+        QTest::newRow("while the windows are made") << true;
+    }
+    void signalDuringStartUpEndsIt()
+    {
+        QFETCH(bool, whileLoading);
+        registerStub(QStringLiteral("TfrmMyCalendar"), WindowRegistry::Kind::Child);
+        // The signal arrives while a shared dialog is made; the splash's painting lets it in.
+        m_registered << QStringLiteral("TfrmActionProperty");
+        WindowRegistry::registerForm(QStringLiteral("TfrmActionProperty"), WindowRegistry::Kind::Dialog, [](QWidget* parent) {
+            ::raise(SIGTERM);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            return new QDialog(parent);
+        });
+        m_startup.reset(new ProgramStartup);
+        LoginDriver driver({whileLoading ? typeAndLogin(QString()) : [](TfrmSystemLogin*) { ::raise(SIGTERM); }});
+        QVERIFY(!m_startup->Run());
+        QVERIFY(driver.done());
+        QCOMPARE(frmMain != nullptr, whileLoading);
+        QVERIFY(!frmMain || !frmMain->isVisible());
+        QVERIFY(!frmSystemLogin->isVisible());
+        QVERIFY(!m_created.contains(QStringLiteral("TfrmMyCalendar")));
     }
 
     // A restore killed midway left its copy and journal in the database folder: the next start

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,7 +134,11 @@ private slots:
         QVERIFY2(up > 0, qPrintable(log.join('\n')));
         const QString secretFile = log.at(up).section(QLatin1Char(' '), 5);
         QCOMPARE(log.at(up + 1), QStringLiteral("file 600 pppoe.password:%1 user=%2").arg(password, user));
-        QVERIFY(!QFile::exists(secretFile));
+        // In a private folder of this process, which goes with the file.
+        const QString secretFolder = QFileInfo(secretFile).path();
+        QVERIFY2(QFileInfo(secretFolder).fileName().startsWith(QStringLiteral("kelvray-dial-%1-").arg(QCoreApplication::applicationPid())),
+                 qPrintable(secretFolder));
+        QVERIFY(!QFileInfo::exists(secretFolder));
         for (const QString& call : log)
             if (!call.startsWith(QLatin1String("file ")))
                 QVERIFY2(!call.contains(password), qPrintable(call));

@@ -7,10 +7,12 @@ with a password file also logs "file <mode> <content>". "connection up" succeeds
 password is the stored one. While $FAKE_NMCLI_DIR/down exists ("<exit code> <message>"), every
 call fails as nmcli does without a running NetworkManager: the message on stderr, that exit code.
 While $FAKE_NMCLI_DIR/up-fails exists (same form), "connection up" alone fails that way.
+While $FAKE_NMCLI_DIR/hold exists, "connection up" waits (a dial in progress).
 """
 import os
 import stat
 import sys
+import time
 
 folder = os.environ["FAKE_NMCLI_DIR"]
 args = sys.argv[1:]
@@ -52,6 +54,9 @@ elif args[:3] == ["connection", "up", "uuid"] and args[4] == "passwd-file":
     mode = stat.S_IMODE(os.stat(args[5]).st_mode)
     content = open(args[5], encoding="utf-8").read()
     log.write("file %o %s user=%s\n" % (mode, content.strip(), c[3]))
+    log.flush()
+    while os.path.exists(os.path.join(folder, "hold")):
+        time.sleep(0.05)
     up_fails = os.path.join(folder, "up-fails")
     if os.path.exists(up_fails):
         code, message = open(up_fails, encoding="utf-8").read().strip().split(" ", 1)

@@ -1,0 +1,392 @@
+#include "DbQuery.h"
+#include "FormNames.h"
+#include "ListView.h"
+#include "Main.h"
+#include "ProgramStartup.h"
+#include "ProgramWindows.h"
+#include "Prompt.h"
+#include "RasCall.h"
+#include "RasSendEmail.h"
+#include "RasSendFax.h"
+#include "SecretBox.h"
+#include "SendingWindows.h"
+#include "SettingsStore.h"
+#include "SharedDialogs.h"
+#include "SmtpPeer.h"
+#include "SystemLogin.h"
+#include "TestMain.h"
+#include "TestProgramFolder.h"
+#include "TextFiles.h"
+#include "WindowRegistry.h"
+#include "dmeDatabase.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const char* const RunUntilSignalArgument = "--run-until-signal";
+
+// A window that refuses to close while told so (a record editor whose save fails, an export that
+// runs).
+class RefusingChild : public QWidget {
+public:
+    RefusingChild() { setObjectName(QStringLiteral("frmStubEditor")); }
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent* e) override { e->setAccepted(!refuse); }
+};
+
+// Runs the application's event loop as main() does after the start-up, first calling `first` in
+// it; what exec() returned, or -1 when the loop did not end within timeoutMs.
+int runEventLoop(const std::function<void()>& first, int timeoutMs)
+{
+    bool late = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&late] {
+        late = true;
+        QCoreApplication::exit(-1);
+    });
+    guard.start(timeoutMs);
+    QTimer::singleShot(0, qApp, first);
+    const int result = QApplication::exec();
+    return late ? -1 : result;
+}
+
+QStringList visibleWindows()
+{
+    QStringList names;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            names << w->objectName();
+    names.sort();
+    return names;
+}
+
+QStringList folderEntries(const QString& path)
+{
+    QStringList names = QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// How VARQ ends: 退出 ends the program whatever windows are open, unless a record editor will not
+// close; SIGTERM and SIGHUP end it the same way, with its clean-up; and a start removes the
+// private folders that a program killed before its clean-up left behind.
+class TestProgramEnd : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TdmeDatabase> m_db;
+    std::unique_ptr<TfrmMain> m_main;
+
+    QAction* action(const char* name) { return m_main->findChild<QAction*>(QString::fromLatin1(name)); }
+    void setAccount(quint16 port)
+    {
+        DbQuery q(&m_db->ADOConnection1);
+        q.setSql(QStringLiteral("UPDATE EmailAddress SET SMTPServerName='127.0.0.1', SMTPServerUser='sales', "
+                                "SMTPServerPassword=:SMTPServerPassword, UserName='销售部', UserEmail='sales@huaxing.example', "
+                                "Port=:Port"));
+        q.bindText(QStringLiteral("SMTPServerPassword"), SecretBox::seal(QStringLiteral("口令-42")));
+        q.bindInteger(QStringLiteral("Port"), port);
+        QVERIFY2(q.exec(), qPrintable(q.lastError()));
+    }
+    static TEmailItem mail(const QString& address)
+    {
+        TEmailItem item;
+        item.Address = address;
+        item.Subject = QStringLiteral("报价");
+        item.Body = QStringLiteral("正文");
+        return item;
+    }
+    QString writeText(const QString& name, const QString& text)
+    {
+        const QString path = m_folder->filePath(name);
+        return TextFiles::writeText(path, text, TextFiles::Encoding::Utf8, false) ? path : QString();
+    }
+    // The process ID of a process that has ended.
+    static qint64 endedProcessId()
+    {
+        QProcess p;
+        p.start(QStringLiteral("/bin/true"), {});
+        if (!p.waitForStarted(10000))
+            return 0;
+        const qint64 pid = p.processId();
+        p.waitForFinished(10000);
+        return pid;
+    }
+    static bool makeFolder(const QString& path, const QString& file)
+    {
+        QFile f(QDir(path).filePath(file));
+        return QDir().mkpath(path) && f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+    }
+
+private slots:
+    void initTestCase() { RegisterProgramWindows(); }
+    void init()
+    {
+        m_folder.reset(new TestProgramFolder);
+        QVERIFY(m_folder->isValid());
+        m_db.reset(new TdmeDatabase);
+        m_db->DataModuleCreate();
+        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        dmeDatabase = m_db.get();
+        m_main.reset(new TfrmMain);
+    }
+    void cleanup()
+    {
+        for (int channel = 0; channel < 3; ++channel) {
+            QWidget* w = SendingWindows::Current(channel);
+            SendingWindows::Release(w);
+            delete w;
+        }
+        SharedDialogs::FreeAll();
+        m_main.reset();
+        WindowRegistry::unregisterForm(QStringLiteral("TfrmStubEditor"));
+        dmeDatabase = nullptr;
+        m_db.reset();
+        m_folder.reset();
+    }
+
+    // 退出 while an e-mail batch is being sent, the template manager is open and a window that will
+    // not close (an export that runs) is up: the event loop ends and no window is left. The
+    // message in hand is finished, as Cancel would finish it, and no further one goes out.
+    void exitEndsTheProgramWhateverIsOpen()
+    {
+        const QString mailbox = m_folder->filePath(QStringLiteral("mailbox"));
+        QVERIFY(QDir().mkpath(mailbox));
+        SmtpPeer peer(QStringLiteral("mailbox"), {QStringLiteral("--folder"), mailbox, QStringLiteral("--user"), QStringLiteral("sales"),
+                                                  QStringLiteral("--password"), QStringLiteral("口令-42"), QStringLiteral("--delay"),
+                                                  QStringLiteral("2")});
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(peer.port());
+        QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QStringLiteral("1")));
+
+        m_main->show();
+        QPointer<TfrmRasSendEmail> sender = qobject_cast<TfrmRasSendEmail*>(SendingWindows::Obtain(SendingWindows::Email));
+        QVERIFY(sender);
+        sender->QueueItems({mail(QStringLiteral("a@example.com")), mail(QStringLiteral("b@example.com")),
+                            mail(QStringLiteral("c@example.com"))});
+        QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
+        action("mnuManageTemplates")->trigger();
+        RefusingChild stubborn;
+        stubborn.show();
+        QCOMPARE(visibleWindows(), (QStringList{"frmActionTemplateManager", "frmMain", "frmRasSendEmail", "frmStubEditor"}));
+
+        QSignalSpy ending(qApp, &QCoreApplication::aboutToQuit);
+        QCOMPARE(runEventLoop([this] { action("mnuExit")->trigger(); }, 30000), 0);
+        QCOMPARE(ending.count(), 1);
+        QCOMPARE(visibleWindows(), QStringList());
+        QVERIFY(sender && !sender->IsSending());
+        QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        QCOMPARE(sender->lvwStatus->itemText(1, 1), QString());
+        QCOMPARE(folderEntries(mailbox).filter(QStringLiteral(".json")).size(), 1);
+        QCOMPARE(peer.seen().count(QStringLiteral("CONNECT")), 1);
+    }
+
+    // A record editor that will not close keeps the program running with every window it has; once
+    // it closes, 退出 ends the program.
+    void refusedCloseKeepsTheProgramRunning()
+    {
+        QPointer<RefusingChild> editor;
+        WindowRegistry::registerForm(QStringLiteral("TfrmStubEditor"), WindowRegistry::Kind::Child, [&editor](QWidget*) {
+            editor = new RefusingChild;
+            return editor.data();
+        });
+        m_main->show();
+        m_main->OpenChildWindow(QStringLiteral("TfrmStubEditor"));
+        QVERIFY(editor);
+        action("mnuManageTemplates")->trigger();
+
+        QStringList afterRefusal;
+        const int result = runEventLoop(
+            [&] {
+                action("mnuExit")->trigger();
+                // A later turn of the loop: the loop still runs and every window is there.
+                QTimer::singleShot(100, qApp, [&] {
+                    afterRefusal = visibleWindows();
+                    editor->refuse = false;
+                    action("mnuExit")->trigger();
+                });
+            },
+            30000);
+        QCOMPARE(afterRefusal, (QStringList{"frmActionTemplateManager", "frmMain"}));
+        QCOMPARE(result, 0);
+        QCOMPARE(visibleWindows(), QStringList());
+    }
+
+    // SIGTERM and SIGHUP end VARQ as 退出 does, during a fax call and a dial: the fax images and
+    // the dial-up password go with it. At its start it removed the private folders of a process
+    // that had ended, and left those of one that runs and what only looks like one.
+    void signalsEndTheProgramWithItsCleanUp_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP (the session logs out)") << int(SIGHUP);
+    }
+    void signalsEndTheProgramWithItsCleanUp()
+    {
+        QFETCH(int, signalNumber);
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const qint64 gone = endedProcessId();
+        QVERIFY(gone > 0);
+        const QString runs = QStringLiteral("kelvray-dial-%1-g7H8i9").arg(QCoreApplication::applicationPid());
+        const QString unnamed = QStringLiteral("kelvray-fax-Ab12Cd");
+        QVERIFY(makeFolder(temp.filePath(QStringLiteral("kelvray-fax-%1-a1B2c3").arg(gone)), QStringLiteral("page.tif")));
+        QVERIFY(makeFolder(temp.filePath(QStringLiteral("kelvray-dial-%1-d4E5f6").arg(gone)), QStringLiteral("secrets")));
+        QVERIFY(makeFolder(temp.filePath(runs), QStringLiteral("secrets")));
+        QVERIFY(makeFolder(temp.filePath(unnamed), QStringLiteral("page.tif")));
+        // Another user's link that only looks like a leftover: nothing is removed through it.
+        const QString link = QStringLiteral("kelvray-fax-%1-LiNk00").arg(gone);
+        const QString victim = m_folder->filePath(QStringLiteral("victim"));
+        QVERIFY(makeFolder(victim, QStringLiteral("keep.txt")));
+        QVERIFY(QFile::link(victim, temp.filePath(link)));
+
+        // efax that is still on its call, nmcli that is still dialling.
+        const QString efaxStarted = m_folder->filePath(QStringLiteral("efax-started"));
+        const QString efax = writeText(QStringLiteral("slow-efax"), QStringLiteral("#!/bin/sh\ntouch \"%1\"\nexec sleep 60\n").arg(efaxStarted));
+        QVERIFY(QFile::setPermissions(efax, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/EfaxProgram"), efax));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("DialUp/Nmcli"), QStringLiteral(KELVRAY_SOURCE_DIR "/tests/support/fake_nmcli.py")));
+        QVERIFY(!writeText(QStringLiteral("connections"), QStringLiteral("电信宽带|u-dsl|pppoe|dsl-user|dsl 密码\n")).isEmpty());
+        QVERIFY(!writeText(QStringLiteral("hold"), QString()).isEmpty());
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Flags/NeedNotprompt"), QStringLiteral("1")));
+        const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("封面"));
+        const QString list = writeText(QStringLiteral("价目.txt"), QStringLiteral("价目表"));
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        env.insert(QStringLiteral("FAKE_NMCLI_DIR"), m_folder->path());
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("tst_ProgramEnd"), QLatin1String(RunUntilSignalArgument), cover, list, efaxStarted});
+        QVERIFY(child.waitForStarted(10000));
+        QStringList ready;
+        QElapsedTimer timer;
+        timer.start();
+        while (ready.size() < 2 && timer.elapsed() < 90000 && child.state() == QProcess::Running) {
+            if (!child.canReadLine())
+                child.waitForReadyRead(1000);
+            while (child.canReadLine())
+                ready << QString::fromUtf8(child.readLine()).trimmed();
+        }
+        QCOMPARE(ready.size(), 2);
+        const QString faxFolder = ready.at(0);
+        const QString dialFolder = ready.at(1);
+        const QString own = QStringLiteral("-%1-").arg(child.processId());
+        QCOMPARE(QFileInfo(faxFolder).path(), temp.path());
+        QVERIFY2(QFileInfo(faxFolder).fileName().startsWith(QStringLiteral("kelvray-fax") + own), qPrintable(faxFolder));
+        QVERIFY2(QFileInfo(dialFolder).fileName().startsWith(QStringLiteral("kelvray-dial") + own), qPrintable(dialFolder));
+        QVERIFY(QFile::exists(QDir(dialFolder).filePath(QStringLiteral("secrets"))));
+        QStringList whileRunning{QFileInfo(dialFolder).fileName(), QFileInfo(faxFolder).fileName(), runs, unnamed, link};
+        whileRunning.sort();
+        QCOMPARE(folderEntries(temp.path()), whileRunning);
+
+        QCOMPARE(::kill(pid_t(child.processId()), signalNumber), 0);
+        QVERIFY(child.waitForFinished(60000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QStringList left{runs, unnamed, link};
+        left.sort();
+        QCOMPARE(folderEntries(temp.path()), left);
+        QVERIFY(QFile::exists(QDir(victim).filePath(QStringLiteral("keep.txt"))));
+    }
+};
+
+// Run as a child process by signalsEndTheProgramWithItsCleanUp: starts as VARQ does (logging in
+// with the empty password), sends a fax whose call does not end, dials from the dial-up dialog
+// that the main window shows, prints the fax window's and the dial's private folders and runs
+// until it is told to end.
+static int runUntilSignal(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 5)
+        return 2;
+    Prompt::setTestMode(true);
+    RegisterProgramWindows();
+    const QString efaxStarted = QString::fromLocal8Bit(argv[4]);
+
+    ProgramStartup startup;
+    QTimer login;
+    QObject::connect(&login, &QTimer::timeout, [&login] {
+        if (frmSystemLogin && frmSystemLogin->isVisible()) {
+            login.stop();
+            QTest::mouseClick(frmSystemLogin->BitBtn1, Qt::LeftButton);
+        }
+    });
+    login.start(10);
+    if (!startup.Run())
+        return 3;
+
+    auto* fax = qobject_cast<TfrmRasSendFax*>(SendingWindows::Obtain(SendingWindows::Fax));
+    if (!fax)
+        return 4;
+    TFaxItem item;
+    item.CoverFile = QString::fromLocal8Bit(argv[2]);
+    item.FaxNumber = QStringLiteral("555");
+    item.Attachments = {QString::fromLocal8Bit(argv[3])};
+    fax->QueueItems({item});
+
+    // Once the fax is on its call, the dial-up dialog (modal) is opened from the main window's menu.
+    bool opened = false;
+    bool dialled = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!opened) {
+            if (QFile::exists(efaxStarted)) {
+                opened = true;
+                QTimer::singleShot(0, frmMain, [] { frmMain->findChild<QAction*>(QStringLiteral("mnuRasCall"))->trigger(); });
+            }
+            return;
+        }
+        TfrmRasCall* dialog = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<TfrmRasCall*>(w); d && d->isVisible())
+                dialog = d;
+        if (!dialog)
+            return;
+        if (!dialled) {
+            dialled = true;
+            QTest::mouseClick(dialog->btnCall, Qt::LeftButton);
+            return;
+        }
+        const QStringList dials = QDir::temp().entryList(
+            {QStringLiteral("kelvray-dial-%1-*").arg(QCoreApplication::applicationPid())}, QDir::Dirs);
+        if (!dialog->IsDialling() || dials.size() != 1)
+            return;
+        watch.stop();
+        std::printf("%s\n%s\n", qPrintable(fax->TemporaryFolder()), qPrintable(QDir::temp().filePath(dials.first())));
+        std::fflush(stdout);
+    });
+    watch.start(20);
+    return app.exec();
+}
+
+static int runProgramEndTest(int argc, char* argv[])
+{
+    if (argc >= 2 && qstrcmp(argv[1], RunUntilSignalArgument) == 0)
+        return runUntilSignal(argc, argv);
+    return TestMain::Run<TestProgramEnd, QApplication>(argc, argv, __FILE__);
+}
+
+KELVRAY_TEST_CUSTOM_MAIN(runProgramEndTest)
+#include "tst_ProgramEnd.moc"
