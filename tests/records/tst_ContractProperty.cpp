@@ -338,12 +338,16 @@ private slots:
         QTest::newRow("no subject") << "subject" << "" << "合同主题不允许为空，请输入合同主题并重试......";
         QTest::newRow("an amount with two points") << "money" << "1.2.3" << "“合同金额”必须是一个数字，请输入正确的金额并重试......";
         QTest::newRow("a payment with two points") << "paying" << "1..2" << "“新增付款”必须是一个数字，请输入正确的金额并重试......";
+        // The fields take no minus sign: their range starts at 0, and a negative amount that
+        // reaches them otherwise is refused.
         QTest::newRow("an amount beyond what is kept exactly") << "money" << "99999999999999999999"
-                                                               << "“合同金额”超出了可以准确保存的范围：金额必须在 -99999999999.9999 "
+                                                               << "“合同金额”超出了可以准确保存的范围：金额必须在 0 "
                                                                   "和 99999999999.9999 之间，请输入正确的金额并重试......";
         QTest::newRow("a payment beyond it") << "paying" << "100000000000"
-                                             << "“新增付款”超出了可以准确保存的范围：金额必须在 -99999999999.9999 "
+                                             << "“新增付款”超出了可以准确保存的范围：金额必须在 0 "
                                                 "和 99999999999.9999 之间，请输入正确的金额并重试......";
+        QTest::newRow("a negative amount") << "money" << "-5" << "“合同金额”不能是负数，请输入正确的金额并重试......";
+        QTest::newRow("a negative payment") << "paying" << "-1" << "“新增付款”不能是负数，请输入正确的金额并重试......";
         QTest::newRow("a payment taking the received amount beyond it")
             << "paying" << "99999999999.9"
             << "“已付金额加上新增付款”超出了可以准确保存的范围：金额必须在 -99999999999.9999 "
