@@ -3,8 +3,8 @@
 #include "DbConnection.h"
 #include "DbConversions.h"
 #include "DbQuery.h"
+#include "MoneyAmount.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -13,14 +13,11 @@ namespace CashJournal {
 
 bool parseMoney(const QString& text, Money* value)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d*)(?:\\.(\\d{0,4}))?$"));
-    const QString t = text.trimmed();
-    const QRegularExpressionMatch m = form.match(t);
-    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()) || m.captured(1).size() > 14)
+    // The money rule of every amount field; an entry's amounts are not negative.
+    Money units = 0;
+    if (text.trimmed().isEmpty() || MoneyAmount::read(text, &units) != MoneyAmount::Reading::Amount || units < 0)
         return false;
-    const Money whole = m.captured(1).isEmpty() ? 0 : m.captured(1).toLongLong();
-    const Money fraction = m.captured(2).leftJustified(4, QLatin1Char('0')).toLongLong();
-    *value = whole * MoneyScale + fraction;
+    *value = units;
     return true;
 }
 

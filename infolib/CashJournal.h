@@ -17,7 +17,8 @@ namespace CashJournal {
 using Money = qint64;
 constexpr Money MoneyScale = 10000;
 
-// A plain decimal number ("12", "12.5", ".5"; at most four decimals); false for anything else.
+// An amount by the money rule (MoneyAmount: rounded to four decimals, at most 99999999999.9999),
+// not negative; false for an empty text and anything else.
 bool parseMoney(const QString& text, Money* value);
 // The shortest plain form: "12.5", "0", "-30".
 QString moneyText(Money value);

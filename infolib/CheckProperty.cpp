@@ -1,5 +1,6 @@
 #include "CheckProperty.h"
 
+#include "AmountField.h"
 #include "CashJournal.h"
 #include "Clock.h"
 #include "DataModuleResourceData.h"
@@ -9,6 +10,7 @@
 #include "IncomeAndExpensesType.h"
 #include "InfoLibForm.h"
 #include "InfoLibSearch.h"
+#include "MoneyAmount.h"
 #include "ProcessStarter.h"
 #include "Prompt.h"
 #include "SettingsStore.h"
@@ -140,16 +142,27 @@ void TfrmCheckProperty::LoadEntryCategories()
     ComboBox1->setCurrentIndex(-1);
 }
 
+bool TfrmCheckProperty::readAmount(QLineEdit* edit, Money* value)
+{
+    if (CashJournal::parseMoney(edit->text(), value))
+        return true;
+    if (MoneyAmount::read(edit->text()) == MoneyAmount::Reading::TooLarge)
+        Prompt::information(AmountField::tooLargeText(edit == LabeledEdit1 ? QStringLiteral("支出金额") : QStringLiteral("收入金额"),
+                                                      AmountField::Sign::NotNegative),
+                            this);
+    else
+        Prompt::information(QStringLiteral("“") + edit->text() + QStringLiteral("”不是有效的金额！"), this);
+    edit->setFocus();
+    return false;
+}
+
 void TfrmCheckProperty::amountLeft(QLineEdit* left, QLineEdit* other)
 {
     if (left->isReadOnly() || left->text().isEmpty())
         return;
     Money value = 0;
-    if (!CashJournal::parseMoney(left->text(), &value)) {
-        Prompt::information(QStringLiteral("“") + left->text() + QStringLiteral("”不是有效的金额！"), this);
-        left->setFocus();
+    if (!readAmount(left, &value))
         return;
-    }
     // Only an amount clears the other field: leaving a field that holds 0 must not wipe the
     // amount typed into the other one.
     if (value != 0)
@@ -183,11 +196,8 @@ bool TfrmCheckProperty::SaveJournalEntry()
     Money expense = 0;
     Money income = 0;
     for (auto [edit, value] : {std::pair{LabeledEdit1, &expense}, std::pair{LabeledEdit2, &income}}) {
-        if (!edit->text().isEmpty() && !CashJournal::parseMoney(edit->text(), value)) {
-            Prompt::information(QStringLiteral("“") + edit->text() + QStringLiteral("”不是有效的金额！"), this);
-            edit->setFocus();
+        if (!edit->text().isEmpty() && !readAmount(edit, value))
             return false;
-        }
     }
     // An income wins over an expense typed beside it, as the entry holds one amount.
     if (income > 0)

@@ -47,5 +47,8 @@ public slots:
 
 private:
     void amountLeft(QLineEdit* left, QLineEdit* other);
+    // The amount of one of the two fields by the money rule; a refusal says why and puts the
+    // cursor there.
+    bool readAmount(QLineEdit* edit, qint64* value);
     QTime m_timeOfDay;
 };

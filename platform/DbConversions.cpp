@@ -1,5 +1,7 @@
 #include "DbConversions.h"
 
+#include "MoneyAmount.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -161,6 +163,12 @@ bool parseNumber(const QString& text, double* out)
 
 double roundCurrency(double value)
 {
+    // By the money rule on the decimal the value stands for, so a half rounds up whatever its
+    // binary form (0.00015 is 0.0002, where 0.00015 x 10000 in doubles gives 1.4999...).
+    MoneyAmount::Units units = 0;
+    if (MoneyAmount::fromDouble(value, &units) == MoneyAmount::Reading::Amount)
+        return MoneyAmount::toDouble(units);
+    // Beyond the amounts a double holds to the ten-thousandth: as near as it gets.
     static const double scale = std::pow(10.0, CurrencyDecimals);
     return std::round(value * scale) / scale;
 }

@@ -32,7 +32,8 @@ bool parseNumber(const QString& text, double* out);
 bool parseWholeNumber(const QString& text, qint64* out);
 
 // Currency and number columns keep four decimals: every amount written is rounded to them, half
-// away from zero, so sums such as 0.1 + 0.2 store exactly what 0.3 stores. A statement that
+// away from zero on its decimal digits (MoneyAmount), so sums such as 0.1 + 0.2 store exactly what
+// 0.3 stores and 0.00015 stores 0.0002. A statement that
 // computes an amount in SQL rounds it with ROUND(expression, CurrencyDecimals).
 constexpr int CurrencyDecimals = 4;
 double roundCurrency(double value);

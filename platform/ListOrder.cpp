@@ -1,5 +1,7 @@
 #include "ListOrder.h"
 
+#include "MoneyAmount.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QStringEncoder>
@@ -370,10 +372,21 @@ QString displayText(const QString& value, int kind, bool* readable)
         QString s = value.trimmed();
         if (s.isEmpty())
             s = QStringLiteral("0");
-        double amount = 0;
-        if (!DbConversions::parseNumber(s, &amount))
-            return unreadable();
-        return QLocale().toCurrencyString(amount);
+        MoneyAmount::Units units = 0;
+        switch (MoneyAmount::read(s, &units)) {
+        case MoneyAmount::Reading::Amount:
+            return MoneyAmount::currencyText(units);
+        case MoneyAmount::Reading::TooLarge: {
+            // Stored before the amounts were limited: as near as its double gets.
+            double amount = 0;
+            if (DbConversions::parseNumber(s, &amount))
+                return QLocale().toCurrencyString(amount);
+            break;
+        }
+        case MoneyAmount::Reading::NotANumber:
+            break;
+        }
+        return unreadable();
     }
     case dtString:
         return value.trimmed();

@@ -34,7 +34,7 @@ enum TDataType : quint8 {
     dtTime = 2,     // 08:05
     dtDateTime = 3, // 2004-03-09 08:05:00
     dtSize = 4,     // value + " 字节"
-    dtMoney = 5,    // currency format of the user's locale (QLocale()); empty reads as 0
+    dtMoney = 5,    // to cents by the money rule (MoneyAmount), in the currency format of the user's locale; empty reads as 0
     dtString = 6,   // the value trimmed
 };
 // One entry per displayed column, entry 0 for the caption. A column without an entry shows its

@@ -22,6 +22,8 @@ TfrmContractNewPaying::TfrmContractNewPaying(QWidget* parent)
     setWindowTitle(QStringLiteral("新增付款"));
     edtMoney = new QLineEdit(this);
     edtMoney->setObjectName(QStringLiteral("edtMoney"));
+    // A negative payment takes back what was recorded too much.
+    AmountField::attach(edtMoney, QStringLiteral("0.00"), AmountField::Sign::Any);
     auto* label = new QLabel(QStringLiteral("新增付款金额(元)："), this);
     label->setBuddy(edtMoney);
     BitBtn1 = new QPushButton(QStringLiteral("确定(&O)"), this);
@@ -64,14 +66,13 @@ bool RecordContractPayment(int contractId)
         return false;
     const QString text = dialog->MoneyText().trimmed();
     double amount = 0;
-    switch (AmountField::read(text, &amount)) {
-    case AmountField::Reading::Amount:
-        break;
-    case AmountField::Reading::NotANumber:
+    const AmountField::Reading reading = AmountField::read(text, &amount, AmountField::Sign::Any);
+    if (reading == AmountField::Reading::NotANumber) {
         ShowInfoMessage(QStringLiteral("“%1”不是有效的金额，请输入正确的付款金额后重试......").arg(text));
         return false;
-    case AmountField::Reading::TooLarge:
-        ShowInfoMessage(AmountField::tooLargeText(QStringLiteral("新增付款金额")));
+    }
+    if (reading != AmountField::Reading::Amount) {
+        ShowInfoMessage(AmountField::refusalText(reading, QStringLiteral("新增付款金额"), AmountField::Sign::Any));
         return false;
     }
     // An empty field, or less than the currency's smallest step, is no payment.

@@ -4,6 +4,7 @@
 #include "Common.h"
 #include "DbConversions.h"
 #include "FormNames.h"
+#include "MoneyAmount.h"
 #include "ProductLookForList.h"
 #include "RecordValues.h"
 #include "UpDown.h"
@@ -21,7 +22,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -110,12 +110,10 @@ void TfrmContractProduct::showEvent(QShowEvent* event)
 
 QString TfrmContractProduct::FormatAmount(double value)
 {
-    // Whole ten-thousandths of the stored currency value, then to cents by decimal rounding, so
-    // 0.125 shows "0.13" whatever its binary form.
-    const qint64 units = std::llround(DbConversions::roundCurrency(value) * 10000.0);
-    const qint64 cents = (std::llabs(units) + 50) / 100;
-    const bool negative = units < 0 && cents > 0;
-    return QString::asprintf("%s%lld.%02lld", negative ? "-" : "", cents / 100, cents % 100);
+    // By the money rule, so 0.125 shows "0.13" whatever its binary form.
+    MoneyAmount::Units units = 0;
+    MoneyAmount::fromDouble(value, &units);
+    return MoneyAmount::centsText(units);
 }
 
 std::optional<TfrmContractProduct::LinkWrite> TfrmContractProduct::LinkStep(LinkedField changed, const QString& price,

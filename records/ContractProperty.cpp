@@ -6,6 +6,7 @@
 #include "Common.h"
 #include "ContractNewPaying.h"
 #include "ContractProduct.h"
+#include "DateField.h"
 #include "DbConnection.h"
 #include "DbConversions.h"
 #include "FormNames.h"
@@ -17,7 +18,6 @@
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -88,14 +88,10 @@ TfrmContractProperty::TfrmContractProperty(QWidget* parent)
 
     edtSubject = newEdit(gbxGeneral, "edtSubject");
     edtCode = newEdit(gbxGeneral, "edtCode");
-    dtpSignDate = new QDateTimeEdit(gbxGeneral);
+    // A contract stored without a sign date shows none until the user sets one.
+    dtpSignDate = new TDateField(gbxGeneral);
     dtpSignDate->setObjectName(QStringLiteral("dtpSignDate"));
-    dtpSignDate->setCalendarPopup(true);
     dtpSignDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
-    // A contract stored without a sign date shows none: the picker's smallest date stands for
-    // "no date" and shows blank, until the user picks one.
-    dtpSignDate->setSpecialValueText(QStringLiteral(" "));
-    dtpSignDate->calendarWidget()->installEventFilter(this);
     connect(dtpSignDate, &QDateTimeEdit::dateChanged, this, [this] {
         if (!isLoading())
             setModified();
@@ -194,7 +190,7 @@ void TfrmContractProperty::showSignDate(const QString& stored)
         m_signTime = signedAt.time();
         return;
     }
-    dtpSignDate->setDateTime(dtpSignDate->minimumDateTime());
+    dtpSignDate->clearDate();
     m_signTime = QTime(0, 0);
     if (!stored.isEmpty())
         ShowInfoMessage(QStringLiteral("合同“%1”的“签单日期”数据“%2”不是有效的日期，无法显示。").arg(nameAsTyped(), stored));
@@ -202,17 +198,7 @@ void TfrmContractProperty::showSignDate(const QString& stored)
 
 bool TfrmContractProperty::hasSignDate() const
 {
-    return dtpSignDate->dateTime() != dtpSignDate->minimumDateTime();
-}
-
-bool TfrmContractProperty::eventFilter(QObject* watched, QEvent* event)
-{
-    // The calendar of a picker without a date opens on this month, not on the picker's smallest date.
-    if (watched == dtpSignDate->calendarWidget() && event->type() == QEvent::Show && !hasSignDate()) {
-        const QDate today = Clock::today();
-        dtpSignDate->calendarWidget()->setCurrentPage(today.year(), today.month());
-    }
-    return RecordEditor::eventFilter(watched, event);
+    return dtpSignDate->hasDate();
 }
 
 void TfrmContractProperty::PresetCustomer(int customerId)

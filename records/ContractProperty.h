@@ -6,7 +6,7 @@
 #include <QTime>
 
 class QComboBox;
-class QDateTimeEdit;
+class TDateField;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -50,7 +50,7 @@ public:
     QGroupBox* gbxRemark;
     QLineEdit* edtSubject;
     QLineEdit* edtCode;
-    QDateTimeEdit* dtpSignDate;
+    TDateField* dtpSignDate;
     QComboBox* cbxType;
     QLineEdit* edtMoney;
     QLineEdit* edtPayed;
@@ -71,7 +71,6 @@ public:
 protected:
     bool validateRecord() override;
     bool saveRecord(int& key, QStringList& values) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildSubLists();

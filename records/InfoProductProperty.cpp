@@ -197,9 +197,11 @@ bool TfrmInfoProductProperty::SaveProductRecord()
         return refuse(QStringLiteral("请选择分类！"), ComboBox1);
     if (LabeledEdit5->text().isEmpty())
         return refuse(QStringLiteral("请填写单价！"), LabeledEdit5);
-    // A price the money column cannot hold exactly would be stored rounded.
-    if (AmountField::read(LabeledEdit5->text()) == AmountField::Reading::TooLarge)
-        return refuse(AmountField::tooLargeText(QStringLiteral("单价")), LabeledEdit5);
+    // By the money rule: a price is not negative, and one the money column cannot hold exactly
+    // would be stored rounded.
+    const auto price = AmountField::read(LabeledEdit5->text(), nullptr, AmountField::Sign::NotNegative);
+    if (price != AmountField::Reading::Amount)
+        return refuse(AmountField::refusalText(price, QStringLiteral("单价"), AmountField::Sign::NotNegative), LabeledEdit5);
     if (LabeledEdit6->text().isEmpty())
         return refuse(QStringLiteral("请填写库存数量！"), LabeledEdit6);
     const QString remark = Memo1->toPlainText().isEmpty() ? QStringLiteral(" ") : Memo1->toPlainText();

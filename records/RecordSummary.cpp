@@ -123,7 +123,9 @@ QString ProjectSummaryText(int projectId)
 
 QString ContractSummaryText(int contractId)
 {
-    return summaryText(QStringLiteral("SELECT Code, Subject, TotalMoney, Payed, Customer, Project, (TotalMoney - Payed) AS Unpayed, "
+    // The unpaid amount as the contract list reckons it: a received amount never filled is 0.
+    return summaryText(QStringLiteral("SELECT Code, Subject, TotalMoney, Payed, Customer, Project, "
+                                      "ROUND(IFNULL(TotalMoney, 0) - IFNULL(Payed, 0), 4) AS Unpayed, "
                                       "SignDate, Remark FROM Contract WHERE ID=:ID"),
                        contractId,
                        {{"合同    ：", "Subject"}, {"代码    ：", "Code"}, {"总金额  ：", "TotalMoney"}, {"已付金额：", "Payed"},

@@ -4,6 +4,7 @@
 #include "DbConnection.h"
 #include "DbConversions.h"
 #include "DbQuery.h"
+#include "MoneyAmount.h"
 #include "RecordValues.h"
 #include "dmeDatabase.h"
 
@@ -61,6 +62,15 @@ QString keywordTableOf(int kind, const QString& column)
         return column == QLatin1String("ProductType") ? column : QString();
     }
     return {};
+}
+
+// Whether a column of the kind holds money: its values are read by the money rule, so the import
+// refuses what the amount fields refuse.
+bool isMoneyColumn(int kind, const QString& column)
+{
+    if (kind == ikContract)
+        return column == QLatin1String("TotalMoney") || column == QLatin1String("Payed");
+    return kind == ikProduct && column == QLatin1String("ProductPrice");
 }
 
 const QString PromptEnd = QStringLiteral(
@@ -290,9 +300,13 @@ bool TImportRun::checkValue(const QString& table, const QString& column, const Q
         return true;
     QVariant stored;
     QString error;
-    if (DbConversions::textToStorage(kind, value, &stored, &error))
-        return true;
-    return fail(QStringLiteral("第 %1 条数据的“%2”：%3。").arg(position).arg(caption, error));
+    if (!DbConversions::textToStorage(kind, value, &stored, &error))
+        return fail(QStringLiteral("第 %1 条数据的“%2”：%3。").arg(position).arg(caption, error));
+    if (isMoneyColumn(m_kind, column) && MoneyAmount::read(value) == MoneyAmount::Reading::TooLarge)
+        return fail(QStringLiteral("第 %1 条数据的“%2”：“%3”超出了可以准确保存的范围，%4。")
+                        .arg(position)
+                        .arg(caption, value.trimmed(), MoneyAmount::rangeText(true)));
+    return true;
 }
 
 bool TImportRun::saveRecord(int& key, QStringList& values)

@@ -28,6 +28,15 @@ int yearlySlotOf(const QDate& day)
     return slot;
 }
 
+void appendOwnMoment(QStringList* moments, const QDateTime& own)
+{
+    const QString day = DbConversions::canonicalDate(own.date());
+    for (const QString& moment : std::as_const(*moments))
+        if (moment.startsWith(day))
+            return;
+    moments->append(DbConversions::canonicalDateTime(own));
+}
+
 } // namespace ActionRecurrence
 
 using namespace ActionRecurrence;

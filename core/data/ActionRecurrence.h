@@ -26,6 +26,12 @@ int conditionLength(int redoMode);
 // leap year, so 1 March is always slot 61 and 29 February slot 60.
 int yearlySlotOf(const QDate& day);
 
+// Adds the master's own moment (the day of its DoDate at the time of its DoTime) to the moments
+// of its occurrences, as they come from ExpandRecurrence, unless one of them falls on that day
+// already: the day then has its occurrence, and a second row would show the action twice on it.
+// A master whose day is off its slots, or outside its begin and end, keeps its own occurrence.
+void appendOwnMoment(QStringList* moments, const QDateTime& own);
+
 } // namespace ActionRecurrence
 
 // Appends one text per generated occurrence to target, in time order: "yyyy-MM-dd HH:mm:ss" in

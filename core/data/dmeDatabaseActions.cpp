@@ -75,8 +75,8 @@ bool TdmeDatabase::SaveAction(int& key, QStringList& values)
         const auto clamp = [](qint64 v) { return int(qBound(qint64(INT_MIN), v, qint64(INT_MAX))); };
         ExpandRecurrence(clamp(mode), clamp(step), trimmedValue(row, "RedoCondition"), &moments,
                          trimmedValue(row, endMode != 0 ? "RedoEndDate" : "RedoMaxTime"), clamp(endMode), begin, Clock::now());
-        // The master's own moment is always an occurrence, whatever its flags, begin and end say.
-        moments << DbConversions::canonicalDateTime(QDateTime(doDate.date(), doTime.time()));
+        // The master's own moment is an occurrence whatever its flags, begin and end say, once.
+        ActionRecurrence::appendOwnMoment(&moments, QDateTime(doDate.date(), doTime.time()));
 
         if (!insertOccurrences(masterKey, mode == ActionRecurrence::Daily, moments))
             return false;

@@ -1,24 +1,30 @@
 #include "AmountField.h"
 
 #include "Common.h"
-#include "DbConversions.h"
+#include "MoneyAmount.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-#include <cmath>
-
 namespace {
-// Ten-thousandths of the largest amount: fifteen nines, what a double holds exactly.
-constexpr double LargestUnits = 999999999999999.0;
+// The sign a field takes, kept on the field by attach for readForSave.
+const char* const SignProperty = "kelvrayAmountSign";
+
+AmountField::Sign signOf(const QLineEdit* edit)
+{
+    const QVariant sign = edit->property(SignProperty);
+    return sign.isValid() ? AmountField::Sign(sign.toInt()) : AmountField::Sign::Any;
+}
 } // namespace
 
 namespace AmountField {
 
-void attach(QLineEdit* edit, const QString& zeroText)
+void attach(QLineEdit* edit, const QString& zeroText, Sign sign)
 {
     // What is typed is checked when it is read: two points are refused then.
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
+    const QString typed = sign == Sign::Any ? QStringLiteral("-?[0-9.]*") : QStringLiteral("[0-9.]*");
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(typed), edit));
+    edit->setProperty(SignProperty, int(sign));
     // Only once the user has left the field: an emptied field shows its zero.
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, zeroText] {
         if (edit->text().trimmed().isEmpty() && edit->text() != zeroText)
@@ -28,41 +34,55 @@ void attach(QLineEdit* edit, const QString& zeroText)
 
 bool fits(double amount)
 {
-    return std::isfinite(amount) && std::round(std::fabs(amount) * 10000.0) <= LargestUnits;
+    return MoneyAmount::fromDouble(amount) == MoneyAmount::Reading::Amount;
 }
 
-Reading read(const QString& text, double* amount)
+Reading read(const QString& text, double* amount, Sign sign)
 {
-    const QString t = text.trimmed();
-    double value = 0;
-    if (!t.isEmpty() && !DbConversions::parseNumber(t, &value))
+    MoneyAmount::Units units = 0;
+    switch (MoneyAmount::read(text, &units)) {
+    case MoneyAmount::Reading::NotANumber:
         return Reading::NotANumber;
-    if (!fits(value))
+    case MoneyAmount::Reading::TooLarge:
         return Reading::TooLarge;
+    case MoneyAmount::Reading::Amount:
+        break;
+    }
+    if (units < 0 && sign == Sign::NotNegative)
+        return Reading::Negative;
     if (amount)
-        *amount = DbConversions::roundCurrency(value);
+        *amount = MoneyAmount::toDouble(units);
     return Reading::Amount;
 }
 
-QString tooLargeText(const QString& label)
+QString tooLargeText(const QString& label, Sign sign)
 {
-    return QStringLiteral("“%1”超出了可以准确保存的范围：金额必须在 -99999999999.9999 和 99999999999.9999 之间，"
-                          "请输入正确的金额并重试......")
-        .arg(label);
+    return QStringLiteral("“%1”超出了可以准确保存的范围：%2，请输入正确的金额并重试......")
+        .arg(label, MoneyAmount::rangeText(sign == Sign::Any));
+}
+
+QString refusalText(Reading reading, const QString& label, Sign sign)
+{
+    switch (reading) {
+    case Reading::Amount:
+        break;
+    case Reading::NotANumber:
+        return QStringLiteral("“%1”必须是一个数字，请输入正确的金额并重试......").arg(label);
+    case Reading::Negative:
+        return QStringLiteral("“%1”不能是负数，请输入正确的金额并重试......").arg(label);
+    case Reading::TooLarge:
+        return tooLargeText(label, sign);
+    }
+    return {};
 }
 
 bool readForSave(QLineEdit* edit, const QString& label, double* amount)
 {
-    switch (read(edit->text(), amount)) {
-    case Reading::Amount:
+    const Sign sign = signOf(edit);
+    const Reading reading = read(edit->text(), amount, sign);
+    if (reading == Reading::Amount)
         return true;
-    case Reading::NotANumber:
-        ShowInfoMessage(QStringLiteral("“%1”必须是一个数字，请输入正确的金额并重试......").arg(label));
-        break;
-    case Reading::TooLarge:
-        ShowInfoMessage(tooLargeText(label));
-        break;
-    }
+    ShowInfoMessage(refusalText(reading, label, sign));
     edit->setFocus();
     return false;
 }

@@ -116,6 +116,51 @@ private slots:
         QCOMPARE(target, expected);
     }
 
+    // The rows a master's save writes: its generated occurrences, and its own moment (the day of
+    // DoDate at the time of DoTime) last unless its day is generated already.
+    void mastersOwnMoment_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("endValue");
+        QTest::addColumn<int>("endMode");
+        QTest::addColumn<QDateTime>("own");
+        QTest::addColumn<QStringList>("expected");
+        // Begun on Wednesday 4 March 2026, the master's own day.
+        QTest::newRow("a Wednesday start off its Monday and Friday slots keeps its own row")
+            << 2 << flags(7, {2, 6}) << "4" << 0 << at(2026, 3, 4, 9, 45)
+            << QStringList{"2026-03-06", "2026-03-09", "2026-03-13", "2026-03-16", "2026-03-04 09:45:00"};
+        QTest::newRow("a weekly meeting begun on its own weekday has one row that day")
+            << 2 << flags(7, {4}) << "3" << 0 << at(2026, 3, 4, 9, 45) << QStringList{"2026-03-04", "2026-03-11", "2026-03-18"};
+        QTest::newRow("its day generated later in the recurrence")
+            << 2 << flags(7, {2, 6}) << "4" << 0 << at(2026, 3, 9, 14, 0)
+            << QStringList{"2026-03-06", "2026-03-09", "2026-03-13", "2026-03-16"};
+        QTest::newRow("a day beyond the end date keeps its own row")
+            << 3 << flags(31, {4}) << "2026-04-30" << 1 << at(2026, 6, 1, 8, 0)
+            << QStringList{"2026-03-04", "2026-04-04", "2026-06-01 08:00:00"};
+        QTest::newRow("daily hours on its day: the day has its occurrences")
+            << 1 << flags(24, {9, 15}) << "3" << 0 << at(2026, 3, 4, 9, 45)
+            << QStringList{"2026-03-04 08:06:00", "2026-03-04 14:06:00", "2026-03-05 08:06:00"};
+        QTest::newRow("daily hours, its day not among them")
+            << 1 << flags(24, {9}) << "2" << 0 << at(2026, 3, 10, 9, 45)
+            << QStringList{"2026-03-04 08:06:00", "2026-03-05 08:06:00", "2026-03-10 09:45:00"};
+        QTest::newRow("nothing generated: its own row alone")
+            << 2 << flags(7, {}) << "3" << 0 << at(2026, 3, 4, 9, 45) << QStringList{"2026-03-04 09:45:00"};
+    }
+    void mastersOwnMoment()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, condition);
+        QFETCH(QString, endValue);
+        QFETCH(int, endMode);
+        QFETCH(QDateTime, own);
+        QFETCH(QStringList, expected);
+        QStringList moments;
+        ExpandRecurrence(mode, 1, condition, &moments, endValue, endMode, at(2026, 3, 4, 10, 15), now());
+        ActionRecurrence::appendOwnMoment(&moments, own);
+        QCOMPARE(moments, expected);
+    }
+
     void endByDateIsCapped()
     {
         QStringList target;

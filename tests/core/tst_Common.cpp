@@ -2,6 +2,7 @@
 #include "Common.h"
 #include "DbConversions.h"
 #include "DbQuery.h"
+#include "MoneyAmount.h"
 #include "Prompt.h"
 #include "TestDb.h"
 #include "TestMain.h"
@@ -163,6 +164,66 @@ private slots:
 
     // ---- amounts ----
 
+    // The money rule on the texts of amounts: what an amount reads as, to the ten-thousandth, and
+    // how it shows, to the cent. Halves round away from zero on the decimal digits, whatever the
+    // binary form of the number (0.045, 1.005 and 2.675 are all just below their half as doubles).
+    void moneyRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("reading");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("cents");
+        QTest::addColumn<QString>("currency");
+        const int ok = int(MoneyAmount::Reading::Amount);
+        const int tooLarge = int(MoneyAmount::Reading::TooLarge);
+        const int notANumber = int(MoneyAmount::Reading::NotANumber);
+        QTest::newRow("a half cent") << "0.045" << ok << "0.045" << "0.05" << "¥0.05";
+        QTest::newRow("1.005") << "1.005" << ok << "1.005" << "1.01" << "¥1.01";
+        QTest::newRow("2.675") << "2.675" << ok << "2.675" << "2.68" << "¥2.68";
+        QTest::newRow("a negative half cent") << "-0.045" << ok << "-0.045" << "-0.05" << "(¥0.05)";
+        QTest::newRow("just below a half cent") << "0.0449" << ok << "0.0449" << "0.04" << "¥0.04";
+        QTest::newRow("a half ten-thousandth") << "0.00015" << ok << "0.0002" << "0.00" << "¥0.00";
+        QTest::newRow("below the step is 0, without a sign") << "-0.00004" << ok << "0" << "0.00" << "¥0.00";
+        QTest::newRow("blanks and a plus") << " +.5 " << ok << "0.5" << "0.50" << "¥0.50";
+        QTest::newRow("an exponent") << "1.2345e3" << ok << "1234.5" << "1234.50" << "¥1,234.50";
+        QTest::newRow("a small exponent") << "15e-5" << ok << "0.0002" << "0.00" << "¥0.00";
+        QTest::newRow("empty") << "" << ok << "0" << "0.00" << "¥0.00";
+        QTest::newRow("the largest") << "99999999999.99994" << ok << "99999999999.9999" << "100000000000.00"
+                                     << "¥100,000,000,000.00";
+        QTest::newRow("rounding beyond the largest") << "99999999999.99995" << tooLarge << "" << "" << "";
+        QTest::newRow("1e20") << "1e20" << tooLarge << "" << "" << "";
+        QTest::newRow("a huge exponent") << "1e999999999999" << tooLarge << "" << "" << "";
+        QTest::newRow("a comma") << "12,5" << notANumber << "" << "" << "";
+        QTest::newRow("two points") << "1.2.3" << notANumber << "" << "" << "";
+        QTest::newRow("an exponent alone") << "e5" << notANumber << "" << "" << "";
+        QTest::newRow("an exponent without digits") << "1e" << notANumber << "" << "" << "";
+        QTest::newRow("a sign alone") << "-" << notANumber << "" << "" << "";
+    }
+    void moneyRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, reading);
+        QFETCH(QString, plain);
+        QFETCH(QString, cents);
+        QFETCH(QString, currency);
+        // Shown as a Chinese desktop shows money.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        MoneyAmount::Units units = 0;
+        QCOMPARE(int(MoneyAmount::read(text, &units)), reading);
+        if (reading != int(MoneyAmount::Reading::Amount))
+            return;
+        QCOMPARE(MoneyAmount::plainText(units), plain);
+        QCOMPARE(MoneyAmount::centsText(units), cents);
+        QCOMPARE(MoneyAmount::currencyText(units), currency);
+        // What a money column stores for it reads back as the same amount.
+        MoneyAmount::Units stored = 0;
+        QCOMPARE(int(MoneyAmount::fromDouble(MoneyAmount::toDouble(units), &stored)), reading);
+        QCOMPARE(stored, units);
+        QCOMPARE(DbConversions::roundCurrency(text.toDouble()), MoneyAmount::toDouble(units));
+    }
+
     void amountReading_data()
     {
         QTest::addColumn<QString>("text");
@@ -184,6 +245,7 @@ private slots:
         QTest::newRow("rounds up beyond the largest") << "99999999999.99995" << tooLarge << 0.0;
         QTest::newRow("twenty digits") << "99999999999999999999" << tooLarge << 0.0;
         QTest::newRow("an exponent beyond it") << "1e20" << tooLarge << 0.0;
+        QTest::newRow("a half rounds up on its decimal digits") << "0.00015" << ok << 0.0002;
     }
     void amountReading()
     {
@@ -196,6 +258,30 @@ private slots:
         // Every amount it accepts is stored and read back exactly.
         if (reading == int(AmountField::Reading::Amount))
             QCOMPARE(DbConversions::formatNumber(read).toDouble(), read);
+        // A field that takes no negative amount refuses exactly the negative ones.
+        const int notNegative = int(AmountField::read(text, nullptr, AmountField::Sign::NotNegative));
+        QCOMPARE(notNegative, reading == int(AmountField::Reading::Amount) && amount < 0 ? int(AmountField::Reading::Negative) : reading);
+    }
+
+    // A minus sign is typed only where a field takes negative amounts, and only in front.
+    void minusTypedIntoAmountField_data()
+    {
+        QTest::addColumn<bool>("negativeAllowed");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a payment taken back") << true << "-12.5" << "-12.5";
+        QTest::newRow("a minus after digits") << true << "1-2" << "12";
+        QTest::newRow("a field without negative amounts") << false << "-12.5" << "12.5";
+    }
+    void minusTypedIntoAmountField()
+    {
+        QFETCH(bool, negativeAllowed);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QLineEdit edit;
+        AmountField::attach(&edit, QStringLiteral("0.00"), negativeAllowed ? AmountField::Sign::Any : AmountField::Sign::NotNegative);
+        QTest::keyClicks(&edit, typed);
+        QCOMPARE(edit.text(), shown);
     }
 
     // An emptied field stays empty while the user is in it; leaving it shows the field's zero.

@@ -159,6 +159,10 @@ private slots:
         QTest::newRow("size") << " 1024 " << int(dtSize) << "1024 字节" << true;
         QTest::newRow("empty amount is zero") << "" << int(dtMoney) << "¥0.00" << true;
         QTest::newRow("amount") << "1234567.891" << int(dtMoney) << "¥1,234,567.89" << true;
+        // To the cent by the money rule: a half cent rounds up whatever the binary form.
+        QTest::newRow("a half cent") << "0.045" << int(dtMoney) << "¥0.05" << true;
+        QTest::newRow("a half cent below 0") << "-1.005" << int(dtMoney) << "(¥1.01)" << true;
+        QTest::newRow("an amount stored before the limit") << "1e+20" << int(dtMoney) << "¥100,000,000,000,000,000,000.00" << true;
         QTest::newRow("string trimmed") << "  华为 " << int(dtString) << "华为" << true;
         QTest::newRow("unknown kind") << "x" << 9 << "" << true;
         // What cannot be read is shown as it was read instead of failing the whole list.

@@ -132,22 +132,21 @@ private slots:
         set(values, "RedoCondition", hours);
         set(values, "RedoMaxTime", "3");
         QVERIFY2(m_db->SaveAction(key, values), qPrintable(m_db->lastError()));
+        // The master's own day is generated already: no row of its own beside them.
         QCOMPARE(occurrences(key), (QStringList{"2026-03-04 08:06:00/2026-03-04 08:06:00", "2026-03-04 14:06:00/2026-03-04 14:06:00",
-                                                "2026-03-05 08:06:00/2026-03-05 08:06:00",
-                                                "2026-03-04 09:45:00/2026-03-04 09:45:00"}));
+                                                "2026-03-05 08:06:00/2026-03-05 08:06:00"}));
     }
 
     void resavingReplacesOnlyUnfinishedOccurrences()
     {
-        // Every Wednesday from 4 March, three times; the master's own day is also generated.
+        // Every Wednesday from 4 March, three times; the master's own day is one of them.
         int key = -1;
         QStringList values = editorValues("2");
         set(values, "RedoCondition", "0001000");
         set(values, "RedoMaxTime", "3");
         set(values, "DoTime", NoTime);
         QVERIFY2(m_db->SaveAction(key, values), qPrintable(m_db->lastError()));
-        QCOMPARE(occurrences(key), (QStringList{"2026-03-04/1899-12-30", "2026-03-11/1899-12-30", "2026-03-18/1899-12-30",
-                                                "2026-03-04/1899-12-30"}));
+        QCOMPARE(occurrences(key), (QStringList{"2026-03-04/1899-12-30", "2026-03-11/1899-12-30", "2026-03-18/1899-12-30"}));
 
         // The user finishes the second occurrence, then saves the master again.
         const QString finishedKey = scalar(QStringLiteral("SELECT ID FROM Action_1 WHERE FatherID=%1 AND date(DoDate)='2026-03-11'").arg(key));
@@ -165,7 +164,7 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT FinishedResult FROM Action_1 WHERE ID=%1").arg(finishedKey)), QStringLiteral("已完成"));
         QCOMPARE(occurrences(key, "Finished <> 0"), QStringList{"2026-03-11/1899-12-30"});
         QCOMPARE(occurrences(key, "Finished = 0"),
-                 (QStringList{"2026-03-04/1899-12-30", "2026-03-11/1899-12-30", "2026-03-18/1899-12-30", "2026-03-04/1899-12-30"}));
+                 (QStringList{"2026-03-04/1899-12-30", "2026-03-11/1899-12-30", "2026-03-18/1899-12-30"}));
         // The new rows have new keys.
         QCOMPARE(scalar(QStringLiteral("SELECT MIN(ID) FROM Action_1 WHERE FatherID=1 AND Finished=0")), QString::number(highest + 1));
     }
@@ -258,8 +257,8 @@ private slots:
         }
         QCOMPARE(scalar("SELECT COUNT(*) FROM Action_1 WHERE FatherID=1 AND RedoMode=0 AND Subject='回访客户' "
                         "AND WarningSpace=30 AND CycFinished=0 AND CreatedTime='2026-03-01 09:30:15'"),
-                 QStringLiteral("1025"));
-        QCOMPARE(scalar("SELECT MIN(ID) || '-' || MAX(ID) FROM Action_1 WHERE FatherID=1"), QStringLiteral("2-1026"));
+                 QStringLiteral("1024"));
+        QCOMPARE(scalar("SELECT MIN(ID) || '-' || MAX(ID) FROM Action_1 WHERE FatherID=1"), QStringLiteral("2-1025"));
         // Every hour from 00:06 of 4 March: the 1024th is 15:06 of 15 April.
         QCOMPARE(scalar("SELECT DoDate FROM Action_1 WHERE ID=1025"), QStringLiteral("2026-04-15 15:06:00"));
         QCOMPARE(scalar("SELECT DoTime FROM Action_1 WHERE ID=1025"), QStringLiteral("2026-04-15 15:06:00"));

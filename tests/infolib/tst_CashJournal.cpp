@@ -100,7 +100,12 @@ private slots:
         QTest::newRow("trailing zeros") << "12.500" << true << "12.5";
         QTest::newRow("leading point") << ".25" << true << "0.25";
         QTest::newRow("four decimals") << "0.0001" << true << "0.0001";
-        QTest::newRow("five decimals") << "0.00001" << false << "";
+        // The money rule of every amount field: four decimals kept, a half rounded up on its
+        // decimal digits, nothing beyond what a money column holds exactly.
+        QTest::newRow("five decimals round to four") << "0.00015" << true << "0.0002";
+        QTest::newRow("below the step") << "0.00004" << true << "0";
+        QTest::newRow("the largest") << "99999999999.9999" << true << "99999999999.9999";
+        QTest::newRow("beyond the largest") << "100000000000" << false << "";
         QTest::newRow("two points") << "1.2.3" << false << "";
         QTest::newRow("sign") << "-5" << false << "";
         QTest::newRow("point alone") << "." << false << "";
@@ -320,6 +325,25 @@ private slots:
         QVERIFY(m_window->btnEdit->isEnabled());
         if (!qEnvironmentVariableIsEmpty("KELVRAY_SHOTS"))
             m_window->grab().save(qEnvironmentVariable("KELVRAY_SHOTS") + QStringLiteral("/journal.png"));
+    }
+
+    // An amount beyond what the money columns hold exactly is refused as in every amount field,
+    // and nothing is written; the largest is kept as typed.
+    void amountBeyondWhatIsKept()
+    {
+        m_window = qobject_cast<TfrmCheck*>(WindowRegistry::openChild(QStringLiteral("TfrmCheck")));
+        QVERIFY(m_window);
+        onDialog<TfrmCheckProperty>([](TfrmCheckProperty* e) {
+            fill(e, {}, QStringLiteral("100000000000"), QStringLiteral("工资"));
+            QTest::mouseClick(e->btnSaveAndNew, Qt::LeftButton);
+            QCOMPARE(Prompt::lastText(), QStringLiteral("“收入金额”超出了可以准确保存的范围：金额必须在 0 和 99999999999.9999 之间，"
+                                                        "请输入正确的金额并重试......"));
+            fill(e, {}, QStringLiteral("99999999999.9999"), QStringLiteral("工资"));
+            QTest::mouseClick(e->btnSaveAndClose, Qt::LeftButton);
+        });
+        QTest::mouseClick(m_window->btnNew, Qt::LeftButton);
+        QCOMPARE(TestDb::rows(db(), QStringLiteral("SELECT IncomeMoney, Balance FROM Financing")),
+                 QStringList{QStringLiteral("99999999999.9999|99999999999.9999")});
     }
 
     void editDeleteAndViewFromTheGrid()

@@ -79,6 +79,8 @@ private slots:
         QTest::newRow("currency trailing zero") << "Contract" << "TotalMoney" << "599.90" << true << "599.9";
         QTest::newRow("currency rounded to 4 places") << "Contract" << "TotalMoney" << "0.30000000001" << true << "0.3";
         QTest::newRow("currency tiny rounds to 0") << "Contract" << "TotalMoney" << "0.00004" << true << "0";
+        // 0.00015 x 10000 is 1.4999... in doubles: the half is taken on the decimal digits.
+        QTest::newRow("currency half rounds up") << "Contract" << "TotalMoney" << "0.00015" << true << "0.0002";
         QTest::newRow("currency exponent form") << "Contract" << "TotalMoney" << "1e3" << true << "1000";
         QTest::newRow("currency with letters refused") << "Contract" << "TotalMoney" << "12abc" << false << "";
         QTest::newRow("number 15 significant digits") << "Product" << "ProductNumber" << "123456789012.3456" << true

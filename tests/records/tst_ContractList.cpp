@@ -182,6 +182,8 @@ private slots:
         QTest::newRow("0.00 writes nothing") << "2000" << "7" << QStringList{"0.00"} << "7" << true;
         QTest::newRow("below the currency's step") << "2000" << "7" << QStringList{"0.00001"} << "7" << true;
         QTest::newRow("four decimals are kept") << "2000" << "0" << QStringList{"1.23456"} << "1.2346" << true;
+        QTest::newRow("a half rounds up on its decimal digits") << "2000" << "0" << QStringList{"0.00015"} << "0.0002" << true;
+        QTest::newRow("a negative amount with decimals") << "2000" << "2000" << QStringList{"-0.5"} << "1999.5" << true;
     }
     void payments()
     {
@@ -200,6 +202,19 @@ private slots:
         QCOMPARE(list()->itemText(rowOf(QStringLiteral("HT-009")), 3),
                  FormatCellValue(expected.isEmpty() ? QStringLiteral("0") : expected, dtMoney));
         QCOMPARE(unpaidCodes().contains(QStringLiteral("HT-009")), owed);
+    }
+
+    // The list shows amounts to the cent, a half cent rounded up whatever its binary form.
+    void amountsShownToTheCent()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        exec("INSERT INTO Contract(ID, Subject, Code, Customer, TotalMoney, Payed) VALUES(9, '小额', 'HT-009', 1, 1.005, 0.045)");
+        clickTab(m_window->TabControl1, 2);
+        const int row = rowOf(QStringLiteral("HT-009"));
+        QCOMPARE(QStringList({list()->itemText(row, 2), list()->itemText(row, 3), list()->itemText(row, 4)}).join('|'),
+                 QStringLiteral("¥1.01|¥0.05|¥0.96"));
     }
 
     void paymentsThatWriteNothing()

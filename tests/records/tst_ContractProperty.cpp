@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "ContractProduct.h"
 #include "ContractProperty.h"
+#include "DateField.h"
 #include "ListViewCommon.h"
 #include "ProductLookForList.h"
 #include "Prompt.h"
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace RecordsTestKit;
 
@@ -336,12 +338,16 @@ private slots:
         QTest::newRow("no subject") << "subject" << "" << "合同主题不允许为空，请输入合同主题并重试......";
         QTest::newRow("an amount with two points") << "money" << "1.2.3" << "“合同金额”必须是一个数字，请输入正确的金额并重试......";
         QTest::newRow("a payment with two points") << "paying" << "1..2" << "“新增付款”必须是一个数字，请输入正确的金额并重试......";
+        // The fields take no minus sign: their range starts at 0, and a negative amount that
+        // reaches them otherwise is refused.
         QTest::newRow("an amount beyond what is kept exactly") << "money" << "99999999999999999999"
-                                                               << "“合同金额”超出了可以准确保存的范围：金额必须在 -99999999999.9999 "
+                                                               << "“合同金额”超出了可以准确保存的范围：金额必须在 0 "
                                                                   "和 99999999999.9999 之间，请输入正确的金额并重试......";
         QTest::newRow("a payment beyond it") << "paying" << "100000000000"
-                                             << "“新增付款”超出了可以准确保存的范围：金额必须在 -99999999999.9999 "
+                                             << "“新增付款”超出了可以准确保存的范围：金额必须在 0 "
                                                 "和 99999999999.9999 之间，请输入正确的金额并重试......";
+        QTest::newRow("a negative amount") << "money" << "-5" << "“合同金额”不能是负数，请输入正确的金额并重试......";
+        QTest::newRow("a negative payment") << "paying" << "-1" << "“新增付款”不能是负数，请输入正确的金额并重试......";
         QTest::newRow("a payment taking the received amount beyond it")
             << "paying" << "99999999999.9"
             << "“已付金额加上新增付款”超出了可以准确保存的范围：金额必须在 -99999999999.9999 "
@@ -403,6 +409,49 @@ private slots:
         QVERIFY(m_editor->isModified());
         QVERIFY(m_editor->ValidateAndSaveContract());
         QCOMPARE(scalar("SELECT SignDate FROM Contract WHERE ID = 2"), QStringLiteral("2026-03-01"));
+    }
+
+    // Stepping a sign date that is empty starts from today, whatever the step: the keys, the
+    // wheel; the date stepped to is what a save stores. A second step goes on from today.
+    void emptySignDateSteppedFromToday_data()
+    {
+        QTest::addColumn<int>("key"); // 0: the wheel
+        QTest::addColumn<int>("wheel");
+        QTest::newRow("Up") << int(Qt::Key_Up) << 0;
+        QTest::newRow("Down") << int(Qt::Key_Down) << 0;
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 0;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 0;
+        QTest::newRow("wheel up") << 0 << 120;
+        QTest::newRow("wheel down") << 0 << -120;
+    }
+    void emptySignDateSteppedFromToday()
+    {
+        QFETCH(int, key);
+        QFETCH(int, wheel);
+        exec("UPDATE Contract SET SignDate = NULL WHERE ID = 2");
+        QVERIFY(m_editor->LoadContract(2));
+        TDateField* picker = m_editor->dtpSignDate;
+        QVERIFY(!picker->hasDate());
+        picker->setFocus();
+        auto step = [&] {
+            if (key) {
+                QTest::keyClick(picker, Qt::Key(key));
+                return;
+            }
+            const QPoint at(picker->width() / 2, picker->height() / 2);
+            QWheelEvent event(at, picker->mapToGlobal(at), QPoint(), QPoint(0, wheel), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(picker, &event);
+        };
+        step();
+        QCOMPARE(picker->date(), Clock::today());
+        QVERIFY(m_editor->isModified());
+        QVERIFY(m_editor->ValidateAndSaveContract());
+        QCOMPARE(scalar("SELECT SignDate FROM Contract WHERE ID = 2"), QStringLiteral("2026-03-10"));
+
+        step();
+        QVERIFY2(picker->date() != Clock::today() && qAbs(picker->date().daysTo(Clock::today())) <= 366,
+                 qPrintable(picker->date().toString(Qt::ISODate)));
     }
 
     // A new contract: the customer is required, the project is not; a picked project brings its customer.

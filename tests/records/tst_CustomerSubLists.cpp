@@ -235,7 +235,8 @@ private slots:
         QTest::addColumn<bool>("refused");
         QTest::newRow("500 on an unpaid contract") << 40 << "500" << true << "500" << false;
         QTest::newRow("500 on a paid part") << 41 << "500" << true << "800" << false;
-        QTest::newRow("not a number") << 41 << "abc" << true << "300" << true;
+        // Letters are not taken by the amount field; two points are, and then refused.
+        QTest::newRow("not a number") << 41 << "1..2" << true << "300" << true;
         QTest::newRow("zero") << 40 << "0" << true << "" << false;
         QTest::newRow("cancel after typing") << 41 << "500" << false << "300" << false;
     }
@@ -259,7 +260,7 @@ private slots:
         }, ok ? "BitBtn1" : "BitBtn2");
         QTest::mouseClick(button("tbnNewGathering"), Qt::LeftButton);
         QCOMPARE(scalar(QStringLiteral("SELECT Payed FROM Contract WHERE ID=%1").arg(contract)), payed);
-        QCOMPARE(Prompt::shownTexts().join(QString()).contains(QStringLiteral("“abc”不是有效的金额")), refused);
+        QCOMPARE(Prompt::shownTexts().join(QString()).contains(QStringLiteral("“1..2”不是有效的金额")), refused);
         // The page shows the figures stored, on the page the user was on.
         QCOMPARE(m_editor->pclRelated->currentWidget()->objectName(), QStringLiteral("tshContract"));
         TListView* contracts = list("lvwContract");

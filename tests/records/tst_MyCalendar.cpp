@@ -14,10 +14,14 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -238,6 +242,31 @@ private slots:
         // The strip closes it again.
         QTest::mouseClick(m_form->findChild<QLabel*>("StaticText1"), Qt::LeftButton);
         QCOMPARE(m_form->findChild<QLabel*>("StaticText1")->text(), QStringLiteral(">> "));
+    }
+
+    // A weekly meeting made on the calendar on one of its own weekdays (Friday 6 March, Fridays,
+    // three times) shows once on that day, as on the other two.
+    void weeklyMeetingOnItsOwnWeekdayShowsOnce()
+    {
+        m_form = new TfrmMyCalendar;
+        m_form->show();
+        QApplication::setActiveWindow(m_form);
+        RecordsTestKit::whenModal(this, [](QDialog* editor) {
+            RecordsTestKit::typeText(editor->findChild<QLineEdit*>("edtSubject"), QStringLiteral("周会"));
+            editor->findChild<QTabWidget*>("pclAll")->setCurrentIndex(1);
+            QTest::mouseClick(editor->findChild<QRadioButton*>("rgpRedoMode_2"), Qt::LeftButton);
+            editor->findChild<QListWidget*>("clbRedoCondition")->item(5)->setCheckState(Qt::Checked);
+            auto* count = editor->findChild<QLineEdit*>("edtRedoMaxTime");
+            count->selectAll();
+            RecordsTestKit::typeText(count, QStringLiteral("3"));
+            Prompt::queueAnswer(Prompt::Answer::Yes); // neither customer nor contact: go on
+            QTest::mouseClick(editor->findChild<QPushButton*>("bbnOk"), Qt::LeftButton);
+        });
+        m_form->findChild<QAction*>("acnNew")->trigger();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Action_1 WHERE RedoMode=0 AND Subject='周会'"), QStringLiteral("3"));
+        m_form->RefreshData();
+        for (int cell : {6, 13, 20})
+            QCOMPARE(subjects(cellList(cell)), QStringList{QStringLiteral("周会")});
     }
 
     // Dragging two actions onto another day changes their DoDate only; the month is drawn again

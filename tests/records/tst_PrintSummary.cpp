@@ -120,7 +120,8 @@ private slots:
              "VALUES(21, '新厂房', 1, 2, 3, 12345.5, '有效', 1, 11, '二期', '签约');"
              "INSERT INTO Contract(ID, Code, Subject, TotalMoney, Payed, Customer, Project, SignDate, Remark) VALUES "
              "(31, 'HT-01', '设备合同', 1000.1, 400.2, 1, 21, '2026-01-15 00:00:00', '分期'),"
-             "(32, 'HT-02', '服务合同', 1000, 400, 100000000, NULL, NULL, NULL);"
+             "(32, 'HT-02', '服务合同', 1000, 400, 100000000, NULL, NULL, NULL),"
+             "(33, 'HT-03', '维护合同', 1000.45, NULL, NULL, NULL, NULL, NULL);"
              "INSERT INTO Action_1(ID, Subject, Content, DoDate, Importance, Method, Customer, CorrMan, Project, Contract, "
              "FinishedResult) VALUES "
              "(41, '回访', '电话回访', '2026-03-04 00:00:00', 2, 2, 100000000, 100000000, 100000000, 100000000, NULL),"
@@ -194,6 +195,12 @@ private slots:
             << 3 << 32
             << lines({"合同    ：服务合同", "代码    ：HT-02", "总金额  ：1000", "已付金额：400", "客户    ：", "项目    ：",
                       "未付款  ：600", "签单日期： ", "描述    ： "})
+            << "Kelvray -- 合同";
+        // Nothing received yet: what is unpaid is the whole amount, as the contract list shows it.
+        QTest::newRow("contract with nothing received")
+            << 3 << 33
+            << lines({"合同    ：维护合同", "代码    ：HT-03", "总金额  ：1000.45", "已付金额： ", "客户    ：", "项目    ：",
+                      "未付款  ：1000.45", "签单日期： ", "描述    ： "})
             << "Kelvray -- 合同";
         QTest::newRow("action without links")
             << 4 << 41

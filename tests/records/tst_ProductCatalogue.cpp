@@ -199,8 +199,10 @@ private slots:
         QTest::newRow("no stock") << "新品" << "M" << "软件" << "1" << "" << "请填写库存数量！" << "LabeledEdit6";
         QTest::newRow("a price beyond what is kept exactly")
             << "新品" << "M" << "软件" << "100000000000" << "1"
-            << "“单价”超出了可以准确保存的范围：金额必须在 -99999999999.9999 和 99999999999.9999 之间，请输入正确的金额并重试......"
+            << "“单价”超出了可以准确保存的范围：金额必须在 0 和 99999999999.9999 之间，请输入正确的金额并重试......"
             << "LabeledEdit5";
+        QTest::newRow("a negative price") << "新品" << "M" << "软件" << "-3" << "1"
+                                          << "“单价”不能是负数，请输入正确的金额并重试......" << "LabeledEdit5";
     }
     void productEditorRules()
     {

@@ -337,6 +337,18 @@ private slots:
                                   << "第 1 条数据的“生日”：“明天”不是有效的日期时间。";
         QTest::newRow("money") << int(ikContract) << QStringList{"主题", "金额"} << QStringList{"合同", "1万"}
                                << "第 1 条数据的“金额”：“1万”不是有效的数字。";
+        // Money by the rule of the amount fields: nothing beyond what a money column holds exactly.
+        QTest::newRow("money beyond what is kept") << int(ikContract) << QStringList{"主题", "金额"} << QStringList{"合同", "1e20"}
+                                                   << "第 1 条数据的“金额”：“1e20”超出了可以准确保存的范围，"
+                                                      "金额必须在 -99999999999.9999 和 99999999999.9999 之间。";
+        QTest::newRow("received beyond it") << int(ikContract) << QStringList{"主题", "已付金额"}
+                                            << QStringList{"合同", "-100000000000"}
+                                            << "第 1 条数据的“已付金额”：“-100000000000”超出了可以准确保存的范围，"
+                                               "金额必须在 -99999999999.9999 和 99999999999.9999 之间。";
+        QTest::newRow("price beyond it") << int(ikProduct) << QStringList{"名称", "单价", "分类"}
+                                         << QStringList{"纸", "99999999999.99995", "耗材"}
+                                         << "第 1 条数据的“单价”：“99999999999.99995”超出了可以准确保存的范围，"
+                                            "金额必须在 -99999999999.9999 和 99999999999.9999 之间。";
         QTest::newRow("stock") << int(ikProduct) << QStringList{"名称", "库存", "分类"} << QStringList{"纸", "许多", "耗材"}
                                << "第 1 条数据的“库存”：“许多”不是有效的数字。";
     }
@@ -505,6 +517,45 @@ private slots:
         QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
         QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
         QCOMPARE(wizard->PageControl1->currentIndex(), 1);
+        wizard->btnCancel->click();
+    }
+
+    // A contract file whose second line holds an amount beyond what a money column keeps: the run
+    // stops there with the reason, in the message and in the log; the line before it stays.
+    void moneyBeyondWhatIsKeptThroughTheWizard()
+    {
+        const QString path = m_folder->filePath(QStringLiteral("Import/合同.txt"));
+        writeFile(path, QStringLiteral("主题\t金额\n维护合同\t1000.5\n大合同\t1e20\n"));
+        auto* wizard = qobject_cast<TfrmImport*>(SharedDialogs::Get(QStringLiteral("TfrmImport")));
+        QVERIFY(wizard);
+        wizard->SetTransferKind(ikContract);
+        wizard->show();
+        Prompt::queueFileName(path);
+        QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        QTreeWidget* list = wizard->lvwSourceFields;
+        for (const QString& caption : {QStringLiteral("主题"), QStringLiteral("金额")}) {
+            const int row = caption == QStringLiteral("主题") ? 0 : 1;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+            const int index = wizard->cbxDestFields->findText(caption);
+            QVERIFY(index > 0);
+            wizard->cbxDestFields->setCurrentIndex(index - 1);
+            QTest::keyClick(wizard->cbxDestFields, Qt::Key_Down);
+        }
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        QCOMPARE(wizard->PageControl1->currentIndex(), 2);
+
+        QTest::mouseClick(wizard->bbnStart, Qt::LeftButton);
+        const QString reason = QStringLiteral("第 2 条数据的“金额”：“1e20”超出了可以准确保存的范围，"
+                                              "金额必须在 -99999999999.9999 和 99999999999.9999 之间。");
+        QCOMPARE(Prompt::lastText(), QStringLiteral("导入数据时发生错误，错误原因如下：\r\n\r\n") + reason
+                                         + QStringLiteral("\r\n\r\n请重试......"));
+        QVERIFY(wizard->isVisible());
+        QCOMPARE(column(QStringLiteral("SELECT Subject || '|' || TotalMoney FROM Contract ORDER BY ID")),
+                 QStringList{QStringLiteral("维护合同|1000.5")});
+        QString log;
+        QVERIFY(TextFiles::readText(wizard->lastLogFile(), &log));
+        QVERIFY2(log.split(QStringLiteral("\r\n")).contains(reason), qPrintable(log));
         wizard->btnCancel->click();
     }
 
