@@ -423,6 +423,9 @@ private slots:
         QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
         QCOMPARE(grid.recordCount(), 1);
         m_window->Edit1->setText(QStringLiteral("5_"));
+        QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
+        QCOMPARE(grid.recordCount(), 1); // a typed "_" is any one character, as in every search
+        m_window->Edit1->setText(QStringLiteral("饭_"));
         Prompt::clearShown();
         QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
         QCOMPARE(grid.recordCount(), 0);
