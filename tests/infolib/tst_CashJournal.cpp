@@ -414,6 +414,10 @@ private slots:
         QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
         const TDataSetModel& grid = m_module->ADOQuery_Financing;
         QCOMPARE(grid.recordCount(), 2); // both end days whole, nothing outside
+        // 收支日期 shows every entry in one form, to the second, a midnight one too.
+        const QAbstractItemModel* shown = m_window->DBGrid_Financing->model();
+        QCOMPARE(shown->index(0, 0).data().toString(), QStringLiteral("2026-12-01 00:00:00"));
+        QCOMPARE(shown->index(1, 0).data().toString(), QStringLiteral("2026-12-05 12:00:00"));
         m_window->ComboBox2->setCurrentIndex(m_window->ComboBox2->findText(QStringLiteral("餐饮")));
         QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
         QCOMPARE(grid.text(0, QStringLiteral("Remark")), QStringLiteral("午饭"));
