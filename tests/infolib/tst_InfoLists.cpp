@@ -19,6 +19,7 @@
 #include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
+#include "TextFiles.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
@@ -369,6 +370,14 @@ private slots:
         writeFile(root + QStringLiteral("/big.url"),
                   "[InternetShortcut]\r\nURL=http://big.example/\r\n" + QByteArray(64 * 1024, ' '));
         writeFile(tempPath(QStringLiteral("outside/out.url")), "[InternetShortcut]\nURL=http://outside.example/\n");
+        // A name written by Windows in the Chinese code page: no UTF-8, made by its bytes.
+        const QByteArray gbName = QFile::encodeName(root + QStringLiteral("/技术/"))
+                                  + TextFiles::encode(QStringLiteral("新闻"), TextFiles::Encoding::Gb18030) + ".url";
+        const int gbFile = ::open(gbName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(gbFile >= 0);
+        const QByteArray gbShortcut("[InternetShortcut]\r\nURL=http://news.example/\r\n");
+        QCOMPARE(::write(gbFile, gbShortcut.constData(), gbShortcut.size()), ssize_t(gbShortcut.size()));
+        ::close(gbFile);
         QVERIFY(QFile::link(tempPath(QStringLiteral("outside")), root + QStringLiteral("/linked")));
         QVERIFY(QFile::link(tempPath(QStringLiteral("outside/out.url")), root + QStringLiteral("/out.url")));
 
@@ -387,7 +396,7 @@ private slots:
         for (const auto& link : found.links)
             got << link.name + '=' + link.url;
         got.sort();
-        QCOMPARE(got, (QStringList{"博客=https://blog.example/a?b=1", "新浪=http://sina.example/"}));
+        QCOMPARE(got, (QStringList{"博客=https://blog.example/a?b=1", "新浪=http://sina.example/", "新闻=http://news.example/"}));
         QCOMPARE(found.skipped, QStringList{root + QStringLiteral("/big.url")});
     }
 
