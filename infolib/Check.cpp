@@ -12,6 +12,7 @@
 #include "InfoLibSearch.h"
 #include "PinyinSearch.h"
 #include "Prompt.h"
+#include "SqlCondition.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -169,8 +170,8 @@ void TfrmCheck::SearchJournal()
     }
     const QString remark = Edit1->text().trimmed();
     if (!remark.isEmpty()) {
-        condition += QStringLiteral(" AND Remark LIKE :Remark ESCAPE '\\'");
-        values.append({QStringLiteral("Remark"), InfoLibSearch::containsPattern(remark)});
+        condition += QStringLiteral(" AND Remark LIKE :Remark");
+        values.append({QStringLiteral("Remark"), SqlCondition::likePattern(remark)});
     }
     if (runCondition(condition, values) && DataModuleResourceData->ADOQuery_Financing.recordCount() == 0)
         Prompt::information(QStringLiteral("没有查到符合条件的信息！"), this);

@@ -3,7 +3,6 @@
 #include "TextFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -14,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,12 +34,13 @@ bool fail(const QString& reason, QString* error)
 constexpr qint64 ShortcutFileLimit = 64 * 1024;
 constexpr qint64 BookmarkFileLimit = 64 * 1024 * 1024;
 
-// The whole of a regular file of at most limit bytes. Anything else found under the favourites
-// (a pipe, a device, a socket) is never read: opening a pipe waits for a writer that never comes.
-// The check is made on the opened file, so nothing can be put in the file's place in between.
-bool readRegularFile(const QString& path, qint64 limit, QByteArray* bytes)
+// The whole of a regular file of at most limit bytes, named in a folder (AT_FDCWD: the current
+// one) by the bytes of its name. Anything else found under the favourites (a pipe, a device, a
+// socket) is never read: opening a pipe waits for a writer that never comes. The check is made on
+// the opened file, so nothing can be put in the file's place in between.
+bool readRegularFileAt(int folder, const QByteArray& name, qint64 limit, QByteArray* bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return false;
     QFile file;
@@ -51,6 +52,11 @@ bool readRegularFile(const QString& path, qint64 limit, QByteArray* bytes)
     }
     *bytes = file.read(limit + 1);
     return bytes->size() <= limit && file.error() == QFileDevice::NoError;
+}
+
+bool readRegularFile(const QString& path, qint64 limit, QByteArray* bytes)
+{
+    return readRegularFileAt(AT_FDCWD, QFile::encodeName(path), limit, bytes);
 }
 
 // The address of an internet-shortcut text, or empty.
@@ -81,29 +87,55 @@ void collectChromium(const QJsonObject& node, QList<Link>* links)
         collectChromium(child.toObject(), links);
 }
 
+// The shortcuts of an opened folder and of its sub-folders, walked by the bytes of their names:
+// a name another system wrote in its own code page (GB18030 from Windows) is no UTF-8, and a
+// path made from its decoded text would name no file. Names are shown UTF-8 when they are, else
+// GB18030. Links are never followed. Takes the folder's descriptor over.
+void readShortcutsIn(int folder, const QString& folderText, Found* found)
+{
+    DIR* dir = ::fdopendir(folder);
+    if (!dir) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const QString text = TextFiles::decode(name);
+        const QString path = folderText + QLatin1Char('/') + text;
+        if (S_ISDIR(st.st_mode)) {
+            const int sub = ::openat(::dirfd(dir), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0)
+                readShortcutsIn(sub, path, found);
+            continue;
+        }
+        // Shortcut files only: regular files named "*.url".
+        if (!S_ISREG(st.st_mode) || !text.endsWith(QLatin1String(".url"), Qt::CaseInsensitive))
+            continue;
+        QByteArray bytes;
+        if (!readRegularFileAt(::dirfd(dir), name, ShortcutFileLimit, &bytes)) {
+            found->skipped << path;
+            continue;
+        }
+        const QString url = shortcutUrl(TextFiles::decode(bytes));
+        if (!url.isEmpty())
+            found->links.append({text.chopped(4), url});
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 Found readInternetShortcuts(const QString& folder)
 {
     Found found;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        // Shortcut files only: regular files named "*.url", never a link out of the folder.
-        if (info.isSymLink() || !info.isFile() || !info.fileName().endsWith(QLatin1String(".url"), Qt::CaseInsensitive))
-            continue;
-        QByteArray bytes;
-        if (!readRegularFile(path, ShortcutFileLimit, &bytes)) {
-            found.skipped << path;
-            continue;
-        }
-        const QString url = shortcutUrl(TextFiles::decode(bytes));
-        if (url.isEmpty())
-            continue;
-        found.links.append({info.fileName().chopped(4), url});
-    }
+    const int root = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root >= 0)
+        readShortcutsIn(root, QDir::cleanPath(folder), &found);
     return found;
 }
 

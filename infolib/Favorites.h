@@ -20,9 +20,10 @@ struct Found {
 
 // Internet-shortcut files in a folder tree: each regular file named "*.url" (any letter case) is
 // read as an INI file whose section "[InternetShortcut]" (any letter case) gives the address in
-// "URL=", and is named after the file without its extension. A file without it adds nothing; a
-// shortcut file too large to be one is skipped; other files, pipes, devices and links to
-// elsewhere are passed over, so the walk reads nothing but shortcuts inside the folder.
+// "URL=", and is named after the file without its extension (a file name in GB18030 read as
+// such). A file without it adds nothing; a shortcut file too large to be one is skipped; other
+// files, pipes, devices and links to elsewhere are passed over, so the walk reads nothing but
+// shortcuts inside the folder.
 Found readInternetShortcuts(const QString& folder);
 
 // The bookmarks of a Firefox profile (its "places.sqlite").

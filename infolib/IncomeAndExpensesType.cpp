@@ -11,10 +11,39 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 using InfoLibSearch::showDatabaseError;
+
+namespace {
+
+// 分类类别 takes any kind typed, yet nearly always holds one of its three: a click anywhere on it
+// drops their list down, not only one on its arrow (a click on the edit would only place the
+// cursor, and the list would never be seen).
+class CategoryKindList : public QObject {
+public:
+    explicit CategoryKindList(QComboBox* combo) : QObject(combo), m_combo(combo)
+    {
+        combo->lineEdit()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_combo->showPopup();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QComboBox* m_combo;
+};
+
+} // namespace
 
 TfrmIncomeAndExpensesType::TfrmIncomeAndExpensesType(QWidget* parent) : QDialog(parent)
 {
@@ -33,6 +62,7 @@ TfrmIncomeAndExpensesType::TfrmIncomeAndExpensesType(QWidget* parent) : QDialog(
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->addItems({QStringLiteral("收入"), QStringLiteral("支出"), QStringLiteral("其他")});
     ComboBox1->setCurrentIndex(0);
+    new CategoryKindList(ComboBox1);
     LabeledEdit2 = new QLineEdit(this);
     LabeledEdit2->setObjectName(QStringLiteral("LabeledEdit2"));
 

@@ -6,6 +6,7 @@
 #include "InfoLibSearch.h"
 #include "Prompt.h"
 #include "ResourceDataControls.h"
+#include "SqlCondition.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -115,8 +116,8 @@ QStringList TfrmInfoBus::IndexStatements(const QString& prefix)
 SqlCondition TfrmInfoBus::LinesStatement(const QString& prefix, const QString& lineText)
 {
     SqlCondition s;
-    s.setText(QStringLiteral("SELECT ID, Name, StartTime, EndTime, PassBy, BusType FROM %1 WHERE Name LIKE %2 ESCAPE '\\'")
-                  .arg(table(prefix, "_Line"), s.addText(InfoLibSearch::containsPattern(lineText))));
+    s.setText(QStringLiteral("SELECT ID, Name, StartTime, EndTime, PassBy, BusType FROM %1 WHERE Name LIKE %2")
+                  .arg(table(prefix, "_Line"), s.addText(SqlCondition::likePattern(lineText))));
     return s;
 }
 

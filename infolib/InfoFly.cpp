@@ -7,6 +7,7 @@
 #include "InfoLibSearch.h"
 #include "PinyinSearch.h"
 #include "Prompt.h"
+#include "SqlCondition.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -70,18 +71,18 @@ void TfrmInfoFly::Search()
 
     QStringList conditions;
     if (begin)
-        conditions << QStringLiteral("BeginStation in (select StationID from Station where StationName like :BeginName escape '\\')");
+        conditions << QStringLiteral("BeginStation in (select StationID from Station where StationName like :BeginName)");
     if (end)
-        conditions << QStringLiteral("EndStation in (select StationID from Station where StationName like :EndName escape '\\')");
+        conditions << QStringLiteral("EndStation in (select StationID from Station where StationName like :EndName)");
     if (airways != QLatin1String("-1"))
         conditions << QStringLiteral("AirwaysID = :AirwaysID");
 
     TDataSetModel& flights = DataModuleResourceData->ADOQuery_AeroTime;
     flights.setSql(QStringLiteral("select * from AeroTime where ") + conditions.join(QStringLiteral(" and ")));
     if (begin)
-        flights.bindPlainText(QStringLiteral("BeginName"), InfoLibSearch::containsPattern(ComboBox1->currentText()));
+        flights.bindPlainText(QStringLiteral("BeginName"), SqlCondition::likePattern(ComboBox1->currentText()));
     if (end)
-        flights.bindPlainText(QStringLiteral("EndName"), InfoLibSearch::containsPattern(ComboBox2->currentText()));
+        flights.bindPlainText(QStringLiteral("EndName"), SqlCondition::likePattern(ComboBox2->currentText()));
     if (airways != QLatin1String("-1"))
         flights.bindText(QStringLiteral("AirwaysID"), airways);
     if (!flights.open()) {

@@ -13,15 +13,6 @@
 
 namespace InfoLibSearch {
 
-QString containsPattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 void setStatement(TDataSetModel& dataSet, const SqlCondition& statement)
 {
     dataSet.setSql(statement.text());

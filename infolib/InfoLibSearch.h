@@ -14,10 +14,6 @@ class TDataSetModel;
 
 namespace InfoLibSearch {
 
-// The LIKE pattern for "the column contains this text", with the user's own % and _ taken
-// literally (the statement says ESCAPE '\').
-QString containsPattern(const QString& text);
-
 // Gives the data set the statement and its bound values; it stays closed until opened again.
 void setStatement(TDataSetModel& dataSet, const SqlCondition& statement);
 // The statement's bound values as the named parameters the reference data module's routines take.

@@ -9,6 +9,7 @@
 #include "InfoListProperty.h"
 #include "PinyinSearch.h"
 #include "Prompt.h"
+#include "SqlCondition.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -137,15 +138,15 @@ void TInfoListWindow::Search()
     }
     const QString first = LabeledEdit1->text().trimmed();
     if (!first.isEmpty()) {
-        conditions << m_spec.searchField1 + QStringLiteral(" LIKE :First ESCAPE '\\'");
-        values.append({QStringLiteral("First"), InfoLibSearch::containsPattern(first)});
+        conditions << m_spec.searchField1 + QStringLiteral(" LIKE :First");
+        values.append({QStringLiteral("First"), SqlCondition::likePattern(first)});
     }
     const QString second = LabeledEdit2->text().trimmed();
     if (!secondFieldInSql()) {
         filterSecondField(second);
     } else if (!second.isEmpty()) {
-        conditions << m_spec.searchField2 + QStringLiteral(" LIKE :Second ESCAPE '\\'");
-        values.append({QStringLiteral("Second"), InfoLibSearch::containsPattern(second)});
+        conditions << m_spec.searchField2 + QStringLiteral(" LIKE :Second");
+        values.append({QStringLiteral("Second"), SqlCondition::likePattern(second)});
     }
     QString sql = QStringLiteral("SELECT * FROM ") + m_spec.data.table;
     if (!conditions.isEmpty())

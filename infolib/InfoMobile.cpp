@@ -9,6 +9,7 @@
 #include "PinyinSearch.h"
 #include "Prompt.h"
 #include "ResourceDataControls.h"
+#include "SqlCondition.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -105,10 +106,10 @@ SqlCondition TfrmInfoMobile::SearchStatement(const QString& city, const QString&
     SqlCondition s;
     QStringList conditions;
     if (!city.isEmpty())
-        conditions << QStringLiteral("MobileTelephoneCity IN (SELECT CityID FROM City WHERE CityName LIKE %1 ESCAPE '\\')")
-                          .arg(s.addText(InfoLibSearch::containsPattern(city)));
+        conditions << QStringLiteral("MobileTelephoneCity IN (SELECT CityID FROM City WHERE CityName LIKE %1)")
+                          .arg(s.addText(SqlCondition::likePattern(city)));
     if (!code.isEmpty())
-        conditions << QStringLiteral("MobileTelephoneCode LIKE %1 ESCAPE '\\'").arg(s.addText(InfoLibSearch::containsPattern(code)));
+        conditions << QStringLiteral("MobileTelephoneCode LIKE %1").arg(s.addText(SqlCondition::likePattern(code)));
     QString sql = QStringLiteral("SELECT * FROM MobileTelephone");
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));

@@ -5,6 +5,7 @@
 #include "InfoLibSearch.h"
 #include "NoteBook.h"
 #include "Prompt.h"
+#include "SqlCondition.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -85,7 +86,9 @@ TfrmInfoPerson::TfrmInfoPerson(QWidget* parent)
             return true;
         const QString content = NoteBook::openContent(row.at(c).toString(), NoteBook::sessionKey());
         row[c] = content;
-        return m_contentFilter.isEmpty() || content.contains(m_contentFilter, Qt::CaseInsensitive);
+        // The sealed contents are searched here, by the same rule as the database's LIKE.
+        return m_contentFilter.isEmpty()
+            || SqlCondition::likeMatches(SqlCondition::likePattern(m_contentFilter), content);
     });
 }
 

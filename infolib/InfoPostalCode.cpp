@@ -7,6 +7,7 @@
 #include "InfoPostalCodeProperty.h"
 #include "PinyinSearch.h"
 #include "Prompt.h"
+#include "SqlCondition.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -94,8 +95,8 @@ void TfrmInfoPostalCode::Search()
         if (!chosen)
             return;
         const QString name = QLatin1String(column);
-        conditions << name + QStringLiteral(" like :") + name + QStringLiteral(" escape '\\'");
-        values.append({name, InfoLibSearch::containsPattern(combo->currentText())});
+        conditions << name + QStringLiteral(" like :") + name;
+        values.append({name, SqlCondition::likePattern(combo->currentText())});
     };
     contains(province, "Province", ComboBox1);
     contains(city, "City", ComboBox2);

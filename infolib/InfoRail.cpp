@@ -9,6 +9,7 @@
 #include "PinyinSearch.h"
 #include "Prompt.h"
 #include "ResourceDataControls.h"
+#include "SqlCondition.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
@@ -117,8 +118,8 @@ SqlCondition TfrmInfoRail::PassByStatement(const QString& departure, const QStri
         if (text.isEmpty())
             continue;
         sets << QStringLiteral("SELECT p.TrainNumberID FROM Station s JOIN PassByStation p ON p.StationID = s.StationID "
-                               "WHERE s.StationName LIKE %1 ESCAPE '\\'")
-                    .arg(s.addText(InfoLibSearch::containsPattern(text)));
+                               "WHERE s.StationName LIKE %1")
+                    .arg(s.addText(SqlCondition::likePattern(text)));
     }
     s.setText(QStringLiteral("SELECT * FROM TrainNumber WHERE TrainNumberID IN (") + sets.join(QStringLiteral(" INTERSECT "))
               + QLatin1Char(')'));

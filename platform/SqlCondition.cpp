@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 
@@ -166,4 +168,14 @@ QString SqlCondition::literalText() const
     }
     out += QStringView(m_text).mid(from);
     return out;
+}
+
+QString SqlCondition::likePattern(const QString& typed, const QString& wildcard)
+{
+    return wildcard + typed + wildcard;
+}
+
+bool SqlCondition::likeMatches(const QString& pattern, const QString& value)
+{
+    return sqlite3_strlike(pattern.toUtf8().constData(), value.toUtf8().constData(), 0) == 0;
 }

@@ -75,6 +75,15 @@ public:
     // The value bound to a parameter (with or without the colon), as text; for tests and messages.
     QString valueText(const QString& parameter) const;
 
+    // What the user types into any search is a LIKE pattern, one rule everywhere: a "%" or "_"
+    // stands for any text or any one character, every other character (a quote, a backslash) for
+    // itself, Latin letters in either case. The wildcard wraps it: "%" finds the text anywhere in
+    // a value, "" only as the whole value. The statement says "LIKE :p" with no ESCAPE.
+    static QString likePattern(const QString& typed, const QString& wildcard = QStringLiteral("%"));
+    // Whether a value matches such a pattern, by the engine's own LIKE: for values the program
+    // itself opens (a sealed column the database cannot search).
+    static bool likeMatches(const QString& pattern, const QString& value);
+
 private:
     QString add(Value v);
 

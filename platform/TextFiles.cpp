@@ -1,5 +1,7 @@
 #include "TextFiles.h"
 
+#include "ErrorReasons.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -152,18 +154,18 @@ bool readText(const QString& path, QString* text, Encoding* found, QString* erro
 bool writeText(const QString& path, const QString& text, Encoding encoding, bool crlf, QString* error)
 {
     QSaveFile f(path);
+    QString reason;
     if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
+        reason = ErrorReasons::File(f);
+    } else if (ErrorReasons::WriteAll(&f, encode(crlf ? toCrLf(text) : text, encoding), &reason)) {
+        // Every byte has been handed to the system by now; what is left to fail is the renaming.
+        if (f.commit())
+            return true;
+        reason = ErrorReasons::File(f);
     }
-    const QByteArray bytes = encode(crlf ? toCrLf(text) : text, encoding);
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    if (error)
+        *error = reason;
+    return false; // an uncommitted QSaveFile takes its temporary file away
 }
 
 } // namespace TextFiles

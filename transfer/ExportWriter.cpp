@@ -1,6 +1,7 @@
 #include "ExportWriter.h"
 
 #include "AppPaths.h"
+#include "ErrorReasons.h"
 #include "TextFiles.h"
 
 #include <QDir>
@@ -25,11 +26,16 @@ bool ExportRun::fail(const QString& error)
     return false;
 }
 
+bool ExportRun::failOnFile(const QString& reason)
+{
+    return fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(m_target), reason));
+}
+
 bool ExportRun::write(const QString& text)
 {
-    const QByteArray bytes = TextFiles::encode(text, TextFiles::Encoding::Gb18030);
-    if (m_file->write(bytes) != bytes.size())
-        return fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(m_target), m_file->errorString()));
+    QString reason;
+    if (!ErrorReasons::WriteAll(m_file.get(), TextFiles::encode(text, TextFiles::Encoding::Gb18030), &reason))
+        return failOnFile(reason);
     return true;
 }
 
@@ -43,7 +49,7 @@ bool ExportRun::start()
         return fail(QStringLiteral("没有正确设置导出字段"));
     m_file = std::make_unique<QSaveFile>(m_target);
     if (!m_file->open(QIODevice::WriteOnly))
-        return fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(m_target), m_file->errorString()));
+        return failOnFile(ErrorReasons::File(*m_file));
     return write(captions + QStringLiteral("\r\n"));
 }
 
@@ -92,10 +98,9 @@ bool ExportRun::finish()
 {
     if (!m_file)
         return false;
-    if (!m_file->commit()) {
-        const QString reason = m_file->errorString();
-        return fail(QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(m_target), reason));
-    }
+    // Each slice was flushed as it was written, so only the renaming is left to fail here.
+    if (!m_file->commit())
+        return failOnFile(ErrorReasons::File(*m_file));
     m_file.reset();
     return true;
 }
@@ -112,14 +117,10 @@ bool SaveExportLog(const QStringList& lines, const QDateTime& end, QString* path
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             if (file.exists())
                 continue;
-            *error = file.errorString();
+            *error = ErrorReasons::File(file);
             return false;
         }
         *path = file.fileName();
-        if (file.write(bytes) != bytes.size() || !file.flush()) {
-            *error = file.errorString();
-            return false;
-        }
-        return true;
+        return ErrorReasons::WriteAll(&file, bytes, error);
     }
 }

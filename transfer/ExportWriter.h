@@ -42,6 +42,8 @@ public:
 private:
     bool write(const QString& text);
     bool fail(const QString& error);
+    // Fails with the file's name and the system's reason for it.
+    bool failOnFile(const QString& reason);
 
     int m_kind;
     QList<int> m_fields;

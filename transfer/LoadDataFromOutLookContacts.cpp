@@ -29,14 +29,14 @@ QString stringField(EContact* contact, EContactField field)
     return utf8(static_cast<const char*>(e_contact_get_const(contact, field)));
 }
 
-// The cards of a file: each from its BEGIN line to its END line. The library parses one card; the
-// lines outside cards (blank lines between them) carry nothing.
-QList<QByteArray> splitCards(const QByteArray& text)
+// The cards of a file: each from its BEGIN line to its END line, as the file holds them. The library
+// parses one card; the lines outside cards (blank lines between them) carry nothing.
+QList<QByteArray> splitCards(const QByteArray& file)
 {
     QList<QByteArray> cards;
     QByteArray card;
     bool inside = false;
-    for (const QByteArray& rawLine : text.split('\n')) {
+    for (const QByteArray& rawLine : file.split('\n')) {
         const QByteArray line = rawLine.endsWith('\r') ? rawLine.chopped(1) : rawLine;
         const QByteArray bare = line.trimmed().toUpper();
         if (!inside && bare == "BEGIN:VCARD") {
@@ -53,23 +53,65 @@ QList<QByteArray> splitCards(const QByteArray& text)
     return cards;
 }
 
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// A quoted-printable value, from its first line (the part after the colon) on, as one line. A line
+// ending in "=" (a soft break) goes on in the next line; a value ends at its line otherwise, and
+// also at a line that shows it damaged: one with an escape that is not "=" and two hex digits, or
+// one holding nothing but a soft break (an encoder breaks a line only to go on with data). The card's
+// own END line always ends it. A bad escape's "=" is handed over as "=3D", so the library reads it as
+// the character and keeps in step with the lines. *line moves to the value's last line.
+QByteArray quotedPrintableValue(const QList<QByteArray>& lines, qsizetype* line, qsizetype valueStart)
+{
+    QByteArray value;
+    QByteArray segment = lines.at(*line).mid(valueStart);
+    for (bool first = true;; first = false) {
+        bool damaged = false;
+        bool softBreak = false;
+        for (qsizetype k = 0; k < segment.size(); ++k) {
+            if (segment.at(k) != '=') {
+                value += segment.at(k);
+            } else if (k + 2 < segment.size() && isHexDigit(segment.at(k + 1)) && isHexDigit(segment.at(k + 2))) {
+                value += segment.mid(k, 3);
+                k += 2;
+            } else if (k == segment.size() - 1) {
+                softBreak = first || k > 0;
+                damaged = damaged || !softBreak;
+            } else {
+                damaged = true;
+                value += "=3D";
+            }
+        }
+        const bool cardEnds = *line + 1 >= lines.size() || lines.at(*line + 1).trimmed().toUpper() == "END:VCARD";
+        if (!softBreak || damaged || cardEnds)
+            return value;
+        ++*line;
+        segment = lines.at(*line);
+    }
+}
+
 // The library reads UTF-8 only (other bytes are replaced before it parses), and it applies a
 // property's CHARSET to the bytes it decodes from quoted-printable and to plain values alike. So
-// quoted-printable lines are handed over as written, and every other line as UTF-8, decoded from
-// its property's CHARSET (the file's own code page when none is named: UTF-8, else GB18030) and
-// then declared UTF-8. Lines that continue a property (folded, or after a quoted-printable soft
-// break) go with it.
-QByteArray asLibraryInput(const QByteArray& file, bool utf8File)
+// a quoted-printable value is handed over encoded, on one line, and every other line as UTF-8,
+// decoded from its property's CHARSET (the card's own code page when none is named: UTF-8, else
+// GB18030) and then declared UTF-8. Folded lines go with their property.
+QByteArray asLibraryInput(const QByteArray& card, bool utf8Card)
 {
     static const QRegularExpression charsetParam(QStringLiteral(";CHARSET=([^;:]*)"),
                                                  QRegularExpression::CaseInsensitiveOption);
+    QList<QByteArray> lines = card.split('\n');
+    for (QByteArray& line : lines)
+        if (line.endsWith('\r'))
+            line.chop(1);
     QByteArray text;
     QByteArray charset;
     bool quotedPrintable = false;
-    bool softBreak = false;
-    for (const QByteArray& rawLine : file.split('\n')) {
-        const QByteArray line = rawLine.endsWith('\r') ? rawLine.chopped(1) : rawLine;
-        const bool continues = softBreak || line.startsWith(' ') || line.startsWith('\t');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        const bool continues = line.startsWith(' ') || line.startsWith('\t');
         const qsizetype colon = line.indexOf(':');
         QString head;
         if (!continues) {
@@ -77,15 +119,18 @@ QByteArray asLibraryInput(const QByteArray& file, bool utf8File)
             quotedPrintable = head.contains(QStringLiteral("QUOTED-PRINTABLE"), Qt::CaseInsensitive);
             const QRegularExpressionMatch named = charsetParam.match(head);
             charset = named.hasMatch() ? named.captured(1).trimmed().toLatin1() : QByteArray();
+            if (quotedPrintable && colon >= 0) {
+                text += line.left(colon + 1) + quotedPrintableValue(lines, &i, colon + 1) + "\r\n";
+                continue;
+            }
         }
-        softBreak = quotedPrintable && line.endsWith('=');
         if (quotedPrintable) {
             text += line + "\r\n";
             continue;
         }
-        QStringDecoder decoder(charset.isEmpty() ? (utf8File ? "UTF-8" : "GB18030") : charset.constData());
+        QStringDecoder decoder(charset.isEmpty() ? (utf8Card ? "UTF-8" : "GB18030") : charset.constData());
         if (!decoder.isValid())
-            decoder = QStringDecoder(utf8File ? "UTF-8" : "GB18030");
+            decoder = QStringDecoder(utf8Card ? "UTF-8" : "GB18030");
         QString decoded = decoder.decode(line);
         if (!continues && !charset.isEmpty())
             decoded = head.replace(charsetParam, QStringLiteral(";CHARSET=UTF-8")) + decoded.mid(colon < 0 ? decoded.size() : decoded.indexOf(QLatin1Char(':')));
@@ -145,17 +190,17 @@ bool isGroup(EContact* card)
 bool ReadVCardContacts(const QByteArray& file, QList<TOutlookContact>* contacts, QString* error)
 {
     contacts->clear();
-    TextFiles::Encoding encoding;
-    TextFiles::decode(file, &encoding);
-    const QByteArray bytes = encoding == TextFiles::Encoding::Utf8Bom ? file.mid(3) : file;
-    const QByteArray text = asLibraryInput(bytes, encoding != TextFiles::Encoding::Gb18030);
-    const QList<QByteArray> cards = splitCards(text);
+    const QList<QByteArray> cards = splitCards(file.startsWith("\xEF\xBB\xBF") ? file.mid(3) : file);
     if (cards.isEmpty()) {
         *error = QStringLiteral("文件中没有联系人名片（vCard）。");
         return false;
     }
     for (int i = 0; i < cards.size(); ++i) {
-        std::unique_ptr<EContact, void (*)(gpointer)> card(e_contact_new_from_vcard(cards.at(i).constData()), g_object_unref);
+        // Each card in its own code page: one damaged card leaves the others as they were written.
+        TextFiles::Encoding encoding;
+        TextFiles::decode(cards.at(i), &encoding);
+        const QByteArray input = asLibraryInput(cards.at(i), encoding != TextFiles::Encoding::Gb18030);
+        std::unique_ptr<EContact, void (*)(gpointer)> card(e_contact_new_from_vcard(input.constData()), g_object_unref);
         if (!card) {
             *error = QStringLiteral("第 %1 张名片不能读取。").arg(i + 1);
             return false;
@@ -214,6 +259,9 @@ bool ImportOutlookContact(TdmeDatabase& db, const TOutlookContact& contact, QStr
     }
 
     const QString name = contact.lastName + contact.firstName;
+    // A card that names no one (an empty card, or a company alone) makes no contact person.
+    if (name.isEmpty())
+        return transaction.commit() || failed(connection.lastError());
     int existing = -1;
     // By the name's index: one customer (or none, -1) may have thousands of contact persons.
     query.setSql(QStringLiteral("SELECT ID FROM CorrMan WHERE Name = :Name AND +Customer = :Customer ORDER BY ID LIMIT 1"));

@@ -147,7 +147,7 @@ void TDataModuleResourceData::setUpDataSets()
     setUp(ADOQuery_Financing, "ADOQuery_Financing", ADOConnection_Main, "select * from financing");
     ADOQuery_Financing.setFields({
         F::data("FinancingID", {}, hidden),
-        F::data("IncomeAndExpensesDate", "收支日期"),
+        F::dateTime("IncomeAndExpensesDate", "收支日期"),
         F::lookup("Up_IncomeAndExpensesType", "收支类型", "IncomeAndExpensesTypeID", &ADOQuery_IncomeAndExpensesType,
                   "IncomeAndExpensesTypeID", "IncomeAndExpensesType"),
         F::data("IncomeAndExpensesTypeID", {}, hidden),

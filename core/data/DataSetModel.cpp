@@ -18,6 +18,13 @@ TFieldDef TFieldDef::data(const QString& name, const QString& label, bool visibl
     return f;
 }
 
+TFieldDef TFieldDef::dateTime(const QString& name, const QString& label, bool visible)
+{
+    TFieldDef f = data(name, label, visible);
+    f.wholeDateTime = true;
+    return f;
+}
+
 TFieldDef TFieldDef::lookup(const QString& name, const QString& label, const QString& keyField,
                             TDataSetModel* lookupDataSet, const QString& lookupKeyField,
                             const QString& lookupResultField, bool visible)
@@ -297,16 +304,28 @@ QString TDataSetModel::text(int record, int field) const
 {
     if (!m_open || record < 0 || record >= m_rows.size() || field < 0 || field >= m_fields.size())
         return {};
-    const int c = m_fieldColumn.at(field);
-    return DbConversions::storageToText(m_columnKinds.at(c), m_rows.at(m_order.at(record)).at(c));
+    return cellText(record, m_fieldColumn.at(field), m_fields.at(field).wholeDateTime);
 }
 
 QString TDataSetModel::text(int record, const QString& fieldName) const
 {
+    const int f = m_open ? fieldIndex(fieldName) : -1;
+    if (f >= 0)
+        return text(record, f);
     const int c = columnOf(fieldName);
     if (c < 0 || record < 0 || record >= m_rows.size())
         return {};
-    return DbConversions::storageToText(m_columnKinds.at(c), m_rows.at(m_order.at(record)).at(c));
+    return cellText(record, c, false);
+}
+
+QString TDataSetModel::cellText(int record, int column, bool wholeDateTime) const
+{
+    const ColumnKind kind = m_columnKinds.at(column);
+    const QString text = DbConversions::storageToText(kind, m_rows.at(m_order.at(record)).at(column));
+    QDateTime moment;
+    if (wholeDateTime && kind == ColumnKind::DateTime && DbConversions::parseDateTime(text, &moment))
+        return DbConversions::canonicalDateTime(moment);
+    return text;
 }
 
 int TDataSetModel::locate(const QString& fieldName, const QString& value) const

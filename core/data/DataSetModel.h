@@ -21,6 +21,9 @@ struct TFieldDef {
     QString name;
     QString label;      // display label; the name when empty
     bool visible = true;
+    // A date-time shown to the second in every row, a midnight too (the data layer's text gives a
+    // midnight as the date alone).
+    bool wholeDateTime = false;
     // Look-up fields only.
     QString keyField;
     QPointer<TDataSetModel> lookupDataSet;
@@ -31,6 +34,7 @@ struct TFieldDef {
     QString displayLabel() const { return label.isEmpty() ? name : label; }
 
     static TFieldDef data(const QString& name, const QString& label = {}, bool visible = true);
+    static TFieldDef dateTime(const QString& name, const QString& label = {}, bool visible = true);
     static TFieldDef lookup(const QString& name, const QString& label, const QString& keyField,
                             TDataSetModel* lookupDataSet, const QString& lookupKeyField,
                             const QString& lookupResultField, bool visible = true);
@@ -101,6 +105,7 @@ public:
 
 private:
     int columnOf(const QString& name) const; // index in a row: a field's column or a result column
+    QString cellText(int record, int column, bool wholeDateTime) const;
     bool resolveLookups(QString* error);
     void lookupDataSetChanged();
     void connectLookups();

@@ -38,7 +38,7 @@ SqlCondition LikeCondition(const QString& text, const QString& wildcard, const Q
     if (text.isEmpty())
         return {};
     SqlCondition c;
-    const QString pattern = c.addText(wildcard + text + wildcard);
+    const QString pattern = c.addText(SqlCondition::likePattern(text, wildcard));
     c.append(QStringLiteral("(") + column + QStringLiteral(" LIKE ") + pattern + QStringLiteral(")"));
     return c;
 }
@@ -93,7 +93,7 @@ SqlCondition NameLikeSubqueryCondition(const QString& text, const QString& wildc
     if (text.isEmpty())
         return {};
     SqlCondition c;
-    const QString pattern = c.addText(wildcard + text + wildcard);
+    const QString pattern = c.addText(SqlCondition::likePattern(text, wildcard));
     c.append(QStringLiteral("(%1 IN (SELECT ID FROM %2 WHERE %3 LIKE %4))").arg(column, table, nameColumn, pattern));
     return c;
 }

@@ -32,7 +32,8 @@ QString ShowInputBox(const QString& caption, const QString& prompt, const QStrin
 // column; the user's text is always a bound value. Search windows join the fragments with
 // SqlCondition::joined(parts, " AND ") and put "SELECT ID FROM <table> WHERE " before the result.
 // The wildcard is "%" for a partial match and "" for a whole-word match. The user's text is a
-// LIKE pattern in every search alike: a "%" or "_" typed stands for any text or any one character.
+// LIKE pattern in every search alike (SqlCondition::likePattern): a "%" or "_" typed stands for any
+// text or any one character.
 
 // (column LIKE wildcard+text+wildcard); empty for an empty text.
 SqlCondition LikeCondition(const QString& text, const QString& wildcard, const QString& column);

@@ -13,6 +13,7 @@
 #include "TestDb.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
+#include "TestWidgets.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
@@ -438,6 +439,10 @@ private slots:
         QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
         const TDataSetModel& grid = m_module->ADOQuery_Financing;
         QCOMPARE(grid.recordCount(), 2); // both end days whole, nothing outside
+        // 收支日期 shows every entry in one form, to the second, a midnight one too.
+        const QAbstractItemModel* shown = m_window->DBGrid_Financing->model();
+        QCOMPARE(shown->index(0, 0).data().toString(), QStringLiteral("2026-12-01 00:00:00"));
+        QCOMPARE(shown->index(1, 0).data().toString(), QStringLiteral("2026-12-05 12:00:00"));
         m_window->ComboBox2->setCurrentIndex(m_window->ComboBox2->findText(QStringLiteral("餐饮")));
         QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
         QCOMPARE(grid.text(0, QStringLiteral("Remark")), QStringLiteral("午饭"));
@@ -447,6 +452,9 @@ private slots:
         QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
         QCOMPARE(grid.recordCount(), 1);
         m_window->Edit1->setText(QStringLiteral("5_"));
+        QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
+        QCOMPARE(grid.recordCount(), 1); // a typed "_" is any one character, as in every search
+        m_window->Edit1->setText(QStringLiteral("饭_"));
         Prompt::clearShown();
         QTest::mouseClick(m_window->BitBtn1, Qt::LeftButton);
         QCOMPARE(grid.recordCount(), 0);
@@ -486,6 +494,50 @@ private slots:
                  QStringLiteral("支出"));
         QCOMPARE(editor.ComboBox1->currentText(), QStringLiteral("交通"));
         QCOMPARE(editor.ComboBox1->count(), 3);
+    }
+
+    // A new user's way: the category's kind is chosen with the keyboard (a click on the field
+    // drops the list down), the category saved, and an expense booked under it.
+    void expenseCategoryChosenByKeyboard()
+    {
+        m_window = qobject_cast<TfrmCheck*>(WindowRegistry::openChild(QStringLiteral("TfrmCheck")));
+        QVERIFY(m_window);
+        onDialog<TfrmCheckProperty>([this](TfrmCheckProperty* e) {
+            onDialog<TfrmIncomeAndExpensesType>([](TfrmIncomeAndExpensesType* t) {
+                QComboBox* kind = t->ComboBox1;
+                QVERIFY(kind->isEditable()); // any kind may still be typed
+                QCOMPARE(kind->currentText(), QStringLiteral("收入"));
+                t->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(t));
+                // A click on the text drops the list down; Down and Enter there pick 支出.
+                QTest::mouseClick(kind->lineEdit(), Qt::LeftButton, Qt::NoModifier, kind->lineEdit()->rect().center());
+                QTRY_VERIFY_WITH_TIMEOUT(kind->view()->isVisible(), 5000);
+                QTest::keyClick(kind->view(), Qt::Key_Down);
+                QTest::keyClick(kind->view(), Qt::Key_Return);
+                QTRY_VERIFY_WITH_TIMEOUT(!kind->view()->isVisible(), 5000);
+                QCOMPARE(kind->currentText(), QStringLiteral("支出"));
+                // With the list closed the arrow keys step through the kinds as well.
+                QCOMPARE(QApplication::focusWidget(), kind);
+                QTest::keyClick(kind, Qt::Key_Up);
+                QCOMPARE(kind->currentText(), QStringLiteral("收入"));
+                QTest::keyClick(kind, Qt::Key_Down);
+                QCOMPARE(kind->currentText(), QStringLiteral("支出"));
+                TestWidgets::typeInto(t->LabeledEdit2, QStringLiteral("房租"));
+                QTest::mouseClick(t->btnSaveAndClose, Qt::LeftButton);
+                QVERIFY(!t->isVisible());
+            });
+            QTest::mouseClick(e->btnEditType, Qt::LeftButton);
+            QCOMPARE(e->ComboBox1->currentText(), QStringLiteral("房租"));
+            e->LabeledEdit1->setText(QStringLiteral("1200"));
+            QTest::mouseClick(e->btnSaveAndClose, Qt::LeftButton);
+            QCOMPARE(Prompt::shownTexts(), QStringList());
+        });
+        QTest::mouseClick(m_window->btnNew, Qt::LeftButton);
+        QCOMPARE(TestDb::rows(db(), QStringLiteral("SELECT t.IncomeAndExpensesType, t.IncomeAndExpensesTypeProperty, "
+                                                   "f.IncomeAndExpensesDate, f.IncomeMoney, f.ExpensesMoney, f.Balance "
+                                                   "FROM Financing f JOIN IncomeAndExpensesType t "
+                                                   "ON t.IncomeAndExpensesTypeID = f.IncomeAndExpensesTypeID")),
+                 QStringList{"房租|支出|2026-12-16 15:30:00|0|1200|-1200"});
     }
 };
 

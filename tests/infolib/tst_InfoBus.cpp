@@ -87,11 +87,11 @@ private slots:
                           m_window->lvwAll->visualItemRect(m_window->lvwAll->topLevelItem(1)).center());
         QCOMPARE(m_window->mmoRemark->toPlainText(), stops);
 
-        // The other city's tables; a wildcard typed is a character like any other.
+        // The other city's tables; a typed "_" stands for any one character, as in every search.
         find(QStringLiteral("广州"), QStringLiteral("线"), {}, {});
         QCOMPARE(lines(), QStringList{"旅游1线"});
-        find(QStringLiteral("广州"), QStringLiteral("%"), {}, {});
-        QCOMPARE(lines(), QStringList{});
+        find(QStringLiteral("广州"), QStringLiteral("_0路"), {}, {});
+        QCOMPARE(lines(), QStringList{"10路"});
     }
 
     void routes_data()

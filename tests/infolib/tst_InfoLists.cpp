@@ -6,6 +6,7 @@
 #include "InfoCommonTools.h"
 #include "InfoLibTestKit.h"
 #include "InfoLibWindows.h"
+#include "InfoListWindow.h"
 #include "InfoPerson.h"
 #include "InfoTypeProperty.h"
 #include "InfoWebURL.h"
@@ -18,6 +19,7 @@
 #include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
+#include "TextFiles.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
@@ -201,7 +203,7 @@ private slots:
         QCOMPARE(m_status.last(), QStringLiteral("找到3条符合条件的数据"));
 
         w->ComboBox3->setCurrentIndex(w->ComboBox3->findText(QStringLiteral("技术")));
-        w->LabeledEdit1->setText(QStringLiteral(" % "));
+        w->LabeledEdit1->setText(QStringLiteral(" 100% "));
         QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
         QCOMPARE(ds.recordCount(), 1);
         QCOMPARE(ds.text(0, QStringLiteral("WebURLName")), QStringLiteral("100%站"));
@@ -221,6 +223,70 @@ private slots:
         QVERIFY(!w->btnEdit->isEnabled());
         // The empty grid keeps no count of an earlier search in the status bar.
         QCOMPARE(m_status.last(), QString());
+    }
+
+    // What is typed into a search field of any information list is a LIKE pattern, as in the
+    // record searches: "%" and "_" are wildcards, a quote and a backslash stand for themselves,
+    // Latin letters match in either case. The password book's contents are searched after they
+    // are opened, by the same rule.
+    void typedTextIsAPattern_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("field"); // 1 the name, 2 the second field (address, content, note)
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found");
+        const QStringList all{"100%站", "1000站", "C:\\tmp", "It's", "a_b", "axb"};
+        QTest::newRow("web name: %") << "TfrmInfoWebURL" << 1 << "%" << all;
+        QTest::newRow("web name: % after text") << "TfrmInfoWebURL" << 1 << " 100% " << QStringList{"100%站", "1000站"};
+        QTest::newRow("web name: _") << "TfrmInfoWebURL" << 1 << "a_b" << QStringList{"a_b", "axb"};
+        QTest::newRow("web name: letters in either case") << "TfrmInfoWebURL" << 1 << "A_B" << QStringList{"a_b", "axb"};
+        QTest::newRow("web name: a quote") << "TfrmInfoWebURL" << 1 << "'" << QStringList{"It's"};
+        QTest::newRow("web name: a backslash") << "TfrmInfoWebURL" << 1 << "\\" << QStringList{"C:\\tmp"};
+        QTest::newRow("web address: _") << "TfrmInfoWebURL" << 2 << "1_0" << QStringList{"100%站", "1000站"};
+        QTest::newRow("password book name: _") << "TfrmInfoPerson" << 1 << "a_b" << QStringList{"a_b", "axb"};
+        QTest::newRow("password book content: _") << "TfrmInfoPerson" << 2 << "a_b" << QStringList{"a_b", "axb"};
+        QTest::newRow("password book content: %") << "TfrmInfoPerson" << 2 << "100%" << QStringList{"100%站", "1000站"};
+        QTest::newRow("password book content: a backslash") << "TfrmInfoPerson" << 2 << "\\" << QStringList{"C:\\tmp"};
+        QTest::newRow("shortcut note: _") << "TfrmInfoCommonTools" << 2 << "a_b" << QStringList{"a_b", "axb"};
+        QTest::newRow("nothing matches") << "TfrmInfoCommonTools" << 1 << "b_a" << QStringList{};
+    }
+    void typedTextIsAPattern()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, field);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        // Each name's second field holds its pattern-like text; the book's contents are sealed.
+        const QByteArray key(32, 'k');
+        NoteBook::setSessionKey(key);
+        const std::pair<const char*, const char*> entries[] = {{"100%站", "100%"}, {"1000站", "1000"}, {"C:\\tmp", "C:\\tmp"},
+                                                              {"It's", "It's"},    {"a_b", "a_b"},     {"axb", "AXB"}};
+        DbQuery add(db());
+        for (const auto& [name, value] : entries) {
+            for (const char* sql : {"INSERT INTO WebURL (WebURLName, WebURLAddress, WebURLType) VALUES (:Name, :Value, 1)",
+                                    "INSERT INTO CommonTools (CommonToolsName, CommonToolsFilePath, CommonToolsType, "
+                                    "CommonToolsRemark) VALUES (:Name, '/bin/true', 1, :Value)",
+                                    "INSERT INTO IndividualInfo (IndividualInfoName, IndividualInfo, IndividualInfoType) "
+                                    "VALUES (:Name, :Sealed, 1)"}) {
+                add.setSql(QString::fromUtf8(sql));
+                add.bindPlainText(QStringLiteral("Name"), QString::fromUtf8(name));
+                add.bindPlainText(QStringLiteral("Value"), QString::fromUtf8(value));
+                add.bindPlainText(QStringLiteral("Sealed"), NoteBook::sealContent(QString::fromUtf8(value), key));
+                QVERIFY2(add.exec(), qPrintable(add.lastError()));
+            }
+        }
+        auto* w = open<TInfoListWindow>(form.toLatin1().constData());
+        QVERIFY(w);
+        (field == 1 ? w->LabeledEdit1 : w->LabeledEdit2)->setText(typed);
+        Prompt::clearShown();
+        QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+        const TDataSetModel* ds = w->grid->dataSet();
+        QStringList names;
+        for (int r = 0; r < ds->recordCount(); ++r)
+            names << ds->text(r, w->grid->columnField(1));
+        names.sort();
+        QCOMPARE(names, found);
+        QCOMPARE(Prompt::shownTexts().size(), found.isEmpty() ? 1 : 0); // the list's "not found" only
     }
 
     // A double click opens http, https, ftp and mailto addresses at once; any other scheme, or a
@@ -304,6 +370,14 @@ private slots:
         writeFile(root + QStringLiteral("/big.url"),
                   "[InternetShortcut]\r\nURL=http://big.example/\r\n" + QByteArray(64 * 1024, ' '));
         writeFile(tempPath(QStringLiteral("outside/out.url")), "[InternetShortcut]\nURL=http://outside.example/\n");
+        // A name written by Windows in the Chinese code page: no UTF-8, made by its bytes.
+        const QByteArray gbName = QFile::encodeName(root + QStringLiteral("/技术/"))
+                                  + TextFiles::encode(QStringLiteral("新闻"), TextFiles::Encoding::Gb18030) + ".url";
+        const int gbFile = ::open(gbName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(gbFile >= 0);
+        const QByteArray gbShortcut("[InternetShortcut]\r\nURL=http://news.example/\r\n");
+        QCOMPARE(::write(gbFile, gbShortcut.constData(), gbShortcut.size()), ssize_t(gbShortcut.size()));
+        ::close(gbFile);
         QVERIFY(QFile::link(tempPath(QStringLiteral("outside")), root + QStringLiteral("/linked")));
         QVERIFY(QFile::link(tempPath(QStringLiteral("outside/out.url")), root + QStringLiteral("/out.url")));
 
@@ -322,7 +396,7 @@ private slots:
         for (const auto& link : found.links)
             got << link.name + '=' + link.url;
         got.sort();
-        QCOMPARE(got, (QStringList{"博客=https://blog.example/a?b=1", "新浪=http://sina.example/"}));
+        QCOMPARE(got, (QStringList{"博客=https://blog.example/a?b=1", "新浪=http://sina.example/", "新闻=http://news.example/"}));
         QCOMPARE(found.skipped, QStringList{root + QStringLiteral("/big.url")});
     }
 

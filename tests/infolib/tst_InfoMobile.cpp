@@ -93,7 +93,8 @@ private slots:
         QTest::newRow("part of the digits") << "1390" << "" << QStringList{"1390100", "1390101"};
         QTest::newRow("city and digits") << "0211" << "上海" << QStringList{"1380211"};
         QTest::newRow("a city text not in the list searches as typed") << "" << "州" << QStringList{"1392000", "1302001", "1385710"};
-        QTest::newRow("a wildcard in the city taken literally") << "" << "%" << QStringList{};
+        QTest::newRow("a wildcard for the city: every segment that has one")
+            << "" << "%" << QStringList{"1390100", "1390101", "1350210", "1380211", "1392000", "1302001", "1360755", "1385710"};
         QTest::newRow("nothing found") << "1899" << "" << QStringList{};
         // A segment whose city is gone still shows when no city is asked for.
         QTest::newRow("both empty: every segment") << "" << "" << QStringList{"1390100", "1390101", "1350210", "1380211", "1392000",

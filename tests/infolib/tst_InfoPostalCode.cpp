@@ -124,16 +124,17 @@ private slots:
             QCOMPARE(m_status, QStringList{QStringLiteral("找到%1条符合条件的数据").arg(found.size())});
     }
 
-    // Typed user text is a value, never part of the statement, and its % is no wildcard.
+    // Typed user text is a value, never part of the statement: its quote and "--" are matched as
+    // typed, and its % is a wildcard, as in every search.
     void typedTextIsBound()
     {
         QVERIFY(DataModuleResourceData->ADOConnection_PostalCode.executeScript(
-            QStringLiteral("INSERT INTO PostalCode (Province, City) VALUES ('测试省', '50%''; --'), ('测试省', '500''; --')")));
-        auto* window = new TfrmInfoPostalCode; // a fresh window lists the new city
+            QStringLiteral("INSERT INTO PostalCode (Province, City) VALUES ('测试省', '50%''; --'), ('测试省', '500''; --'), "
+                           "('测试省', '500; --')")));
+        const std::unique_ptr<TfrmInfoPostalCode> window(new TfrmInfoPostalCode); // a fresh window lists the new city
         window->ComboBox2->setEditText(QStringLiteral("50%'; --"));
         window->Search();
-        QCOMPARE(foundCities(), QStringList{"测试省50%'; --"});
-        delete window;
+        QCOMPARE(foundCities(), (QStringList{"测试省50%'; --", "测试省500'; --"}));
     }
 
     void doubleClickShowsTheRow()

@@ -2,8 +2,10 @@
 #include "DbConnection.h"
 #include "DbQuery.h"
 #include "ErrorReasons.h"
+#include "FileSizeLimit.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
+#include "TextFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +13,6 @@
 #include <QtTest>
 
 #include <sqlite3.h>
-
-#include <csignal>
-
-#include <sys/resource.h>
 
 // The data layer against the shipped business database: conversions by declared column kind,
 // result naming, parameters, and opening rules.
@@ -490,22 +488,51 @@ private slots:
         QVERIFY2(error.startsWith(QStringLiteral("磁盘已满，数据无法写入。（")), qPrintable(error));
 
         // A file size limit ends the write short, as a disk that fills up part-way does.
-        struct rlimit limit {};
-        QVERIFY(getrlimit(RLIMIT_FSIZE, &limit) == 0);
-        const struct rlimit saved = limit;
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        limit.rlim_cur = 1000;
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &limit) == 0);
         QFile file(m_folder->filePath(QStringLiteral("Import/limited.log")));
         const bool opened = file.open(QIODevice::WriteOnly);
-        const bool written = ErrorReasons::WriteAll(&file, QByteArray(5000, 'x'), &error);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        bool written = true;
+        {
+            const FileSizeLimit limit(1000);
+            QVERIFY(limit.isSet());
+            written = ErrorReasons::WriteAll(&file, QByteArray(5000, 'x'), &error);
+        }
         QVERIFY(opened);
         QVERIFY(!written);
         QVERIFY2(error.startsWith(QStringLiteral("写入文件时发生错误。（")) && !error.contains(QStringLiteral("Unknown")),
                  qPrintable(error));
         QCOMPARE(QFileInfo(file.fileName()).size(), 1000);
+    }
+
+    // A text file written whole or not at all: a write the system ends short (a disk that fills
+    // up part-way) fails with the system's reason and leaves the file that stood there as it was,
+    // whether the text waited in the buffer or went straight to the file.
+    void textFileWriteFaultsAreNamed_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("a short text, buffered") << 200;
+        QTest::newRow("a long text, written straight") << 100000;
+    }
+    void textFileWriteFaultsAreNamed()
+    {
+        QFETCH(int, size);
+        const QString path = m_folder->filePath(QStringLiteral("Export/out.txt"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old content") == 11);
+        old.close();
+        QString error;
+        bool written = true;
+        {
+            const FileSizeLimit limit(100);
+            QVERIFY(limit.isSet());
+            written = TextFiles::writeText(path, QString(size, QLatin1Char('x')), TextFiles::Encoding::Gb18030, true, &error);
+        }
+        QVERIFY(!written);
+        QVERIFY2(error.startsWith(QStringLiteral("写入文件时发生错误。（")) && !error.contains(QStringLiteral("Unknown")),
+                 qPrintable(error));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old content"));
+        QCOMPARE(QDir(m_folder->filePath(QStringLiteral("Export"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"out.txt"}); // no temporary file left beside it
     }
 
 private:

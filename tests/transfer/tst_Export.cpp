@@ -4,6 +4,7 @@
 #include "Export.h"
 #include "ExportCatalogue.h"
 #include "ExportWriter.h"
+#include "FileSizeLimit.h"
 #include "Prompt.h"
 #include "RecordsWindows.h"
 #include "RelatedMan.h"
@@ -288,6 +289,46 @@ private slots:
         QCOMPARE(fileBytes(target(QStringLiteral("blocker"))), QByteArray("old content"));
         QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old.txt")),
                  QStringList{"old.txt"}); // no temporary file left beside it
+    }
+
+    // A disk that fills up part-way: the run fails with the system's reason (never an unknown
+    // error), whether the slice waited in the buffer or went straight to the file, and the file
+    // that stood there stays; the log, written the same way, says the same.
+    void fullDiskIsNamed_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("a slice in the buffer") << QList<int>{1, 2, 3, 5};
+        QTest::newRow("a slice written straight") << QList<int>(3000, 2);
+    }
+    void fullDiskIsNamed()
+    {
+        QFETCH(QList<int>, keys);
+        const QString path = target(QStringLiteral("old.txt"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old content") == 11);
+        old.close();
+        ExportRun run(&dmeDatabase->ADOConnection1, 1, fieldIndexes(1, {"姓名", "手机"}), keys, path);
+        QStringList log;
+        bool ok = true;
+        QString logError;
+        QString logPath;
+        {
+            const FileSizeLimit limit(40);
+            QVERIFY(limit.isSet());
+            ok = run.start();
+            while (ok && !run.atEnd())
+                ok = run.step(int(keys.size()), &log);
+            ok = ok && run.finish();
+            QVERIFY(!SaveExportLog(log, Clock::now(), &logPath, &logError));
+        }
+        QVERIFY(!ok);
+        const QString reason = QStringLiteral("无法写入文件“%1”：写入文件时发生错误。（").arg(QDir::toNativeSeparators(path));
+        QVERIFY2(run.error().startsWith(reason) && !run.error().contains(QStringLiteral("Unknown")), qPrintable(run.error()));
+        QVERIFY2(logError.startsWith(QStringLiteral("写入文件时发生错误。（")) && !logError.contains(QStringLiteral("Unknown")),
+                 qPrintable(logError));
+        QCOMPARE(fileBytes(path), QByteArray("old content"));
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old.txt")),
+                 QStringList{"old.txt"});
     }
 
     // Three contact persons selected in the contact list, four fields chosen and ordered, the

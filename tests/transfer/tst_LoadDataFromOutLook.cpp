@@ -117,6 +117,30 @@ private slots:
             << QStringList{QStringLiteral("王五/西湖茶社/-1/-1/-1/1990-01-02 00:00:00//小赵/0571-8888"),
                            QStringLiteral("赵六/-1/-1/-1/-1//zhao@example.com//"),
                            QStringLiteral("孙七/西湖茶社/-1/-1/-1////")};
+        // Damaged files: each card is read in its own code page, a value ends at its line, and a
+        // card that names no one makes no contact person.
+        QTest::newRow("one card in GB18030 among UTF-8 ones")
+            << QByteArray(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:无结尾;;;;\r\nORG:丁公司\r\nEND:VCARD\r\n").toUtf8()
+                          + TextFiles::encode(QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:李;四;;;\r\nEND:VCARD\r\n"),
+                                              TextFiles::Encoding::Gb18030)
+                          + QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:王五\r\nEND:VCARD\r\n").toUtf8())
+            << QStringList{QStringLiteral("丁公司/11111/1")}
+            << QStringList{QStringLiteral("无结尾/丁公司/-1/-1/-1////"), QStringLiteral("李四/-1/-1/-1/-1////"),
+                           QStringLiteral("王五/-1/-1/-1/-1////")};
+        QTest::newRow("quoted-printable: soft breaks, then bad escapes end the value at their line")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=E5=BC=A0=\r\n=\r\n"
+                          "EMAIL;INTERNET:zhang@example.com\r\nNOTE:" + QByteArray(100000, 'x') + "\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:Li;Lei=ZZ=\r\n"
+                          "TITLE:Boss\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nVERSION:2.1\r\nN;ENCODING=QUOTED-PRINTABLE:Wang;Xiao=\r\nming\r\n"
+                          "EMAIL;INTERNET:wang@example.com\r\nEND:VCARD\r\n")
+            << QStringList()
+            << QStringList{QStringLiteral("张/-1/-1/-1/-1//zhang@example.com//"), QStringLiteral("LiLei=ZZ/-1/-1/-1/Boss////"),
+                           QStringLiteral("WangXiaoming/-1/-1/-1/-1//wang@example.com//")};
+        QTest::newRow("empty cards")
+            << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nEND:VCARD\r\nBEGIN:VCARD\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;;;;\r\nFN:\r\nORG:Acme\r\nEND:VCARD\r\n")
+            << QStringList{QStringLiteral("Acme/11111/1")} << QStringList();
     }
 
     void cardsBecomeContactsAndCustomers()
