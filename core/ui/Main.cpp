@@ -223,10 +223,17 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    EndNow();
+}
+
+void TfrmMain::EndNow()
+{
     m_ending = true;
+    hide();
     // Closing the main window ends the program, whatever other top-level window is open (a sending
     // window, the template manager, a dialog): each is closed, or hidden where it will not close,
-    // and the event loop ends. A sending window stops its worker and waits for it as the loop ends.
+    // and the event loop ends (a question that is open returns). A sending window stops its worker
+    // and waits for it as the loop ends.
     QList<QPointer<QWidget>> others;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->isVisible())

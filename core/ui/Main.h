@@ -70,6 +70,10 @@ public:
     bool CloseAllChildren();
     // The window was closed: the program ends (closeEvent).
     bool IsEnding() const { return m_ending; }
+    // Ends the program at once, as when the session ends (SIGTERM, SIGHUP): nobody may be there to
+    // answer the record editors' questions, so none is asked and unsaved changes are dropped, as a
+    // kill would drop them; every other window is closed and the event loop ends.
+    void EndNow();
     // The switch between the own business data and a LAN client's (the data-source list); nullptr
     // when none was installed (DataSourceList.h).
     IDataSourceSwitch* DataSource() const { return m_dataSource.get(); }

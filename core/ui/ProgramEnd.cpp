@@ -22,7 +22,7 @@ void CatchTerminationSignals()
 void Request()
 {
     if (frmMain) {
-        frmMain->close();
+        frmMain->EndNow();
         return;
     }
     QList<QPointer<QWidget>> open;

@@ -2,6 +2,7 @@
 #include "FormNames.h"
 #include "ListView.h"
 #include "Main.h"
+#include "ProgramEnd.h"
 #include "ProgramStartup.h"
 #include "ProgramWindows.h"
 #include "Prompt.h"
@@ -21,6 +22,7 @@
 #include "dmeDatabase.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QCloseEvent>
 #include <QDir>
 #include <QPointer>
@@ -228,6 +230,36 @@ private slots:
             30000);
         QCOMPARE(afterRefusal, (QStringList{"frmActionTemplateManager", "frmMain"}));
         QCOMPARE(result, 0);
+        QCOMPARE(visibleWindows(), QStringList());
+    }
+
+    // A session that ends (SIGTERM, SIGHUP) leaves nobody to answer a question: an editor with
+    // unsaved changes and a window that will not close do not keep the program running, and no
+    // question is asked.
+    void endOfSessionAsksNothing()
+    {
+        QPointer<RefusingChild> stubborn;
+        WindowRegistry::registerForm(QStringLiteral("TfrmStubEditor"), WindowRegistry::Kind::Child, [&stubborn](QWidget*) {
+            stubborn = new RefusingChild;
+            return stubborn.data();
+        });
+        frmMain = m_main.get();
+        m_main->show();
+        QWidget* editor = m_main->OpenChildWindow(FormName::CustomerProperty);
+        QVERIFY(editor);
+        auto* name = editor->findChild<QLineEdit*>(QStringLiteral("edtName"));
+        QVERIFY(name);
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("unsaved"));
+        m_main->OpenChildWindow(QStringLiteral("TfrmStubEditor"));
+        QVERIFY(stubborn);
+        ProgramEnd::CatchTerminationSignals();
+        Prompt::clearShown();
+
+        QSignalSpy ending(qApp, &QCoreApplication::aboutToQuit);
+        QCOMPARE(runEventLoop([] { ::raise(SIGTERM); }, 30000), 0);
+        QCOMPARE(ending.count(), 1);
+        QCOMPARE(Prompt::shown().size(), 0);
         QCOMPARE(visibleWindows(), QStringList());
     }
 
