@@ -890,8 +890,12 @@ bool TfrmActionProperty::ValidateAndSaveAction()
     int key = ActionId;
     const bool saved = dmeDatabase && dmeDatabase->SaveAction(key, values);
     wait->hide();
-    if (!saved)
+    if (!saved) {
+        // The dialog stays open with the input; the user is told why it was not stored.
+        ShowSaveFailure(QStringLiteral("保存活动“%1”的数据时发生错误，请重试......").arg(edtSubject->text().trimmed()),
+                        dmeDatabase ? dmeDatabase->lastError() : QStringLiteral("数据库没有打开。"));
         return false;
+    }
     ActionId = key;
     emit OnSaved();
     return true;

@@ -264,12 +264,13 @@ bool TfrmAttachmentProperty::ValidateAndSaveAttachment()
     };
     int key = AttachmentId;
     const bool saved = dmeDatabase && dmeDatabase->SaveAttachment(key, values);
+    const QString reason = saved ? QString() : dmeDatabase ? dmeDatabase->lastError() : QStringLiteral("数据库没有打开。");
     if (saved) {
         AttachmentId = key;
         Modified = false;
     }
     emit OnSaved();
     if (!saved)
-        ShowInfoMessage(QStringLiteral("保存附件数据时发生错误，请重试......"));
+        ShowSaveFailure(QStringLiteral("保存附件数据时发生错误，请重试......"), reason);
     return saved;
 }

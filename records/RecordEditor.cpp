@@ -81,7 +81,7 @@ bool RecordEditor::loadRecord(int id, bool reloadShown)
     QScopedValueRollback busy(m_busy, true);
     if (m_modified && Prompt::question(loadQuestionText(), this, ApplicationTitle())) {
         if (!ValidateAndSave()) {
-            ShowInfoMessage(loadSaveFailedText());
+            showSaveFailed(loadSaveFailedText());
             return false;
         }
         // The record shown is read again under the key its save gave it.
@@ -134,12 +134,15 @@ TListView* RecordEditor::ownerList() const
 bool RecordEditor::ValidateAndSave()
 {
     m_saveFailedInDatabase = false;
+    m_saveFailure.clear();
     if (!validateRecord())
         return false;
     QStringList values = recordValues();
     int key = m_recordId;
+    if (dmeDatabase)
+        dmeDatabase->setLastError(QString());
     if (!dmeDatabase || !saveRecord(key, values)) {
-        m_saveFailedInDatabase = true;
+        databaseFailed();
         return false;
     }
     m_recordId = key;
@@ -152,14 +155,14 @@ void RecordEditor::SaveData()
 {
     // Validation failures have said why; a failure of the database is told here.
     if (!ValidateAndSave() && m_saveFailedInDatabase)
-        ShowInfoMessage(loadSaveFailedText());
+        showSaveFailed(loadSaveFailedText());
     SelectListItemById(ownerList(), SpeedButton2, SpeedButton1, m_recordId);
 }
 
 bool RecordEditor::SaveBeforeAdding()
 {
     if (m_modified && !ValidateAndSave()) {
-        ShowInfoMessage(autoSaveFailedText());
+        showSaveFailed(autoSaveFailedText());
         return false;
     }
     return m_recordId >= 0;
@@ -176,7 +179,7 @@ bool RecordEditor::anotherRecordMatches(const SqlCondition& idQuery, bool* faile
         *failed = false;
     QStringList ids;
     if (!dmeDatabase || !dmeDatabase->LoadIdColumn(ids, idQuery)) {
-        m_saveFailedInDatabase = true;
+        databaseFailed();
         if (failed)
             *failed = true;
         return false;
@@ -188,6 +191,25 @@ bool RecordEditor::anotherRecordMatches(const SqlCondition& idQuery, bool* faile
         if (id != own)
             return true;
     return false;
+}
+
+void RecordEditor::databaseFailed()
+{
+    m_saveFailedInDatabase = true;
+    // The routine's own reason; a failure of the connection itself (a transaction that could not
+    // begin) leaves it there.
+    m_saveFailure = !dmeDatabase                          ? QStringLiteral("数据库没有打开。")
+                    : !dmeDatabase->lastError().isEmpty() ? dmeDatabase->lastError()
+                                                          : dmeDatabase->ADOConnection1.lastError();
+}
+
+void RecordEditor::showSaveFailed(const QString& text)
+{
+    // A refusal of the input has said why already; the database's reason follows the text.
+    if (m_saveFailedInDatabase)
+        ShowSaveFailure(text, m_saveFailure);
+    else
+        ShowInfoMessage(text);
 }
 
 // ---- texts ----
@@ -227,7 +249,7 @@ void RecordEditor::closeEvent(QCloseEvent* event)
     }
     if (m_modified && Prompt::question(closeQuestionText(), this, ApplicationTitle())) {
         if (!ValidateAndSave()) {
-            ShowInfoMessage(closeSaveFailedText());
+            showSaveFailed(closeSaveFailedText());
             event->ignore();
             return;
         }

@@ -42,6 +42,8 @@ class TdmeDatabase;
 // - ValidateAndSave() checks the input (validateRecord), builds the record value list
 //   (recordValues) and writes it through the table's save routine of TdmeDatabase (saveRecord); on
 //   success the key is kept (a new record gets its key), Modified clears and OnSaved is emitted.
+//   A save the database refuses is told by the caller's message (the load's, the close's, 保存's,
+//   the sub-lists' silent save) with the database's reason after it; the reason is logged too.
 // - The window asks about unsaved changes when it is closed and when it is really activated again
 //   (ChildActivation); the activation reloads a saved record shown, the one just saved when the
 //   answer was Yes. A record never saved is left as it is: nothing stored could be read for it.
@@ -306,6 +308,10 @@ private:
     void keywordChosen(KeywordCombo& entry, int index);
     void stepInOwnerList(int step);
     KeywordCombo* keywordEntry(QComboBox* combo);
+    // The save failed in the database: its reason is kept for the message.
+    void databaseFailed();
+    // A failed save's message: text, and the database's reason when the database refused it.
+    void showSaveFailed(const QString& text);
 
     Setup m_setup;
     int m_recordId = 0;
@@ -313,6 +319,7 @@ private:
     bool m_loading = false; // fields are being filled by a load
     bool m_busy = false;    // a load runs (its question may be open)
     bool m_saveFailedInDatabase = false;
+    QString m_saveFailure; // the database's reason of the last failed save
     QList<Field> m_fields;
     QList<SubListPage*> m_subLists;
     QList<SubListPage*> m_keptUsable;

@@ -262,7 +262,7 @@ bool TfrmRelationDef::SaveRelations()
         objects2 << lvwObject2->itemId(row);
     QString error;
     if (!ReplaceRelations(RelationKind, object1, objects2, cbxRelation->currentData().toInt(), mmoRemark->toPlainText(), &error)) {
-        ShowInfoMessage(SaveFailed);
+        ShowSaveFailure(SaveFailed, error);
         return false;
     }
     emit OnSaved();

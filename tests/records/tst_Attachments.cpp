@@ -278,7 +278,7 @@ private slots:
         typeSubject(QStringLiteral("图纸"));
         chooseFile(makeFile(QStringLiteral("plan.pdf"), 100));
         clickOk();
-        QCOMPARE(shownMessages(), QStringList{SaveFailed});
+        QCOMPARE(shownMessages(), QStringList{SaveFailed + QStringLiteral("\r\n\r\nrefused")});
         QVERIFY(m_form->isVisible());
         QCOMPARE(saved.count(), 1); // the owner refreshes after every attempt
         QCOMPARE(storedFiles(), QStringList{QStringLiteral("20260302093000.pdf")});

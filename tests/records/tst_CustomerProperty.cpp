@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "Prompt.h"
 #include "RecordsTestKit.h"
+#include "RecordEditor.h"
 #include "RecordsWindows.h"
 #include "SettingsStore.h"
 #include "SharedDialogs.h"
@@ -201,16 +202,73 @@ private slots:
         }
     }
 
+    // Every editor's save that the database refuses says why after its own text, and the log
+    // keeps the reason: a trigger's own words, or the system's words for a full disk.
+    void databaseRefusesTheSave_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        const QString full = QStringLiteral("\r\n\r\n磁盘已满，数据无法写入数据库。（database or disk is full）");
+        QTest::newRow("customer, a trigger refuses") << FormName::CustomerProperty << QString() << 1 << "mmoNote" << "trigger"
+                                                    << QStringLiteral("保存客户“ABC贸易”的数据时发生错误，请重试......\r\n\r\n不许修改")
+                                                    << "SELECT Remark FROM Customer WHERE ID=1";
+        QTest::newRow("customer, disk full") << FormName::CustomerProperty << QString() << 1 << "mmoNote" << "full"
+                                            << QStringLiteral("保存客户“ABC贸易”的数据时发生错误，请重试......") + full
+                                            << "SELECT Remark FROM Customer WHERE ID=1";
+        QTest::newRow("contact person") << FormName::RelatedManProperty
+                                        << "INSERT INTO CorrMan(ID, Name, Customer, Title, Department, Rank) VALUES(1, '张三', 1, 1, 1, 1)"
+                                        << 1 << "mmoRemark" << "full"
+                                        << QStringLiteral("保存联系人“张三”的数据时发生错误，请重试......") + full
+                                        << "SELECT Remark FROM CorrMan WHERE ID=1";
+        QTest::newRow("project") << FormName::ProjectProperty
+                                 << "INSERT INTO CorrMan(ID, Name, Customer) VALUES(1, '张三', 1);"
+                                    "INSERT INTO Project(ID, Subject, Customer, CorrMan, Type, Process, Probability) VALUES(1, '一期', 1, 1, 1, 1, 1)"
+                                 << 1 << "mmoRemark" << "trigger"
+                                 << QStringLiteral("保存项目“一期”的数据时发生错误，请重试......\r\n\r\n不许修改")
+                                 << "SELECT Remark FROM Project WHERE ID=1";
+        QTest::newRow("contract") << FormName::ContractProperty
+                                  << "INSERT INTO Contract(ID, Subject, Code, Customer, Type, PayMethod, TotalMoney, Payed) "
+                                     "VALUES(1, '合同甲', 'H-1', 1, 1, 1, 100, 0)"
+                                  << 1 << "mmoRemark" << "full"
+                                  << QStringLiteral("保存合同“合同甲”的数据时发生错误，请重试......") + full
+                                  << "SELECT Remark FROM Contract WHERE ID=1";
+    }
     void databaseRefusesTheSave()
     {
-        QVERIFY(dmeDatabase->ADOConnection1.executeScript(
-            "CREATE TRIGGER keep BEFORE UPDATE ON Customer BEGIN SELECT RAISE(ABORT, 'kept'); END;"));
-        openEditor(1);
-        typeText(m_editor->edtTelephone, QStringLiteral("9"));
-        m_editor->SaveData();
-        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("保存客户“ABC贸易”的数据时发生错误，请重试......")});
-        QVERIFY(m_editor->isModified());
-        QCOMPARE(scalar("SELECT Telephone FROM Customer WHERE ID=1"), QStringLiteral("020-1234"));
+        QFETCH(QString, form);
+        QFETCH(QString, setup);
+        QFETCH(int, id);
+        QFETCH(QString, memo);
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        if (!setup.isEmpty())
+            exec(setup);
+        const QString table = stored.section(QLatin1Char(' '), 3, 3);
+        if (failure == QLatin1String("trigger"))
+            exec(QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, '不许修改'); END;").arg(table));
+        else // the file may grow no more: a remark of many pages finds the disk full
+            exec(QStringLiteral("PRAGMA max_page_count = 1"));
+        const QString before = scalar(stored);
+        QScopedPointer<QWidget> window(WindowRegistry::create(form, nullptr));
+        auto* editor = qobject_cast<RecordEditor*>(window.data());
+        QVERIFY(editor);
+        QVERIFY(editor->LoadRecord(id));
+        editor->show();
+        editor->findChild<QPlainTextEdit*>(memo)->setPlainText(QString(40000, QLatin1Char('x')));
+        QVERIFY(editor->isModified());
+        Prompt::clearShown();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^save failed: .*")
+                                                              + QRegularExpression::escape(message.section(QStringLiteral("\r\n\r\n"), 1))));
+        editor->SaveData();
+        QCOMPARE(Prompt::shownTexts(), QStringList{message});
+        QVERIFY(editor->isModified());
+        QCOMPARE(scalar(stored), before);
     }
 
     void storedValuesThatCannotBeShown()
