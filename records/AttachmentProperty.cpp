@@ -119,8 +119,9 @@ TfrmAttachmentProperty::TfrmAttachmentProperty(QWidget* parent) : QDialog(parent
 
     connect(bbnChange, &QPushButton::clicked, this, &TfrmAttachmentProperty::bbnChangeClick);
     connect(cbxType, &QComboBox::activated, this, &TfrmAttachmentProperty::cbxTypeSelect);
-    connect(edtSubject, &QLineEdit::textEdited, this, [this] { Modified = true; });
-    // The memo has no "edited by the user" signal; the load clears Modified after filling it.
+    // Every change of the subject and the remark, typed or set through the accessibility
+    // interface; the load clears Modified after filling them.
+    connect(edtSubject, &QLineEdit::textChanged, this, [this] { Modified = true; });
     connect(mmoRemark, &QPlainTextEdit::textChanged, this, [this] { Modified = true; });
     connect(bbnOk, &QPushButton::clicked, this, [this] {
         if (ValidateAndSaveAttachment())

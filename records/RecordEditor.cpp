@@ -261,7 +261,12 @@ void RecordEditor::closeEvent(QCloseEvent* event)
 
 void RecordEditor::watchEdit(QLineEdit* edit)
 {
-    connect(edit, &QLineEdit::textEdited, this, [this] { m_modified = true; });
+    // Every change of the text but the load's own: typing, pasting, and text set through the
+    // accessibility interface (a screen reader's or a speech program's), which edits no other way.
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+        if (!m_loading && !AmountField::puttingInOrder(edit))
+            m_modified = true;
+    });
 }
 
 void RecordEditor::watchMemo(QPlainTextEdit* memo)

@@ -34,8 +34,10 @@ class TdmeDatabase;
 // How it works:
 // - LoadRecord(id) shows a record (-1: a new one). With unsaved changes it first asks whether to
 //   save them; a failed save keeps the record and its changes on screen.
-// - Only the user's own edits set Modified: line edits through textEdited, memos through their
-//   text changes outside a load, keyword combos through activated, check boxes through clicked.
+// - Only the user's own edits set Modified: line edits and memos through every change of their
+//   text outside a load (typing, and text set through the accessibility interface alike; an
+//   amount field showing its zero in place of an emptied text is no change), keyword combos
+//   through activated, check boxes through clicked.
 // - Keyword combos end in "-- 新建 --": choosing it asks for a new keyword and creates it on the spot
 //   (or selects an entry of that name). Backspace does nothing in them; Delete clears the choice
 //   and marks the record modified, and saving then asks for a choice.

@@ -11,6 +11,8 @@
 namespace {
 // Ten-thousandths of the largest amount: fifteen nines, what a double holds exactly.
 constexpr double LargestUnits = 999999999999999.0;
+// The field whose emptied text is being replaced by its zero text.
+const QLineEdit* tidiedField = nullptr;
 } // namespace
 
 namespace AmountField {
@@ -21,9 +23,17 @@ void attach(QLineEdit* edit, const QString& zeroText)
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
     // Only once the user has left the field: an emptied field shows its zero.
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, zeroText] {
-        if (edit->text().trimmed().isEmpty() && edit->text() != zeroText)
+        if (edit->text().trimmed().isEmpty() && edit->text() != zeroText) {
+            tidiedField = edit;
             edit->setText(zeroText);
+            tidiedField = nullptr;
+        }
     });
+}
+
+bool puttingInOrder(const QLineEdit* edit)
+{
+    return edit && edit == tidiedField;
 }
 
 bool fits(double amount)
