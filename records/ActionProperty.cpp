@@ -12,6 +12,7 @@
 #include "KeywordCombos.h"
 #include "Prompt.h"
 #include "RecordValues.h"
+#include "ViewOnlyData.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -483,6 +484,8 @@ bool TfrmActionProperty::LoadAction(int key)
     }
     applyFinishedState();
     pclAll->setCurrentIndex(0);
+    // Data that may only be viewed: the action is shown, and only 取消 closes the dialog.
+    ViewOnlyData::ShowOnly(this, {bbnCancel, pclAll->tabBar()});
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "KeywordCombos.h"
 #include "Prompt.h"
 #include "RecordValues.h"
+#include "ViewOnlyData.h"
 #include "dmeDatabase.h"
 
 #include <QComboBox>
@@ -196,6 +197,8 @@ bool TfrmAttachmentProperty::LoadAttachment(int key)
     showOwner();
     pclAll->setCurrentIndex(0);
     Modified = false;
+    // Data that may only be viewed: no file is chosen or copied, nothing saved; 取消 closes.
+    ViewOnlyData::ShowOnly(this, {bbnCancel, pclAll->tabBar()});
     return ok;
 }
 

@@ -9,6 +9,7 @@
 #include "Prompt.h"
 #include "RecordValues.h"
 #include "SubListPage.h"
+#include "ViewOnlyData.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -284,11 +285,20 @@ void RecordEditor::addDataControl(QWidget* control, QLabel* label)
 
 void RecordEditor::EnableEditing(bool enabled)
 {
+    // Data that may only be viewed are shown as an invalid record is, the invalid box included;
+    // their sub-lists stay to be looked through, their commands that write off (SubListPage).
+    const bool viewOnly = ViewOnlyData::Active();
     for (const auto& [control, label] : std::as_const(m_dataControls)) {
-        control->setEnabled(enabled);
+        control->setEnabled(enabled && !viewOnly);
         if (label)
-            label->setEnabled(enabled);
+            label->setEnabled(enabled && !viewOnly);
     }
+    // Every field goes, the invalid box and those kept editable on an invalid record (a contact
+    // person's hobbies) too.
+    if (viewOnly)
+        for (const Field& field : std::as_const(m_fields))
+            if (field.control)
+                field.control->setEnabled(false);
     QList<SubListPage*> switched;
     for (SubListPage* page : std::as_const(m_subLists))
         if (!m_keptUsable.contains(page))

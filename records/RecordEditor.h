@@ -52,7 +52,9 @@ class TdmeDatabase;
 //   A load never runs inside another (the question's own dialog cannot start a second).
 // - SpeedButton1 / SpeedButton2 step to the previous / next row of the owner list window's list;
 //   each load selects the record there and enables them as far as there are rows before / after.
-// - A record marked invalid is shown read-only (EnableEditing(false)).
+// - A record marked invalid is shown read-only (EnableEditing(false)). So is every record while the
+//   data in use may only be viewed (a LAN client's, ViewOnlyData.h): its invalid box too, and its
+//   sub-lists keep only the commands that show a record.
 //
 // The record's fields are declared once, in the constructor, after their controls are made: each
 // names its column, its control and its kind (textField, memoField, amountField, keywordField with

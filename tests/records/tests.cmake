@@ -20,4 +20,5 @@ kelvray_add_test_folder(records SOURCES RecordsTestKit.h TESTS
   tst_PrintLetter
   tst_ContractList
   tst_ContractProperty
+  tst_ViewOnlyData
   LIBS records messaging infolib transfer)
