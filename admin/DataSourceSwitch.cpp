@@ -70,6 +70,7 @@ void TDataSourceSwitch::restore(const QString& file, DbAccess access)
     if (!pointConnectionsAt(file, access, &error))
         Prompt::information(error, m_main);
     SelectInUse();
+    m_main->UpdateCommands();
 }
 
 void TDataSourceSwitch::Switch(int index)
@@ -114,6 +115,8 @@ void TDataSourceSwitch::Switch(int index)
     }
     m_pathInUse = path;
     SelectInUse();
+    // The commands that write follow whether the data now in use may be changed.
+    m_main->UpdateCommands();
     if (AccessOf(path) == DbAccess::ReadOnly)
         Prompt::information(combo->itemText(index) +
                                 QStringLiteral("在另一台计算机上，在这里只能查看，不能修改。\r\n\r\n"

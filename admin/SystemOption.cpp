@@ -8,6 +8,7 @@
 #include "SecretBox.h"
 #include "SettingsStore.h"
 #include "SmtpClient.h"
+#include "ViewOnlyData.h"
 #include "dmeDatabase.h"
 
 #include <QApplication>
@@ -171,6 +172,9 @@ TfrmSystemOption::TfrmSystemOption(QWidget* parent) : QDialog(parent)
     LoadFaxSettings(connection);
     m_envelopePages->Load(connection);
     PageControl1->setCurrentIndex(0);
+    // Settings kept in data that may only be viewed are shown, and only 取消 closes the dialog:
+    // no keyword, city, style or account can be changed there.
+    ViewOnlyData::ShowOnly(this, {BitBtn1, PageControl1->tabBar()});
 }
 
 int TfrmSystemOption::ActivePageIndex() const

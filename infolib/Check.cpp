@@ -13,6 +13,7 @@
 #include "PinyinSearch.h"
 #include "Prompt.h"
 #include "SqlCondition.h"
+#include "ViewOnlyData.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -227,8 +228,11 @@ void TfrmCheck::UpdateJournalCommands()
 {
     const TDataSetModel& journal = DataModuleResourceData->ADOQuery_Financing;
     const bool rows = journal.isOpen() && journal.recordCount() > 0;
-    btnDelete->setEnabled(rows);
-    btnEdit->setEnabled(rows);
+    // A journal kept in data that may only be viewed is looked through, not changed.
+    const bool writable = !ViewOnlyData::Active();
+    btnNew->setEnabled(writable);
+    btnDelete->setEnabled(writable && rows);
+    btnEdit->setEnabled(writable && rows);
 }
 
 void TfrmCheck::NewEntry()

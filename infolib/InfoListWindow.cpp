@@ -10,6 +10,7 @@
 #include "PinyinSearch.h"
 #include "Prompt.h"
 #include "SqlCondition.h"
+#include "ViewOnlyData.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -120,8 +121,11 @@ void TInfoListWindow::showEvent(QShowEvent* event)
 void TInfoListWindow::UpdateCommands()
 {
     const bool rows = m_dataSet->isOpen() && m_dataSet->recordCount() > 0;
-    btnDelete->setEnabled(rows);
-    btnEdit->setEnabled(rows);
+    // A list kept in data that may only be viewed is looked through, not changed.
+    const bool writable = !ViewOnlyData::Active();
+    btnNew->setEnabled(writable);
+    btnDelete->setEnabled(writable && rows);
+    btnEdit->setEnabled(writable && rows);
 }
 
 void TInfoListWindow::Search()

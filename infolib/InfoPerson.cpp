@@ -6,6 +6,7 @@
 #include "NoteBook.h"
 #include "Prompt.h"
 #include "SqlCondition.h"
+#include "ViewOnlyData.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -128,6 +129,8 @@ TfrmTestNoteBookPass::TfrmTestNoteBookPass(QWidget* parent) : QDialog(parent)
     btnOK = InfoLibForm::newButton(QStringLiteral("确定(&O)"), QStringLiteral("btnOK"), this);
     btnOK->setDefault(true);
     btnChange = InfoLibForm::newButton(QStringLiteral("修改口令(&M)"), QStringLiteral("btnChange"), this);
+    // The password of a book kept in data that may only be viewed cannot be changed here.
+    btnChange->setEnabled(!ViewOnlyData::Active());
     btnCancel = InfoLibForm::newButton(QStringLiteral("取消(&C)"), QStringLiteral("btnCancel"), this);
     auto* label = new QLabel(QStringLiteral("密码簿口令(&P)："), this);
     label->setBuddy(edtPassword);

@@ -9,6 +9,7 @@
 #include "InfoLibForm.h"
 #include "InfoLibSearch.h"
 #include "Prompt.h"
+#include "ViewOnlyData.h"
 #include "SettingsStore.h"
 #include "StatusText.h"
 
@@ -94,6 +95,8 @@ TfrmInfoWebURL::TfrmInfoWebURL(QWidget* parent)
     btnImport = InfoLibForm::newButton(QStringLiteral("导入"), QStringLiteral("btnImport"), this);
     maintenanceBar()->insertWidget(3, btnImport);
     connect(btnImport, &QPushButton::clicked, this, &TfrmInfoWebURL::ImportFavorites);
+    // Importing writes the list: not into data that may only be viewed.
+    btnImport->setEnabled(!ViewOnlyData::Active());
 }
 
 TfrmInfoListProperty* TfrmInfoWebURL::createEditor()

@@ -11,6 +11,7 @@
 #include "TemplateCommon.h"
 #include "TemplateStore.h"
 #include "TextFiles.h"
+#include "ViewOnlyData.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -363,7 +364,8 @@ void TfrmCommunicationTools::UpdateCommands()
     const bool options = WindowRegistry::isRegistered(FormName::SystemOption);
     for (int tag = 0; tag < 3; ++tag) {
         acnUseTemplate[tag]->setEnabled(templates);
-        acnSaveTemplate[tag]->setEnabled(templates);
+        // Saving a template writes its row: not into data that may only be viewed.
+        acnSaveTemplate[tag]->setEnabled(templates && !ViewOnlyData::Active());
         acnOptions[tag]->setEnabled(options);
     }
 }

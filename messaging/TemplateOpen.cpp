@@ -5,6 +5,7 @@
 #include "Prompt.h"
 #include "RecordValues.h"
 #include "TemplateStore.h"
+#include "ViewOnlyData.h"
 #include "dmeDatabase.h"
 
 #include <QActionGroup>
@@ -192,7 +193,9 @@ void TfrmTemplateOpen::buildControls()
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(lvwIcons), static_cast<QAbstractItemView*>(lvwDetails)}) {
         v->setSelectionMode(QAbstractItemView::SingleSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
-        v->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+        // Templates and classes kept in data that may only be viewed are not renamed.
+        v->setEditTriggers(ViewOnlyData::Active() ? QAbstractItemView::NoEditTriggers
+                                                  : QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
         connect(v, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) { RowDoubleClicked(i.row()); });
     }
     connect(lvwDetails->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -330,7 +333,7 @@ void TfrmTemplateOpen::ShowFolder(const Folder& folder)
     m_history.append(folder);
     tbnBack->setEnabled(m_history.size() > 1);
     tbnUp->setEnabled(!folder.isKind());
-    tbnNew->setEnabled(folder.isKind());
+    tbnNew->setEnabled(folder.isKind() && !ViewOnlyData::Active());
     {
         const QSignalBlocker quiet(cbxSearchRange);
         cbxSearchRange->setCurrentIndex(comboIndexOf(folder));
@@ -444,7 +447,7 @@ void TfrmTemplateOpen::SelectionChanged()
     if (m_filling)
         return;
     const int row = SelectedRow();
-    tbnDelete->setEnabled(row >= 0);
+    tbnDelete->setEnabled(row >= 0 && !ViewOnlyData::Active());
     if (row < 0) {
         edtTemplateName->clear();
         btnOpen->setText(SaveMode ? SaveCaption : OpenCaption);

@@ -12,6 +12,7 @@
 #include "KeywordCombos.h"
 #include "RecordValues.h"
 #include "SharedDialogs.h"
+#include "ViewOnlyData.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -465,12 +466,14 @@ void TfrmAction::UpdateCommandStates()
 {
     const int n = lvwAction->selectedCount();
     const bool editor = WindowRegistry::isRegistered(FormName::ActionProperty);
-    acnNew->setEnabled(editor);
-    acnDelete->setEnabled(n >= 1);
+    // Data that may only be viewed: an action is still opened to be looked at, nothing more.
+    const bool writable = !ViewOnlyData::Active();
+    acnNew->setEnabled(editor && writable);
+    acnDelete->setEnabled(n >= 1 && writable);
     acnExport->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Export));
     acnPrint->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Print));
     acnEdit->setEnabled(n == 1 && editor);
-    acnFinish->setEnabled(n == 1);
+    acnFinish->setEnabled(n == 1 && writable);
     acnFinish->setChecked(n == 1 && dmeDatabase && dmeDatabase->IsActionFinished(lvwAction->itemId(lvwAction->selectedRow())));
 }
 

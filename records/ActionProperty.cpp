@@ -12,6 +12,7 @@
 #include "KeywordCombos.h"
 #include "Prompt.h"
 #include "RecordValues.h"
+#include "ViewOnlyData.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -483,6 +484,8 @@ bool TfrmActionProperty::LoadAction(int key)
     }
     applyFinishedState();
     pclAll->setCurrentIndex(0);
+    // Data that may only be viewed: the action is shown, and only 取消 closes the dialog.
+    ViewOnlyData::ShowOnly(this, {bbnCancel, pclAll->tabBar()});
     return true;
 }
 
@@ -890,8 +893,12 @@ bool TfrmActionProperty::ValidateAndSaveAction()
     int key = ActionId;
     const bool saved = dmeDatabase && dmeDatabase->SaveAction(key, values);
     wait->hide();
-    if (!saved)
+    if (!saved) {
+        // The dialog stays open with the input; the user is told why it was not stored.
+        ShowSaveFailure(QStringLiteral("保存活动“%1”的数据时发生错误，请重试......").arg(edtSubject->text().trimmed()),
+                        dmeDatabase ? dmeDatabase->lastError() : QStringLiteral("数据库没有打开。"));
         return false;
+    }
     ActionId = key;
     emit OnSaved();
     return true;

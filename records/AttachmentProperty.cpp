@@ -8,6 +8,7 @@
 #include "KeywordCombos.h"
 #include "Prompt.h"
 #include "RecordValues.h"
+#include "ViewOnlyData.h"
 #include "dmeDatabase.h"
 
 #include <QComboBox>
@@ -119,8 +120,9 @@ TfrmAttachmentProperty::TfrmAttachmentProperty(QWidget* parent) : QDialog(parent
 
     connect(bbnChange, &QPushButton::clicked, this, &TfrmAttachmentProperty::bbnChangeClick);
     connect(cbxType, &QComboBox::activated, this, &TfrmAttachmentProperty::cbxTypeSelect);
-    connect(edtSubject, &QLineEdit::textEdited, this, [this] { Modified = true; });
-    // The memo has no "edited by the user" signal; the load clears Modified after filling it.
+    // Every change of the subject and the remark, typed or set through the accessibility
+    // interface; the load clears Modified after filling them.
+    connect(edtSubject, &QLineEdit::textChanged, this, [this] { Modified = true; });
     connect(mmoRemark, &QPlainTextEdit::textChanged, this, [this] { Modified = true; });
     connect(bbnOk, &QPushButton::clicked, this, [this] {
         if (ValidateAndSaveAttachment())
@@ -195,6 +197,8 @@ bool TfrmAttachmentProperty::LoadAttachment(int key)
     showOwner();
     pclAll->setCurrentIndex(0);
     Modified = false;
+    // Data that may only be viewed: no file is chosen or copied, nothing saved; 取消 closes.
+    ViewOnlyData::ShowOnly(this, {bbnCancel, pclAll->tabBar()});
     return ok;
 }
 
@@ -264,12 +268,13 @@ bool TfrmAttachmentProperty::ValidateAndSaveAttachment()
     };
     int key = AttachmentId;
     const bool saved = dmeDatabase && dmeDatabase->SaveAttachment(key, values);
+    const QString reason = saved ? QString() : dmeDatabase ? dmeDatabase->lastError() : QStringLiteral("数据库没有打开。");
     if (saved) {
         AttachmentId = key;
         Modified = false;
     }
     emit OnSaved();
     if (!saved)
-        ShowInfoMessage(QStringLiteral("保存附件数据时发生错误，请重试......"));
+        ShowSaveFailure(QStringLiteral("保存附件数据时发生错误，请重试......"), reason);
     return saved;
 }

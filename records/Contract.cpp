@@ -86,6 +86,7 @@ TfrmContract::TfrmContract(QWidget* parent)
     popupMenu->addActions({acnImport, acnExport});
     popupMenu->addSeparator();
     popupMenu->addAction(acnPrint);
+    markWriting({acnNew, acnDelete, acnNewAction, acnNewPaying, acnImport});
     setDoubleClickCommand(acnEdit);
     refreshCommandStates();
 }

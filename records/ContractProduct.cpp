@@ -8,6 +8,7 @@
 #include "ProductLookForList.h"
 #include "RecordValues.h"
 #include "UpDown.h"
+#include "ViewOnlyData.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -216,6 +217,8 @@ void TfrmContractProduct::LoadLine(int productId)
     edtUnit->setText(value("Unit"));
     edtMoney->setText(value("TotalMoney"));
     mmoRemark->setPlainText(value("Remark"));
+    // Data that may only be viewed: the line is shown, and only 取消 closes the dialog.
+    ViewOnlyData::ShowOnly(this, {BitBtn2});
 }
 
 void TfrmContractProduct::SpeedButton1Click()

@@ -299,8 +299,8 @@ void TfrmContractProperty::buildSubLists()
     ProductPage->addButton(QStringLiteral("tbnEditProduct"), QStringLiteral("编辑"), P::One, [this] {
         if (const int id = ProductPage->singleSelectedId(); id >= 0)
             openProductLine(id);
-    });
-    ProductPage->setDoubleClick([this](int id) { openProductLine(id); });
+    }, {}, P::Effect::Shows);
+    ProductPage->setDoubleClick([this](int id) { openProductLine(id); }, P::Effect::Shows);
 
     AttachmentPage = MakeAttachmentPage(page("tshAttachment"), AttachedToContract, owner);
     setSubLists({ActionPlanPage, ActionHistoryPage, ProductPage, AttachmentPage});

@@ -133,6 +133,7 @@ TfrmCustomer::TfrmCustomer(QWidget* parent)
     popupMenu->addAction(acnOpenHomePage);
     popupMenu->addSeparator();
     popupMenu->addAction(acnPrint);
+    markWriting({acnNew, acnDelete, acnNewAction, acnNewRelation, acnNewCorrMan, acnNewProject, acnNewContract, acnValid, acnImport});
     setDoubleClickCommand(acnEdit);
     refreshCommandStates();
 }

@@ -65,6 +65,7 @@ TfrmInfoProduct::TfrmInfoProduct(QWidget* parent)
     for (QAction* a : {acnNew, acnDelete, acnEdit, acnPrint})
         addToolButton(a);
     popupMenu->addActions({acnNew, acnDelete, acnEdit, acnPrint, acnImport, acnExport});
+    markWriting({acnNew, acnDelete, acnImport});
     setDoubleClickCommand(acnEdit);
 
     // The summary comes from the row itself: it follows every change of selection.

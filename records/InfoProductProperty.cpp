@@ -7,6 +7,7 @@
 #include "DbQuery.h"
 #include "EditCategoryTable.h"
 #include "Prompt.h"
+#include "ViewOnlyData.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
@@ -150,6 +151,8 @@ void TfrmInfoProductProperty::showEvent(QShowEvent* event)
         clearFields();
     PageControl1->setCurrentIndex(0);
     LabeledEdit2->setFocus();
+    // Data that may only be viewed: the product is shown, and only 关闭 closes the dialog.
+    ViewOnlyData::ShowOnly(this, {btnClose, PageControl1->tabBar()});
     QDialog::showEvent(event);
 }
 

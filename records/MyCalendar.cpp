@@ -10,6 +10,7 @@
 #include "LunarCalendar.h"
 #include "RecordValues.h"
 #include "SharedDialogs.h"
+#include "ViewOnlyData.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -587,12 +588,14 @@ void TfrmMyCalendar::listSelectionChanged(TListView* list)
 void TfrmMyCalendar::UpdateCommands()
 {
     const int n = ActiveList ? ActiveList->selectedCount() : 0;
-    acnNew->setEnabled(WindowRegistry::isRegistered(FormName::ActionProperty));
-    acnDelete->setEnabled(n >= 1);
+    // Data that may only be viewed: an action is still opened to be looked at, nothing more.
+    const bool writable = !ViewOnlyData::Active();
+    acnNew->setEnabled(writable && WindowRegistry::isRegistered(FormName::ActionProperty));
+    acnDelete->setEnabled(writable && n >= 1);
     acnPrint->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Print));
     acnExport->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Export));
     acnEdit->setEnabled(n == 1 && WindowRegistry::isRegistered(FormName::ActionProperty));
-    acnFinish->setEnabled(n == 1);
+    acnFinish->setEnabled(writable && n == 1);
     acnFinish->setChecked(n == 1 && dmeDatabase && dmeDatabase->IsActionFinished(ActiveList->itemId(ActiveList->selectedRow())));
 }
 
@@ -702,7 +705,8 @@ void TfrmMyCalendar::startDrag(TListView* source)
 
 bool TfrmMyCalendar::canDropOn(const TListView* target) const
 {
-    if (DragCount <= 0 || !target || target == m_dragSource || cellIndexOf(target) < 0)
+    // Moving an action to another day writes it.
+    if (ViewOnlyData::Active() || DragCount <= 0 || !target || target == m_dragSource || cellIndexOf(target) < 0)
         return false;
     return !(m_dragSource == lvwDay && target == DayListOfDate(SelectedDate));
 }

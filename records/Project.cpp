@@ -5,6 +5,7 @@
 #include "FormNames.h"
 #include "RecordValues.h"
 #include "SubListPage.h"
+#include "ViewOnlyData.h"
 #include "dmeDatabase.h"
 
 #include <QAction>
@@ -110,6 +111,7 @@ TfrmProject::TfrmProject(QWidget* parent)
     popupMenu->addAction(acnExport);
     popupMenu->addSeparator();
     popupMenu->addAction(acnPrint);
+    markWriting({acnNew, acnDelete, acnNewAction, acnNewContract, acnStart, acnPause, acnContinue, acnComplete, acnFailed, acnValid, acnImport});
     setDoubleClickCommand(acnEdit);
     refreshCommandStates();
 }
@@ -164,11 +166,13 @@ void TfrmProject::UpdateCommandStates(int selectedCount)
     acnValid->setChecked(id >= 0 && dmeDatabase && dmeDatabase->GetProjectStatus(id) != QStringLiteral("无效"));
     const ProjectProcessCommands on =
         id >= 0 && dmeDatabase ? ProjectProcessCommands::forProcess(dmeDatabase->GetProjectProcess(id)) : ProjectProcessCommands{};
-    acnStart->setEnabled(on.start);
-    acnPause->setEnabled(on.pause);
-    acnContinue->setEnabled(on.resume);
-    acnComplete->setEnabled(on.complete);
-    acnFailed->setEnabled(on.fail);
+    // Data that may only be viewed keep every process command off (markWriting).
+    const bool writable = !ViewOnlyData::Active();
+    acnStart->setEnabled(writable && on.start);
+    acnPause->setEnabled(writable && on.pause);
+    acnContinue->setEnabled(writable && on.resume);
+    acnComplete->setEnabled(writable && on.complete);
+    acnFailed->setEnabled(writable && on.fail);
 }
 
 void TfrmProject::openProjectEditor(int id)

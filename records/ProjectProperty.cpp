@@ -323,7 +323,7 @@ void TfrmProjectProperty::buildSubLists()
     ImportantCustomerPage->setDoubleClick([this](int id) {
         if (WindowRegistry::isRegistered(FormName::CustomerProperty))
             P::openChildEditor(FormName::CustomerProperty, id, this);
-    });
+    }, P::Effect::Shows);
 
     // 有影响的人: a double-click opens the contact person.
     ImportantCorrManPage = linkPage("tshImportantCorrMan", "lvwImportantCorrMan", CorrManLinks, fiveTexts,
@@ -336,7 +336,7 @@ void TfrmProjectProperty::buildSubLists()
     ImportantCorrManPage->setDoubleClick([this](int id) {
         if (WindowRegistry::isRegistered(FormName::RelatedManProperty))
             P::openChildEditor(FormName::RelatedManProperty, id, this);
-    });
+    }, P::Effect::Shows);
 
     // 活动计划 and 活动历史: the project's actions, new ones preset with the project.
     const ActionPages actions = MakeActionPages(page("tshActionPlan"), page("tshActionHistory"), QStringLiteral("Project"),
@@ -367,11 +367,12 @@ void TfrmProjectProperty::buildSubLists()
             dialog->exec();
     };
     ProductPage->addButton(QStringLiteral("tbnEditProduct"), QStringLiteral("编辑"), P::One,
-                           [this, editProduct] { editProduct(ProductPage->singleSelectedId()); }, {FormName::InfoProductProperty});
+                           [this, editProduct] { editProduct(ProductPage->singleSelectedId()); }, {FormName::InfoProductProperty},
+                           P::Effect::Shows);
     ProductPage->setDoubleClick([editProduct](int id) {
         if (WindowRegistry::isRegistered(FormName::InfoProductProperty))
             editProduct(id);
-    });
+    }, P::Effect::Shows);
 
     AttachmentPage = MakeAttachmentPage(page("tshAttachment"), AttachedToProject, owner);
 
@@ -401,11 +402,11 @@ void TfrmProjectProperty::buildSubLists()
     ContractPage->addButton(QStringLiteral("ToolButton3"), QStringLiteral("编辑"), P::Always, [this, openContract] {
         if (const int id = ContractPage->singleSelectedId(); id >= 0)
             openContract(id);
-    }, {FormName::ContractProperty});
+    }, {FormName::ContractProperty}, P::Effect::Shows);
     ContractPage->setDoubleClick([openContract](int id) {
         if (WindowRegistry::isRegistered(FormName::ContractProperty))
             openContract(id);
-    });
+    }, P::Effect::Shows);
     setSubLists({ImportantCustomerPage, ImportantCorrManPage, ActionPlanPage, ActionHistoryPage, RivalPage, ProductPage,
                  AttachmentPage, ContractPage},
                 {ContractPage});

@@ -9,6 +9,7 @@
 #include "Prompt.h"
 #include "RecordValues.h"
 #include "SubListPage.h"
+#include "ViewOnlyData.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -81,7 +82,7 @@ bool RecordEditor::loadRecord(int id, bool reloadShown)
     QScopedValueRollback busy(m_busy, true);
     if (m_modified && Prompt::question(loadQuestionText(), this, ApplicationTitle())) {
         if (!ValidateAndSave()) {
-            ShowInfoMessage(loadSaveFailedText());
+            showSaveFailed(loadSaveFailedText());
             return false;
         }
         // The record shown is read again under the key its save gave it.
@@ -134,12 +135,15 @@ TListView* RecordEditor::ownerList() const
 bool RecordEditor::ValidateAndSave()
 {
     m_saveFailedInDatabase = false;
+    m_saveFailure.clear();
     if (!validateRecord())
         return false;
     QStringList values = recordValues();
     int key = m_recordId;
+    if (dmeDatabase)
+        dmeDatabase->setLastError(QString());
     if (!dmeDatabase || !saveRecord(key, values)) {
-        m_saveFailedInDatabase = true;
+        databaseFailed();
         return false;
     }
     m_recordId = key;
@@ -152,14 +156,14 @@ void RecordEditor::SaveData()
 {
     // Validation failures have said why; a failure of the database is told here.
     if (!ValidateAndSave() && m_saveFailedInDatabase)
-        ShowInfoMessage(loadSaveFailedText());
+        showSaveFailed(loadSaveFailedText());
     SelectListItemById(ownerList(), SpeedButton2, SpeedButton1, m_recordId);
 }
 
 bool RecordEditor::SaveBeforeAdding()
 {
     if (m_modified && !ValidateAndSave()) {
-        ShowInfoMessage(autoSaveFailedText());
+        showSaveFailed(autoSaveFailedText());
         return false;
     }
     return m_recordId >= 0;
@@ -176,7 +180,7 @@ bool RecordEditor::anotherRecordMatches(const SqlCondition& idQuery, bool* faile
         *failed = false;
     QStringList ids;
     if (!dmeDatabase || !dmeDatabase->LoadIdColumn(ids, idQuery)) {
-        m_saveFailedInDatabase = true;
+        databaseFailed();
         if (failed)
             *failed = true;
         return false;
@@ -188,6 +192,25 @@ bool RecordEditor::anotherRecordMatches(const SqlCondition& idQuery, bool* faile
         if (id != own)
             return true;
     return false;
+}
+
+void RecordEditor::databaseFailed()
+{
+    m_saveFailedInDatabase = true;
+    // The routine's own reason; a failure of the connection itself (a transaction that could not
+    // begin) leaves it there.
+    m_saveFailure = !dmeDatabase                          ? QStringLiteral("数据库没有打开。")
+                    : !dmeDatabase->lastError().isEmpty() ? dmeDatabase->lastError()
+                                                          : dmeDatabase->ADOConnection1.lastError();
+}
+
+void RecordEditor::showSaveFailed(const QString& text)
+{
+    // A refusal of the input has said why already; the database's reason follows the text.
+    if (m_saveFailedInDatabase)
+        ShowSaveFailure(text, m_saveFailure);
+    else
+        ShowInfoMessage(text);
 }
 
 // ---- texts ----
@@ -227,7 +250,7 @@ void RecordEditor::closeEvent(QCloseEvent* event)
     }
     if (m_modified && Prompt::question(closeQuestionText(), this, ApplicationTitle())) {
         if (!ValidateAndSave()) {
-            ShowInfoMessage(closeSaveFailedText());
+            showSaveFailed(closeSaveFailedText());
             event->ignore();
             return;
         }
@@ -239,7 +262,12 @@ void RecordEditor::closeEvent(QCloseEvent* event)
 
 void RecordEditor::watchEdit(QLineEdit* edit)
 {
-    connect(edit, &QLineEdit::textEdited, this, [this] { m_modified = true; });
+    // Every change of the text but the load's own: typing, pasting, and text set through the
+    // accessibility interface (a screen reader's or a speech program's), which edits no other way.
+    connect(edit, &QLineEdit::textChanged, this, [this, edit] {
+        if (!m_loading && !AmountField::puttingInOrder(edit))
+            m_modified = true;
+    });
 }
 
 void RecordEditor::watchMemo(QPlainTextEdit* memo)
@@ -257,11 +285,20 @@ void RecordEditor::addDataControl(QWidget* control, QLabel* label)
 
 void RecordEditor::EnableEditing(bool enabled)
 {
+    // Data that may only be viewed are shown as an invalid record is, the invalid box included;
+    // their sub-lists stay to be looked through, their commands that write off (SubListPage).
+    const bool viewOnly = ViewOnlyData::Active();
     for (const auto& [control, label] : std::as_const(m_dataControls)) {
-        control->setEnabled(enabled);
+        control->setEnabled(enabled && !viewOnly);
         if (label)
-            label->setEnabled(enabled);
+            label->setEnabled(enabled && !viewOnly);
     }
+    // Every field goes, the invalid box and those kept editable on an invalid record (a contact
+    // person's hobbies) too.
+    if (viewOnly)
+        for (const Field& field : std::as_const(m_fields))
+            if (field.control)
+                field.control->setEnabled(false);
     QList<SubListPage*> switched;
     for (SubListPage* page : std::as_const(m_subLists))
         if (!m_keptUsable.contains(page))

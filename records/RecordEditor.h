@@ -34,21 +34,27 @@ class TdmeDatabase;
 // How it works:
 // - LoadRecord(id) shows a record (-1: a new one). With unsaved changes it first asks whether to
 //   save them; a failed save keeps the record and its changes on screen.
-// - Only the user's own edits set Modified: line edits through textEdited, memos through their
-//   text changes outside a load, keyword combos through activated, check boxes through clicked.
+// - Only the user's own edits set Modified: line edits and memos through every change of their
+//   text outside a load (typing, and text set through the accessibility interface alike; an
+//   amount field showing its zero in place of an emptied text is no change), keyword combos
+//   through activated, check boxes through clicked.
 // - Keyword combos end in "-- 新建 --": choosing it asks for a new keyword and creates it on the spot
 //   (or selects an entry of that name). Backspace does nothing in them; Delete clears the choice
 //   and marks the record modified, and saving then asks for a choice.
 // - ValidateAndSave() checks the input (validateRecord), builds the record value list
 //   (recordValues) and writes it through the table's save routine of TdmeDatabase (saveRecord); on
 //   success the key is kept (a new record gets its key), Modified clears and OnSaved is emitted.
+//   A save the database refuses is told by the caller's message (the load's, the close's, 保存's,
+//   the sub-lists' silent save) with the database's reason after it; the reason is logged too.
 // - The window asks about unsaved changes when it is closed and when it is really activated again
 //   (ChildActivation); the activation reloads a saved record shown, the one just saved when the
 //   answer was Yes. A record never saved is left as it is: nothing stored could be read for it.
 //   A load never runs inside another (the question's own dialog cannot start a second).
 // - SpeedButton1 / SpeedButton2 step to the previous / next row of the owner list window's list;
 //   each load selects the record there and enables them as far as there are rows before / after.
-// - A record marked invalid is shown read-only (EnableEditing(false)).
+// - A record marked invalid is shown read-only (EnableEditing(false)). So is every record while the
+//   data in use may only be viewed (a LAN client's, ViewOnlyData.h): its invalid box too, and its
+//   sub-lists keep only the commands that show a record.
 //
 // The record's fields are declared once, in the constructor, after their controls are made: each
 // names its column, its control and its kind (textField, memoField, amountField, keywordField with
@@ -306,6 +312,10 @@ private:
     void keywordChosen(KeywordCombo& entry, int index);
     void stepInOwnerList(int step);
     KeywordCombo* keywordEntry(QComboBox* combo);
+    // The save failed in the database: its reason is kept for the message.
+    void databaseFailed();
+    // A failed save's message: text, and the database's reason when the database refused it.
+    void showSaveFailed(const QString& text);
 
     Setup m_setup;
     int m_recordId = 0;
@@ -313,6 +323,7 @@ private:
     bool m_loading = false; // fields are being filled by a load
     bool m_busy = false;    // a load runs (its question may be open)
     bool m_saveFailedInDatabase = false;
+    QString m_saveFailure; // the database's reason of the last failed save
     QList<Field> m_fields;
     QList<SubListPage*> m_subLists;
     QList<SubListPage*> m_keptUsable;

@@ -10,6 +10,7 @@
 #include "RelationDef.h"
 #include "SharedDialogs.h"
 #include "SubListPage.h"
+#include "ViewOnlyData.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -355,6 +356,13 @@ QAction* RecordListWindow::addCommand(const QString& objectName, const QString& 
     return action;
 }
 
+void RecordListWindow::markWriting(std::initializer_list<QAction*> actions)
+{
+    for (Command& c : m_commands)
+        if (std::find(actions.begin(), actions.end(), c.action) != actions.end())
+            c.writes = true;
+}
+
 void RecordListWindow::addToolButton(QAction* action)
 {
     ToolBar1->addAction(action);
@@ -364,8 +372,10 @@ void RecordListWindow::addToolButton(QAction* action)
 
 void RecordListWindow::UpdateCommandStates(int selectedCount)
 {
+    const bool viewOnly = ViewOnlyData::Active();
     for (const Command& c : std::as_const(m_commands)) {
-        bool on = std::all_of(c.forms.cbegin(), c.forms.cend(), [](const QString& f) { return WindowRegistry::isRegistered(f); });
+        bool on = !(c.writes && viewOnly)
+                  && std::all_of(c.forms.cbegin(), c.forms.cend(), [](const QString& f) { return WindowRegistry::isRegistered(f); });
         switch (c.rule) {
         case Rule::Always:
         case Rule::Unmanaged:

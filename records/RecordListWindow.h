@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <initializer_list>
 
 class ChildActivation;
 class QAction;
@@ -56,7 +57,8 @@ class TdmeDatabase;
 // - setSummaryPanel() with the window's own summary widgets, and the overrides clearSummary() and
 //   readSummary(id) that empty and fill them;
 // - addCommand() for each command with its rule (how it follows the selected count) and the form
-//   classes it opens (the command stays disabled while one of them is not registered); put the
+//   classes it opens (the command stays disabled while one of them is not registered), and
+//   markWriting() for those that change the data; put the
 //   actions on ToolBar1 (addToolButton) and in popupMenu in the order the window wants, and name
 //   the double-click command (setDoubleClickCommand);
 // - override UpdateCommandStates() to add what the table cannot say (a check mark), calling the
@@ -150,6 +152,10 @@ protected:
     QAction* addCommand(const QString& objectName, const QString& caption, Rule rule, std::function<void()> run,
                         const QStringList& neededForms = {});
     void addToolButton(QAction* action);
+    // The commands that change the data (新建, 删除, 有效...): off while the data in use may only be
+    // viewed (ViewOnlyData.h), whatever is selected. The others (编辑, which shows the record in an
+    // editor that obeys the same state, 打印, 导出) follow the selection alone.
+    void markWriting(std::initializer_list<QAction*> actions);
     void setDoubleClickCommand(QAction* action) { m_doubleClick = action; }
     // Every command first disabled, then enabled as its rule and its forms allow.
     virtual void UpdateCommandStates(int selectedCount);
@@ -213,6 +219,7 @@ private:
         QAction* action;
         Rule rule;
         QStringList forms;
+        bool writes = false;
     };
     const View* viewOfKind(int kind) const;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);

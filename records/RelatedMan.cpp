@@ -127,6 +127,7 @@ TfrmRelatedMan::TfrmRelatedMan(QWidget* parent)
     popupMenu->addActions({acnImport, acnExport});
     popupMenu->addSeparator();
     popupMenu->addActions({acnPrint, acnPrintLetter});
+    markWriting({acnNew, acnDelete, acnNewAction, acnNewRelation, acnNewProject, acnValid, acnMain, acnPersonal, acnImport});
     setDoubleClickCommand(acnEdit);
     refreshCommandStates();
 }

@@ -111,7 +111,7 @@ ActionPages MakeActionPages(QWidget* planPage, QWidget* historyPage, const QStri
     plan->addButton(QStringLiteral("tbnEditActionPlan"), QStringLiteral("编辑"), P::One, [plan, presetOwner, owner] {
         if (const int id = plan->singleSelectedId(); id >= 0)
             openAction(id, true, presetOwner, owner);
-    }, {FormName::ActionProperty});
+    }, {FormName::ActionProperty}, P::Effect::Shows);
     QToolButton* finish = plan->addButton(QStringLiteral("tbnFinishActionPlan"), QStringLiteral("设为完成"), P::One, [plan, owner] {
         if (const int id = plan->singleSelectedId(); id >= 0 && dmeDatabase) {
             P::toggleActionFinished(id);
@@ -126,7 +126,7 @@ ActionPages MakeActionPages(QWidget* planPage, QWidget* historyPage, const QStri
     plan->setDoubleClick([presetOwner, owner](int id) {
         if (WindowRegistry::isRegistered(FormName::ActionProperty))
             openAction(id, true, presetOwner, owner);
-    });
+    }, P::Effect::Shows);
 
     // 活动历史: a double-click shows the action; its saves reload nothing.
     auto* history = new P(historyPage, QStringLiteral("lvwActionHistory"), false);
@@ -135,7 +135,7 @@ ActionPages MakeActionPages(QWidget* planPage, QWidget* historyPage, const QStri
         return P::fillByIds(list, actionsOf(ownerColumn, owner.ownerId(), QStringLiteral("Finished <> 0")),
                             ActionDetail.arg(QStringLiteral("FinishedResult")), actionKinds, true);
     });
-    history->setDoubleClick([presetOwner, owner](int id) { openAction(id, false, presetOwner, owner); });
+    history->setDoubleClick([presetOwner, owner](int id) { openAction(id, false, presetOwner, owner); }, P::Effect::Shows);
     return {plan, history, finish};
 }
 
@@ -156,8 +156,8 @@ void AddChildEditorCommands(SubListPage* page, const QString& form, const QStrin
             P::openChildEditor(form, id, owner.editor);
     };
     page->addButton(QStringLiteral("tbnEdit") + what, QStringLiteral("编辑"), P::One, [page, edit] { edit(page->singleSelectedId()); },
-                    {form});
-    page->setDoubleClick(edit);
+                    {form}, P::Effect::Shows);
+    page->setDoubleClick(edit, P::Effect::Shows);
 }
 
 SubListPage* MakeProjectPage(QWidget* page, const QString& ownerColumn, void (IRecordPreset::*presetOwner)(int),
@@ -213,11 +213,11 @@ SubListPage* MakeRelationPage(QWidget* page, int relationKind, const QString& ot
     p->addButton(QStringLiteral("tbnEditRelation"), QStringLiteral("编辑"), P::One, [p, relationKind, owner] {
         if (const QList<int> others = p->list->selectedIds(); !others.isEmpty())
             openRelation(relationKind, others.first(), owner);
-    }, {FormName::RelationDef});
+    }, {FormName::RelationDef}, P::Effect::Shows);
     p->setDoubleClick([p, relationKind, owner](int) {
         if (const QList<int> others = p->list->selectedIds(); !others.isEmpty() && WindowRegistry::isRegistered(FormName::RelationDef))
             openRelation(relationKind, others.first(), owner);
-    });
+    }, P::Effect::Shows);
     return p;
 }
 
@@ -238,7 +238,7 @@ SubListPage* MakeAttachmentPage(QWidget* page, int ownerKind, const RelatedPageO
     p->addButton(QStringLiteral("tbnEditAttachment"), QStringLiteral("编辑"), P::One, [p, ownerKind, owner] {
         if (const int id = p->singleSelectedId(); id >= 0)
             openAttachment(ownerKind, id, owner);
-    }, {FormName::AttachmentProperty});
-    p->setDoubleClick([](int id) { OpenAttachmentFile(id); });
+    }, {FormName::AttachmentProperty}, P::Effect::Shows);
+    p->setDoubleClick([](int id) { OpenAttachmentFile(id); }, P::Effect::Shows);
     return p;
 }

@@ -7,6 +7,7 @@
 #include "ListViewCommon.h"
 #include "Relations.h"
 #include "SharedDialogs.h"
+#include "ViewOnlyData.h"
 #include "dmeDatabase.h"
 
 #include <QComboBox>
@@ -158,12 +159,14 @@ void TfrmRelationDef::FormShow()
 
     mmoRemark->setPlainText(RemarkText);
     UpdateOkButton();
+    // Data that may only be viewed: the relation is shown, and only 取消 closes the dialog.
+    ViewOnlyData::ShowOnly(this, {Button6});
 }
 
 void TfrmRelationDef::UpdateOkButton()
 {
     const int relation = cbxRelation->currentIndex();
-    btnOk->setEnabled(!cbxObject1->currentText().isEmpty() && relation >= 0 && relation != cbxRelation->count() - 1
+    btnOk->setEnabled(!ViewOnlyData::Active() && !cbxObject1->currentText().isEmpty() && relation >= 0 && relation != cbxRelation->count() - 1
                       && lvwObject2->itemCount() > 0);
 }
 
@@ -262,7 +265,7 @@ bool TfrmRelationDef::SaveRelations()
         objects2 << lvwObject2->itemId(row);
     QString error;
     if (!ReplaceRelations(RelationKind, object1, objects2, cbxRelation->currentData().toInt(), mmoRemark->toPlainText(), &error)) {
-        ShowInfoMessage(SaveFailed);
+        ShowSaveFailure(SaveFailed, error);
         return false;
     }
     emit OnSaved();

@@ -8,6 +8,7 @@
 #include "FormNames.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
+#include "ViewOnlyData.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
@@ -34,13 +35,14 @@ SubListPage::SubListPage(QWidget* page, const QString& listName, bool multiSelec
     layout->addWidget(list, 1);
     connect(list, &TListView::itemSelectionChanged, this, &SubListPage::updateButtons);
     connect(list, &TListView::itemDoubleClicked, this, [this](int row) {
-        if (m_doubleClick && m_enabled && row >= 0 && row < list->itemCount())
+        if (m_doubleClick && m_enabled && row >= 0 && row < list->itemCount()
+            && (m_doubleClickEffect == Effect::Shows || !ViewOnlyData::Active()))
             m_doubleClick(list->itemId(row));
     });
 }
 
 QToolButton* SubListPage::addButton(const QString& objectName, const QString& caption, Rule rule,
-                                    std::function<void()> run, const QStringList& neededForms)
+                                    std::function<void()> run, const QStringList& neededForms, Effect effect)
 {
     auto* button = new QToolButton(list->parentWidget());
     button->setObjectName(objectName);
@@ -52,7 +54,7 @@ QToolButton* SubListPage::addButton(const QString& objectName, const QString& ca
         if (button->isEnabled())
             run();
     });
-    m_buttons.append({button, rule, neededForms});
+    m_buttons.append({button, rule, neededForms, effect});
     updateButtons();
     return button;
 }
@@ -75,8 +77,9 @@ void SubListPage::clear()
 void SubListPage::updateButtons()
 {
     const int selected = list->selectedCount();
+    const bool viewOnly = ViewOnlyData::Active();
     for (const Button& b : std::as_const(m_buttons)) {
-        bool on = m_enabled;
+        bool on = m_enabled && (b.effect == Effect::Shows || !viewOnly);
         for (const QString& form : b.neededForms)
             on = on && WindowRegistry::isRegistered(form);
         if (b.rule == One)

@@ -38,6 +38,9 @@ class QWidget;
 //   disabled (a window another subsystem has not built yet). afterUpdate runs after each update
 //   (a check button showing the selected row's state).
 // - setEditingEnabled(false) (a record marked invalid) disables the list and every button.
+// - While the data in use may only be viewed (ViewOnlyData.h), a button or double-click that writes
+//   is off; one declared Effect::Shows (it opens a window that shows the record and obeys the
+//   same state itself) stays as the selection has it.
 // - deleteSelected asks the shared delete question with the selected count and noun; on Yes it
 //   runs the delete; when that succeeds the selected rows go (last first), when it fails the
 //   failure is reported and the list stays as it was.
@@ -50,16 +53,23 @@ class SubListPage : public QObject {
     Q_OBJECT
 public:
     enum Rule { Always, One, AtLeastOne };
+    // What a command does to the data: writes them (adds, deletes, opens a dialog that changes a
+    // row), or only shows a record.
+    enum class Effect { Writes, Shows };
 
     SubListPage(QWidget* page, const QString& listName, bool multiSelect);
 
     TListView* list;
 
     QToolButton* addButton(const QString& objectName, const QString& caption, Rule rule, std::function<void()> run,
-                           const QStringList& neededForms = {});
+                           const QStringList& neededForms = {}, Effect effect = Effect::Writes);
     void setFill(std::function<bool(TListView*)> fill) { m_fill = std::move(fill); }
     // Runs with the selected row's key on a double-click.
-    void setDoubleClick(std::function<void(int id)> run) { m_doubleClick = std::move(run); }
+    void setDoubleClick(std::function<void(int id)> run, Effect effect = Effect::Writes)
+    {
+        m_doubleClick = std::move(run);
+        m_doubleClickEffect = effect;
+    }
     void setAfterUpdate(std::function<void()> afterUpdate) { m_afterUpdate = std::move(afterUpdate); }
 
     bool reload();
@@ -101,11 +111,13 @@ private:
         QToolButton* button;
         Rule rule;
         QStringList neededForms;
+        Effect effect;
     };
     QHBoxLayout* m_bar;
     QList<Button> m_buttons;
     std::function<bool(TListView*)> m_fill;
     std::function<void(int)> m_doubleClick;
+    Effect m_doubleClickEffect = Effect::Writes;
     std::function<void()> m_afterUpdate;
     bool m_enabled = true;
 };

@@ -65,6 +65,9 @@ public:
     // Points the connection at another business database file (a LAN data source, a restore).
     bool OpenDatabaseFile(const QString& filePath, DbAccess access = DbAccess::ReadWrite);
     QString openError() const { return m_openError; }
+    // The data in use may only be viewed: the connection was opened read-only (a LAN client's
+    // data). Every window and command that writes asks this, through ViewOnlyData.
+    bool IsViewOnly() const { return ADOConnection1.isReadOnly(); }
     QString lastError() const;
     // What a routine outside the module that ran a statement on the connection (the list fill)
     // reports as the last error.

@@ -15,6 +15,9 @@ AmountField::Sign signOf(const QLineEdit* edit)
     const QVariant sign = edit->property(SignProperty);
     return sign.isValid() ? AmountField::Sign(sign.toInt()) : AmountField::Sign::Any;
 }
+
+// The field whose emptied text is being replaced by its zero text.
+const QLineEdit* tidiedField = nullptr;
 } // namespace
 
 namespace AmountField {
@@ -27,9 +30,17 @@ void attach(QLineEdit* edit, const QString& zeroText, Sign sign)
     edit->setProperty(SignProperty, int(sign));
     // Only once the user has left the field: an emptied field shows its zero.
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, zeroText] {
-        if (edit->text().trimmed().isEmpty() && edit->text() != zeroText)
+        if (edit->text().trimmed().isEmpty() && edit->text() != zeroText) {
+            tidiedField = edit;
             edit->setText(zeroText);
+            tidiedField = nullptr;
+        }
     });
+}
+
+bool puttingInOrder(const QLineEdit* edit)
+{
+    return edit && edit == tidiedField;
 }
 
 bool fits(double amount)

@@ -48,4 +48,8 @@ bool readForSave(QLineEdit* edit, const QString& label, double* amount = nullptr
 // The text to store for the edit: its trimmed text, "0" when empty.
 QString storedText(const QLineEdit* edit);
 
+// True while the field shows its zero text in place of an emptied one (the user left it): the
+// amount is the same, so a window that counts changes of the text does not count this one.
+bool puttingInOrder(const QLineEdit* edit);
+
 } // namespace AmountField

@@ -18,6 +18,17 @@ void ShowInfoMessage(const QString& text)
     Prompt::information(text, nullptr, ApplicationTitle());
 }
 
+void ShowSaveFailure(const QString& text, const QString& reason)
+{
+    if (reason.isEmpty()) {
+        qWarning("save failed: %s", qPrintable(text));
+        ShowInfoMessage(text);
+        return;
+    }
+    qWarning("save failed: %s %s", qPrintable(text), qPrintable(reason));
+    ShowInfoMessage(text + QStringLiteral("\r\n\r\n") + reason);
+}
+
 QString ShowInputBox(const QString& caption, const QString& prompt, const QString& defaultText)
 {
     if (Prompt::testMode()) {

@@ -23,6 +23,10 @@ class QComboBox;
 
 // The standard message box: the text, the application title as caption, one OK button.
 void ShowInfoMessage(const QString& text);
+// A save the database refused: the window's own text, then the data layer's reason (in the
+// system's words, the engine's text as its detail) after a blank line. The reason goes to the log
+// as well, where the engine's text helps whoever looks into the fault; it never holds a password.
+void ShowSaveFailure(const QString& text, const QString& reason);
 // The input box frmMyInputBox with caption, prompt and default text: the text as typed on OK, the
 // default text on Cancel. Under the prompt service's test mode it is answered from its queue.
 QString ShowInputBox(const QString& caption, const QString& prompt, const QString& defaultText);

@@ -13,6 +13,7 @@
 #include "SharedDialogs.h"
 #include "Splash.h"
 #include "StatusText.h"
+#include "ViewOnlyData.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
 
@@ -136,6 +137,7 @@ void TfrmMain::UpdateCommands()
             available = available && WindowRegistry::isRegistered(form);
         for (const QString& name : need.commands)
             available = available && WindowRegistry::isCommandRegistered(name);
+        available = available && !(need.writes && ViewOnlyData::Active());
         if (auto* action = qobject_cast<QAction*>(need.control))
             action->setEnabled(available);
         else if (auto* widget = qobject_cast<QWidget*>(need.control))

@@ -78,7 +78,8 @@ public:
     // when none was installed (DataSourceList.h).
     IDataSourceSwitch* DataSource() const { return m_dataSource.get(); }
 
-    // Enables exactly the commands whose windows are registered.
+    // Enables exactly the commands whose windows are registered, except those that write while the
+    // data in use may only be viewed (ViewOnlyData.h); called again after each switch of the data.
     void UpdateCommands();
 
     // The part of a hint the status bar shows: the text after the first "|", or the whole hint.
@@ -131,6 +132,7 @@ private:
         QPointer<QObject> control;
         QStringList forms;
         QStringList commands; // registered commands (WindowRegistry::registerCommand)
+        bool writes = false;  // not while the data in use may only be viewed
     };
     QList<Need> m_needs;
     QHash<QString, QPointer<QMdiSubWindow>> m_children;

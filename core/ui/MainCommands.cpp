@@ -45,6 +45,9 @@ struct TfrmMain::CommandRow {
     const char* caption = "";
     const char* hint = "";
     const char* objectName = "";
+    // It changes the business data or replaces their file: disabled while the data in use may
+    // only be viewed (a LAN client's).
+    bool writes = false;
     QKeySequence shortcut = {};
     // What it does: run, or the command named `runs` (the tool bar's buttons that stand for a menu's).
     void (*run)(TfrmMain&) = nullptr;
@@ -133,35 +136,35 @@ const QList<TfrmMain::CommandRow>& TfrmMain::CommandTable()
         {.kind = K::Menu, .caption = " 文件(&F) ", .objectName = "mnuFile"},
         {.kind = K::Menu, .place = "mnuFile", .caption = "新建", .hint = "新建|建立新的活动、客户、联系人等", .objectName = "mnuNew"},
         {.kind = K::Command, .place = "mnuNew", .caption = "活动", .hint = "活动|日常工作的行动，如\"电话\"、\"会晤\"等",
-         .objectName = "mnuNewAction", .run = [](TfrmMain& m) { m.NewActionClick(); }, .forms = {FormName::ActionProperty}},
+         .objectName = "mnuNewAction", .writes = true, .run = [](TfrmMain& m) { m.NewActionClick(); }, .forms = {FormName::ActionProperty}},
         {.kind = K::Separator, .place = "mnuNew"},
         {.kind = K::Command, .place = "mnuNew", .caption = "客户", .hint = "与您有业务联系的单位或个人",
-         .objectName = "mnuNewCustomer", .run = [](TfrmMain& m) { m.newRecord(FormName::CustomerProperty); },
+         .objectName = "mnuNewCustomer", .writes = true, .run = [](TfrmMain& m) { m.newRecord(FormName::CustomerProperty); },
          .forms = {FormName::CustomerProperty}},
         {.kind = K::Command, .place = "mnuNew", .caption = "联系人", .hint = "联系人|各种人，包括\"同学\"、\"客户联系人\"等",
-         .objectName = "mnuNewRelatedMan", .run = [](TfrmMain& m) { m.newRecord(FormName::RelatedManProperty); },
+         .objectName = "mnuNewRelatedMan", .writes = true, .run = [](TfrmMain& m) { m.newRecord(FormName::RelatedManProperty); },
          .forms = {FormName::RelatedManProperty}},
         {.kind = K::Separator, .place = "mnuNew"},
-        {.kind = K::Command, .place = "mnuNew", .caption = "项目", .hint = "项目|与客户相关的项目", .objectName = "mnuNewProject",
+        {.kind = K::Command, .place = "mnuNew", .caption = "项目", .hint = "项目|与客户相关的项目", .objectName = "mnuNewProject", .writes = true,
          .run = [](TfrmMain& m) { m.newRecord(FormName::ProjectProperty); }, .forms = {FormName::ProjectProperty}},
-        {.kind = K::Command, .place = "mnuNew", .caption = "合同", .hint = "合同|与客户相关的合同", .objectName = "mnuNewContract",
+        {.kind = K::Command, .place = "mnuNew", .caption = "合同", .hint = "合同|与客户相关的合同", .objectName = "mnuNewContract", .writes = true,
          .run = [](TfrmMain& m) { m.newRecord(FormName::ContractProperty); }, .forms = {FormName::ContractProperty}},
         {.kind = K::Command, .place = "mnuFile", .caption = "保存(&S)", .hint = "保存|保存系统中没有保存的数据",
-         .objectName = "mnuSave", .run = [](TfrmMain& m) { m.SaveClick(); }},
+         .objectName = "mnuSave", .writes = true, .run = [](TfrmMain& m) { m.SaveClick(); }},
         {.kind = K::Separator, .place = "mnuFile"},
         {.kind = K::Menu, .place = "mnuFile", .caption = "导入", .hint = "导入|将外部数据导入本系统，包括客户、联系人、合同",
          .objectName = "mnuImport"},
-        {.kind = K::Command, .place = "mnuImport", .caption = "客户", .hint = "客户|导入客户", .objectName = "mnuImportCustomer",
+        {.kind = K::Command, .place = "mnuImport", .caption = "客户", .hint = "客户|导入客户", .objectName = "mnuImportCustomer", .writes = true,
          .run = [](TfrmMain& m) { m.openImport(0); }, .forms = {FormName::Import}},
         {.kind = K::Command, .place = "mnuImport", .caption = "联系人", .hint = "联系人|导入联系人",
-         .objectName = "mnuImportRelatedMan", .run = [](TfrmMain& m) { m.openImport(1); }, .forms = {FormName::Import}},
+         .objectName = "mnuImportRelatedMan", .writes = true, .run = [](TfrmMain& m) { m.openImport(1); }, .forms = {FormName::Import}},
         {.kind = K::Separator, .place = "mnuImport"},
-        {.kind = K::Command, .place = "mnuImport", .caption = "从 OutLook 导入", .objectName = "mnuImportOutLook",
+        {.kind = K::Command, .place = "mnuImport", .caption = "从 OutLook 导入", .objectName = "mnuImportOutLook", .writes = true,
          .run = [](TfrmMain& m) { m.runDialogOnce(FormName::LoadDataFromOutLook); }, .forms = {FormName::LoadDataFromOutLook}},
         {.kind = K::Separator, .place = "mnuImport"},
-        {.kind = K::Command, .place = "mnuImport", .caption = "合同", .hint = "合同|导入合同", .objectName = "mnuImportContract",
+        {.kind = K::Command, .place = "mnuImport", .caption = "合同", .hint = "合同|导入合同", .objectName = "mnuImportContract", .writes = true,
          .run = [](TfrmMain& m) { m.openImport(2); }, .forms = {FormName::Import}},
-        {.kind = K::Command, .place = "mnuImport", .caption = "产品", .objectName = "mnuImportProduct",
+        {.kind = K::Command, .place = "mnuImport", .caption = "产品", .objectName = "mnuImportProduct", .writes = true,
          .run = [](TfrmMain& m) { m.openImport(3); }, .forms = {FormName::Import}},
         {.kind = K::Menu, .place = "mnuFile", .caption = "导出",
          .hint = "导出|将系统的数据导出到文本文件，包括活动、客户、联系人、项目、合同", .objectName = "mnuExport"},
@@ -185,10 +188,10 @@ const QList<TfrmMain::CommandRow>& TfrmMain::CommandTable()
          .objectName = "mnuBackup", .run = [](TfrmMain& m) { WindowRegistry::runCommand(CommandName::BackupData, &m); },
          .commands = {CommandName::BackupData}},
         {.kind = K::Command, .place = "mnuFile", .caption = "数据恢复(&T)", .hint = "数据恢复|将数据备份文件的中的数据恢复到系统中",
-         .objectName = "mnuRestore", .run = [](TfrmMain& m) { WindowRegistry::runCommand(CommandName::RestoreData, &m); },
+         .objectName = "mnuRestore", .writes = true, .run = [](TfrmMain& m) { WindowRegistry::runCommand(CommandName::RestoreData, &m); },
          .commands = {CommandName::RestoreData}},
         {.kind = K::Separator, .place = "mnuFile"},
-        {.kind = K::Command, .place = "mnuFile", .caption = "从 1.x 升级数据(&U)...", .objectName = "mnuUpgrade",
+        {.kind = K::Command, .place = "mnuFile", .caption = "从 1.x 升级数据(&U)...", .objectName = "mnuUpgrade", .writes = true,
          .run = [](TfrmMain& m) { m.upgradeOldData(); }, .commands = {CommandName::UpgradeOldData}},
         {.kind = K::Separator, .place = "mnuFile"},
         {.kind = K::Command, .place = "mnuFile", .caption = "打印设置(&S)...", .hint = "打印设置|设置打印相关的参数",
@@ -331,7 +334,7 @@ const QList<TfrmMain::CommandRow>& TfrmMain::CommandTable()
         // ---- the tool bar ----
         {.kind = K::Tool, .caption = "返回", .objectName = "tbnBack", .run = [](TfrmMain& m) { m.BackClick(); }, .glyph = "返"},
         {.kind = K::ToolSeparator},
-        {.kind = K::ToolDropDown, .caption = "新建", .hint = "新建|建立新的活动、客户、联系人等", .objectName = "tbnNew",
+        {.kind = K::ToolDropDown, .caption = "新建", .hint = "新建|建立新的活动、客户、联系人等", .objectName = "tbnNew", .writes = true,
          .run = [](TfrmMain& m) { m.NewActionClick(); }, .forms = {FormName::ActionProperty}, .glyph = "新",
          .items = {"mnuNewAction", "mnuNewCustomer", "mnuNewRelatedMan", "mnuNewProject", "mnuNewContract"},
          .separatorsAfter = {0, 2}},
@@ -345,7 +348,7 @@ const QList<TfrmMain::CommandRow>& TfrmMain::CommandTable()
          .runs = "mnuFindAction", .forms = {FormName::Action}, .glyph = "查",
          .items = {"tbnFindAction", "tbnFindCustomer", "tbnFindRelatedMan", "tbnFindProject", "tbnFindContract"},
          .separatorsAfter = {0, 2}},
-        {.kind = K::Tool, .caption = "保存", .hint = "保存|保存系统中没有保存的数据", .objectName = "tbnSave",
+        {.kind = K::Tool, .caption = "保存", .hint = "保存|保存系统中没有保存的数据", .objectName = "tbnSave", .writes = true,
          .run = [](TfrmMain& m) { m.SaveClick(); }, .glyph = "存"},
         {.kind = K::ToolSeparator},
         {.kind = K::Tool, .caption = "拨号", .hint = "拨号上网|打开拨号程序", .objectName = "tbnRasCall", .runs = "mnuRasCall",
@@ -381,8 +384,8 @@ QAction* TfrmMain::commandOf(const CommandRow& row)
                 other->trigger();
         });
     }
-    if (!row.forms.isEmpty() || !row.commands.isEmpty())
-        m_needs.append({action, row.forms, row.commands});
+    if (!row.forms.isEmpty() || !row.commands.isEmpty() || row.writes)
+        m_needs.append({action, row.forms, row.commands, row.writes});
     return action;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ChangeSystemPassword.h"
 #include "LoginBands.h"
+#include "ViewOnlyData.h"
 
 #include <QShowEvent>
 #include <QLabel>
@@ -50,6 +51,8 @@ void TfrmSystemLogin::showEvent(QShowEvent* event)
     LabeledEdit1->clear();
     LabeledEdit1->setFocus();
     LabeledEdit1->selectAll();
+    // A password kept in data that may only be viewed (a LAN client's) cannot be changed here.
+    BitBtn3->setEnabled(!ViewOnlyData::Active());
     if (!parentWidget()) {
         if (const QScreen* screen = this->screen())
             move(screen->availableGeometry().center() - rect().center());

@@ -940,9 +940,31 @@ private slots:
         QVERIFY2(main.lastError().startsWith(QStringLiteral("这些数据只能查看，不能修改")), qPrintable(main.lastError()));
         QCOMPARE(clientFileState(), before);
 
+        // The commands that would replace the own file while the client's data are on screen
+        // (restore, upgrade) or write (save) are off; a backup still copies the own file.
+        const auto commandStates = [] {
+            QStringList states;
+            for (const char* name : {"mnuBackup", "mnuRestore", "mnuUpgrade", "mnuSave"}) {
+                QAction* action = frmMain->findChild<QAction*>(QLatin1String(name));
+                states << QLatin1String(name) + (action && action->isEnabled() ? QStringLiteral(":on") : QStringLiteral(":off"));
+            }
+            return states;
+        };
+        QCOMPARE(commandStates(), QStringList({"mnuBackup:on", "mnuRestore:off", "mnuUpgrade:off", "mnuSave:off"}));
+        // Nor can the login change the client's password.
+        const auto passwordChangeOffered = [] {
+            frmSystemLogin->show();
+            const bool on = frmSystemLogin->BitBtn3->isEnabled();
+            frmSystemLogin->hide();
+            return on;
+        };
+        QVERIFY(!passwordChangeOffered());
+
         // Back on the own data, and writing again.
         switchTo(0, QStringLiteral("own-pw"));
         QCOMPARE(frmMain->DataSource()->PathInUse(), QString());
+        QCOMPARE(commandStates(), QStringList({"mnuBackup:on", "mnuRestore:on", "mnuUpgrade:on", "mnuSave:on"}));
+        QVERIFY(passwordChangeOffered());
         QVERIFY2(dmeDatabase->ADOConnection1.executeScript(QStringLiteral("UPDATE Customer SET Name = Name WHERE ID = 7")),
                  qPrintable(dmeDatabase->ADOConnection1.lastError()));
         QVERIFY(main.Connect());

@@ -232,6 +232,34 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Trade")), QStringLiteral("2"));
     }
 
+    // Keywords kept in data that may only be viewed (a LAN client's) are shown, not changed:
+    // nothing can be added, edited or deleted, so no refused row stays in the grid and leaving the
+    // dialog says nothing. The other pages' settings are shown alike; only 取消 closes the dialog.
+    void keywordsOfDataOnlyViewed()
+    {
+        QVERIFY(m_db->OpenDatabaseFile(m_db->ADOConnection1.filePath(), DbAccess::ReadOnly));
+        Prompt::clearShown();
+        openPage(QStringLiteral("分类关键词"));
+        chooseTable(QStringLiteral("Area"));
+        auto* grid = child<QTableView>("DBGrid1");
+        const int rows = grid->model()->rowCount();
+        chooseRow(4);
+        for (const char* button : {"tbnKeywordNew", "tbnKeywordEdit", "tbnKeywordDelete"})
+            click(button);
+        QTest::keyClicks(grid, "x"); // typing on a row opens no editor either
+        QVERIFY(!grid->indexWidget(grid->currentIndex()));
+        QCOMPARE(grid->model()->rowCount(), rows);
+        openPage(QStringLiteral("地区设置"));
+        for (const char* name : {"tbnCityNew", "tbnCityDelete", "tbnCityEdit", "BitBtn2"})
+            QVERIFY2(!child<QAbstractButton>(name)->isEnabled(), name);
+        openPage(QStringLiteral("发件服务器设置"));
+        QVERIFY(child<QLineEdit>("edtEmailServer")->isReadOnly());
+        QTest::mouseClick(child<QAbstractButton>("BitBtn1"), Qt::LeftButton);
+        QVERIFY(!m_dialog->isVisible());
+        QCOMPARE(Prompt::shownTexts(), QStringList());
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Area")), QString::number(rows));
+    }
+
     // Esc on a new row nobody filled in takes it away, in its cell editor or on the row; a row
     // with a name stays and is stored.
     void escapeDropsAnUntouchedNewRow()

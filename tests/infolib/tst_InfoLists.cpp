@@ -2,6 +2,7 @@
 #include "DBGrid.h"
 #include "DataModuleResourceData.h"
 #include "DbQuery.h"
+#include "FormNames.h"
 #include "Favorites.h"
 #include "InfoCommonTools.h"
 #include "InfoLibTestKit.h"
@@ -21,6 +22,7 @@
 #include "TestWidgets.h"
 #include "TextFiles.h"
 #include "WindowRegistry.h"
+#include "dmeDatabase.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -188,6 +190,52 @@ private slots:
         QCOMPARE(TestDb::count(db(), QStringLiteral("WebURL")), 0);
         QVERIFY(!w->btnDelete->isEnabled());
         QVERIFY(!w->btnEdit->isEnabled());
+    }
+
+    // The lists kept in the business data are only looked through while those data may only be
+    // viewed (a LAN client's): nothing new, no edit or delete, no import.
+    void listsOfDataOnlyViewed_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("off");
+        QTest::newRow("web addresses") << FormName::InfoWebURL
+                                       << "INSERT INTO WebURL (WebURLName, WebURLAddress, WebURLType) VALUES ('新浪', 'http://sina.example/', 1)"
+                                       << QStringList{"btnNew", "btnDelete", "btnEdit", "btnImport"};
+        QTest::newRow("program shortcuts")
+            << FormName::InfoCommonTools
+            << "INSERT INTO CommonTools (CommonToolsName, CommonToolsFilePath, CommonToolsType) VALUES ('记事本', '/bin/true', 1)"
+            << QStringList{"btnNew", "btnDelete", "btnEdit"};
+        QTest::newRow("cash journal") << FormName::Check
+                                      << "INSERT INTO IncomeAndExpensesType (IncomeAndExpensesType, IncomeAndExpensesTypeProperty) "
+                                         "VALUES ('工资', '收入')"
+                                      << QStringList{"btnNew", "btnDelete", "btnEdit"};
+        QTest::newRow("password book's password") << FormName::TestNoteBookPass << "SELECT 1" << QStringList{"btnChange"};
+    }
+    void listsOfDataOnlyViewed()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, rows);
+        QFETCH(QStringList, off);
+        exec(rows);
+        // The data modules open a LAN client's data this way.
+        const QString file = db()->connectionString().filePath;
+        std::unique_ptr<TdmeDatabase> business(new TdmeDatabase);
+        QVERIFY(business->OpenDatabaseFile(file, DbAccess::ReadOnly));
+        dmeDatabase = business.get();
+        m_module->SetMainDatabaseFile(file, DbAccess::ReadOnly);
+        QVERIFY(db()->Connect());
+        std::unique_ptr<QWidget> window(WindowRegistry::create(form));
+        QVERIFY(window);
+        window->show();
+        QStringList states;
+        for (const QString& name : off) {
+            auto* button = window->findChild<QPushButton*>(name);
+            states << name + (button ? (button->isEnabled() ? QStringLiteral(":on") : QStringLiteral(":off")) : QStringLiteral(":missing"));
+        }
+        window.reset();
+        dmeDatabase = nullptr;
+        QCOMPARE(states, QStringList(off).replaceInStrings(QRegularExpression(QStringLiteral("$")), QStringLiteral(":off")));
     }
 
     void webAddressSearch()

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QAbstractItemView>
 #include <QtTest>
 
 #include <functional>
@@ -378,6 +379,29 @@ private slots:
         QCOMPARE(Prompt::lastText(), QStringLiteral("即将删除模板“元旦”，一旦删除将无法恢复，请确认是否要这样操作。\r\n要删除选择的模板吗？"));
         QCOMPARE(count(QStringLiteral("ActionTemplate"), QStringLiteral("ID = 4")), 0);
         QCOMPARE(p->RowCount(), 0);
+    }
+
+    // Templates kept in data that may only be viewed (a LAN client's) are chosen, not changed: the
+    // picker makes, renames and deletes nothing, and the composition window saves no template.
+    void templatesOfDataOnlyViewed()
+    {
+        QVERIFY(m_db->OpenDatabaseFile(m_db->ADOConnection1.filePath(), DbAccess::ReadOnly));
+        auto p = picker(1);
+        QVERIFY(!p->tbnNew->isEnabled());
+        const int row = rowNamed(p.get(), QStringLiteral("促销"));
+        p->SelectRow(row);
+        QVERIFY(!p->tbnDelete->isEnabled());
+        auto* list = p->findChild<QAbstractItemView*>(QStringLiteral("lvwDetails"));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F2); // the key that renames in place
+        QVERIFY(!list->indexWidget(list->currentIndex()));
+        QCOMPARE(p->RowName(row), QStringLiteral("促销"));
+
+        TfrmCommunicationTools compose;
+        compose.SetChannel(0);
+        QVERIFY(compose.acnUseTemplate[0]->isEnabled());
+        QVERIFY(!compose.acnSaveTemplate[0]->isEnabled());
+        QCOMPARE(Prompt::shownTexts(), QStringList());
     }
 
     // A record routine that fails is reported, and the picker does not close as if it saved.

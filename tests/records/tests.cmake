@@ -21,4 +21,5 @@ kelvray_add_test_folder(records SOURCES RecordsTestKit.h TESTS
   tst_ContractList
   tst_ContractProperty
   tst_DateFields
+  tst_ViewOnlyData
   LIBS records messaging infolib transfer)

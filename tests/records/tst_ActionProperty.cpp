@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -166,6 +167,23 @@ private slots:
         QCOMPARE(scalar("SELECT Subject, Customer, DoTime, WarningSpace, RedoMode, "
                         "FatherID, Template FROM Action_1"),
                  QStringLiteral("回访(A&B)|100000000|1899-12-30|0|0|-1|-1"));
+    }
+
+    // A save the database refuses keeps the dialog and its input, and says why.
+    void refusedSaveSaysWhy()
+    {
+        exec("CREATE TRIGGER refuse BEFORE INSERT ON Action_1 BEGIN SELECT RAISE(ABORT, '不许新建'); END;");
+        QSignalSpy saved(m_form.get(), &TfrmActionProperty::OnSaved);
+        QVERIFY(m_form->LoadAction(-1));
+        m_form->PresetCustomer(1);
+        typeText(child<QLineEdit>("edtSubject"), QStringLiteral("回访"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^save failed: .*不许新建")));
+        clickOk();
+        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("保存活动“回访”的数据时发生错误，请重试......\r\n\r\n不许新建")});
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(child<QLineEdit>("edtSubject")->text(), QStringLiteral("回访"));
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM Action_1"), QStringLiteral("0"));
     }
 
     void refusals_data()

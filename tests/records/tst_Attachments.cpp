@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QAccessible>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -278,7 +279,7 @@ private slots:
         typeSubject(QStringLiteral("图纸"));
         chooseFile(makeFile(QStringLiteral("plan.pdf"), 100));
         clickOk();
-        QCOMPARE(shownMessages(), QStringList{SaveFailed});
+        QCOMPARE(shownMessages(), QStringList{SaveFailed + QStringLiteral("\r\n\r\nrefused")});
         QVERIFY(m_form->isVisible());
         QCOMPARE(saved.count(), 1); // the owner refreshes after every attempt
         QCOMPARE(storedFiles(), QStringList{QStringLiteral("20260302093000.pdf")});
@@ -337,6 +338,17 @@ private slots:
         QCOMPARE(rows("SELECT ID, Subject, Remark, UpdatedTime, Related, RelatedID FROM Attachment"),
                  QStringLiteral("4|说明书|+第二版|2026-03-02 09:30:00|4|31"));
         QCOMPARE(storedFiles(), QStringList{QStringLiteral("20200101080000.doc")});
+
+        // A subject changed through the accessibility interface is a change like a typed one.
+        QVERIFY(m_form->LoadAttachment(4));
+        m_form->show();
+        QAccessibleInterface* subject = QAccessible::queryAccessibleInterface(child<QLineEdit>("edtSubject"));
+        QVERIFY(subject);
+        subject->setText(QAccessible::Value, QStringLiteral("说明书（第三版）"));
+        QVERIFY(m_form->Modified);
+        clickOk();
+        QVERIFY(!m_form->isVisible());
+        QCOMPARE(rows("SELECT Subject FROM Attachment"), QStringLiteral("说明书（第三版）"));
     }
 
     void owners_data()

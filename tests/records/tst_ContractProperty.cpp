@@ -378,7 +378,7 @@ private slots:
         exec("CREATE TRIGGER keep BEFORE UPDATE OF Payed ON Contract BEGIN SELECT RAISE(ABORT, 'kept by test'); END;");
         Prompt::clearShown();
         m_editor->SaveData();
-        QCOMPARE(Prompt::lastText(), QStringLiteral("保存合同“改名”的数据时发生错误，请重试......"));
+        QCOMPARE(Prompt::lastText(), QStringLiteral("保存合同“改名”的数据时发生错误，请重试......\r\n\r\nkept by test"));
         QCOMPARE(scalar("SELECT Subject, Payed FROM Contract WHERE ID = 1"), QStringLiteral("办公系统一期|300"));
         QCOMPARE(m_editor->edtNewPaying->text(), QStringLiteral("200"));
         QVERIFY(m_editor->isModified());

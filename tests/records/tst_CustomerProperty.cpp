@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "Prompt.h"
 #include "RecordsTestKit.h"
+#include "RecordEditor.h"
 #include "RecordsWindows.h"
 #include "SettingsStore.h"
 #include "SharedDialogs.h"
@@ -12,6 +13,7 @@
 #include "TestProgramFolder.h"
 #include "WindowRegistry.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -201,16 +203,73 @@ private slots:
         }
     }
 
+    // Every editor's save that the database refuses says why after its own text, and the log
+    // keeps the reason: a trigger's own words, or the system's words for a full disk.
+    void databaseRefusesTheSave_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        const QString full = QStringLiteral("\r\n\r\n磁盘已满，数据无法写入数据库。（database or disk is full）");
+        QTest::newRow("customer, a trigger refuses") << FormName::CustomerProperty << QString() << 1 << "mmoNote" << "trigger"
+                                                    << QStringLiteral("保存客户“ABC贸易”的数据时发生错误，请重试......\r\n\r\n不许修改")
+                                                    << "SELECT Remark FROM Customer WHERE ID=1";
+        QTest::newRow("customer, disk full") << FormName::CustomerProperty << QString() << 1 << "mmoNote" << "full"
+                                            << QStringLiteral("保存客户“ABC贸易”的数据时发生错误，请重试......") + full
+                                            << "SELECT Remark FROM Customer WHERE ID=1";
+        QTest::newRow("contact person") << FormName::RelatedManProperty
+                                        << "INSERT INTO CorrMan(ID, Name, Customer, Title, Department, Rank) VALUES(1, '张三', 1, 1, 1, 1)"
+                                        << 1 << "mmoRemark" << "full"
+                                        << QStringLiteral("保存联系人“张三”的数据时发生错误，请重试......") + full
+                                        << "SELECT Remark FROM CorrMan WHERE ID=1";
+        QTest::newRow("project") << FormName::ProjectProperty
+                                 << "INSERT INTO CorrMan(ID, Name, Customer) VALUES(1, '张三', 1);"
+                                    "INSERT INTO Project(ID, Subject, Customer, CorrMan, Type, Process, Probability) VALUES(1, '一期', 1, 1, 1, 1, 1)"
+                                 << 1 << "mmoRemark" << "trigger"
+                                 << QStringLiteral("保存项目“一期”的数据时发生错误，请重试......\r\n\r\n不许修改")
+                                 << "SELECT Remark FROM Project WHERE ID=1";
+        QTest::newRow("contract") << FormName::ContractProperty
+                                  << "INSERT INTO Contract(ID, Subject, Code, Customer, Type, PayMethod, TotalMoney, Payed) "
+                                     "VALUES(1, '合同甲', 'H-1', 1, 1, 1, 100, 0)"
+                                  << 1 << "mmoRemark" << "full"
+                                  << QStringLiteral("保存合同“合同甲”的数据时发生错误，请重试......") + full
+                                  << "SELECT Remark FROM Contract WHERE ID=1";
+    }
     void databaseRefusesTheSave()
     {
-        QVERIFY(dmeDatabase->ADOConnection1.executeScript(
-            "CREATE TRIGGER keep BEFORE UPDATE ON Customer BEGIN SELECT RAISE(ABORT, 'kept'); END;"));
-        openEditor(1);
-        typeText(m_editor->edtTelephone, QStringLiteral("9"));
-        m_editor->SaveData();
-        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("保存客户“ABC贸易”的数据时发生错误，请重试......")});
-        QVERIFY(m_editor->isModified());
-        QCOMPARE(scalar("SELECT Telephone FROM Customer WHERE ID=1"), QStringLiteral("020-1234"));
+        QFETCH(QString, form);
+        QFETCH(QString, setup);
+        QFETCH(int, id);
+        QFETCH(QString, memo);
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        if (!setup.isEmpty())
+            exec(setup);
+        const QString table = stored.section(QLatin1Char(' '), 3, 3);
+        if (failure == QLatin1String("trigger"))
+            exec(QStringLiteral("CREATE TRIGGER keep BEFORE UPDATE ON %1 BEGIN SELECT RAISE(ABORT, '不许修改'); END;").arg(table));
+        else // the file may grow no more: a remark of many pages finds the disk full
+            exec(QStringLiteral("PRAGMA max_page_count = 1"));
+        const QString before = scalar(stored);
+        QScopedPointer<QWidget> window(WindowRegistry::create(form, nullptr));
+        auto* editor = qobject_cast<RecordEditor*>(window.data());
+        QVERIFY(editor);
+        QVERIFY(editor->LoadRecord(id));
+        editor->show();
+        editor->findChild<QPlainTextEdit*>(memo)->setPlainText(QString(40000, QLatin1Char('x')));
+        QVERIFY(editor->isModified());
+        Prompt::clearShown();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^save failed: .*")
+                                                              + QRegularExpression::escape(message.section(QStringLiteral("\r\n\r\n"), 1))));
+        editor->SaveData();
+        QCOMPARE(Prompt::shownTexts(), QStringList{message});
+        QVERIFY(editor->isModified());
+        QCOMPARE(scalar(stored), before);
     }
 
     void storedValuesThatCannotBeShown()
@@ -365,6 +424,92 @@ private slots:
         main->findChild<QAction*>(QStringLiteral("tbnBack"))->trigger();
         QTRY_VERIFY(editor.isNull());
         QVERIFY(main->ActiveChild() == calendar || main->ActiveChild() == actions);
+    }
+
+    // A change of a field's text made through the accessibility interface (a screen reader's or a
+    // speech program's edit) is an edit like a typed one: coming back to the window asks about it,
+    // and Yes stores it. An amount field that shows its zero in place of an empty text is no change.
+    void accessibleEditsCount_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("customer, value") << FormName::CustomerProperty << QString() << "edtTelephone" << "value"
+                                         << "SELECT Telephone FROM Customer WHERE ID=1" << "010-9999";
+        QTest::newRow("contact person, text replaced")
+            << FormName::RelatedManProperty << "INSERT INTO CorrMan(ID, Name, Customer, Title, Department, Rank) VALUES(1, '张三', 1, 1, 1, 1)"
+            << "edtName" << "replace"
+            << "SELECT Name FROM CorrMan WHERE ID=1" << "李四";
+        QTest::newRow("project, text inserted")
+            << FormName::ProjectProperty
+            << "INSERT INTO CorrMan(ID, Name, Customer) VALUES(1, '张三', 1);"
+               "INSERT INTO Project(ID, Subject, Customer, CorrMan, Type, Process, Probability) VALUES(1, '一期', 1, 1, 1, 1, 1)"
+            << "edtSubject" << "insert" << "SELECT Subject FROM Project WHERE ID=1" << "一期工程";
+        QTest::newRow("contract, amount as value")
+            << FormName::ContractProperty
+            << "INSERT INTO Contract(ID, Subject, Code, Customer, Type, PayMethod, TotalMoney, Payed) VALUES(1, '合同甲', 'H-1', 1, 1, 1, 100, 0)"
+            << "edtMoney" << "value" << "SELECT TotalMoney FROM Contract WHERE ID=1" << "250";
+        QTest::newRow("project, empty amount put in order")
+            << FormName::ProjectProperty
+            << "INSERT INTO CorrMan(ID, Name, Customer) VALUES(1, '张三', 1);"
+               "INSERT INTO Project(ID, Subject, Customer, CorrMan, Type, Process, Probability) VALUES(1, '一期', 1, 1, 1, 1, 1)"
+            << "edtPremoney" << "leave" << "SELECT Premoney FROM Project WHERE ID=1" << "";
+    }
+    void accessibleEditsCount()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, setup);
+        QFETCH(QString, field);
+        QFETCH(QString, how);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        if (!setup.isEmpty())
+            exec(setup);
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->resize(1100, 750);
+        main->show();
+        QWidget* list = WindowRegistry::openChild(FormName::Customer);
+        auto* editor = qobject_cast<RecordEditor*>(WindowRegistry::openChild(form));
+        QVERIFY(list && editor);
+        QVERIFY(editor->LoadRecord(1));
+        auto* edit = editor->findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        if (how == QLatin1String("leave")) {
+            QCOMPARE(edit->text(), QString());
+            QTest::keyClick(edit, Qt::Key_Return); // the field is left: it shows its zero
+            QVERIFY(!edit->text().isEmpty());
+        } else {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+            QVERIFY(accessible);
+            if (how == QLatin1String("value")) {
+                accessible->setText(QAccessible::Value, expected);
+            } else {
+                QAccessibleEditableTextInterface* text = accessible->editableTextInterface();
+                QVERIFY(text);
+                if (how == QLatin1String("replace"))
+                    text->replaceText(0, int(edit->text().size()), expected);
+                else
+                    text->insertText(int(edit->text().size()), expected.mid(edit->text().size()));
+            }
+            QCOMPARE(edit->text(), expected);
+        }
+        QCOMPARE(editor->isModified(), how != QLatin1String("leave"));
+
+        // Coming back to the editor: the edit is asked about and Yes keeps it.
+        const QString before = scalar(stored);
+        Prompt::clearShown();
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        main->MDIClient->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(list->parentWidget()));
+        main->MDIClient->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(editor->parentWidget()));
+        QVERIFY2(Prompt::shownTexts().size() == (how != QLatin1String("leave") ? 1 : 0), qPrintable(Prompt::shownTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(scalar(stored), how != QLatin1String("leave") ? expected : before);
+        QCOMPARE(edit->text(), how != QLatin1String("leave") ? expected : QString());
+        Prompt::clearReplies();
+        QVERIFY(main->close());
     }
 
     // Every editor on a record never saved: coming back to its window asks nothing and keeps what

@@ -332,7 +332,7 @@ private slots:
         chooseRelation(5);
         setRemark(QStringLiteral("new"));
         clickOk();
-        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("保存关系数据时发生错误，请重试......")});
+        QCOMPARE(Prompt::shownTexts(), QStringList{QStringLiteral("保存关系数据时发生错误，请重试......\r\n\r\nrefused")});
         QVERIFY(m_form->isVisible());
         QCOMPARE(saved.count(), 0);
         // The pair 5-7 was already replaced when 5-9 failed: the whole change is undone.
