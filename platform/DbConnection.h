@@ -105,6 +105,7 @@ public:
     // no transaction is open): what was learnt from the schema is learnt again.
     quint64 schemaGeneration() const { return m_schemaGeneration; }
     int keptStatementCount() const { return m_statements.size(); }
+    QStringList keptStatements() const { return m_statements.texts(); }
 
     // The next key of a table: one more than the largest key it has ever held, so a key is never
     // issued twice even after the row with the largest key was deleted. Run it inside the

@@ -222,6 +222,9 @@ bool openListQuery(DbQuery& q, const SqlCondition& sql)
 
 const int WholeStatementKeys = 5000;
 
+// The parameter of a page's keys.
+const QString ListPageKeys = QStringLiteral("ListPageKeys");
+
 // The rows of the statement whose keys are given, by key.
 bool readListRows(const SqlCondition& sql, const TDataTypes& kinds, bool actionList, const QList<int>& keys,
                   QHash<int, TListItem>* items)
@@ -235,8 +238,16 @@ bool readListRows(const SqlCondition& sql, const TDataTypes& kinds, bool actionL
     if (whole)
         wanted = QSet<int>(keys.cbegin(), keys.cend());
     DbQuery q(&dmeDatabase->ADOConnection1);
-    if (!openListQuery(q, whole ? sql : ListRowsStatement(sql, keys)))
+    if (whole) {
+        sql.prepare(q);
+    } else {
+        ListRowsStatement(sql).prepare(q);
+        BindListPageKeys(q, keys);
+    }
+    if (!q.open()) {
+        dmeDatabase->setLastError(q.lastError());
         return false;
+    }
     ListRowMaker maker(q, kinds, actionList);
     if (!maker.hasKey())
         return false;
@@ -471,20 +482,26 @@ bool ListJoinedSortStatements(const SqlCondition& sql, const TDataTypes& kinds, 
            && joinedSortStatements(sql, columns, kinds, joined, ranks, references);
 }
 
-SqlCondition ListRowsStatement(const SqlCondition& sql, const QList<int>& keys)
+SqlCondition ListRowsStatement(const SqlCondition& sql)
 {
-    // The keys are the list's own integers, written in as numbers: thousands of bound values
-    // would cost the engine a search of its parameter names for each one.
-    QString list;
-    list.reserve(keys.size() * 8);
+    SqlCondition statement(QStringLiteral("SELECT * FROM ("));
+    statement.append(sql).append(QStringLiteral(") WHERE ID IN (SELECT value FROM json_each(:") + ListPageKeys
+                                 + QStringLiteral("))"));
+    return statement;
+}
+
+void BindListPageKeys(DbQuery& query, const QList<int>& keys)
+{
+    QString array;
+    array.reserve(keys.size() * 8 + 2);
+    array += QLatin1Char('[');
     for (int i = 0; i < keys.size(); ++i) {
         if (i)
-            list += QLatin1Char(',');
-        list += QString::number(keys.at(i));
+            array += QLatin1Char(',');
+        array += QString::number(keys.at(i));
     }
-    SqlCondition statement(QStringLiteral("SELECT * FROM ("));
-    statement.append(sql).append(QStringLiteral(") WHERE ID IN (") + list + QStringLiteral(")"));
-    return statement;
+    array += QLatin1Char(']');
+    query.bindPlainText(ListPageKeys, array);
 }
 
 bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList,

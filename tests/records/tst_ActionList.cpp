@@ -561,6 +561,39 @@ private slots:
         QCOMPARE(list()->itemText(0, 1), QStringLiteral("2028-01-01"));
     }
 
+    // Scrolling 所有活动 through more pages than the connection keeps statements runs one statement
+    // for every page: what the connection kept before (the statements of a save among them) stays.
+    void pagesShareOneStatement()
+    {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+             "INSERT INTO Action_1(ID, Subject, DoDate, RedoMode) SELECT 1000 + i, '批量' || i, '2026-03-02', 0 FROM n");
+        int customer = 1;
+        QStringList values{QStringLiteral("Name=甲公司改名")};
+        QVERIFY2(dmeDatabase->SaveCustomer(customer, values), qPrintable(dmeDatabase->lastError()));
+        showTab(5);
+        const int rows = list()->itemCount();
+        QCOMPARE(rows, 30012);
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        QVERIFY(!list()->model()->data(list()->model()->index(0, 0)).toString().isEmpty()); // the first page
+        const QStringList before = dmeDatabase->ADOConnection1.keptStatements();
+        QVERIFY(std::any_of(before.cbegin(), before.cend(), [](const QString& s) { return s.startsWith("UPDATE Customer"); }));
+        int pages = 0;
+        for (int row = 0; row < rows; row += 250, ++pages) {
+            list()->scrollTo(list()->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+            list()->viewport()->repaint();
+            QVERIFY2(!list()->model()->data(list()->model()->index(row, 0)).toString().isEmpty(), qPrintable(QString::number(row)));
+        }
+        QVERIFY(pages > 100);
+        const QStringList after = dmeDatabase->ADOConnection1.keptStatements();
+        QStringList added;
+        for (const QString& s : after)
+            if (!before.contains(s))
+                added << s;
+        QCOMPARE(added, QStringList());
+        for (const QString& s : before)
+            QVERIFY2(after.contains(s), qPrintable(s));
+    }
+
 private:
     QScopedPointer<TestProgramFolder> m_folder;
     QPointer<TfrmAction> m_form;
