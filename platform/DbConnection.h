@@ -159,6 +159,21 @@ private:
     QStringList m_savepointSql[3]; // by SavepointVerb, then depth
 };
 
+// For as long as it lives, the connection waits at most `ms` for another program's lock instead of
+// its own busy time-out: for a read that may as well be tried again a moment later (the rows a list
+// paints), which must not hold up the window for seconds. Writes keep the connection's time-out.
+class DbBusyWait {
+public:
+    DbBusyWait(DbConnection* connection, int ms);
+    ~DbBusyWait();
+    DbBusyWait(const DbBusyWait&) = delete;
+    DbBusyWait& operator=(const DbBusyWait&) = delete;
+
+private:
+    DbConnection* m_connection;
+    sqlite3* m_handle;
+};
+
 // A transaction for one write that spans several statements; rolled back unless committed.
 class DbTransaction {
 public:

@@ -594,6 +594,74 @@ private slots:
             QVERIFY2(after.contains(s), qPrintable(s));
     }
 
+    // Rows that cannot be read when they are scrolled to (another program holds the database longer
+    // than the busy time-out, or the connection is gone) stay unread, without the window waiting
+    // the whole time-out at each page; the reason is told once, however much is scrolled; once the
+    // database can be read again the rows fill as they are shown, without leaving the window.
+    void unreadablePagesAreReadAgain_data()
+    {
+        QTest::addColumn<bool>("closeConnection");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("another program's long write") << false << QStringLiteral("数据库被其他程序锁定");
+        QTest::newRow("connection closed") << true << QStringLiteral("数据库没有打开");
+    }
+    void unreadablePagesAreReadAgain()
+    {
+        QFETCH(bool, closeConnection);
+        QFETCH(QString, reason);
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+             "INSERT INTO Action_1(ID, Subject, DoDate, RedoMode) SELECT 1000 + i, '批量' || i, '2026-03-02', 0 FROM n");
+        showTab(5);
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        const int rows = list()->itemCount();
+        QCOMPARE(rows, 5012);
+        auto textAt = [this](int row) { return list()->model()->data(list()->model()->index(row, 0)).toString(); };
+        auto subjectAt = [this](int row) { return scalar(QStringLiteral("SELECT Subject FROM Action_1 WHERE ID=%1").arg(list()->itemId(row))); };
+        auto showRow = [this](int row) {
+            list()->scrollTo(list()->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+            list()->viewport()->repaint();
+        };
+        QCOMPARE(textAt(0), subjectAt(0));
+
+        Prompt::clearShown();
+        DbConnection other;
+        const DbConnectionSettings settings = dmeDatabase->ADOConnection1.settings();
+        if (closeConnection) {
+            dmeDatabase->ADOConnection1.close();
+        } else {
+            QVERIFY(other.open(settings.filePath));
+            QVERIFY(other.executeScript(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        QElapsedTimer blocked;
+        blocked.start();
+        showRow(1500);
+        QVERIFY2(blocked.elapsed() < settings.busyTimeoutMs / 2, qPrintable(QString::number(blocked.elapsed())));
+        QCOMPARE(textAt(1500), QString());
+        // Scrolling on meets no other message.
+        QTRY_COMPARE_WITH_TIMEOUT(Prompt::shown().size(), 1, settings.busyTimeoutMs * 3);
+        QVERIFY2(Prompt::lastText().contains(reason), qPrintable(Prompt::lastText()));
+        QElapsedTimer scrolling;
+        scrolling.start();
+        for (int row = 2000; scrolling.elapsed() < 2500; row = row >= 4500 ? 2000 : row + 300) {
+            showRow(row);
+            QApplication::processEvents();
+        }
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(textAt(1500), QString());
+
+        if (closeConnection)
+            QVERIFY(dmeDatabase->ADOConnection1.open(settings));
+        else
+            QVERIFY(other.executeScript(QStringLiteral("ROLLBACK")));
+        showRow(1500);
+        QTRY_COMPARE(textAt(1500), subjectAt(1500));
+        showRow(2600);
+        QTRY_COMPARE(textAt(2600), subjectAt(2600));
+        showRow(0);
+        QCOMPARE(textAt(0), subjectAt(0));
+        QCOMPARE(Prompt::shown().size(), 1);
+    }
+
 private:
     QScopedPointer<TestProgramFolder> m_folder;
     QPointer<TfrmAction> m_form;
