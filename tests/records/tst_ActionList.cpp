@@ -561,6 +561,47 @@ private slots:
         QCOMPARE(list()->itemText(0, 1), QStringLiteral("2028-01-01"));
     }
 
+    // Coming back to a list window shows its status in the main window's status bar, whether it
+    // read its list again (after a write) or kept it (and its selection).
+    void statusOnComingBack_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("noun");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("action list kept") << "itmAction" << "活动对象" << false;
+        QTest::newRow("action list read again") << "itmAction" << "活动对象" << true;
+        QTest::newRow("customer list kept") << "itmCustomer" << "客户对象" << false;
+        QTest::newRow("customer list read again") << "itmCustomer" << "客户对象" << true;
+    }
+    void statusOnComingBack()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, noun);
+        QFETCH(bool, written);
+        exec("INSERT INTO Customer(ID, Name, Type, Trade, Area, CreatedTime) VALUES(2, '乙公司', 1, 1, 1, '2026-03-03 09:00:00')");
+        QScopedPointer<TfrmMain> main(newShownMainWindow());
+        QWidget* calendar = main->ActiveChild();
+        QVERIFY(calendar);
+        QTest::mouseClick(main->fcOutlookBar1->item(item), Qt::LeftButton);
+        QWidget* window = main->ActiveChild();
+        QVERIFY(window && window != calendar);
+        auto* lvw = window->findChild<TListView*>();
+        QVERIFY(lvw && lvw->itemCount() > 0);
+        QTest::mouseClick(lvw->viewport(), Qt::LeftButton, {}, lvw->visualRect(lvw->model()->index(0, 0)).center());
+        auto status = [&](int selected) { return QStringLiteral("选择了 %1 个%2（共 %3 个%2）").arg(selected).arg(noun).arg(lvw->itemCount()); };
+        QCOMPARE(main->sbrPanel0->text(), status(1));
+
+        auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        auto* calendarFrame = qobject_cast<QMdiSubWindow*>(calendar->parentWidget());
+        QVERIFY(frame && calendarFrame);
+        frame->mdiArea()->setActiveSubWindow(calendarFrame);
+        QCOMPARE(main->sbrPanel0->text(), QString());
+        if (written)
+            exec("UPDATE Customer SET Remark='改过' WHERE ID=2");
+        frame->mdiArea()->setActiveSubWindow(frame);
+        QCOMPARE(main->sbrPanel0->text(), status(written ? 0 : 1));
+    }
+
     // Scrolling 所有活动 through more pages than the connection keeps statements runs one statement
     // for every page: what the connection kept before (the statements of a save among them) stays.
     void pagesShareOneStatement()
