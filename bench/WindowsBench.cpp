@@ -270,6 +270,17 @@ int main(int argc, char* argv[])
         settle();
     });
     record("  scroll to the last rows and paint them", end, -1, 0.3, 0);
+    // Jumps far enough that each one shows rows not read yet: one page read per step.
+    constexpr int Jumps = 100;
+    const int jumpRows = actionList->itemCount() / (Jumps + 1);
+    const double jumps = timed([&] {
+        for (int i = 1; i <= Jumps; ++i) {
+            actionList->scrollTo(actionList->model()->index(i * jumpRows, 0), QAbstractItemView::PositionAtTop);
+            actionList->viewport()->repaint();
+        }
+        settle();
+    });
+    record("  100 jumps through 所有活动, each painted", jumps, -1, NoGoal, Jumps);
     ResetListViewSortState();
     const double sorted = timed([&] {
         ListViewColumnClick(actionList, 3);

@@ -476,3 +476,17 @@ void DbTransaction::rollback()
     m_connection->setLastError(err, code);
     m_active = false;
 }
+
+DbBusyWait::DbBusyWait(DbConnection* connection, int ms) : m_connection(connection), m_handle(connection->handle())
+{
+    if (m_handle)
+        sqlite3_busy_timeout(m_handle, ms);
+}
+
+DbBusyWait::~DbBusyWait()
+{
+    // The connection may have been closed and opened again meanwhile: its new handle has its own
+    // time-out already.
+    if (m_handle && m_handle == m_connection->handle())
+        sqlite3_busy_timeout(m_handle, m_connection->settings().busyTimeoutMs);
+}

@@ -105,6 +105,7 @@ public:
     // no transaction is open): what was learnt from the schema is learnt again.
     quint64 schemaGeneration() const { return m_schemaGeneration; }
     int keptStatementCount() const { return m_statements.size(); }
+    QStringList keptStatements() const { return m_statements.texts(); }
 
     // The next key of a table: one more than the largest key it has ever held, so a key is never
     // issued twice even after the row with the largest key was deleted. Run it inside the
@@ -156,6 +157,21 @@ private:
     };
     QHash<NoCaseName, NextKeyStatement> m_nextKeySql; // by table
     QStringList m_savepointSql[3]; // by SavepointVerb, then depth
+};
+
+// For as long as it lives, the connection waits at most `ms` for another program's lock instead of
+// its own busy time-out: for a read that may as well be tried again a moment later (the rows a list
+// paints), which must not hold up the window for seconds. Writes keep the connection's time-out.
+class DbBusyWait {
+public:
+    DbBusyWait(DbConnection* connection, int ms);
+    ~DbBusyWait();
+    DbBusyWait(const DbBusyWait&) = delete;
+    DbBusyWait& operator=(const DbBusyWait&) = delete;
+
+private:
+    DbConnection* m_connection;
+    sqlite3* m_handle;
 };
 
 // A transaction for one write that spans several statements; rolled back unless committed.

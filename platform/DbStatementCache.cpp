@@ -90,6 +90,15 @@ void DbStatementCache::release(DbCachedStatement* entry)
     entry->inUse = false;
 }
 
+QStringList DbStatementCache::texts() const
+{
+    QStringList out;
+    out.reserve(qsizetype(m_entries.size()));
+    for (const auto& [sql, entry] : m_entries)
+        out.append(sql);
+    return out;
+}
+
 void DbStatementCache::evictOne()
 {
     auto oldest = m_entries.end();

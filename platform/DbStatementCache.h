@@ -59,6 +59,8 @@ public:
     // Finalizes every statement; one in use is finalized when it is released.
     void clear();
     int size() const { return int(m_entries.size()); }
+    // The texts of the statements kept, in no particular order.
+    QStringList texts() const;
 
 private:
     void evictOne();

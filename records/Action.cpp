@@ -5,6 +5,7 @@
 #include "ActionSearch.h"
 #include "ActionSetTimeRange.h"
 #include "ActionStateImages.h"
+#include "ChildActivation.h"
 #include "Clock.h"
 #include "Common.h"
 #include "DbConversions.h"
@@ -23,7 +24,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -210,6 +210,9 @@ TfrmAction::TfrmAction(QWidget* parent) : QWidget(parent), m_summaryTimer(new QT
     lblSelectionAction->setVisible(false);
     cbxSelectionAction->setVisible(false);
     UpdateCommandStates();
+    // An activation reloads the view when anything was written since it was read, so changes made
+    // in other windows show up when the user comes back.
+    new ChildActivation(this, [this] { activated(); });
 }
 
 // ---- views ----
@@ -421,9 +424,11 @@ void TfrmAction::activated()
 {
     if (ViewKind != ViewNone) {
         // Nothing written since the list was read: it stays as it is, sorted as it was; only the
-        // rows shown are read again, for their state pictures, which follow the time of day.
+        // rows shown are read again, for their state pictures, which follow the time of day. The
+        // status bar tells of the list again either way.
         if (ListIsCurrent()) {
             lvwAction->forgetReadRows();
+            showStatus();
             return;
         }
         RefreshActionList();
@@ -436,17 +441,6 @@ void TfrmAction::activated()
         if (ViewKind == ViewNone)
             RefreshActionList();
     });
-}
-
-bool TfrmAction::event(QEvent* event)
-{
-    // An activation inside the main window reloads the view when anything was written since it
-    // was read, so changes made in other windows show up when the user comes back. The window learns its frame when it is put into one.
-    if (event->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            connect(sub, &QMdiSubWindow::aboutToActivate, this, &TfrmAction::activated, Qt::UniqueConnection);
-    }
-    return QWidget::event(event);
 }
 
 // ---- selection and summary ----

@@ -64,9 +64,6 @@ public:
 
     void RefreshData() override;
 
-protected:
-    bool event(QEvent* event) override;
-
 private:
     bool RefreshActionList();
     void activated();

@@ -17,7 +17,8 @@ class QWidget;
 // itself comes back to the front (after a message box, a modal dialog, another program), and those
 // reports are ignored, so a question asked by the window cannot bring the question back. A window
 // shown on its own (no main window) counts as activated when it becomes the active top-level
-// window after another record window was.
+// window after another record window was. The main window hears of an activation before the
+// window does (it empties its status bar then), so a status text the window writes stays.
 class ChildActivation : public QObject {
     Q_OBJECT
 public:

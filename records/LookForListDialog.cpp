@@ -7,9 +7,12 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 LookForListDialog::LookForListDialog(const QString& caption, const QString& bandText, const QString& listName, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
@@ -119,4 +122,32 @@ void LookForListDialog::selectionChanged(const QItemSelection& selected, const Q
     tbnOk->setEnabled(row >= 0);
     SelectedId = row >= 0 ? list->itemId(row) : -1;
     SelectedName = row >= 0 ? list->itemText(row, 0) : QString();
+}
+
+void LookForListDialog::showEvent(QShowEvent* event)
+{
+    // Before the window reaches the screen: it appears where it belongs.
+    placeOverOpener();
+    QDialog::showEvent(event);
+}
+
+void LookForListDialog::placeOverOpener()
+{
+    // Qt centres a dialog over its owner's window, wherever that window is while it is not shown
+    // yet: the picker a dialog opens before it shows itself went to the screen's corner. A picker
+    // without an owner (a shared one) is left where Qt puts it: over the window active then.
+    QWidget* opener = nullptr;
+    for (QWidget* w = parentWidget(); w && !opener; w = w->parentWidget())
+        if (w->isVisible())
+            opener = w;
+    if (!opener)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(QRect(opener->mapToGlobal(QPoint(0, 0)), opener->size()).center());
+    if (const QScreen* screen = opener->screen()) {
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())));
+        frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
+    }
+    move(frame.topLeft());
 }

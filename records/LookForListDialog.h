@@ -29,7 +29,8 @@ class TListView;
 //   okNeedsSelection() says otherwise; in multi-select mode it first fills SelectedIds with the
 //   keys of every selected row in list order;
 // - Cancel leaves no pick.
-// Pickers that start every opening afresh call resetPick() from their showEvent.
+// Pickers that start every opening afresh call resetPick() from their showEvent. Every showing
+// places the picker over the window that opened it (placeOverOpener).
 class LookForListDialog : public QDialog, public IRecordPicker {
     Q_OBJECT
 public:
@@ -52,6 +53,7 @@ protected:
     virtual void fillList(const QString& searchText) = 0;
     // Whether OK needs a picked row to close.
     virtual bool okNeedsSelection() const { return true; }
+    void showEvent(QShowEvent* event) override;
 
     // The list's columns (caption, width); the columns listed in centred show their texts centred.
     void setColumns(const QList<QPair<QString, int>>& columns, const QList<int>& centred = {});
@@ -69,4 +71,7 @@ protected:
 
 private:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    // Centred over the nearest of its owners that is shown (the editor whose page opened it, also
+    // when the dialog between them is not shown yet), kept on that window's screen.
+    void placeOverOpener();
 };

@@ -109,8 +109,11 @@ RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidge
     // the time the events are handled, which the user cannot tell apart.
     m_activation = new ChildActivation(this, [this] {
         if (ViewKind != NoViewKind) {
-            // Nothing written since the list was read: it stays as it is, sorted as it was.
-            if (!ListIsCurrent())
+            // Nothing written since the list was read: it stays as it is, sorted as it was, and the
+            // status bar tells of it again.
+            if (ListIsCurrent())
+                ShowSelectionStatus();
+            else
                 RefreshData();
             return;
         }

@@ -40,9 +40,14 @@ public:
     int nextInOrder = -1;
     int pageRows = PageRows;
 
-    const TListItem& readRow(int row)
+    // A failed read of rows to be painted holds further ones off for a while.
+    bool holdingOff = false;
+    int holdOffs = 0; // so that the end of a hold-off forgotten since ends nothing
+
+    // shown: the row is to be painted (see RowReader).
+    const TListItem& readRow(int row, bool shown)
     {
-        if (items.at(row).unread) {
+        if (items.at(row).unread && !(shown && holdingOff)) {
             pageRows = row == nextInOrder ? std::min(pageRows * 2, LargestPage) : PageRows;
             QList<int> rows;
             int r = row;
@@ -50,7 +55,7 @@ public:
                 if (items.at(r).unread)
                     rows.append(r);
             nextInOrder = r;
-            readRows(rows);
+            readRows(rows, shown);
         }
         return items.at(row);
     }
@@ -63,12 +68,13 @@ public:
         for (int r = 0; r < items.size(); ++r)
             if (items.at(r).unread)
                 rows.append(r);
-        readRows(rows);
+        readRows(rows, false);
     }
 
-    // A row the reader does not give back (gone since its key was read, or a failed read) shows
-    // empty rather than being asked for again at every paint.
-    void readRows(const QList<int>& rows)
+    // A row the reader does not give back after a read that worked is gone since its key was read:
+    // it shows empty rather than being asked for again at every paint. After a failed read the rows
+    // not given stay unread, keeping what they showed.
+    void readRows(const QList<int>& rows, bool shown)
     {
         if (rows.isEmpty())
             return;
@@ -77,17 +83,34 @@ public:
         for (int r : rows)
             keys.append(items.at(r).data);
         QHash<int, TListItem> read;
-        if (reader)
-            reader(keys, &read);
+        const bool ok = !reader || reader(keys, shown, &read);
         for (int r : rows) {
             TListItem& it = items[r];
             const auto found = read.constFind(it.data);
             if (found != read.cend()) {
                 it.texts = found->texts;
                 it.stateIndex = found->stateIndex;
+                it.unread = false;
+            } else if (ok) {
+                it.unread = false;
             }
-            it.unread = false;
         }
+        if (!ok && shown)
+            holdOff();
+    }
+
+    void holdOff()
+    {
+        if (holdingOff)
+            return;
+        holdingOff = true;
+        const int which = ++holdOffs;
+        QTimer::singleShot(TListView::UnreadRetryMs, this, [this, which] {
+            if (which != holdOffs)
+                return;
+            holdingOff = false;
+            m_owner->viewport()->update();
+        });
     }
 
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(items.size()); }
@@ -98,7 +121,7 @@ public:
         if (!index.isValid() || index.row() >= items.size())
             return {};
         const bool needsTexts = role == Qt::DisplayRole || role == Qt::DecorationRole || role == StateIndexRole;
-        const TListItem& it = needsTexts ? const_cast<Model*>(this)->readRow(index.row()) : items.at(index.row());
+        const TListItem& it = needsTexts ? const_cast<Model*>(this)->readRow(index.row(), true) : items.at(index.row());
         const int column = index.column();
         switch (role) {
         case Qt::DisplayRole:
@@ -382,7 +405,7 @@ int TListView::itemCount() const
 
 const TListItem& TListView::item(int row) const
 {
-    return row < m_model->items.size() ? m_model->readRow(row) : m_model->stored(row);
+    return row < m_model->items.size() ? m_model->readRow(row, false) : m_model->stored(row);
 }
 
 QList<TListItem> TListView::items() const
@@ -405,7 +428,7 @@ void TListView::setItemText(int row, int column, const QString& text)
     rowsChanging(false);
     if (row < 0 || row >= itemCount() || column < 0)
         return;
-    m_model->readRow(row);
+    m_model->readRow(row, false);
     QStringList& texts = m_model->items[row].texts;
     while (texts.size() <= column)
         texts.append(QString());
@@ -436,7 +459,7 @@ void TListView::setItemStateIndex(int row, int index)
     flushPending();
     if (row < 0 || row >= itemCount())
         return;
-    m_model->readRow(row);
+    m_model->readRow(row, false);
     m_model->items[row].stateIndex = index;
     m_model->rowChanged(row);
 }
@@ -546,6 +569,9 @@ void TListView::endUpdate()
 void TListView::setRowReader(RowReader reader)
 {
     m_model->reader = std::move(reader);
+    // A new reader reads the rows shown at once.
+    m_model->holdingOff = false;
+    ++m_model->holdOffs;
 }
 
 void TListView::readAllItems()

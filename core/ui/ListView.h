@@ -52,7 +52,9 @@ struct TListItem {
 // key (TListItem::unread) until the row reader gives the texts and state pictures of a page of rows,
 // when one of them is painted or asked for (item, itemText, itemStateIndex, items). Keys, check
 // marks and selection never need the row reader, so selecting all, deleting and handing over the
-// selected keys cost nothing more, and a sort reads keys again, never the rows.
+// selected keys cost nothing more, and a sort reads keys again, never the rows. Rows the reader
+// cannot give stay unread and show empty; painting then leaves the rows alone for UnreadRetryMs
+// (scrolling on costs no further waits) and reads the rows shown again afterwards.
 //
 // In the statement's own order the first page of keys is read at once and the rest after the list
 // was painted, so a list of a million rows shows its first rows without waiting for the others
@@ -64,14 +66,19 @@ public:
     // Extra data roles of the model, for code that reads the model directly.
     enum Role { KeyRole = Qt::UserRole, StateIndexRole };
     // Gives the items of the keys asked for, by key; a key left out is a row that is gone (it shows
-    // empty). False on a database error (the rows asked for then show empty too).
-    using RowReader = std::function<bool(const QList<int>& keys, QHash<int, TListItem>* items)>;
+    // empty). shown: the rows are to be painted, and may as well be read a moment later than wait
+    // for the database (another program writing). False when they cannot be read: the rows not
+    // given stay unread, and are read again the next time they are shown or asked for.
+    using RowReader = std::function<bool(const QList<int>& keys, bool shown, QHash<int, TListItem>* items)>;
     // Gives the keys of the rows in the order of a column (0 = caption) and a direction (+1
     // ascending, -1 descending; 0 the statement's own order), at most limit of them (-1 every one).
     // False on a database error.
     using KeyReader = std::function<bool(int column, int direction, int limit, QList<int>* keys)>;
     // The keys a list in the statement's own order reads at once; the rest follow its first paint.
     static constexpr int FirstKeys = 200;
+    // After rows to be painted could not be read, painting reads none for this long; then the rows
+    // shown are read again.
+    static constexpr int UnreadRetryMs = 1000;
 
     explicit TListView(QWidget* parent = nullptr);
     ~TListView() override;

@@ -2,12 +2,15 @@
 
 #include "Clock.h"
 #include "DbConversions.h"
+#include "Prompt.h"
 #include "RecordValues.h"
 #include "dmeDatabase.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -222,10 +225,15 @@ bool openListQuery(DbQuery& q, const SqlCondition& sql)
 
 const int WholeStatementKeys = 5000;
 
-// The rows of the statement whose keys are given, by key.
+// The parameter of a page's keys.
+const QString ListPageKeys = QStringLiteral("ListPageKeys");
+
+// The rows of the statement whose keys are given, by key. *busy tells whether a failure was
+// another program's lock.
 bool readListRows(const SqlCondition& sql, const TDataTypes& kinds, bool actionList, const QList<int>& keys,
-                  QHash<int, TListItem>* items)
+                  QHash<int, TListItem>* items, bool* busy)
 {
+    *busy = false;
     if (!dmeDatabase)
         return false;
     // Looking up each key costs a search of the table per row; beyond a few pages one pass over
@@ -235,8 +243,17 @@ bool readListRows(const SqlCondition& sql, const TDataTypes& kinds, bool actionL
     if (whole)
         wanted = QSet<int>(keys.cbegin(), keys.cend());
     DbQuery q(&dmeDatabase->ADOConnection1);
-    if (!openListQuery(q, whole ? sql : ListRowsStatement(sql, keys)))
+    if (whole) {
+        sql.prepare(q);
+    } else {
+        ListRowsStatement(sql).prepare(q);
+        BindListPageKeys(q, keys);
+    }
+    if (!q.open()) {
+        dmeDatabase->setLastError(q.lastError());
+        *busy = q.lastErrorIsBusy();
         return false;
+    }
     ListRowMaker maker(q, kinds, actionList);
     if (!maker.hasKey())
         return false;
@@ -401,13 +418,61 @@ JoinedOrder readJoinedOrder(const SqlCondition& ranksStatement, const SqlConditi
     return JoinedOrder::Read;
 }
 
+// How long rows about to be painted wait for another program's lock; the list reads them again a
+// moment later (TListView::UnreadRetryMs).
+const int ShownRowsBusyWaitMs = 100;
+
+// Tells once why rows of a list cannot be read: a fault at once, another program's lock once it
+// has kept the rows from being read as long as the connection waits for a lock (the time after
+// which any other read would fail too), however often the rows are tried meanwhile. Rows that are
+// read again end the trouble.
+class UnreadRowsNotice {
+public:
+    void read()
+    {
+        m_failingSince.invalidate();
+        m_told = false;
+    }
+    void failed(TListView* listView, bool waitedShortly, bool busy, const QString& reason)
+    {
+        if (!m_failingSince.isValid())
+            m_failingSince.start();
+        if (m_told || (busy && waitedShortly && m_failingSince.elapsed() < dmeDatabase->ADOConnection1.settings().busyTimeoutMs))
+            return;
+        m_told = true;
+        // Not inside the paint that met the failure: a message box runs the events.
+        QTimer::singleShot(0, listView, [listView, reason] {
+            Prompt::information(QStringLiteral("列表中有些记录现在无法读取，暂时显示为空行；再次显示这些记录时将重新读取。")
+                                    + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason),
+                                listView->window());
+        });
+    }
+
+private:
+    QElapsedTimer m_failingSince;
+    bool m_told = false;
+};
+
 // Fills the list by keys, in the order its header marks (the statement's own without one), and
 // leaves the rest of each row to the list's row reader.
 bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList,
                      const ListJoinedColumns& joined)
 {
-    listView->setRowReader([sql, kinds, actionList](const QList<int>& keys, QHash<int, TListItem>* items) {
-        return readListRows(sql, kinds, actionList, keys, items);
+    auto notice = std::make_shared<UnreadRowsNotice>();
+    listView->setRowReader([sql, kinds, actionList, notice, listView](const QList<int>& keys, bool shown,
+                                                                      QHash<int, TListItem>* items) {
+        if (!dmeDatabase)
+            return false;
+        std::optional<DbBusyWait> shortly;
+        if (shown)
+            shortly.emplace(&dmeDatabase->ADOConnection1, ShownRowsBusyWaitMs);
+        bool busy = false;
+        if (readListRows(sql, kinds, actionList, keys, items, &busy)) {
+            notice->read();
+            return true;
+        }
+        notice->failed(listView, shown, busy, dmeDatabase->lastError());
+        return false;
     });
     // The columns are learnt once, at the first sort.
     auto columns = std::make_shared<std::optional<ListColumns>>();
@@ -471,20 +536,26 @@ bool ListJoinedSortStatements(const SqlCondition& sql, const TDataTypes& kinds, 
            && joinedSortStatements(sql, columns, kinds, joined, ranks, references);
 }
 
-SqlCondition ListRowsStatement(const SqlCondition& sql, const QList<int>& keys)
+SqlCondition ListRowsStatement(const SqlCondition& sql)
 {
-    // The keys are the list's own integers, written in as numbers: thousands of bound values
-    // would cost the engine a search of its parameter names for each one.
-    QString list;
-    list.reserve(keys.size() * 8);
+    SqlCondition statement(QStringLiteral("SELECT * FROM ("));
+    statement.append(sql).append(QStringLiteral(") WHERE ID IN (SELECT value FROM json_each(:") + ListPageKeys
+                                 + QStringLiteral("))"));
+    return statement;
+}
+
+void BindListPageKeys(DbQuery& query, const QList<int>& keys)
+{
+    QString array;
+    array.reserve(keys.size() * 8 + 2);
+    array += QLatin1Char('[');
     for (int i = 0; i < keys.size(); ++i) {
         if (i)
-            list += QLatin1Char(',');
-        list += QString::number(keys.at(i));
+            array += QLatin1Char(',');
+        array += QString::number(keys.at(i));
     }
-    SqlCondition statement(QStringLiteral("SELECT * FROM ("));
-    statement.append(sql).append(QStringLiteral(") WHERE ID IN (") + list + QStringLiteral(")"));
-    return statement;
+    array += QLatin1Char(']');
+    query.bindPlainText(ListPageKeys, array);
 }
 
 bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList,

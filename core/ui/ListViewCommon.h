@@ -40,6 +40,7 @@
 #include <QString>
 #include <QStringList>
 
+class DbQuery;
 class QComboBox;
 class QWidget;
 
@@ -74,12 +75,17 @@ bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDa
 // grafted onto the base statement (" AND (" ... ")" when the base has a " where ", else " WHERE ").
 SqlCondition GraftListFilter(const SqlCondition& filter, const SqlCondition& base);
 // A list that reads on demand (TListView::setReadOnDemand) runs ListKeyStatement(sql) instead and
-// adds its rows by key; the list's row reader then runs ListRowsStatement(sql, keys) for a page of
-// rows at a time. Both keep the statement whole inside, so its joins and conditions hold; they are
-// meant for statements whose rows each have a key of their own (the list's table joined to the
-// tables it names by their keys).
+// adds its rows by key; the list's row reader then runs ListRowsStatement(sql) for a page of rows
+// at a time, the page's keys bound by BindListPageKeys. Both keep the statement whole inside, so
+// its joins and conditions hold; they are meant for statements whose rows each have a key of their
+// own (the list's table joined to the tables it names by their keys).
 SqlCondition ListKeyStatement(const SqlCondition& sql);
-SqlCondition ListRowsStatement(const SqlCondition& sql, const QList<int>& keys);
+// The keys of a page travel in one parameter, as one text, so every page of a list runs the same
+// statement: the connection keeps it compiled, and keeps the other statements it holds (those of
+// the saves) rather than one statement per page.
+SqlCondition ListRowsStatement(const SqlCondition& sql);
+// After ListRowsStatement(sql).prepare(query).
+void BindListPageKeys(DbQuery& query, const QList<int>& keys);
 // The key statement in the list's order of a displayed column (0 = caption) and a direction (+1,
 // -1), what a list read on demand runs when it is sorted. False when the statement's columns
 // cannot be learnt from the database.

@@ -577,7 +577,7 @@ private slots:
         counted.setReadOnDemand(true);
         QVERIFY(FillListViewFromSql(QStringLiteral("SELECT ID, Subject FROM Action_1"), &counted, {dtString}, false));
         int rowsRead = 0;
-        counted.setRowReader([&rowsRead](const QList<int>& keys, QHash<int, TListItem>*) {
+        counted.setRowReader([&rowsRead](const QList<int>& keys, bool, QHash<int, TListItem>*) {
             rowsRead += int(keys.size());
             return true;
         });

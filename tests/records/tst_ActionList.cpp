@@ -561,6 +561,148 @@ private slots:
         QCOMPARE(list()->itemText(0, 1), QStringLiteral("2028-01-01"));
     }
 
+    // Coming back to a list window shows its status in the main window's status bar, whether it
+    // read its list again (after a write) or kept it (and its selection).
+    void statusOnComingBack_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("noun");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("action list kept") << "itmAction" << "活动对象" << false;
+        QTest::newRow("action list read again") << "itmAction" << "活动对象" << true;
+        QTest::newRow("customer list kept") << "itmCustomer" << "客户对象" << false;
+        QTest::newRow("customer list read again") << "itmCustomer" << "客户对象" << true;
+    }
+    void statusOnComingBack()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, noun);
+        QFETCH(bool, written);
+        exec("INSERT INTO Customer(ID, Name, Type, Trade, Area, CreatedTime) VALUES(2, '乙公司', 1, 1, 1, '2026-03-03 09:00:00')");
+        QScopedPointer<TfrmMain> main(newShownMainWindow());
+        QWidget* calendar = main->ActiveChild();
+        QVERIFY(calendar);
+        QTest::mouseClick(main->fcOutlookBar1->item(item), Qt::LeftButton);
+        QWidget* window = main->ActiveChild();
+        QVERIFY(window && window != calendar);
+        auto* lvw = window->findChild<TListView*>();
+        QVERIFY(lvw && lvw->itemCount() > 0);
+        QTest::mouseClick(lvw->viewport(), Qt::LeftButton, {}, lvw->visualRect(lvw->model()->index(0, 0)).center());
+        auto status = [&](int selected) { return QStringLiteral("选择了 %1 个%2（共 %3 个%2）").arg(selected).arg(noun).arg(lvw->itemCount()); };
+        QCOMPARE(main->sbrPanel0->text(), status(1));
+
+        auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        auto* calendarFrame = qobject_cast<QMdiSubWindow*>(calendar->parentWidget());
+        QVERIFY(frame && calendarFrame);
+        frame->mdiArea()->setActiveSubWindow(calendarFrame);
+        QCOMPARE(main->sbrPanel0->text(), QString());
+        if (written)
+            exec("UPDATE Customer SET Remark='改过' WHERE ID=2");
+        frame->mdiArea()->setActiveSubWindow(frame);
+        QCOMPARE(main->sbrPanel0->text(), status(written ? 0 : 1));
+    }
+
+    // Scrolling 所有活动 through more pages than the connection keeps statements runs one statement
+    // for every page: what the connection kept before (the statements of a save among them) stays.
+    void pagesShareOneStatement()
+    {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+             "INSERT INTO Action_1(ID, Subject, DoDate, RedoMode) SELECT 1000 + i, '批量' || i, '2026-03-02', 0 FROM n");
+        int customer = 1;
+        QStringList values{QStringLiteral("Name=甲公司改名")};
+        QVERIFY2(dmeDatabase->SaveCustomer(customer, values), qPrintable(dmeDatabase->lastError()));
+        showTab(5);
+        const int rows = list()->itemCount();
+        QCOMPARE(rows, 30012);
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        QVERIFY(!list()->model()->data(list()->model()->index(0, 0)).toString().isEmpty()); // the first page
+        const QStringList before = dmeDatabase->ADOConnection1.keptStatements();
+        QVERIFY(std::any_of(before.cbegin(), before.cend(), [](const QString& s) { return s.startsWith("UPDATE Customer"); }));
+        int pages = 0;
+        for (int row = 0; row < rows; row += 250, ++pages) {
+            list()->scrollTo(list()->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+            list()->viewport()->repaint();
+            QVERIFY2(!list()->model()->data(list()->model()->index(row, 0)).toString().isEmpty(), qPrintable(QString::number(row)));
+        }
+        QVERIFY(pages > 100);
+        const QStringList after = dmeDatabase->ADOConnection1.keptStatements();
+        QStringList added;
+        for (const QString& s : after)
+            if (!before.contains(s))
+                added << s;
+        QCOMPARE(added, QStringList());
+        for (const QString& s : before)
+            QVERIFY2(after.contains(s), qPrintable(s));
+    }
+
+    // Rows that cannot be read when they are scrolled to (another program holds the database longer
+    // than the busy time-out, or the connection is gone) stay unread, without the window waiting
+    // the whole time-out at each page; the reason is told once, however much is scrolled; once the
+    // database can be read again the rows fill as they are shown, without leaving the window.
+    void unreadablePagesAreReadAgain_data()
+    {
+        QTest::addColumn<bool>("closeConnection");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("another program's long write") << false << QStringLiteral("数据库被其他程序锁定");
+        QTest::newRow("connection closed") << true << QStringLiteral("数据库没有打开");
+    }
+    void unreadablePagesAreReadAgain()
+    {
+        QFETCH(bool, closeConnection);
+        QFETCH(QString, reason);
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+             "INSERT INTO Action_1(ID, Subject, DoDate, RedoMode) SELECT 1000 + i, '批量' || i, '2026-03-02', 0 FROM n");
+        showTab(5);
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        const int rows = list()->itemCount();
+        QCOMPARE(rows, 5012);
+        auto textAt = [this](int row) { return list()->model()->data(list()->model()->index(row, 0)).toString(); };
+        auto subjectAt = [this](int row) { return scalar(QStringLiteral("SELECT Subject FROM Action_1 WHERE ID=%1").arg(list()->itemId(row))); };
+        auto showRow = [this](int row) {
+            list()->scrollTo(list()->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+            list()->viewport()->repaint();
+        };
+        QCOMPARE(textAt(0), subjectAt(0));
+
+        Prompt::clearShown();
+        DbConnection other;
+        const DbConnectionSettings settings = dmeDatabase->ADOConnection1.settings();
+        if (closeConnection) {
+            dmeDatabase->ADOConnection1.close();
+        } else {
+            QVERIFY(other.open(settings.filePath));
+            QVERIFY(other.executeScript(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        QElapsedTimer blocked;
+        blocked.start();
+        showRow(1500);
+        QVERIFY2(blocked.elapsed() < settings.busyTimeoutMs / 2, qPrintable(QString::number(blocked.elapsed())));
+        QCOMPARE(textAt(1500), QString());
+        // Scrolling on meets no other message.
+        QTRY_COMPARE_WITH_TIMEOUT(Prompt::shown().size(), 1, settings.busyTimeoutMs * 3);
+        QVERIFY2(Prompt::lastText().contains(reason), qPrintable(Prompt::lastText()));
+        QElapsedTimer scrolling;
+        scrolling.start();
+        for (int row = 2000; scrolling.elapsed() < 2500; row = row >= 4500 ? 2000 : row + 300) {
+            showRow(row);
+            QApplication::processEvents();
+        }
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(textAt(1500), QString());
+
+        if (closeConnection)
+            QVERIFY(dmeDatabase->ADOConnection1.open(settings));
+        else
+            QVERIFY(other.executeScript(QStringLiteral("ROLLBACK")));
+        showRow(1500);
+        QTRY_COMPARE(textAt(1500), subjectAt(1500));
+        showRow(2600);
+        QTRY_COMPARE(textAt(2600), subjectAt(2600));
+        showRow(0);
+        QCOMPARE(textAt(0), subjectAt(0));
+        QCOMPARE(Prompt::shown().size(), 1);
+    }
+
 private:
     QScopedPointer<TestProgramFolder> m_folder;
     QPointer<TfrmAction> m_form;

@@ -243,6 +243,31 @@ private slots:
                  QStringLiteral("240|480"));
     }
 
+    // 增加 opens the product picker before the product line dialog is shown: the picker stands
+    // centred over the editor whose page opened it.
+    void productPickerOverTheEditor()
+    {
+        QVERIFY(m_editor->LoadContract(1));
+        m_editor->pclRelated->setCurrentIndex(2);
+        // Centred low on the test screen (800 x 600), where a picker centred over it fits.
+        m_editor->resize(600, 360);
+        m_editor->move(m_editor->pos() + QPoint(400, 380) - m_editor->frameGeometry().center());
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+        const QPoint editorCentre = m_editor->frameGeometry().center();
+        QRect pickerFrame;
+        whenModalOf<TfrmProductLookForList>(this, [&pickerFrame](TfrmProductLookForList* picker) {
+            pickerFrame = picker->frameGeometry();
+            QTest::mouseClick(picker->findChild<QToolButton*>(QStringLiteral("ToolButton1")), Qt::LeftButton);
+        });
+        whenModalOf<TfrmContractProduct>(this, [](TfrmContractProduct* line) { QTest::mouseClick(line->BitBtn2, Qt::LeftButton); });
+        QTest::mouseClick(button("tbnAddProduct"), Qt::LeftButton);
+        QVERIFY(pickerFrame.isValid());
+        QVERIFY2((pickerFrame.center() - editorCentre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("picker %1,%2 %3x%4, editor centre %5,%6")
+                                .arg(pickerFrame.x()).arg(pickerFrame.y()).arg(pickerFrame.width()).arg(pickerFrame.height())
+                                .arg(editorCentre.x()).arg(editorCentre.y())));
+    }
+
     // A new contract's lines wait for its first save; a save that fails adds nothing.
     void addingToANewContract()
     {

@@ -131,6 +131,14 @@ class TestQueryPlans : public QObject {
         QVERIFY2(why.isEmpty(), qPrintable(why + QStringLiteral("\n") + statement.text() + QStringLiteral("\n") + details.join('\n')));
     }
 
+    // The statement of a page of a list read on demand, with the keys 7, 8 and 9.
+    static SqlCondition pageOf(const SqlCondition& statement)
+    {
+        SqlCondition page = ListRowsStatement(statement);
+        page.setText(page.text().replace(QStringLiteral(":ListPageKeys"), QStringLiteral("'[7,8,9]'")));
+        return page;
+    }
+
     static void row(const char* name, const QString& driver, bool indexedDriver, const SqlCondition& statement)
     {
         QTest::newRow(name) << driver << indexedDriver << statement;
@@ -327,7 +335,7 @@ private slots:
         // The action list reads its keys first, then a page of rows by their keys as they are shown.
         const SqlCondition allActions = actionView(TfrmAction::ViewAll, -1);
         row("action list 所有活动 keys", "Action_1", false, ListKeyStatement(allActions));
-        row("action list 所有活动 page", "Action_1", true, ListRowsStatement(allActions, {7, 8, 9}));
+        row("action list 所有活动 page", "Action_1", true, pageOf(allActions));
         row("action list 所有活动 first keys", "Action_1", false,
             ListKeyStatement(allActions).append(QStringLiteral(" LIMIT ") + QString::number(TListView::FirstKeys + 1)));
         // A sort of a list read on demand is the database's: its keys in the order of a column.
@@ -351,7 +359,9 @@ private slots:
         m_contacts->SelectView(-2);
         const SqlCondition allContacts = m_contacts->ViewStatement();
         row("contact list 所有联系人 keys", "CorrMan", false, ListKeyStatement(allContacts));
-        row("contact list 所有联系人 page", "CorrMan", true, ListRowsStatement(allContacts, {7, 8, 9}));
+        row("contact list 所有联系人 page", "CorrMan", true, pageOf(allContacts));
+        m_customers->SelectView(-2);
+        row("customer list 所有客户 page", "Customer", true, pageOf(m_customers->ViewStatement()));
         const TDataTypes contactKinds{dtString, dtString, dtBoolean, dtString, dtString, dtBoolean, dtString, dtDateTime, dtDateTime};
         for (int column = 0; column < contactKinds.size(); ++column) {
             SqlCondition sorted;
@@ -360,7 +370,7 @@ private slots:
         }
         row("action list 今天活动 keys", "Action_1", true, ListKeyStatement(actionView(TfrmAction::ViewToday, -1)));
         row("action list 本周活动 page", "Action_1", true,
-            ListRowsStatement(actionView(TfrmAction::ViewPeriod, TfrmAction::PeriodThisWeek), {7, 8, 9}));
+            pageOf(actionView(TfrmAction::ViewPeriod, TfrmAction::PeriodThisWeek)));
         // The export wizard: its source list and a run with every field, per kind, over a list of keys.
         for (int kind = 0; kind < ExportCatalogue::KindCount; ++kind) {
             const ExportCatalogue::Kind* k = ExportCatalogue::kindOf(kind);
