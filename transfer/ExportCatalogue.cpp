@@ -101,13 +101,13 @@ QList<Kind> buildKinds()
                   {source("编号", 80, Left, dtString, "Contract.Code"), source("主题", 250, Left, dtString, "Contract.Subject"),
                    source("总金额", 80, Right, dtMoney, "Contract.TotalMoney"),
                    source("已收款", 80, Right, dtMoney, "Contract.Payed"),
-                   source("未收款", 80, Right, dtMoney, "Contract.TotalMoney - Contract.Payed")},
+                   source("未收款", 80, Right, dtMoney, "ROUND(IFNULL(Contract.TotalMoney, 0) - IFNULL(Contract.Payed, 0), 4)")},
                   {text("主题", "Contract.Subject"), text("编号", "Contract.Code"),
                    text("金额", "Contract.TotalMoney", "货币"), text("签单日期", "Contract.SignDate", "日期"),
                    keyword("类型", "Contract.Type"), reference("客户", "Contract.Customer", R::Customer),
                    reference("项目", "Contract.Project", R::Project), keyword("付款方式", "PayMethod.Name"),
                    text("已付金额", "Contract.Payed", "货币"),
-                   text("未付金额", "Contract.TotalMoney - Contract.Payed", "货币"), text("描述", "Contract.Remark")}};
+                   text("未付金额", "ROUND(IFNULL(Contract.TotalMoney, 0) - IFNULL(Contract.Payed, 0), 4)", "货币"), text("描述", "Contract.Remark")}};
 
     kinds << Kind{QStringLiteral("Action_1"), QStringLiteral("ID"),
                   QStringLiteral(" LEFT JOIN ActionImportance ON Action_1.Importance = ActionImportance.ID"

@@ -68,7 +68,8 @@ const char* const Fixture =
     "INSERT INTO Project(ID, Subject, Type, Process, Probability, Premoney, Status, Customer, CorrMan, Remark)"
     " VALUES (1, '项目甲', 50, 2, 50, 12345.5, '有效', 1, 1, '远景');"
     "INSERT INTO Contract(ID, Subject, Code, TotalMoney, SignDate, Type, Customer, Project, PayMethod, Payed, Remark)"
-    " VALUES (1, '合同甲', 'HT-01', 1000.1, '2026-01-02 00:00:00', 3, 1, 1, 50, 400.05, '首付');"
+    " VALUES (1, '合同甲', 'HT-01', 1000.1, '2026-01-02 00:00:00', 3, 1, 1, 50, 400.05, '首付'),"
+    " (2, '合同乙', 'HT-02', 300, '2026-02-03 00:00:00', 3, 1, 1, 50, NULL, NULL);"
     "INSERT INTO Action_1(ID, Subject, Content, DoDate, DoTime, WarningSpace, Importance, Method, Customer, CorrMan, Project,"
     " Contract, Template, RedoMode, FatherID) VALUES (1, '回访', '第一行' || char(13, 10) || '第二行', '2026-03-04 00:00:00',"
     " '1899-12-30 09:30:00', 15, 50, 50, 1, 100000000, 1, 9, -1, 0, -1);"
@@ -206,6 +207,13 @@ private slots:
             << QStringList{"主题\t编号\t金额\t签单日期\t类型\t客户\t项目\t付款方式\t已付金额\t未付金额\t描述",
                            "\"合同甲\"\t\"HT-01\"\t\"1000.1\"\t\"2026-01-02\"\t\"3\"\t\"甲公司\"\t\"项目甲\"\t\"电汇\"\t"
                            "\"400.05\"\t\"600.05\"\t\"首付\""}
+            << 0;
+        // Nothing received yet: the whole sum is owed, as the contract list reckons it.
+        QTest::newRow("contracts: nothing received yet")
+            << 3 << QStringList() << QList<int>{2}
+            << QStringList{"主题\t编号\t金额\t签单日期\t类型\t客户\t项目\t付款方式\t已付金额\t未付金额\t描述",
+                           "\"合同乙\"\t\"HT-02\"\t\"300\"\t\"2026-02-03\"\t\"3\"\t\"甲公司\"\t\"项目甲\"\t\"电汇\"\t"
+                           "\" \"\t\"300\"\t\" \""}
             << 0;
         QTest::newRow("actions: references, memo over two lines")
             << 4 << QStringList() << QList<int>{1}
