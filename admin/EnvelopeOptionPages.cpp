@@ -46,7 +46,7 @@ DbConnection* businessConnection()
     return dmeDatabase && dmeDatabase->ADOConnection1.isOpen() ? &dmeDatabase->ADOConnection1 : nullptr;
 }
 
-QLineEdit* makeEdit(QWidget* parent, const char* name)
+QLineEdit* makeEnvelopeEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -55,7 +55,7 @@ QLineEdit* makeEdit(QWidget* parent, const char* name)
 
 QLineEdit* makeNumberEdit(QWidget* parent, const char* name, const QString& pattern)
 {
-    QLineEdit* e = makeEdit(parent, name);
+    QLineEdit* e = makeEnvelopeEdit(parent, name);
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), e));
     e->setMaximumWidth(60);
     return e;
@@ -250,13 +250,13 @@ QWidget* TEnvelopeOptionPages::CreateSenderPage()
     mmoESenderAddress->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmoESenderAddress->setFixedHeight(60);
     for (int i = 0; i < 5; ++i) {
-        m_senderEdits[i] = makeEdit(chinese, chineseNames[i]);
+        m_senderEdits[i] = makeEnvelopeEdit(chinese, chineseNames[i]);
         auto* l = new QLabel(QString::fromUtf8(chineseLabels[i]), chinese);
         l->setBuddy(m_senderEdits[i]);
         chineseForm->addRow(l, m_senderEdits[i]);
         QWidget* field = mmoESenderAddress;
         if (i != 1)
-            field = m_englishSenderEdits[i] = makeEdit(english, englishNames[i]);
+            field = m_englishSenderEdits[i] = makeEnvelopeEdit(english, englishNames[i]);
         auto* el = new QLabel(QString::fromUtf8(englishLabels[i]), english);
         el->setBuddy(field);
         englishForm->addRow(el, field);

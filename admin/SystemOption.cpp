@@ -40,7 +40,7 @@ DbConnection* settingsConnection()
     return dmeDatabase && dmeDatabase->ADOConnection1.isOpen() ? &dmeDatabase->ADOConnection1 : nullptr;
 }
 
-QLineEdit* makeEdit(QWidget* parent, const char* name)
+QLineEdit* makeOptionEdit(QWidget* parent, const char* name)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -49,7 +49,7 @@ QLineEdit* makeEdit(QWidget* parent, const char* name)
 
 QLineEdit* makePasswordEdit(QWidget* parent, const char* name)
 {
-    QLineEdit* e = makeEdit(parent, name);
+    QLineEdit* e = makeOptionEdit(parent, name);
     e->setEchoMode(QLineEdit::Password);
     e->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     return e;
@@ -194,12 +194,12 @@ QWidget* TfrmSystemOption::CreateEmailPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tsEmailServer"));
-    edtEmailName = makeEdit(page, "edtEmailName");
-    edtEmailAddress = makeEdit(page, "edtEmailAddress");
-    edtEmailLogin = makeEdit(page, "edtEmailLogin");
+    edtEmailName = makeOptionEdit(page, "edtEmailName");
+    edtEmailAddress = makeOptionEdit(page, "edtEmailAddress");
+    edtEmailLogin = makeOptionEdit(page, "edtEmailLogin");
     edtEmailPassword = makePasswordEdit(page, "edtEmailPassword");
-    edtEmailServer = makeEdit(page, "edtEmailServer");
-    edtEmailPort = makeEdit(page, "edtEmailPort");
+    edtEmailServer = makeOptionEdit(page, "edtEmailServer");
+    edtEmailPort = makeOptionEdit(page, "edtEmailPort");
     edtEmailPort->setMaximumWidth(80);
     cbxEmailUserDefaultPort = new QCheckBox(QStringLiteral("使用默认端口"), page);
     cbxEmailUserDefaultPort->setObjectName(QStringLiteral("cbxEmailUserDefaultPort"));
@@ -247,9 +247,9 @@ QWidget* TfrmSystemOption::CreateShortMessagePage()
                                      QStringLiteral("搜狐短消息服务（sms.sohu.com）"),
                                      QStringLiteral("163 短消息服务（sms.163.com）"),
                                      QStringLiteral("263 短消息服务（sms.263.net）")});
-    edtShortMessageLogin = makeEdit(page, "edtShortMessageLogin");
+    edtShortMessageLogin = makeOptionEdit(page, "edtShortMessageLogin");
     edtShortMessagePassword = makePasswordEdit(page, "edtShortMessagePassword");
-    edtShortMessageName = makeEdit(page, "edtShortMessageName");
+    edtShortMessageName = makeOptionEdit(page, "edtShortMessageName");
 
     auto* form = new QFormLayout;
     addRow(form, QStringLiteral("服务网站(&W)："), cbxShortMessageServer);
@@ -266,19 +266,19 @@ QWidget* TfrmSystemOption::CreateFaxPage()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("tsFax"));
-    edtFaxName = makeEdit(page, "edtFaxName");
-    edtStationID = makeEdit(page, "edtStationID");
+    edtFaxName = makeOptionEdit(page, "edtFaxName");
+    edtStationID = makeOptionEdit(page, "edtStationID");
     edtStationID->setMaxLength(9);
-    edtDialPrefix = makeEdit(page, "edtDialPrefix");
-    edtDialAttempts = makeEdit(page, "edtDialAttempts");
+    edtDialPrefix = makeOptionEdit(page, "edtDialPrefix");
+    edtDialAttempts = makeOptionEdit(page, "edtDialAttempts");
     makeDigitsOnly(edtDialAttempts);
     edtDialAttempts->setMaximumWidth(80);
     edtDialAttempts->setText(QStringLiteral("3"));
-    edtRetryWait = makeEdit(page, "edtRetryWait");
+    edtRetryWait = makeOptionEdit(page, "edtRetryWait");
     makeDigitsOnly(edtRetryWait);
     edtRetryWait->setMaximumWidth(80);
     edtRetryWait->setText(QStringLiteral("60"));
-    edtModemInit = makeEdit(page, "edtModemInit");
+    edtModemInit = makeOptionEdit(page, "edtModemInit");
     cbxFaxClass = makeRadioGroup(page, "cbxFaxClass", QStringLiteral("传真类别(&C)"),
                                  {QStringLiteral("自动检测"), QStringLiteral("类别 1"), QStringLiteral("类别 2"),
                                   QStringLiteral("类别 2.0")},

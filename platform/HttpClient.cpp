@@ -1,5 +1,7 @@
 #include "HttpClient.h"
 
+#include "CurlHandles.h"
+
 #include <QFile>
 #include <QStringEncoder>
 #include <QUrl>
@@ -7,36 +9,24 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 namespace {
 
-void initialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct CurlFree {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    void operator()(curl_slist* s) const { curl_slist_free_all(s); }
-};
-
-struct Transfer {
+struct HttpTransfer {
     const std::atomic_bool* stop = nullptr;
     HttpClient::Response* response = nullptr;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user)
 {
-    auto* t = static_cast<Transfer*>(user);
+    auto* t = static_cast<HttpTransfer*>(user);
     t->response->body.append(data, qsizetype(size * count));
     return size * count;
 }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user)
 {
-    auto* t = static_cast<Transfer*>(user);
+    auto* t = static_cast<HttpTransfer*>(user);
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
     // A status line starts the headers of an answer afresh (a "100 Continue" comes before the real one).
     if (line.startsWith("HTTP/")) {
@@ -47,9 +37,9 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int onHttpProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    const auto* t = static_cast<Transfer*>(user);
+    const auto* t = static_cast<HttpTransfer*>(user);
     return t->stop && t->stop->load() ? 1 : 0;
 }
 
@@ -59,7 +49,7 @@ QString serverName(const QByteArray& url)
     return u.port() > 0 ? QStringLiteral("%1:%2").arg(u.host()).arg(u.port()) : u.host();
 }
 
-QString describeFailure(CURLcode code, const QString& server)
+QString describeHttpFailure(CURLcode code, const QString& server)
 {
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
@@ -119,8 +109,8 @@ HttpClient::Response HttpClient::get(const QByteArray& url, const QList<QByteArr
         }
     }
 
-    initialiseCurl();
-    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    CurlHandles::initialise();
+    std::unique_ptr<CURL, CurlHandles::Free> curl(curl_easy_init());
     if (!curl) {
         response.error = QStringLiteral("访问服务器 %1 失败。（libcurl）").arg(server);
         return response;
@@ -138,7 +128,7 @@ HttpClient::Response HttpClient::get(const QByteArray& url, const QList<QByteArr
     curl_slist* list = nullptr;
     for (const QByteArray& line : extraHeaders)
         list = curl_slist_append(list, line.constData());
-    std::unique_ptr<curl_slist, CurlFree> headerList(list);
+    std::unique_ptr<curl_slist, CurlHandles::Free> headerList(list);
     if (list)
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
 
@@ -147,7 +137,7 @@ HttpClient::Response HttpClient::get(const QByteArray& url, const QList<QByteArr
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
 
-    Transfer transfer;
+    HttpTransfer transfer;
     transfer.stop = m_stop;
     transfer.response = &response;
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onBody);
@@ -155,12 +145,12 @@ HttpClient::Response HttpClient::get(const QByteArray& url, const QList<QByteArr
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onHttpProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
 
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {
-        response.error = describeFailure(code, server);
+        response.error = describeHttpFailure(code, server);
         return response;
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);

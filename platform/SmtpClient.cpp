@@ -1,6 +1,7 @@
 #include "SmtpClient.h"
 
 #include "Clock.h"
+#include "CurlHandles.h"
 #include "NetAddress.h"
 #include "SettingsStore.h"
 #include "SmtpProbe.h"
@@ -12,16 +13,8 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 namespace {
-
-// libcurl's global set-up is done once, before the first handle, whichever thread gets there first.
-void initialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool isPrintableAscii(const QString& text)
 {
@@ -66,14 +59,8 @@ QByteArray rfc2822Date()
     return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() + zone.toLatin1();
 }
 
-struct CurlFree {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    void operator()(curl_mime* m) const { curl_mime_free(m); }
-    void operator()(curl_slist* s) const { curl_slist_free_all(s); }
-};
-
 // What the callbacks of one transfer share.
-struct Transfer {
+struct SmtpTransfer {
     const std::atomic_bool* stop = nullptr;
     SmtpClient::Progress progress;
     bool connected = false;
@@ -93,7 +80,7 @@ struct Transfer {
 
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
-    auto* t = static_cast<Transfer*>(user);
+    auto* t = static_cast<SmtpTransfer*>(user);
     // Of our own lines only DATA and QUIT are recognised; the others carry the login and are not
     // looked at.
     if (type == CURLINFO_HEADER_OUT && size >= 4 && qstrncmp(data, "DATA", 4) == 0)
@@ -117,9 +104,9 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
+int onSmtpProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
 {
-    auto* t = static_cast<Transfer*>(user);
+    auto* t = static_cast<SmtpTransfer*>(user);
     // Until the message is handed over nothing can be delivered, and a stop ends the transfer at
     // once. Once DATA is out the server may accept the message at any moment: it is carried to its
     // end (the time-outs bound that), so a mail the server holds is never reported as not sent.
@@ -149,7 +136,7 @@ bool isRefusal(const QString& reply)
         && reply.at(2).isDigit();
 }
 
-QString describeFailure(CURLcode code, const QString& host, int port, const Transfer& t, const char* errorBuffer)
+QString describeSmtpFailure(CURLcode code, const QString& host, int port, const SmtpTransfer& t, const char* errorBuffer)
 {
     QString text;
     switch (code) {
@@ -274,8 +261,8 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
         }
     }
 
-    initialiseCurl();
-    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
+    CurlHandles::initialise();
+    std::unique_ptr<CURL, CurlHandles::Free> curl(curl_easy_init());
     if (!curl) {
         result.error = QStringLiteral("发送电子邮件失败。（libcurl）");
         return result;
@@ -305,7 +292,7 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
 
     const QByteArray from = "<" + message.senderAddress.toUtf8() + ">";
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
-    std::unique_ptr<curl_slist, CurlFree> recipients(
+    std::unique_ptr<curl_slist, CurlHandles::Free> recipients(
         curl_slist_append(nullptr, QByteArray("<" + message.recipient.toUtf8() + ">").constData()));
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
 
@@ -324,10 +311,10 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     curl_slist* headers = nullptr;
     for (const QByteArray& line : std::as_const(headerLines))
         headers = curl_slist_append(headers, line.constData());
-    std::unique_ptr<curl_slist, CurlFree> headerList(headers);
+    std::unique_ptr<curl_slist, CurlHandles::Free> headerList(headers);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
 
-    std::unique_ptr<curl_mime, CurlFree> mime(curl_mime_init(c));
+    std::unique_ptr<curl_mime, CurlHandles::Free> mime(curl_mime_init(c));
     QString body = message.body;
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     body.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -359,11 +346,11 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     // connection left for later would be closed by a handle that no stop flag can interrupt.
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
 
-    Transfer transfer;
+    SmtpTransfer transfer;
     transfer.stop = m_stop;
     transfer.progress = m_progress;
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onSmtpProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
     // The debug hook is how the server's replies are seen; it keeps them and writes nothing.
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
@@ -380,6 +367,6 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
         result.ok = true;
         return result;
     }
-    result.error = describeFailure(code, account.host.trimmed(), account.port, transfer, errorBuffer);
+    result.error = describeSmtpFailure(code, account.host.trimmed(), account.port, transfer, errorBuffer);
     return result;
 }

@@ -39,7 +39,6 @@
 #include <climits>
 
 namespace {
-const QString NewEntry = QStringLiteral("-- 新建 --");
 const QString NoneEntry = QStringLiteral("-- 选择 --");
 const QString NoTemplate = QStringLiteral("（没有设置模板）");
 
@@ -395,12 +394,12 @@ void TfrmActionProperty::fillKeywordCombos()
     cbxImportance->clear();
     if (dmeDatabase)
         LoadKeywordCombo(cbxImportance, TKeywordTable::ActionImportance);
-    cbxImportance->addItem(NewEntry, NoneId);
+    cbxImportance->addItem(NewKeywordEntry, NoneId);
     cbxImportance->setCurrentIndex(0);
     cbxActionMethod->clear();
     if (dmeDatabase)
         LoadKeywordCombo(cbxActionMethod, TKeywordTable::ActionMethod);
-    cbxActionMethod->addItem(NewEntry, NoneId);
+    cbxActionMethod->addItem(NewKeywordEntry, NoneId);
     cbxActionMethod->setCurrentIndex(0);
 }
 

@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString NewEntry = QStringLiteral("-- 新建 --");
 const QString Bytes = QStringLiteral(" 字节");
 const QString FileFilter = QStringLiteral(
     "Microsoft Word 文档(*.doc);;Microsoft Excel 文档(*.xls);;压缩文档(*.zip, *.rar, *.gz) (*.zip *.rar *.gz);;"
@@ -161,7 +160,7 @@ bool TfrmAttachmentProperty::LoadAttachment(int key)
     cbxType->clear();
     if (dmeDatabase)
         LoadKeywordCombo(cbxType, TKeywordTable::AttachmentType);
-    cbxType->addItem(NewEntry, NoneId);
+    cbxType->addItem(NewKeywordEntry, NoneId);
 
     edtSubject->clear();
     cbxType->setCurrentIndex(0);

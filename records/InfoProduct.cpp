@@ -16,7 +16,7 @@
 #include <QTabBar>
 
 namespace {
-enum Column { TypeColumn = 0, NameColumn = 1, ModelColumn = 2, RemarkColumn = 7 };
+enum CatalogueColumn { CatalogueTypeColumn = 0, CatalogueNameColumn = 1, CatalogueModelColumn = 2, CatalogueRemarkColumn = 7 };
 } // namespace
 
 TfrmInfoProduct::TfrmInfoProduct(QWidget* parent)
@@ -103,10 +103,10 @@ void TfrmInfoProduct::showRowSummary()
     const int row = list->selectedRow();
     if (row < 0)
         return;
-    lblType->setText(list->itemText(row, TypeColumn));
-    lblName->setText(list->itemText(row, NameColumn));
-    lblMode->setText(list->itemText(row, ModelColumn));
-    mmoRemark->setPlainText(list->itemText(row, RemarkColumn));
+    lblType->setText(list->itemText(row, CatalogueTypeColumn));
+    lblName->setText(list->itemText(row, CatalogueNameColumn));
+    lblMode->setText(list->itemText(row, CatalogueModelColumn));
+    mmoRemark->setPlainText(list->itemText(row, CatalogueRemarkColumn));
 }
 
 void TfrmInfoProduct::UpdateCommandStates(int selectedCount)
@@ -150,7 +150,7 @@ void TfrmInfoProduct::deleteProducts()
         return;
     QStringList names;
     for (int row : rows)
-        names << list->itemText(row, NameColumn);
+        names << list->itemText(row, CatalogueNameColumn);
     if (!Prompt::question(QStringLiteral("您确定要删除产品: ") + names.join(QLatin1Char(',')) + QStringLiteral(" 吗？"), this,
                           QStringLiteral("提示")))
         return;

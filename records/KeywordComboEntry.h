@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QString>
+
 class QComboBox;
-class QString;
+
+// The last entry of such a combo (its key NoneId).
+inline const QString NewKeywordEntry = QStringLiteral("-- 新建 --");
 
 // Keyword combo boxes whose last entry starts a new keyword: when index is that last entry, asks
 // for the name ("请输入新的“label”值..."), chooses the entry that already has it, or creates the

@@ -8,7 +8,7 @@
 #include <QToolButton>
 
 namespace {
-enum Column { NameColumn = 1, UnitColumn = 4, PriceColumn = 5 };
+enum PickerColumn { PickerNameColumn = 1, PickerUnitColumn = 4, PickerPriceColumn = 5 };
 } // namespace
 
 TfrmProductLookForList::TfrmProductLookForList(QWidget* parent)
@@ -26,9 +26,9 @@ TfrmProductLookForList::TfrmProductLookForList(QWidget* parent)
     // After the shared rule has taken the pick: the product's own name, unit and price.
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const int row = SelectedId >= 0 ? IndexOfItemId(SelectedId, list) : -1;
-        SelectedName = row >= 0 ? list->itemText(row, NameColumn) : QString();
-        SelectedUnit = row >= 0 ? list->itemText(row, UnitColumn) : QString();
-        SelectedPrice = row >= 0 ? list->itemText(row, PriceColumn) : QString();
+        SelectedName = row >= 0 ? list->itemText(row, PickerNameColumn) : QString();
+        SelectedUnit = row >= 0 ? list->itemText(row, PickerUnitColumn) : QString();
+        SelectedPrice = row >= 0 ? list->itemText(row, PickerPriceColumn) : QString();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "AmountField.h"
 #include "ChildActivation.h"
 #include "Common.h"
+#include "KeywordComboEntry.h"
 #include "KeywordCombos.h"
 #include "DbConversions.h"
 #include "ListView.h"
@@ -31,7 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString NewEntry = QStringLiteral("-- 新建 --");
 }
 
 RecordEditor::RecordEditor(const Setup& setup, QWidget* parent) : QWidget(parent), m_setup(setup)
@@ -723,7 +723,7 @@ void RecordEditor::refillKeywordCombo(QComboBox* combo)
     combo->clear();
     if (entry->fill)
         entry->fill(combo);
-    combo->addItem(NewEntry, NoneId);
+    combo->addItem(NewKeywordEntry, NoneId);
     combo->setCurrentIndex(0);
 }
 

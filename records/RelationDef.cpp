@@ -2,6 +2,7 @@
 
 #include "Common.h"
 #include "FormNames.h"
+#include "KeywordComboEntry.h"
 #include "KeywordCombos.h"
 #include "ListView.h"
 #include "ListViewCommon.h"
@@ -20,7 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString NewEntry = QStringLiteral("-- 新建 --");
 const QString LoopWithObject2 = QStringLiteral(
     "添加的对象在“对象二”中已经存在，从而将出现循环关系问题，因此不允许这样操作。请重试......");
 const QString LoopWithObject1 = QStringLiteral(
@@ -154,7 +154,7 @@ void TfrmRelationDef::FormShow()
         else
             LoadKeywordCombo(cbxRelation, TKeywordTable::CustomerRelationDef);
     }
-    cbxRelation->addItem(NewEntry, NoneId);
+    cbxRelation->addItem(NewKeywordEntry, NoneId);
     cbxRelation->setCurrentIndex(RelationId < 1 ? 0 : IndexOfObjectId(RelationId, cbxRelation));
 
     mmoRemark->setPlainText(RemarkText);

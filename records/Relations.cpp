@@ -22,7 +22,7 @@ QString recordTable(int kind)
     return kind == CustomerRelations ? QStringLiteral("Customer") : QStringLiteral("CorrMan");
 }
 
-int wholeNumber(const QStringList& values, const QString& name, bool* ok)
+int storedWholeNumber(const QStringList& values, const QString& name, bool* ok)
 {
     qint64 n = 0;
     const bool good = DbConversions::parseWholeNumber(RecordValues::value(values, name).trimmed(), &n)
@@ -139,11 +139,11 @@ bool ReadRelation(int kind, int ownId, int otherId, RelationRow* row)
         return false;
     bool ok = true;
     RelationRow read;
-    read.id1 = wholeNumber(values, QStringLiteral("ID1"), &ok);
-    read.id2 = wholeNumber(values, QStringLiteral("ID2"), &ok);
+    read.id1 = storedWholeNumber(values, QStringLiteral("ID1"), &ok);
+    read.id2 = storedWholeNumber(values, QStringLiteral("ID2"), &ok);
     // A row without a relation keyword still opens; the dialog then offers the first keyword.
     bool relationOk = true;
-    read.relation = wholeNumber(values, QStringLiteral("Relation"), &relationOk);
+    read.relation = storedWholeNumber(values, QStringLiteral("Relation"), &relationOk);
     read.remark = RecordValues::value(values, QStringLiteral("Remark")).trimmed();
     if (!ok)
         return false;

@@ -39,12 +39,10 @@ void appendOwnMoment(QStringList* moments, const QDateTime& own)
 
 } // namespace ActionRecurrence
 
-using namespace ActionRecurrence;
-
 void ExpandRecurrence(int redoMode, int redoStep, const QString& redoCondition, QStringList* target,
                       const QString& endValue, int redoEndMode, const QDateTime& redoBeginDate, const QDateTime& now)
 {
-    if (!target || redoStep < 1 || conditionLength(redoMode) == 0 || redoCondition.size() != conditionLength(redoMode))
+    if (!target || redoStep < 1 || ActionRecurrence::conditionLength(redoMode) == 0 || redoCondition.size() != ActionRecurrence::conditionLength(redoMode))
         return;
     if (!redoBeginDate.isValid())
         return;
@@ -55,7 +53,7 @@ void ExpandRecurrence(int redoMode, int redoStep, const QString& redoCondition, 
         QDateTime end;
         if (!DbConversions::parseDateTime(endValue, &end))
             return;
-        limit = MaxOccurrencesByDate;
+        limit = ActionRecurrence::MaxOccurrencesByDate;
         // The end picker may hold any time of day; the end day counts whole.
         lastDay = end.date();
     } else {
@@ -84,28 +82,28 @@ void ExpandRecurrence(int redoMode, int redoStep, const QString& redoCondition, 
     QDate p = redoBeginDate.date();
     while (p.isValid() && p <= lastDay) {
         switch (redoMode) {
-        case Daily:
+        case ActionRecurrence::Daily:
             for (int hour = 0; hour < 24; ++hour) {
                 if (flagged(hour + 1) && add(QDateTime(p, QTime(hour, 6, 0), Qt::UTC), true))
                     return;
             }
             p = p.addDays(redoStep);
             break;
-        case Weekly:
-        case Monthly:
-        case Yearly: {
-            const int days = redoMode == Weekly ? 7 : redoMode == Monthly ? 31 : 367;
+        case ActionRecurrence::Weekly:
+        case ActionRecurrence::Monthly:
+        case ActionRecurrence::Yearly: {
+            const int days = redoMode == ActionRecurrence::Weekly ? 7 : redoMode == ActionRecurrence::Monthly ? 31 : 367;
             for (int j = 0; j < days; ++j) {
                 const QDate d = p.addDays(j);
                 if (d > lastDay)
                     return;
                 // QDate numbers Monday 1 ... Sunday 7; the flags run Sunday 1 ... Saturday 7.
-                const int slot = redoMode == Weekly ? d.dayOfWeek() % 7 + 1 : redoMode == Monthly ? d.day() : yearlySlotOf(d);
+                const int slot = redoMode == ActionRecurrence::Weekly ? d.dayOfWeek() % 7 + 1 : redoMode == ActionRecurrence::Monthly ? d.day() : ActionRecurrence::yearlySlotOf(d);
                 if (flagged(slot) && add(QDateTime(d, QTime(0, 0), Qt::UTC), false))
                     return;
             }
-            p = redoMode == Weekly ? p.addDays(7 * qint64(redoStep))
-              : redoMode == Monthly ? p.addMonths(redoStep)
+            p = redoMode == ActionRecurrence::Weekly ? p.addDays(7 * qint64(redoStep))
+              : redoMode == ActionRecurrence::Monthly ? p.addMonths(redoStep)
                                     : p.addYears(redoStep);
             break;
         }

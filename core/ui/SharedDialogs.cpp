@@ -19,22 +19,21 @@ QHash<QString, QPointer<QWidget>>& instances()
 
 const QStringList& StartupOrder()
 {
+    // The input box, the please-wait window and the cash journal's editor are made where they are
+    // first used and kept (frmMyInputBox, frmPrompt); they are not opened through the registry.
     static const QStringList order{
         FormName::ActionTemplateManager, FormName::ActionProperty,
         FormName::ActionTemplateLookForList, FormName::ImportExistingObject,
         FormName::ActionSetTimeRange, FormName::ProjectLookForList,
         FormName::CustomerSearch, FormName::RelatedManSearch,
         FormName::ActionSearch, FormName::ProjectSearch,
-        FormName::ContractSearch, FormName::CheckProperty,
-        FormName::InfoNewData, FormName::InfoNewClass,
-        FormName::ActionMethod, FormName::ContractLookForList,
-        FormName::CustomerLookForList, FormName::RelatedManLookForList,
-        FormName::Print, FormName::RelationDef,
-        FormName::Export, FormName::ActionLookForList,
-        FormName::Import, FormName::ActionResult,
-        FormName::ContractNewPaying, FormName::AttachmentProperty,
-        FormName::MyInputBox, FormName::Prompt,
-        FormName::SetLatterFace,
+        FormName::ContractSearch, FormName::ActionMethod,
+        FormName::ContractLookForList, FormName::CustomerLookForList,
+        FormName::RelatedManLookForList, FormName::Print,
+        FormName::RelationDef, FormName::Export,
+        FormName::ActionLookForList, FormName::Import,
+        FormName::ActionResult, FormName::ContractNewPaying,
+        FormName::AttachmentProperty, FormName::SetLatterFace,
     };
     return order;
 }

@@ -15,14 +15,6 @@
 class TestFormRegistry : public QObject {
     Q_OBJECT
 
-    // Names that stay in the shared dialogs' start-up order only, which passes an unregistered
-    // name by: their windows are made directly where they are used (the input box, the wait
-    // prompt, the cash journal's editor) or are not built (the old "new data" and "new class"
-    // dialogs of the information library). Nothing opens them through the registry.
-    const QStringList StartupOrderOnly{QStringLiteral("TfrmCheckProperty"), QStringLiteral("TfrmInfoNewClass"),
-                                       QStringLiteral("TfrmInfoNewData"), QStringLiteral("TfrmMyInputBox"),
-                                       QStringLiteral("TfrmPrompt")};
-
     static QString sourceText(const QString& relativePath)
     {
         QFile f(QStringLiteral(KELVRAY_SOURCE_DIR "/") + relativePath);
@@ -74,16 +66,15 @@ private slots:
         for (const auto& [name, formClass] : declaredNames(QStringLiteral("FormName"))) {
             if (formClass != QStringLiteral("Tfrm") + name)
                 misnamed << name + QStringLiteral(" = ") + formClass;
-            if (!WindowRegistry::isRegistered(formClass) && !StartupOrderOnly.contains(formClass))
+            if (!WindowRegistry::isRegistered(formClass))
                 missing << formClass;
         }
         QVERIFY2(misnamed.isEmpty(), qPrintable(misnamed.join(QStringLiteral(", "))));
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
-        // The exceptions hold only while they are true.
-        for (const QString& formClass : StartupOrderOnly) {
-            QVERIFY2(SharedDialogs::StartupOrder().contains(formClass), qPrintable(formClass));
-            QVERIFY2(!WindowRegistry::isRegistered(formClass), qPrintable(formClass));
-        }
+        // The shared dialogs made at start-up are registered too: the start-up passes an
+        // unregistered name by without a word.
+        for (const QString& formClass : SharedDialogs::StartupOrder())
+            QVERIFY2(WindowRegistry::isRegistered(formClass), qPrintable(formClass));
     }
 
     void everyDeclaredCommandIsRegistered()
@@ -126,12 +117,10 @@ private slots:
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(file));
             const QString text = QString::fromUtf8(f.readAll());
             const QString where = file.mid(qsizetype(sizeof(KELVRAY_SOURCE_DIR)));
-            // The start-up order may name a form that is not registered (StartupOrderOnly).
-            const bool startupOrder = file.endsWith(QLatin1String("/SharedDialogs.cpp"));
             for (const auto& m : byConstant.globalMatch(text)) {
                 ++uses;
                 const QString formClass = QStringLiteral("Tfrm") + m.captured(1);
-                if (!declared.contains(m.captured(1)) || (!startupOrder && !WindowRegistry::isRegistered(formClass)))
+                if (!declared.contains(m.captured(1)) || !WindowRegistry::isRegistered(formClass))
                     unknown << where + QStringLiteral(": FormName::") + m.captured(1);
             }
             for (const auto& m : byText.globalMatch(text)) {

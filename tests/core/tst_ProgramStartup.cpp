@@ -149,7 +149,7 @@ private slots:
     void startUpInOrder()
     {
         // Registered in another order than the start-up's; three of the shared dialogs exist.
-        registerStub(QStringLiteral("TfrmPrompt"), WindowRegistry::Kind::Dialog);
+        registerStub(QStringLiteral("TfrmSetLatterFace"), WindowRegistry::Kind::Dialog);
         registerStub(QStringLiteral("TfrmExport"), WindowRegistry::Kind::Dialog);
         registerStub(QStringLiteral("TfrmActionProperty"), WindowRegistry::Kind::Dialog);
         registerStub(QStringLiteral("TfrmMyCalendar"), WindowRegistry::Kind::Child);
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(frmAbout && !frmAbout->isVisible());
         QCOMPARE(frmAbout->lblProduct->text(), frmSplash->lblProduct->text());
         QCOMPARE(frmAbout->lblVersion->text(), frmSplash->lblVersion->text());
-        QCOMPARE(m_created, (QStringList{"TfrmActionProperty", "TfrmExport", "TfrmPrompt"}));
+        QCOMPARE(m_created, (QStringList{"TfrmActionProperty", "TfrmExport", "TfrmSetLatterFace"}));
         // The upgrade question was asked while the splash was up; No keeps it for the next start.
         QCOMPARE(Prompt::shownTexts(), QStringList{UpgradePromptText});
         QCOMPARE(SettingsStore::value(QStringLiteral("Flags/NeedNotprompt")), QStringLiteral("0"));
@@ -224,15 +224,15 @@ private slots:
 
     void progressEndsAtSeventyWithEveryDialog()
     {
-        // All 29 shared dialogs: 8 + 58 = 66 before the show hook, whose +20 stops at 70.
+        // All 24 shared dialogs made at start-up: 8 + 48 = 56 before the show hook, whose +20
+        // stops at 70.
         const QStringList all{"TfrmActionTemplateManager", "TfrmActionProperty", "TfrmActionTemplateLookForList",
                               "TfrmImportExistingObject", "TfrmActionSetTimeRange", "TfrmProjectLookForList",
                               "TfrmCustomerSearch", "TfrmRelatedManSearch", "TfrmActionSearch", "TfrmProjectSearch",
-                              "TfrmContractSearch", "TfrmCheckProperty", "TfrmInfoNewData", "TfrmInfoNewClass",
-                              "TfrmActionMethod", "TfrmContractLookForList", "TfrmCustomerLookForList",
+                              "TfrmContractSearch", "TfrmActionMethod", "TfrmContractLookForList", "TfrmCustomerLookForList",
                               "TfrmRelatedManLookForList", "TfrmPrint", "TfrmRelationDef", "TfrmExport",
                               "TfrmActionLookForList", "TfrmImport", "TfrmActionResult", "TfrmContractNewPaying",
-                              "TfrmAttachmentProperty", "TfrmMyInputBox", "TfrmPrompt", "TfrmSetLatterFace"};
+                              "TfrmAttachmentProperty", "TfrmSetLatterFace"};
         for (auto it = all.crbegin(); it != all.crend(); ++it)
             registerStub(*it, WindowRegistry::Kind::Dialog);
         SettingsStore::setValue(QStringLiteral("Flags/NeedNotprompt"), QStringLiteral("1"));
@@ -242,7 +242,7 @@ private slots:
         QVERIFY(m_startup->Login());
         m_startup->Load();
         QCOMPARE(m_created, all);
-        QCOMPARE(frmSplash->pbrLoading->value(), 66);
+        QCOMPARE(frmSplash->pbrLoading->value(), 56);
         QVERIFY(Prompt::shownTexts().isEmpty()); // the question was turned off
         QList<int> progress;
         connect(frmSplash->pbrLoading, &QProgressBar::valueChanged, this, [&progress](int v) { progress << v; });

@@ -27,6 +27,9 @@
 
 #include <functional>
 
+// The journal's own namespace is opened inside this file's only: the files built with it in one
+// unit never see its names.
+namespace CashJournalTests {
 using namespace CashJournal;
 
 // The cash journal: the balance chain kept by its data routines, the views by period, and the
@@ -541,5 +544,7 @@ private slots:
     }
 };
 
-KELVRAY_TEST_MAIN(TestCashJournal)
+} // namespace CashJournalTests
+
+KELVRAY_TEST_MAIN(CashJournalTests::TestCashJournal)
 #include "tst_CashJournal.moc"

@@ -35,7 +35,7 @@ using namespace RecordsTestKit;
 
 namespace {
 // Stands in for a dialog of another part of the program: records what its opener handed over.
-class StubDialog : public QDialog, public ITransferDialog, public IIdReceiver, public IChannelWindow {
+class CustomerStubDialog : public QDialog, public ITransferDialog, public IIdReceiver, public IChannelWindow {
     Q_OBJECT
 public:
     int ExportKind = -1;
@@ -88,7 +88,7 @@ private slots:
     void cleanup()
     {
         closeListWindow({"TfrmExport", "TfrmCommunicationTools"});
-        StubDialog::shown.clear();
+        CustomerStubDialog::shown.clear();
     }
 
     void views_data()
@@ -260,7 +260,7 @@ private slots:
         for (const char* form : {"TfrmExport", "TfrmCommunicationTools"}) {
             const QString name = QLatin1String(form);
             WindowRegistry::registerForm(name, WindowRegistry::Kind::Dialog, [name](QWidget*) {
-                auto* d = new StubDialog;
+                auto* d = new CustomerStubDialog;
                 d->setObjectName(name);
                 return d;
             });
@@ -274,7 +274,7 @@ private slots:
         m_window->acnExport->trigger();
         m_window->acnSendFax->trigger();
         const QString ids = inListOrder.join(QLatin1Char(','));
-        QCOMPARE(StubDialog::shown, (QStringList{"TfrmExport kind=0 source=" + ids + " customers= channel=-1",
+        QCOMPARE(CustomerStubDialog::shown, (QStringList{"TfrmExport kind=0 source=" + ids + " customers= channel=-1",
                                                  "TfrmCommunicationTools kind=-1 source= customers=" + ids + " channel=2"}));
 
         // The relation dialog gets customer relations towards every selected row.

@@ -31,7 +31,7 @@ using namespace RecordsTestKit;
 
 namespace {
 // Stands in for the composition window and envelope printing: records what the list handed over.
-class StubDialog : public QDialog, public IIdReceiver, public IChannelWindow {
+class ContactStubDialog : public QDialog, public IIdReceiver, public IChannelWindow {
     Q_OBJECT
 public:
     QStringList ContactIds;
@@ -73,7 +73,7 @@ private slots:
     void cleanup()
     {
         closeListWindow({"TfrmPrintLetter", "TfrmCommunicationTools"});
-        StubDialog::shown.clear();
+        ContactStubDialog::shown.clear();
     }
 
     void views_data()
@@ -162,7 +162,7 @@ private slots:
         for (const char* form : {"TfrmPrintLetter", "TfrmCommunicationTools"}) {
             const QString name = QLatin1String(form);
             WindowRegistry::registerForm(name, WindowRegistry::Kind::Dialog, [name](QWidget*) {
-                auto* d = new StubDialog;
+                auto* d = new ContactStubDialog;
                 d->setObjectName(name);
                 return d;
             });
@@ -182,7 +182,7 @@ private slots:
         m_window->acnSendShortMessage->trigger();
         m_window->acnSendFax->trigger();
         m_window->acnPrintLetter->trigger();
-        QCOMPARE(StubDialog::shown, (QStringList{"TfrmCommunicationTools contacts=" + ids + " channel=0",
+        QCOMPARE(ContactStubDialog::shown, (QStringList{"TfrmCommunicationTools contacts=" + ids + " channel=0",
                                                  "TfrmCommunicationTools contacts=" + ids + " channel=1",
                                                  "TfrmCommunicationTools contacts=" + ids + " channel=2",
                                                  "TfrmPrintLetter contacts=" + ids + " channel=-1"}));
