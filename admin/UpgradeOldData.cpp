@@ -64,10 +64,13 @@ bool upgradeInto(TfrmPrompt* prompt, const QString& oldFile, QString* backup, QS
     bool ok = target.OpenDatabaseFile(upgradeFile);
     if (!ok)
         *error = target.openError();
+    QStringList indexes;
+    ok = ok && OldDataUpgrade::DropCopiedTableIndexes(&target.ADOConnection1, &indexes, error);
     if (ok && !upgrade.CopyOldVersionTables()) {
         *error = upgrade.lastError();
         ok = false;
     }
+    ok = ok && OldDataUpgrade::CreateIndexes(&target.ADOConnection1, indexes, error);
     target.ADOConnection1.close();
     if (!ok) {
         QFile::remove(upgradeFile);

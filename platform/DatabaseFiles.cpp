@@ -89,7 +89,7 @@ bool HasSqliteHeader(const QString& path)
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-bool IsSoundDatabase(const QString& path, const QStringList& requiredTables, QString* error)
+bool IsSoundDatabase(const QString& path, const QStringList& requiredTables, QString* error, CheckDepth depth)
 {
     if (!QFileInfo(path).isFile()) {
         *error = QStringLiteral("找不到文件“%1”。").arg(path);
@@ -103,7 +103,7 @@ bool IsSoundDatabase(const QString& path, const QStringList& requiredTables, QSt
     if (!openFile(path, SQLITE_OPEN_READONLY, &h, error))
         return false;
     QStringList result;
-    if (!firstColumn(h.db, "PRAGMA integrity_check", &result, error)) {
+    if (!firstColumn(h.db, depth == CheckDepth::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check", &result, error)) {
         *error = QStringLiteral("数据库“%1”已损坏：%2").arg(path, *error);
         return false;
     }

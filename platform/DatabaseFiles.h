@@ -15,9 +15,15 @@ namespace DatabaseFiles {
 // target belongs to the file being replaced and is removed first.
 bool CopyDatabase(const QString& source, const QString& target, QString* error);
 
-// True when the file is an SQLite database that passes the engine's integrity check and holds
-// every table of `requiredTables` (letter case ignored).
-bool IsSoundDatabase(const QString& path, const QStringList& requiredTables, QString* error);
+// How deep the check of a database file goes: the whole integrity check (every index against its
+// table), or the check of the file's structure alone, which takes a fraction of the time on a
+// large file and serves a file this program has just built itself.
+enum class CheckDepth { Full, Structure };
+
+// True when the file is an SQLite database that passes the engine's check and holds every table
+// of `requiredTables` (letter case ignored).
+bool IsSoundDatabase(const QString& path, const QStringList& requiredTables, QString* error,
+                     CheckDepth depth = CheckDepth::Full);
 
 // A free name beside the target for a file that takes the target's name once it is complete:
 // ".<name>.copy-<8 hex digits>", the one pattern such files have, so leftovers of an interrupted

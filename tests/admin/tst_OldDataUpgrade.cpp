@@ -214,10 +214,12 @@ private slots:
         DbConnection before;
         QVERIFY(before.open(backup));
         QCOMPARE(TestDb::rows(&before, QStringLiteral("SELECT Name FROM Customer")), QStringList({"升级前的客户"}));
-        // The shipped empty database is left as it was.
+        // The shipped empty database is left as it was; the upgraded one has every index it has.
         DbConnection pristine;
         QVERIFY(pristine.open(m_folder->databasePath(QStringLiteral("VARQ_backup.mdb"))));
         QCOMPARE(TestDb::count(&pristine, QStringLiteral("Customer")), 0);
+        const QString indexes = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
+        QCOMPARE(rows(indexes), TestDb::rows(&pristine, indexes));
     }
 
     void upgradeFromJetFileThroughMdbTools()
@@ -463,6 +465,39 @@ private slots:
         QVERIFY2(upgrade.lastError().startsWith(QStringLiteral("磁盘已满，数据无法写入数据库。（database or disk is full）")),
                  qPrintable(upgrade.lastError()));
         QVERIFY2(messages.filter(QStringLiteral("disk is full")).isEmpty(), qPrintable(messages.join('\n')));
+    }
+
+    // The copy compiles its statements once and binds each row's values to them: a statement made
+    // for every row costs a large old file more than the rows themselves. So the statements the
+    // connection keeps do not grow with the rows copied.
+    void copyStatementsDoNotGrowWithTheRows()
+    {
+        const QString old = makeOldSqliteDatabase();
+        const auto addCustomers = [&old](int from, int to) {
+            DbConnection c;
+            return c.open(old)
+                && c.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name, Type, Trade, Area, Province, City) "
+                                                  "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                                  "SELECT i, '客户' || i, 7, 3, 2, 9, 4 FROM n")
+                                       .arg(from)
+                                       .arg(to));
+        };
+        QList<int> kept;
+        for (const int rows : {30, 300}) {
+            QVERIFY(addCustomers(1000 + kept.size() * 1000, 1000 + kept.size() * 1000 + rows - 1));
+            // Each run into a fresh installation, on a connection that keeps no statement yet.
+            cleanup();
+            init();
+            QString error;
+            std::unique_ptr<OldDatabase> oldDb = OldDatabase::open(old, &error);
+            QVERIFY2(oldDb, qPrintable(error));
+            TOldDataUpgrade upgrade(*m_db, *oldDb, {});
+            QVERIFY2(upgrade.CopyOldVersionTables(), qPrintable(upgrade.lastError()));
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE ID >= 1000")).toInt(),
+                     kept.isEmpty() ? 30 : 330);
+            kept << m_db->ADOConnection1.keptStatementCount();
+        }
+        QCOMPARE(kept.last(), kept.first());
     }
 
     // After the upgrade ran, successful or not, the program ends: the message loop returns. A
