@@ -17,8 +17,8 @@ void BackupDataClick(QWidget* parent)
     if (DatabaseBackup::Backup(target, &error)) {
         ShowInfoMessage(QStringLiteral("成功备份数据到文件“") + target + QStringLiteral("”！"));
     } else {
-        qInfo("backup failed: %s", qPrintable(error));
-        ShowInfoMessage(QStringLiteral("操作备份数据到文件“") + target + QStringLiteral("”失败，请重试.....！"));
+        ShowInfoMessage(QStringLiteral("操作备份数据到文件“") + target + QStringLiteral("”失败，请重试.....！")
+                        + QStringLiteral("\r\n\r\n") + error);
     }
 }
 
@@ -39,10 +39,12 @@ void RestoreDataClick(QWidget* parent)
         return;
     case DatabaseBackup::RestoreResult::InUse:
     case DatabaseBackup::RestoreResult::Failed:
-        qInfo("restore failed: %s", qPrintable(error));
+        // Refused because another program has the data open, the text says why; a copy that
+        // failed gives its reason after it.
         ShowInfoMessage(QStringLiteral("操作从文件“") + chosen
                         + QStringLiteral("”恢复数据失败，可能是因为本软件的两个附属进程 Nudgel.exe 和 Quillet.exe "
-                                         "正在运行，请关闭这两个进程后重试.....！"));
+                                         "正在运行，请关闭这两个进程后重试.....！")
+                        + (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
         return;
     }
 }

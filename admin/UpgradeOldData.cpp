@@ -114,7 +114,10 @@ bool UpgradeOldVersionData(QWidget* parent)
         SetUpgradePromptFlag(true);
         ShowInfoMessage(SuccessText + QStringLiteral("\r\n\r\n原有的数据已经备份到文件“%1”中。").arg(QDir::toNativeSeparators(backup)));
     } else {
-        ShowInfoMessage(error + QStringLiteral("\r\n\r\n当前的数据没有改变。"));
+        // Only a failure after the upgraded data took the database's place leaves a backup.
+        ShowInfoMessage(error + (backup.isEmpty() ? QStringLiteral("\r\n\r\n当前的数据没有改变。")
+                                                  : QStringLiteral("\r\n\r\n原有的数据已经备份到文件“%1”中。")
+                                                        .arg(QDir::toNativeSeparators(backup))));
         ShowInfoMessage(FailureText);
     }
     return true;

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace ErrorReasons {
 
 QString DatabaseReason(int resultCode)
@@ -103,6 +106,36 @@ QString File(const QFileDevice& file)
     }
     const QString detail = file.errorString();
     return detail.isEmpty() ? reason : reason + QStringLiteral("（") + detail + QStringLiteral("）");
+}
+
+QString System(int errorNumber)
+{
+    QString reason;
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        reason = QStringLiteral("磁盘已满，数据无法写入。");
+        break;
+    case EROFS:
+        reason = QStringLiteral("磁盘只读，数据无法写入。");
+        break;
+    case EACCES:
+    case EPERM:
+        reason = QStringLiteral("没有访问这个文件的权限。");
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        reason = QStringLiteral("找不到文件或者文件夹。");
+        break;
+    case EIO:
+        reason = QStringLiteral("读写磁盘时发生错误。");
+        break;
+    default:
+        reason = QStringLiteral("文件操作失败。");
+        break;
+    }
+    return reason + QStringLiteral("（") + QString::fromLocal8Bit(std::strerror(errorNumber)) + QStringLiteral("）");
 }
 
 bool WriteAll(QFileDevice* file, const QByteArray& bytes, QString* error)

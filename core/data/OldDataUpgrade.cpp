@@ -12,10 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include <sqlite3.h>
 
 namespace OldDataUpgrade {
@@ -80,9 +76,11 @@ bool SwapIn(const QString& upgradeFile, QString* backupPath, QString* error)
     const QString local = DatabaseBackup::LocalDatabaseFile();
     backupPath->clear();
     // Built by this run from the rows it wrote, its indexes made from those rows: the file's
-    // structure is what a fault of the disk would have hurt.
+    // structure is what a fault of the disk would have hurt. It is on the disk before anything
+    // else moves.
     bool ok = DatabaseFiles::IsSoundDatabase(upgradeFile, DatabaseBackup::BusinessTables(), error,
-                                             DatabaseFiles::CheckDepth::Structure);
+                                             DatabaseFiles::CheckDepth::Structure)
+           && DatabaseFiles::SyncToDisk(upgradeFile, error);
     if (ok) {
         const QString backup = QDir(AppPaths::databaseFolder()).filePath(BackupFileName(Clock::now()));
         // The backup is a checked copy made under its own name before anything else moves.
@@ -100,11 +98,12 @@ bool SwapIn(const QString& upgradeFile, QString* backupPath, QString* error)
             ok = false;
         }
     }
-    if (ok && std::rename(QFile::encodeName(upgradeFile).constData(), QFile::encodeName(local).constData()) != 0) {
-        *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(local), QString::fromLocal8Bit(std::strerror(errno)));
-        ok = false;
-    }
-    if (!ok) {
+    bool renamed = false;
+    if (ok)
+        ok = DatabaseFiles::ReplaceFile(upgradeFile, local, error, &renamed);
+    // Once the rename took place the upgraded data are the database, and the backup holds the
+    // data they replaced: both stay, whatever followed.
+    if (!ok && !renamed) {
         QFile::remove(upgradeFile);
         QFile::remove(upgradeFile + QStringLiteral("-journal"));
         if (!backupPath->isEmpty())

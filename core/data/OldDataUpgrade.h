@@ -37,10 +37,12 @@ bool CreateUpgradeFile(QString* path, QString* error);
 bool DropCopiedTableIndexes(DbConnection* connection, QStringList* statements, QString* error);
 bool CreateIndexes(DbConnection* connection, const QStringList& statements, QString* error);
 
-// Puts the finished file in the place of the local business database: checks it, backs the
-// current database up under BackupFileName() (*backupPath names the backup), closes the business
-// connections, which stay closed, and renames the file over the database in one step. On failure
-// the database file is as it was, and neither the upgraded file nor a backup is left behind.
+// Puts the finished file in the place of the local business database: checks it and writes it
+// to the disk, backs the current database up under BackupFileName() (*backupPath names the
+// backup), closes the business connections, which stay closed, renames the file over the
+// database in one step and writes the folder to the disk. On failure the database file is as it
+// was, and neither the upgraded file nor a backup is left behind; only when the folder could not
+// be written after the rename are the upgraded data in place, with *backupPath naming the backup.
 bool SwapIn(const QString& upgradeFile, QString* backupPath, QString* error);
 
 } // namespace OldDataUpgrade

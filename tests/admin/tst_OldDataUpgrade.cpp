@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 
 // A 1.x database as its users have it after converting it to SQLite: its own keyword keys, yes/no
@@ -150,6 +153,7 @@ private slots:
     }
     void cleanup()
     {
+        DatabaseFiles::SetSyncCall({});
         dmeDatabase = nullptr;
         m_db.reset();
         m_folder.reset();
@@ -182,9 +186,25 @@ private slots:
         SetUpgradePromptFlag(false);
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
 
+        // Each write to the disk, with whether the database was the upgraded one by then.
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        const QByteArray current = fileHash(local);
+        QList<QPair<QString, bool>> synced;
+        DatabaseFiles::SetSyncCall([&](int descriptor, const QString& path) {
+            synced.append({QFileInfo(path).fileName(), fileHash(local) != current});
+            return ::fsync(descriptor) == 0 ? 0 : errno;
+        });
+
         Prompt::queueAnswer(Prompt::Answer::Yes);
         Prompt::queueFileName(old);
         QVERIFY(UpgradeOldVersionData(nullptr));
+
+        // The upgraded file reached the disk before it took the database's name, the folder after.
+        QVERIFY2(synced.size() >= 2, qPrintable(QString::number(synced.size())));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\.VARQ\\.mdb\\.copy-[0-9a-f]{8}$")).match(synced.at(synced.size() - 2).first).hasMatch(),
+                 qPrintable(synced.at(synced.size() - 2).first));
+        QVERIFY(!synced.at(synced.size() - 2).second);
+        QCOMPARE(synced.last(), qMakePair(QStringLiteral("Database"), true));
 
         const QStringList shown = Prompt::shownTexts();
         QVERIFY2(shown.size() >= 4, qPrintable(shown.join('\n')));
@@ -379,6 +399,7 @@ private slots:
         QTest::newRow("old keyword table missing") << "no ActionMethod" << "1.x版本数据库中没有数据表 ActionMethod。";
         QTest::newRow("shipped empty database incomplete") << "pristine" << "数据表 Title 不存在。";
         QTest::newRow("backup cannot be made") << "backup" << "VARQ_backup_4637050000.mdb";
+        QTest::newRow("upgraded file cannot reach the disk") << "sync" << "读写磁盘时发生错误。";
     }
     void failedUpgradeLeavesTheDataAsTheyWere()
     {
@@ -413,6 +434,13 @@ private slots:
             QVERIFY(c.executeScript(QStringLiteral("DROP TABLE Title")));
         } else if (fault == QLatin1String("backup")) {
             QVERIFY(QDir().mkpath(m_folder->databasePath(QStringLiteral("VARQ_backup_4637050000.mdb"))));
+        } else if (fault == QLatin1String("sync")) {
+            // The disk fails the write of the finished upgraded file.
+            DatabaseFiles::SetSyncCall([](int descriptor, const QString& path) {
+                if (QRegularExpression(QStringLiteral("^\\.VARQ\\.mdb\\.copy-[0-9a-f]{8}$")).match(QFileInfo(path).fileName()).hasMatch())
+                    return EIO;
+                return ::fsync(descriptor) == 0 ? 0 : errno;
+            });
         }
         const QString local = DatabaseBackup::LocalDatabaseFile();
         const QByteArray before = fileHash(local);
