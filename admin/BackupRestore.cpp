@@ -22,21 +22,21 @@ void BackupDataClick(QWidget* parent)
     }
 }
 
-void RestoreDataClick(QWidget* parent)
+bool RestoreDataClick(QWidget* parent)
 {
     const QString chosen = Prompt::openFileName(QStringLiteral("数据恢复"), {}, AllFiles, parent);
     if (chosen.isEmpty())
-        return;
+        return false;
     QString error;
     switch (DatabaseBackup::Restore(chosen, &error)) {
     case DatabaseBackup::RestoreResult::Done:
         ShowInfoMessage(QStringLiteral("成功从文件“") + chosen
                         + QStringLiteral("”恢复数据！\r\n\r\n注意：必须重新启动程序才能够读入恢复数据并正确运行！"));
-        return;
+        return true;
     case DatabaseBackup::RestoreResult::NotABackup:
         qInfo("restore refused: %s", qPrintable(error));
         ShowInfoMessage(QStringLiteral("所选文件不是有效的数据备份文件，恢复操作已取消！"));
-        return;
+        return false;
     case DatabaseBackup::RestoreResult::InUse:
     case DatabaseBackup::RestoreResult::Failed:
         // Refused because another program has the data open, the text says why; a copy that
@@ -45,6 +45,7 @@ void RestoreDataClick(QWidget* parent)
                         + QStringLiteral("”恢复数据失败，可能是因为本软件的两个附属进程 Nudgel.exe 和 Quillet.exe "
                                          "正在运行，请关闭这两个进程后重试.....！")
                         + (error.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + error));
-        return;
+        return false;
     }
+    return false;
 }

@@ -2,7 +2,6 @@
 
 #include "Common.h"
 #include "DatabaseBackup.h"
-#include "DatabaseUseLock.h"
 #include "OldDataUpgrade.h"
 #include "OldDatabase.h"
 #include "Prompt.h"
@@ -92,11 +91,11 @@ bool UpgradeOldVersionData(QWidget* parent)
 
     // A database that another program of the system holds is not touched, and nothing else is
     // begun: the user closes that program and tries again.
-    DatabaseUseLock lock(DatabaseBackup::LocalDatabaseFile());
-    if (!lock.tryLock(DatabaseUseLock::Mode::Exclusive)) {
-        ShowInfoMessage(lock.error().isEmpty()
+    const DatabaseBackup::ExclusiveUse use;
+    if (!use.isHeld()) {
+        ShowInfoMessage(use.error().isEmpty()
                             ? QStringLiteral("本软件的两个附属进程 Nudgel.exe 和 Quillet.exe 正在使用数据库，请关闭这两个进程后重试.....！")
-                            : lock.error());
+                            : use.error());
         return false;
     }
 

@@ -39,6 +39,7 @@ ProgramStartup::~ProgramStartup()
     DataModuleResourceData = nullptr;
     delete dmeDatabase;
     dmeDatabase = nullptr;
+    DatabaseBackup::ReleaseSessionLock();
 }
 
 bool ProgramStartup::Run()
@@ -57,6 +58,9 @@ bool ProgramStartup::Login()
     QApplication::setWindowIcon(TfrmMain::ProgramIcon());
     // What a backup, restore or upgrade killed midway left behind goes before anything else.
     DatabaseBackup::RemoveLeftoverCopies(m_startedAt);
+    // Held for the whole session: another program's restore or upgrade is refused while this one
+    // has the data open. A program that finds the database taken alone goes on without it.
+    DatabaseBackup::HoldSessionLock();
 
     dmeDatabase = new TdmeDatabase;
     dmeDatabase->DataModuleCreate();

@@ -1,8 +1,12 @@
+#include "AdminWindows.h"
 #include "BackupRestore.h"
 #include "DatabaseBackup.h"
 #include "DatabaseFiles.h"
 #include "DatabaseUseLock.h"
 #include "FullDiskVfs.h"
+#include "ListView.h"
+#include "ListViewCommon.h"
+#include "Main.h"
 #include "Prompt.h"
 #include "SettingsStore.h"
 #include "TestDb.h"
@@ -10,15 +14,17 @@
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
 #include <optional>
 
-#include <cerrno>
 #include <unistd.h>
 
 // Backup and restore of the local business database, with a second process on the same file.
@@ -74,28 +80,55 @@ class TestBackupRestore : public QObject {
         process->start(TestProgramFolder::shippedFolder() + QStringLiteral("/Nudgel"), {});
         if (!process->waitForStarted())
             return false;
+        // This program's own shared lock is let go while the probe looks for the other's.
+        DatabaseBackup::ReleaseSessionLock();
         DatabaseUseLock probe(DatabaseBackup::LocalDatabaseFile());
-        for (int i = 0; i < 100; ++i) {
-            if (!probe.tryLock(DatabaseUseLock::Mode::Exclusive))
-                return true;
+        bool taken = false;
+        for (int i = 0; i < 100 && !taken; ++i) {
+            taken = !probe.tryLock(DatabaseUseLock::Mode::Exclusive);
             probe.unlock();
-            QTest::qWait(100);
+            if (!taken)
+                QTest::qWait(100);
         }
-        return false;
+        return DatabaseBackup::HoldSessionLock() && taken;
+    }
+    // After a refusal or a failure the session goes on with its data: a customer is saved, the
+    // customer list reads it, and the program holds its shared use lock again, so that no other
+    // program can take the data alone.
+    void checkSessionGoesOn(const QString& name)
+    {
+        int key = -1;
+        QStringList values{QStringLiteral("Name=") + name};
+        QVERIFY2(m_db->SaveCustomer(key, values), qPrintable(m_db->lastError()));
+        TListView list;
+        QVERIFY2(FillListViewFromSql(SqlCondition(QStringLiteral("SELECT Name, ID FROM Customer")), &list, {dtString}, false),
+                 qPrintable(m_db->lastError()));
+        QStringList names;
+        for (int row = 0; row < list.itemCount(); ++row)
+            names << list.item(row).caption();
+        QVERIFY2(names.contains(name), qPrintable(names.join(QLatin1Char(','))));
+        DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
+        QVERIFY(!other.tryLock(DatabaseUseLock::Mode::Exclusive));
+        QVERIFY(other.tryLock(DatabaseUseLock::Mode::Shared));
     }
 
 private slots:
+    // The File menu's restore command (restoreEndsTheProgramOnlyWhenDone).
+    void initTestCase() { RegisterAdminWindows(); }
     void init()
     {
         QString why;
         QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         dmeDatabase = m_db.get();
+        // As the program does at start.
+        QVERIFY(DatabaseBackup::HoldSessionLock());
         Prompt::clearShown();
         Prompt::clearReplies();
     }
     void cleanup()
     {
         DatabaseFiles::SetSyncCall({});
+        DatabaseBackup::ReleaseSessionLock();
         dmeDatabase = nullptr;
         m_db.reset();
         m_folder.reset();
@@ -264,6 +297,7 @@ private slots:
         }
         QCOMPARE(fileHash(local), before);
         QCOMPARE(customersIn(local), 1);
+        checkSessionGoesOn(QStringLiteral("乙公司"));
     }
 
     // A copy that fails says why after the failure text: a full disk, a folder that is not there.
@@ -314,6 +348,7 @@ private slots:
         QCOMPARE(copiesIn(fullFolder), QStringList());
         if (backup)
             QVERIFY(!QFileInfo::exists(target));
+        checkSessionGoesOn(QStringLiteral("乙公司"));
     }
 
     // Backup and restore write the copy to the disk, rename it over the target and write the
@@ -385,6 +420,45 @@ private slots:
                          && shown.contains(QStringLiteral("读写磁盘时发生错误。")),
                      qPrintable(shown));
         }
+    }
+
+    // Once the data were restored the open windows hold what was replaced: the program ends after
+    // the message that says it must be started again. A refused restore leaves it running.
+    void restoreEndsTheProgramOnlyWhenDone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("restored") << "restored" << true;
+        QTest::newRow("not a backup") << "text" << false;
+        QTest::newRow("another program uses the data") << "in use" << false;
+    }
+    void restoreEndsTheProgramOnlyWhenDone()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, ends);
+        const QString chosen = m_folder->filePath(QStringLiteral("Export/备份.mdb"));
+        QString error;
+        if (how == QLatin1String("text"))
+            QVERIFY(writeFile(chosen, "这不是数据库\r\n"));
+        else
+            QVERIFY2(DatabaseBackup::Backup(chosen, &error), qPrintable(error));
+        DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
+        if (how == QLatin1String("in use"))
+            QVERIFY(other.tryLock(DatabaseUseLock::Mode::Shared));
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        Prompt::clearShown();
+        Prompt::queueFileName(chosen);
+
+        QTimer::singleShot(0, &main, [&main] { main.findChild<QAction*>(QStringLiteral("mnuRestore"))->trigger(); });
+        // A program that goes on is ended here after a while, with another code.
+        QTimer::singleShot(ends ? 20000 : 500, qApp, [] { QCoreApplication::exit(99); });
+        const int code = QCoreApplication::exec();
+
+        QCOMPARE(code, ends ? 0 : 99);
+        QCOMPARE(main.isVisible(), !ends);
+        QCOMPARE(Prompt::lastText().startsWith(QStringLiteral("成功从文件“")), ends);
     }
 
     void backupThenRestore()

@@ -148,12 +148,15 @@ private slots:
         QString why;
         QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         dmeDatabase = m_db.get();
+        // As the program does at start: the upgrade trades this lock for the exclusive one.
+        QVERIFY(DatabaseBackup::HoldSessionLock());
         Prompt::clearShown();
         Prompt::clearReplies();
     }
     void cleanup()
     {
         DatabaseFiles::SetSyncCall({});
+        DatabaseBackup::ReleaseSessionLock();
         dmeDatabase = nullptr;
         m_db.reset();
         m_folder.reset();
