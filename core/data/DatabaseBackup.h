@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class DatabaseUseLock;
-
 // Backup and restore of the local business database "Database/VARQ.mdb", whatever data source the
 // main window shows. A backup is a consistent copy of the database even while the reminder
 // program writes to it; a restore takes only a sound business database and replaces the local
