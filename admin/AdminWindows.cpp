@@ -22,10 +22,7 @@ void RegisterAdminWindows()
         BackupDataClick(parent);
         return true;
     });
-    WindowRegistry::registerCommand(CommandName::RestoreData, [](QWidget* parent) {
-        RestoreDataClick(parent);
-        return true;
-    });
+    WindowRegistry::registerCommand(CommandName::RestoreData, [](QWidget* parent) { return RestoreDataClick(parent); });
     WindowRegistry::registerCommand(CommandName::UpgradeOldData,
                                     [](QWidget* parent) { return UpgradeOldVersionData(parent); });
 

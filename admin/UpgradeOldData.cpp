@@ -2,7 +2,6 @@
 
 #include "Common.h"
 #include "DatabaseBackup.h"
-#include "DatabaseUseLock.h"
 #include "OldDataUpgrade.h"
 #include "OldDatabase.h"
 #include "Prompt.h"
@@ -64,10 +63,13 @@ bool upgradeInto(TfrmPrompt* prompt, const QString& oldFile, QString* backup, QS
     bool ok = target.OpenDatabaseFile(upgradeFile);
     if (!ok)
         *error = target.openError();
+    QStringList indexes;
+    ok = ok && OldDataUpgrade::DropCopiedTableIndexes(&target.ADOConnection1, &indexes, error);
     if (ok && !upgrade.CopyOldVersionTables()) {
         *error = upgrade.lastError();
         ok = false;
     }
+    ok = ok && OldDataUpgrade::CreateIndexes(&target.ADOConnection1, indexes, error);
     target.ADOConnection1.close();
     if (!ok) {
         QFile::remove(upgradeFile);
@@ -89,11 +91,11 @@ bool UpgradeOldVersionData(QWidget* parent)
 
     // A database that another program of the system holds is not touched, and nothing else is
     // begun: the user closes that program and tries again.
-    DatabaseUseLock lock(DatabaseBackup::LocalDatabaseFile());
-    if (!lock.tryLock(DatabaseUseLock::Mode::Exclusive)) {
-        ShowInfoMessage(lock.error().isEmpty()
+    const DatabaseBackup::ExclusiveUse use;
+    if (!use.isHeld()) {
+        ShowInfoMessage(use.error().isEmpty()
                             ? QStringLiteral("本软件的两个附属进程 Nudgel.exe 和 Quillet.exe 正在使用数据库，请关闭这两个进程后重试.....！")
-                            : lock.error());
+                            : use.error());
         return false;
     }
 
@@ -111,7 +113,10 @@ bool UpgradeOldVersionData(QWidget* parent)
         SetUpgradePromptFlag(true);
         ShowInfoMessage(SuccessText + QStringLiteral("\r\n\r\n原有的数据已经备份到文件“%1”中。").arg(QDir::toNativeSeparators(backup)));
     } else {
-        ShowInfoMessage(error + QStringLiteral("\r\n\r\n当前的数据没有改变。"));
+        // Only a failure after the upgraded data took the database's place leaves a backup.
+        ShowInfoMessage(error + (backup.isEmpty() ? QStringLiteral("\r\n\r\n当前的数据没有改变。")
+                                                  : QStringLiteral("\r\n\r\n原有的数据已经备份到文件“%1”中。")
+                                                        .arg(QDir::toNativeSeparators(backup))));
         ShowInfoMessage(FailureText);
     }
     return true;

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sqlite3.h>
 
 namespace DatabaseFiles {
@@ -68,7 +71,50 @@ bool firstColumn(sqlite3* db, const char* sql, QStringList* values, QString* err
     return true;
 }
 
+SyncCall& syncCall()
+{
+    static SyncCall call;
+    return call;
+}
+
 } // namespace
+
+void SetSyncCall(SyncCall call)
+{
+    syncCall() = std::move(call);
+}
+
+bool SyncToDisk(const QString& path, QString* error)
+{
+    // A folder opens read-only as well; fsync on it writes its entries.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QStringLiteral("无法把“%1”写入磁盘：%2").arg(QDir::toNativeSeparators(path), ErrorReasons::System(errno));
+        return false;
+    }
+    const int failed = syncCall() ? syncCall()(fd, path) : (::fsync(fd) == 0 ? 0 : errno);
+    ::close(fd);
+    if (failed != 0) {
+        *error = QStringLiteral("无法把“%1”写入磁盘：%2").arg(QDir::toNativeSeparators(path), ErrorReasons::System(failed));
+        return false;
+    }
+    return true;
+}
+
+bool ReplaceFile(const QString& file, const QString& target, QString* error, bool* renamed)
+{
+    if (renamed)
+        *renamed = false;
+    if (!SyncToDisk(file, error))
+        return false;
+    if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) != 0) {
+        *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(target), ErrorReasons::System(errno));
+        return false;
+    }
+    if (renamed)
+        *renamed = true;
+    return SyncToDisk(QFileInfo(target).absolutePath(), error);
+}
 
 QString TemporarySibling(const QString& target)
 {
@@ -89,7 +135,7 @@ bool HasSqliteHeader(const QString& path)
     return f.read(16) == QByteArray("SQLite format 3\0", 16);
 }
 
-bool IsSoundDatabase(const QString& path, const QStringList& requiredTables, QString* error)
+bool IsSoundDatabase(const QString& path, const QStringList& requiredTables, QString* error, CheckDepth depth)
 {
     if (!QFileInfo(path).isFile()) {
         *error = QStringLiteral("找不到文件“%1”。").arg(path);
@@ -103,7 +149,7 @@ bool IsSoundDatabase(const QString& path, const QStringList& requiredTables, QSt
     if (!openFile(path, SQLITE_OPEN_READONLY, &h, error))
         return false;
     QStringList result;
-    if (!firstColumn(h.db, "PRAGMA integrity_check", &result, error)) {
+    if (!firstColumn(h.db, depth == CheckDepth::Full ? "PRAGMA integrity_check" : "PRAGMA quick_check", &result, error)) {
         *error = QStringLiteral("数据库“%1”已损坏：%2").arg(path, *error);
         return false;
     }
@@ -140,6 +186,10 @@ bool CopyDatabase(const QString& source, const QString& target, QString* error)
     {
         Handle to;
         if (!openFile(temporary, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &to, error)) {
+            // The hidden name of the copy means nothing to the user; the file asked for does.
+            const int system = to.db ? sqlite3_system_errno(to.db) : 0;
+            *error = QStringLiteral("无法写入文件“%1”：%2")
+                         .arg(QDir::toNativeSeparators(target), system ? ErrorReasons::System(system) : engineMessage(to.db, SQLITE_CANTOPEN));
             QFile::remove(temporary);
             return false;
         }
@@ -176,11 +226,10 @@ bool CopyDatabase(const QString& source, const QString& target, QString* error)
             copied = false;
         }
     }
-    if (copied && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        *error = QStringLiteral("无法写入文件“%1”：%2").arg(target, QString::fromLocal8Bit(std::strerror(errno)));
+    bool renamed = false;
+    if (copied && !ReplaceFile(temporary, target, error, &renamed))
         copied = false;
-    }
-    if (!copied)
+    if (!renamed)
         QFile::remove(temporary);
     return copied;
 }

@@ -1,9 +1,10 @@
 #include "DatabaseUseLock.h"
 
+#include "ErrorReasons.h"
+
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,20 +22,39 @@ QString DatabaseUseLock::lockFileOf(const QString& databaseFile)
     return databaseFile + QStringLiteral(".lock");
 }
 
+namespace {
+int flockOperation(DatabaseUseLock::Mode mode)
+{
+    return (mode == DatabaseUseLock::Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+}
+} // namespace
+
 bool DatabaseUseLock::tryLock(Mode mode)
 {
-    unlock();
     m_error.clear();
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        m_error = QStringLiteral("无法打开文件“%1”：%2").arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (m_fd >= 0) {
+        if (mode == m_mode)
+            return true;
+        // The trade is not one step: refused, the system has already let go of the lock held.
+        if (::flock(m_fd, flockOperation(mode)) == 0) {
+            m_mode = mode;
+            return true;
+        }
+        if (::flock(m_fd, flockOperation(m_mode)) != 0)
+            unlock(); // another program took it meanwhile
         return false;
     }
-    if (::flock(fd, (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        m_error = QStringLiteral("无法打开文件“%1”：%2").arg(m_path, ErrorReasons::System(errno));
+        return false;
+    }
+    if (::flock(fd, flockOperation(mode)) != 0) {
         ::close(fd);
         return false;
     }
     m_fd = fd;
+    m_mode = mode;
     return true;
 }
 

@@ -64,10 +64,25 @@ bool DbConnection::open(const DbConnectionSettings& settings)
     return true;
 }
 
+QString DbConnection::replacedFileText()
+{
+    return ErrorReasons::DatabaseReason(SQLITE_READONLY_DBMOVED);
+}
+
+bool DbConnection::fileReplaced()
+{
+    if (m_replaced || !m_db)
+        return m_replaced;
+    int moved = 0;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        m_replaced = true;
+    return m_replaced;
+}
+
 DbDataStamp DbConnection::dataStamp()
 {
     DbDataStamp stamp;
-    if (!m_db)
+    if (!m_db || fileReplaced())
         return stamp;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
@@ -89,6 +104,7 @@ void DbConnection::close()
     }
     m_depth = 0;
     m_opening = 0;
+    m_replaced = false;
     forgetSchema();
 }
 
@@ -206,6 +222,11 @@ bool DbConnection::checkSchemaCookie()
 
 DbCachedStatement* DbConnection::acquireKept(const QString& sql)
 {
+    // Whatever it would read are the data that were replaced, and it could write nothing.
+    if (m_replaced) {
+        setLastError(replacedFileText(), SQLITE_READONLY);
+        return nullptr;
+    }
     QString error;
     int code = 0;
     DbCachedStatement* s = m_statements.acquire(m_db, sql, &m_schemaStatements, &error, &code);

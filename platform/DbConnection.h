@@ -74,9 +74,17 @@ public:
         m_lastErrorCode = code;
     }
 
-    // The stamp of the data as this connection sees it now; an invalid stamp when it is closed or
-    // the engine cannot tell (never sameAs another).
+    // The stamp of the data as this connection sees it now; an invalid stamp when it is closed,
+    // its file was replaced (fileReplaced) or the engine cannot tell (never sameAs another).
     DbDataStamp dataStamp();
+
+    // True once the file this connection has open is no longer the file at its path: another
+    // program put another database in its place (a restore, an upgrade) or moved it away. The
+    // connection would go on reading the data that were replaced and can write nothing, so from
+    // then on every statement fails with replacedFileText(). One look at the file system (a stat)
+    // per call until it is seen: for a list's activation or refresh, not for every row.
+    bool fileReplaced();
+    static QString replacedFileText();
 
     // Runs statements that take no parameters and return no rows.
     bool executeScript(const QString& sql);
@@ -146,6 +154,7 @@ private:
     bool m_tableNamesLoaded = false;
     int m_depth = 0;
     quint64 m_opening = 0;
+    bool m_replaced = false;
     DbStatementCache m_statements;
     quint64 m_schemaStatements = 0; // statements compiled that change the schema
     quint64 m_schemaGeneration = 1;

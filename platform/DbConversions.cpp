@@ -192,6 +192,32 @@ bool parseWholeNumber(const QString& text, qint64* out)
     return true;
 }
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss" of a real day and time of day.
+bool isCanonicalDateTime(const QString& text)
+{
+    if (text.size() != 19)
+        return false;
+    int parts[6] = {};
+    static constexpr int starts[6] = {0, 5, 8, 11, 14, 17};
+    static constexpr int lengths[6] = {4, 2, 2, 2, 2, 2};
+    static constexpr char16_t separators[5] = {u'-', u'-', u' ', u':', u':'};
+    for (int p = 0; p < 6; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+        if (p < 5 && text.at(starts[p] + lengths[p]).unicode() != separators[p])
+            return false;
+    }
+    return QDate::isValid(parts[0], parts[1], parts[2]) && QTime::isValid(parts[3], parts[4], parts[5]);
+}
+
+} // namespace
+
 bool textToStorage(ColumnKind kind, const QString& text, QVariant* out, QString* error)
 {
     if (kind == ColumnKind::Text || kind == ColumnKind::Unknown) {
@@ -236,6 +262,12 @@ bool textToStorage(ColumnKind kind, const QString& text, QVariant* out, QString*
         return false;
     }
     case ColumnKind::DateTime: {
+        // The form it is stored in goes in as it is: what the program writes itself, and every
+        // date a copy of many rows carries, without a round through the local clock.
+        if (isCanonicalDateTime(s)) {
+            *out = s;
+            return true;
+        }
         QDateTime dt;
         if (!parseDateTime(s, &dt)) {
             *error = QStringLiteral("“%1”不是有效的日期时间").arg(text);
@@ -251,32 +283,6 @@ bool textToStorage(ColumnKind kind, const QString& text, QVariant* out, QString*
     *out = text;
     return true;
 }
-
-namespace {
-
-// "yyyy-MM-dd HH:mm:ss" of a real day and time of day.
-bool isCanonicalDateTime(const QString& text)
-{
-    if (text.size() != 19)
-        return false;
-    int parts[6] = {};
-    static constexpr int starts[6] = {0, 5, 8, 11, 14, 17};
-    static constexpr int lengths[6] = {4, 2, 2, 2, 2, 2};
-    static constexpr char16_t separators[5] = {u'-', u'-', u' ', u':', u':'};
-    for (int p = 0; p < 6; ++p) {
-        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return false;
-            parts[p] = parts[p] * 10 + (c - u'0');
-        }
-        if (p < 5 && text.at(starts[p] + lengths[p]).unicode() != separators[p])
-            return false;
-    }
-    return QDate::isValid(parts[0], parts[1], parts[2]) && QTime::isValid(parts[3], parts[4], parts[5]);
-}
-
-} // namespace
 
 QString storageToText(ColumnKind kind, const QVariant& stored)
 {

@@ -681,6 +681,9 @@ QVariant DbQuery::value(int index) const
 
 bool DbQuery::isNull(int index) const
 {
+    // The row at hand answers without its value being made.
+    if (m_live)
+        return index < 0 || index >= m_fieldNames.size() || sqlite3_column_type(m_live, index) == SQLITE_NULL;
     const QVariant v = value(index);
     return !v.isValid() || v.isNull();
 }

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace ErrorReasons {
 
 QString DatabaseReason(int resultCode)
@@ -17,6 +20,10 @@ QString DatabaseReason(int resultCode)
         return QStringLiteral("数据不完整，必须填写的内容是空的。");
     case SQLITE_READONLY_DIRECTORY: // the journal cannot be made beside the file
         return QStringLiteral("数据库所在的文件夹只读，数据无法写入。");
+    case SQLITE_READONLY_DBMOVED:
+        // Another program put another database in the place of the one this connection has open
+        // (a restore, an upgrade): not a file that may not be written.
+        return QStringLiteral("数据库文件已经被替换，请重新启动程序");
     case SQLITE_READONLY_ROLLBACK:
         // A connection that may not write finds another program's change unfinished (under way,
         // or cut off): it may not undo it, and cannot read past it.
@@ -66,7 +73,8 @@ QString Database(int resultCode, const QString& engineText)
     const QString reason = DatabaseReason(resultCode);
     if (reason.isEmpty())
         return engineText;
-    if (engineText.isEmpty())
+    // The engine calls a replaced file read-only, which it is not.
+    if (engineText.isEmpty() || resultCode == SQLITE_READONLY_DBMOVED)
         return reason;
     return reason + QStringLiteral("（") + engineText + QStringLiteral("）");
 }
@@ -103,6 +111,36 @@ QString File(const QFileDevice& file)
     }
     const QString detail = file.errorString();
     return detail.isEmpty() ? reason : reason + QStringLiteral("（") + detail + QStringLiteral("）");
+}
+
+QString System(int errorNumber)
+{
+    QString reason;
+    switch (errorNumber) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        reason = QStringLiteral("磁盘已满，数据无法写入。");
+        break;
+    case EROFS:
+        reason = QStringLiteral("磁盘只读，数据无法写入。");
+        break;
+    case EACCES:
+    case EPERM:
+        reason = QStringLiteral("没有访问这个文件的权限。");
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        reason = QStringLiteral("找不到文件或者文件夹。");
+        break;
+    case EIO:
+        reason = QStringLiteral("读写磁盘时发生错误。");
+        break;
+    default:
+        reason = QStringLiteral("文件操作失败。");
+        break;
+    }
+    return reason + QStringLiteral("（") + QString::fromLocal8Bit(std::strerror(errorNumber)) + QStringLiteral("）");
 }
 
 bool WriteAll(QFileDevice* file, const QByteArray& bytes, QString* error)

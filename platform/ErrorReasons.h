@@ -26,6 +26,10 @@ QString DatabaseOf(sqlite3* db);
 // The reason the last operation on a file failed, with the system's text as detail.
 QString File(const QFileDevice& file);
 
+// The reason for an error number of the system (errno), with the system's text as detail:
+// "磁盘已满，数据无法写入。（No space left on device）".
+QString System(int errorNumber);
+
 // Writes every byte. The system may end a write short without a word (a disk that fills up
 // part-way); the rest is written again, so that the full disk reports itself. False with File()'s
 // reason in *error otherwise.

@@ -42,7 +42,52 @@ bool lockedByAnotherProcess(const QString& path)
     return locked;
 }
 
+// The session's use lock, on the database of the program folder in use (tests change folders).
+std::unique_ptr<DatabaseUseLock>& sessionLockSlot()
+{
+    static std::unique_ptr<DatabaseUseLock> lock;
+    return lock;
+}
+
+DatabaseUseLock& sessionLock()
+{
+    std::unique_ptr<DatabaseUseLock>& lock = sessionLockSlot();
+    const QString file = LocalDatabaseFile();
+    if (!lock || lock->lockFile() != DatabaseUseLock::lockFileOf(file))
+        lock = std::make_unique<DatabaseUseLock>(file);
+    return *lock;
+}
+
 } // namespace
+
+bool HoldSessionLock()
+{
+    return sessionLock().tryLock(DatabaseUseLock::Mode::Shared);
+}
+
+void ReleaseSessionLock()
+{
+    sessionLockSlot().reset();
+}
+
+ExclusiveUse::ExclusiveUse()
+{
+    DatabaseUseLock& lock = sessionLock();
+    m_sharedBefore = lock.isLocked();
+    m_held = lock.tryLock(DatabaseUseLock::Mode::Exclusive);
+    m_error = lock.error();
+}
+
+ExclusiveUse::~ExclusiveUse()
+{
+    if (!m_held)
+        return;
+    DatabaseUseLock& lock = sessionLock();
+    if (m_sharedBefore)
+        lock.tryLock(DatabaseUseLock::Mode::Shared);
+    else
+        lock.unlock();
+}
 
 QString LocalDatabaseFile()
 {
@@ -87,14 +132,17 @@ RestoreResult Restore(const QString& chosen, QString* error)
 {
     if (!DatabaseFiles::IsSoundDatabase(chosen, BusinessTables(), error))
         return RestoreResult::NotABackup;
-    const QString local = LocalDatabaseFile();
-    CloseBusinessConnections();
-    DatabaseUseLock lock(local);
-    if (!lock.tryLock(DatabaseUseLock::Mode::Exclusive)) {
-        *error = lock.error();
-        return lock.error().isEmpty() ? RestoreResult::InUse : RestoreResult::Failed;
+    const ExclusiveUse use;
+    if (!use.isHeld()) {
+        *error = use.error();
+        return error->isEmpty() ? RestoreResult::InUse : RestoreResult::Failed;
     }
-    return DatabaseFiles::CopyDatabase(chosen, local, error) ? RestoreResult::Done : RestoreResult::Failed;
+    // The connections stay open on the file they have while the copy is made; a copy that fails
+    // leaves them working on the data as they were.
+    if (!DatabaseFiles::CopyDatabase(chosen, LocalDatabaseFile(), error))
+        return RestoreResult::Failed;
+    CloseBusinessConnections();
+    return RestoreResult::Done;
 }
 
 int RemoveLeftoverCopiesIn(const QString& folder, const QDateTime& startedAt)

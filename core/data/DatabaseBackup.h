@@ -17,15 +17,45 @@ QStringList BusinessTables();
 
 bool Backup(const QString& target, QString* error);
 
+// The use lock (DatabaseUseLock) this program holds shared on the local business database for its
+// whole session, so that another program's restore or upgrade is refused while this one has the
+// data open. Taken at start; false when another program has the database alone right now.
+bool HoldSessionLock();
+void ReleaseSessionLock();
+
+// The local business database for this program alone while a task replaces it (a restore, an
+// upgrade): the session's shared use lock traded for the exclusive one, and back when the object
+// goes. Not held while another program uses the database; the session then holds its shared lock
+// as before.
+class ExclusiveUse {
+public:
+    ExclusiveUse();
+    ~ExclusiveUse();
+    ExclusiveUse(const ExclusiveUse&) = delete;
+    ExclusiveUse& operator=(const ExclusiveUse&) = delete;
+
+    bool isHeld() const { return m_held; }
+    // Why the lock could not even be tried (its file cannot be made); empty when another program
+    // holds the database.
+    QString error() const { return m_error; }
+
+private:
+    bool m_held = false;
+    bool m_sharedBefore = false;
+    QString m_error;
+};
+
 enum class RestoreResult {
     Done,
     NotABackup, // the chosen file is not a sound business database; nothing was touched
-    InUse,      // the reminder program (and with it the mail sender) has the database open
+    InUse,      // another program (the reminder program and its mail sender, another main
+                // program) has the database open; nothing was touched
     Failed,     // the copy failed; the database file is as it was
 };
-// Checks the chosen file first; then closes the business connections of both data modules and
-// replaces the local file. The connections stay closed afterwards, whatever the result: the
-// program is started again to use the restored data.
+// Checks the chosen file first, then takes the database for this program alone and replaces the
+// local file. Only then, once the restored data are in place, are the business connections of
+// both data modules closed; they stay closed, and the program is started again to use the
+// restored data. A refusal or a failure leaves them open: the session goes on with its data.
 RestoreResult Restore(const QString& chosen, QString* error);
 
 // Closes the business connections of the business and the reference data module.

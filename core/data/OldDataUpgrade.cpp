@@ -12,10 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include <sqlite3.h>
 
 namespace OldDataUpgrade {
@@ -42,11 +38,49 @@ bool CreateUpgradeFile(QString* path, QString* error)
     return DatabaseFiles::CopyDatabase(pristine, *path, error);
 }
 
+bool DropCopiedTableIndexes(DbConnection* connection, QStringList* statements, QString* error)
+{
+    statements->clear();
+    DbQuery query(connection);
+    query.setSql(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                "AND tbl_name IN ('Customer', 'CorrMan', 'Project', 'Contract', 'Action_1')"));
+    if (!query.open()) {
+        *error = query.lastError();
+        return false;
+    }
+    QStringList drops;
+    for (; !query.eof(); query.next()) {
+        drops << QStringLiteral("DROP INDEX \"%1\";").arg(query.text(0));
+        *statements << query.text(1);
+    }
+    if (drops.isEmpty() || connection->executeScript(drops.join(QLatin1Char(' '))))
+        return true;
+    *error = connection->lastError();
+    return false;
+}
+
+bool CreateIndexes(DbConnection* connection, const QStringList& statements, QString* error)
+{
+    DbTransaction transaction(connection);
+    bool ok = transaction.isActive();
+    for (const QString& statement : statements)
+        ok = ok && connection->executeScript(statement);
+    ok = ok && transaction.commit();
+    if (!ok)
+        *error = connection->lastError();
+    return ok;
+}
+
 bool SwapIn(const QString& upgradeFile, QString* backupPath, QString* error)
 {
     const QString local = DatabaseBackup::LocalDatabaseFile();
     backupPath->clear();
-    bool ok = DatabaseFiles::IsSoundDatabase(upgradeFile, DatabaseBackup::BusinessTables(), error);
+    // Built by this run from the rows it wrote, its indexes made from those rows: the file's
+    // structure is what a fault of the disk would have hurt. It is on the disk before anything
+    // else moves.
+    bool ok = DatabaseFiles::IsSoundDatabase(upgradeFile, DatabaseBackup::BusinessTables(), error,
+                                             DatabaseFiles::CheckDepth::Structure)
+           && DatabaseFiles::SyncToDisk(upgradeFile, error);
     if (ok) {
         const QString backup = QDir(AppPaths::databaseFolder()).filePath(BackupFileName(Clock::now()));
         // The backup is a checked copy made under its own name before anything else moves.
@@ -64,11 +98,12 @@ bool SwapIn(const QString& upgradeFile, QString* backupPath, QString* error)
             ok = false;
         }
     }
-    if (ok && std::rename(QFile::encodeName(upgradeFile).constData(), QFile::encodeName(local).constData()) != 0) {
-        *error = QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(local), QString::fromLocal8Bit(std::strerror(errno)));
-        ok = false;
-    }
-    if (!ok) {
+    bool renamed = false;
+    if (ok)
+        ok = DatabaseFiles::ReplaceFile(upgradeFile, local, error, &renamed);
+    // Once the rename took place the upgraded data are the database, and the backup holds the
+    // data they replaced: both stay, whatever followed.
+    if (!ok && !renamed) {
         QFile::remove(upgradeFile);
         QFile::remove(upgradeFile + QStringLiteral("-journal"));
         if (!backupPath->isEmpty())
@@ -151,13 +186,13 @@ bool TOldDataUpgrade::CheckOldDatabase()
     m_checked = false;
     if (!m_old.checkIntegrity(&m_lastError))
         return false;
-    // Everything the copy will read is read now, so that a damaged or incomplete file is found
-    // before the first row is written anywhere.
+    // A damaged or incomplete file is found before the first row is written anywhere: the file's
+    // own check above, every table with its key column, every keyword table read whole.
     for (const TableSpec& spec : specs()) {
-        const OldTable* rows = oldTable(spec.table);
-        if (!rows)
+        QStringList columns;
+        if (!m_old.columnsOf(spec.table, &columns, &m_lastError))
             return false;
-        if (!rows->columns.contains(QStringLiteral("ID"), Qt::CaseInsensitive)) {
+        if (!columns.contains(QStringLiteral("ID"), Qt::CaseInsensitive)) {
             m_lastError = QStringLiteral("1.x版本数据表 %1 没有字段 ID。").arg(spec.table);
             return false;
         }
@@ -225,22 +260,105 @@ int TOldDataUpgrade::newCity(const QString& name, int province)
     return cachedKey(QStringLiteral("City\n%1\n").arg(province) + name, [&] { return m_db.FindOrCreateCity(name, province); });
 }
 
-bool TOldDataUpgrade::referenceExists(const QString& table, qint64 id)
+bool TOldDataUpgrade::loadKeys(const QString& table, QSet<qint64>* keys)
 {
+    keys->clear();
     DbQuery query(&m_db.ADOConnection1);
-    query.setSql(QStringLiteral("SELECT ID FROM %1 WHERE ID = :ID").arg(table));
-    query.bindInteger(QStringLiteral("ID"), id);
-    return query.open() && !query.eof();
+    query.setSql(QStringLiteral("SELECT ID FROM %1 WHERE ID IS NOT NULL").arg(table));
+    const bool ok = query.openEach([&] {
+        bool whole = false;
+        const qint64 key = query.integer(0, &whole);
+        if (whole)
+            keys->insert(key);
+        return true;
+    });
+    if (!ok)
+        m_lastError = query.lastError();
+    return ok;
+}
+
+// The insert of one table's upgraded rows: one statement, compiled once, its values bound per row.
+// The key and both stamps are always written; the stamps are now unless the row brings its own.
+class TOldDataUpgrade::RowInsert {
+public:
+    RowInsert(DbConnection* connection, const QString& table, const QStringList& columns)
+    {
+        QString names = QStringLiteral("ID, CreatedTime, UpdatedTime");
+        QString parameters = QStringLiteral(":ID, :CreatedTime, :UpdatedTime");
+        for (const QString& column : columns) {
+            if (column.isEmpty() || isKeyOrStamp(column))
+                continue;
+            names += QStringLiteral(", \"") + column + QLatin1Char('"');
+            parameters += QStringLiteral(", :") + column;
+        }
+        m_query.setConnection(connection);
+        m_query.setSql(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, names, parameters));
+    }
+
+    static bool isKeyOrStamp(const QString& column)
+    {
+        return column == QLatin1String("ID") || isStamp(column);
+    }
+    static bool isStamp(const QString& column)
+    {
+        return column == QLatin1String("CreatedTime") || column == QLatin1String("UpdatedTime");
+    }
+
+    // A new row: its key, and both stamps now until the row's own values replace them.
+    void start(qint64 id)
+    {
+        const QDateTime now = Clock::now();
+        m_query.bindInteger(QStringLiteral("ID"), id);
+        m_query.bindDateTime(QStringLiteral("CreatedTime"), now);
+        m_query.bindDateTime(QStringLiteral("UpdatedTime"), now);
+    }
+    // Each value is converted by its column, which the statement names at the parameter's place:
+    // yes/no columns take "True"/"False" as 1/0, a text column keeps the word as it was. An empty
+    // stamp keeps now.
+    void bind(const QString& column, const QString& value)
+    {
+        if (column == QLatin1String("ID") || (isStamp(column) && value.trimmed().isEmpty()))
+            return;
+        m_query.bindText(column, value);
+    }
+    DbQuery& query() { return m_query; }
+
+private:
+    DbQuery m_query;
+};
+
+bool TOldDataUpgrade::runInsert(RowInsert& insert)
+{
+    DbQuery& query = insert.query();
+    if (query.exec())
+        return true;
+    // A refusal of the row itself (a key already there, a value the column cannot take) skips
+    // the row; a fault of the file (full, read-only, damaged) would refuse every row after it.
+    switch (query.lastErrorCode()) {
+    case 0:
+    case SQLITE_ERROR:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_TOOBIG:
+        if (m_progress.message)
+            m_progress.message(query.lastError());
+        break;
+    default:
+        m_fileFault = true;
+        m_lastError = query.lastError();
+        break;
+    }
+    return false;
 }
 
 bool TOldDataUpgrade::copyTable(const TableSpec& spec)
 {
     if (m_progress.caption)
         m_progress.caption(spec.caption);
-    const OldTable* oldRows = oldTable(spec.table);
-    if (!oldRows)
+    QStringList oldColumns;
+    if (!m_old.columnsOf(spec.table, &oldColumns, &m_lastError))
         return false;
-    const OldTable& old = *oldRows;
 
     // Each keyword column's old rows, by the old key.
     QHash<QString, QHash<qint64, QString>> oldNames;
@@ -262,8 +380,8 @@ bool TOldDataUpgrade::copyTable(const TableSpec& spec)
     QStringList dropped;
     int idColumn = -1;
     int nameColumn = -1;
-    for (int i = 0; i < old.columns.size(); ++i) {
-        const QString& column = old.columns.at(i);
+    for (int i = 0; i < oldColumns.size(); ++i) {
+        const QString& column = oldColumns.at(i);
         QString target;
         for (const QString& c : newColumns)
             if (c.compare(column, Qt::CaseInsensitive) == 0)
@@ -284,69 +402,133 @@ bool TOldDataUpgrade::copyTable(const TableSpec& spec)
         m_progress.message(QStringLiteral("1.x版本数据表 %1 的字段 %2 在当前版本中没有，这些字段的数据不能升级。")
                                .arg(spec.table, dropped.join(QStringLiteral("、"))));
 
+    // What each old column becomes, learnt once for the table.
+    enum class Carry { Skip, Keyword, City, Reference, Text };
+    struct ColumnWay {
+        Carry carry = Carry::Skip;
+        QString column;       // the new column
+        QString keywordTable; // Keyword: the new keyword table
+        const QHash<qint64, QString>* oldNames = nullptr;
+        const QSet<qint64>* present = nullptr; // Reference: the keys the new database holds
+    };
+    // The keys of each table a reference column points into, read once: those tables were copied
+    // before this one, and nothing else writes them meanwhile.
+    std::map<QString, QSet<qint64>> presentKeys;
+    for (const QString& reference : spec.references) {
+        QSet<qint64> keys;
+        if (!loadKeys(reference, &keys))
+            return false;
+        presentKeys.emplace(reference.toLower(), std::move(keys));
+    }
+    int provinceColumn = -1;
+    const QHash<qint64, QString>* provinceNames = nullptr;
+    QList<ColumnWay> ways;
+    for (int i = 0; i < names.size(); ++i) {
+        ColumnWay way;
+        way.column = names.at(i);
+        if (way.column.isEmpty() || way.column == QLatin1String("ID")) {
+            ways << way;
+            continue;
+        }
+        const auto keyword = std::find_if(spec.keywords.cbegin(), spec.keywords.cend(),
+                                          [&](const auto& k) { return k.first.compare(way.column, Qt::CaseInsensitive) == 0; });
+        if (keyword != spec.keywords.cend()) {
+            way.carry = keyword->second == QLatin1String("City") ? Carry::City : Carry::Keyword;
+            way.keywordTable = keyword->second;
+            way.oldNames = &oldNames[keyword->first.toLower()];
+            if (keyword->second == QLatin1String("Province")) {
+                provinceColumn = i;
+                provinceNames = way.oldNames;
+            }
+        } else if (const auto present = presentKeys.find(way.column.toLower()); present != presentKeys.end()) {
+            way.carry = Carry::Reference;
+            way.present = &present->second;
+        } else {
+            way.carry = Carry::Text;
+        }
+        ways << way;
+    }
+    // The name of the old keyword a column's value points at. A key that names no old keyword
+    // (empty, or its row long deleted) gets the empty keyword, as a new record does.
+    const auto oldName = [](const QHash<qint64, QString>* names, const QVariant& value) {
+        const QString text = value.toString().trimmed();
+        const qint64 oldKey = text.isEmpty() ? 0 : text.toLongLong();
+        return names ? names->value(oldKey) : QString();
+    };
+
     // One transaction for the table: a row that fails is left out, the others are kept.
     DbTransaction transaction(&m_db.ADOConnection1);
     if (!transaction.isActive()) {
         m_lastError = m_db.ADOConnection1.lastError();
         return false;
     }
-    // The new key of a keyword column's old value. A key that names no old keyword (empty, or its
-    // row long deleted) gets the empty keyword, as a new record does. A city is the city of that
-    // name in the row's province, linked to it when created, so the region page lists it.
-    const auto columnOf = [&](const QString& name) {
-        for (int i = 0; i < names.size(); ++i)
-            if (names.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    };
-    const int provinceColumn = columnOf(QStringLiteral("Province"));
-    const auto oldName = [&](const QString& column, const QVariant& value) {
-        const QString text = value.toString().trimmed();
-        const qint64 oldKey = text.isEmpty() ? 0 : text.toLongLong();
-        return oldNames[column.toLower()].value(oldKey);
-    };
-    for (const QList<QVariant>& row : std::as_const(old.rows)) {
-        QStringList values;
-        for (int i = 0; i < names.size(); ++i) {
-            const QString& column = names.at(i);
-            if (column.isEmpty())
-                continue;
-            const QVariant& value = row.at(i);
-            QString text = value.toString();
-            const auto keyword = std::find_if(spec.keywords.cbegin(), spec.keywords.cend(),
-                                              [&](const auto& k) { return k.first.compare(column, Qt::CaseInsensitive) == 0; });
-            if (keyword != spec.keywords.cend()) {
-                int key = -1;
-                if (keyword->second == QLatin1String("City")) {
-                    const int province = newKeyword(QStringLiteral("Province"),
-                                                    provinceColumn < 0 ? QString() : oldName(QStringLiteral("Province"), row.at(provinceColumn)));
-                    key = province < 0 ? -1 : newCity(oldName(keyword->first, value), province);
-                } else {
-                    key = newKeyword(keyword->second, oldName(keyword->first, value));
-                }
-                if (key < 0)
-                    return false;
-                text = QString::number(key);
-            } else if (spec.references.contains(column, Qt::CaseInsensitive)) {
-                bool ok = false;
-                const qint64 id = text.trimmed().toLongLong(&ok);
-                text = !value.isNull() && ok && referenceExists(column, id) ? QString::number(id) : QString::number(NoneId);
-            } else if (spec.trimText) {
-                text = text.trimmed();
-            }
-            values << column + QLatin1Char('=') + text;
+    RowInsert insert(&m_db.ADOConnection1, spec.table, names);
+    // Each row as the old file hands it over, none of them kept.
+    bool stopped = false;
+    QString readError;
+    const bool read = m_old.eachRow(spec.table, [&](const QList<QVariant>& row) {
+        if (row.size() != ways.size()) {
+            m_lastError = QStringLiteral("1.x版本数据表 %1 的数据不完整。").arg(spec.table);
+            stopped = true;
+            return false;
         }
         if (m_progress.subCaption)
             m_progress.subCaption(spec.rowPrefix + (nameColumn >= 0 ? row.at(nameColumn).toString().trimmed() : QString()));
-        bool ok = false;
-        const qint64 id = row.at(idColumn).toString().trimmed().toLongLong(&ok);
-        if (!ok) {
+        bool whole = false;
+        const qint64 id = row.at(idColumn).toString().trimmed().toLongLong(&whole);
+        if (!whole) {
             if (m_progress.message)
                 m_progress.message(QStringLiteral("编号“%1”不是整数。").arg(row.at(idColumn).toString()));
-            continue;
+            return true;
         }
-        if (!InsertUpgradedRow(int(id), values, spec.table) && m_fileFault)
+        insert.start(id);
+        for (int i = 0; i < ways.size(); ++i) {
+            const ColumnWay& way = ways.at(i);
+            const QVariant& value = row.at(i);
+            switch (way.carry) {
+            case Carry::Skip:
+                break;
+            case Carry::Keyword:
+            case Carry::City: {
+                // A city is the city of that name in the row's province, linked to it when
+                // created, so the region page lists it.
+                int key = -1;
+                if (way.carry == Carry::City) {
+                    const int province = newKeyword(QStringLiteral("Province"), provinceColumn < 0 ? QString()
+                                                                                 : oldName(provinceNames, row.at(provinceColumn)));
+                    key = province < 0 ? -1 : newCity(oldName(way.oldNames, value), province);
+                } else {
+                    key = newKeyword(way.keywordTable, oldName(way.oldNames, value));
+                }
+                if (key < 0) {
+                    stopped = true;
+                    return false;
+                }
+                insert.bind(way.column, QString::number(key));
+                break;
+            }
+            case Carry::Reference: {
+                // Rows keep their old keys, so references to rows copied earlier survive.
+                bool ok = false;
+                const qint64 key = value.toString().trimmed().toLongLong(&ok);
+                insert.bind(way.column, QString::number(!value.isNull() && ok && way.present->contains(key) ? key : NoneId));
+                break;
+            }
+            case Carry::Text:
+                insert.bind(way.column, spec.trimText ? value.toString().trimmed() : value.toString());
+                break;
+            }
+        }
+        if (!runInsert(insert) && m_fileFault) {
+            stopped = true;
             return false;
+        }
+        return true;
+    }, &readError);
+    if (!read) {
+        if (!stopped)
+            m_lastError = readError;
+        return false;
     }
     if (m_progress.subCaption)
         m_progress.subCaption(QString());
@@ -359,49 +541,12 @@ bool TOldDataUpgrade::copyTable(const TableSpec& spec)
 
 bool TOldDataUpgrade::InsertUpgradedRow(int id, const QStringList& values, const QString& table)
 {
-    const auto isStamp = [](const QString& n) {
-        return n == QLatin1String("CreatedTime") || n == QLatin1String("UpdatedTime");
-    };
-    QString columns = QStringLiteral("ID, CreatedTime, UpdatedTime");
-    QString parameters = QString::number(id) + QStringLiteral(", :CreatedTime, :UpdatedTime");
-    for (const QString& line : values) {
-        const QString name = RecordValues::nameOf(line);
-        if (name == QLatin1String("ID") || isStamp(name))
-            continue;
-        columns += QStringLiteral(", \"") + name + QLatin1Char('"');
-        parameters += QStringLiteral(", :") + name;
-    }
-    DbQuery query(&m_db.ADOConnection1);
-    query.setSql(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, columns, parameters));
-    query.bindDateTime(QStringLiteral("CreatedTime"), Clock::now());
-    query.bindDateTime(QStringLiteral("UpdatedTime"), Clock::now());
-    // Each value is converted by its column: yes/no columns take "True"/"False" as 1/0, a text
-    // column keeps the word as it was.
-    for (const QString& line : values) {
-        const QString name = RecordValues::nameOf(line);
-        const QString value = RecordValues::valueOfLine(line);
-        if (name == QLatin1String("ID") || (isStamp(name) && value.trimmed().isEmpty()))
-            continue;
-        query.bindText(name, value, table + QLatin1Char('.') + name);
-    }
-    if (query.exec())
-        return true;
-    // A refusal of the row itself (a key already there, a value the column cannot take) skips
-    // the row; a fault of the file (full, read-only, damaged) would refuse every row after it.
-    switch (query.lastErrorCode()) {
-    case 0:
-    case SQLITE_ERROR:
-    case SQLITE_CONSTRAINT:
-    case SQLITE_MISMATCH:
-    case SQLITE_RANGE:
-    case SQLITE_TOOBIG:
-        if (m_progress.message)
-            m_progress.message(query.lastError());
-        break;
-    default:
-        m_fileFault = true;
-        m_lastError = query.lastError();
-        break;
-    }
-    return false;
+    QStringList columns;
+    for (const QString& line : values)
+        columns << RecordValues::nameOf(line);
+    RowInsert insert(&m_db.ADOConnection1, table, columns);
+    insert.start(id);
+    for (const QString& line : values)
+        insert.bind(RecordValues::nameOf(line), RecordValues::valueOfLine(line));
+    return runInsert(insert);
 }

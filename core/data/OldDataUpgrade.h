@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,7 @@
 
 #include "OldDatabase.h"
 
+class DbConnection;
 class TdmeDatabase;
 
 // Carrying the data of version 1.x into the business database: customers, contact persons,
@@ -28,10 +30,19 @@ QString BackupFileName(const QDateTime& now);
 // ("VARQ_backup.mdb"); *path names it. It has the pattern of the data layer's unfinished copies.
 bool CreateUpgradeFile(QString* path, QString* error);
 
-// Puts the finished file in the place of the local business database: checks it, backs the
-// current database up under BackupFileName() (*backupPath names the backup), closes the business
-// connections, which stay closed, and renames the file over the database in one step. On failure
-// the database file is as it was, and neither the upgraded file nor a backup is left behind.
+// The indexes of the five tables the upgrade fills, taken off its own file before the copy
+// (*statements receives what makes them again) and made again after it: an index made once over
+// all rows is far quicker than one kept up row by row. Only for the upgrade's own file, which is
+// thrown away when any step fails.
+bool DropCopiedTableIndexes(DbConnection* connection, QStringList* statements, QString* error);
+bool CreateIndexes(DbConnection* connection, const QStringList& statements, QString* error);
+
+// Puts the finished file in the place of the local business database: checks it and writes it
+// to the disk, backs the current database up under BackupFileName() (*backupPath names the
+// backup), closes the business connections, which stay closed, renames the file over the
+// database in one step and writes the folder to the disk. On failure the database file is as it
+// was, and neither the upgraded file nor a backup is left behind; only when the folder could not
+// be written after the rename are the upgraded data in place, with *backupPath naming the backup.
 bool SwapIn(const QString& upgradeFile, QString* backupPath, QString* error);
 
 } // namespace OldDataUpgrade
@@ -47,9 +58,9 @@ public:
 
     TOldDataUpgrade(TdmeDatabase& db, OldDatabase& old, Progress progress);
 
-    // Reads the whole old database before anything is written: the file's own check, then every
-    // table the upgrade reads, with the columns it needs. False, with lastError(), when any of it
-    // fails; the tables read are kept for the copy.
+    // Checks the old database before anything is written: the file's own check, every table the
+    // upgrade reads with its key column, and every keyword table whole (kept for the copy). False,
+    // with lastError(), when any of it fails. The rows of the five tables are read by the copy.
     bool CheckOldDatabase();
     // Copies the five tables in order, after CheckOldDatabase() when it has not run. A row that
     // cannot be inserted is shown and skipped; an error that stops the copy answers false
@@ -66,6 +77,7 @@ public:
 
 private:
     struct TableSpec;
+    class RowInsert;
     static const QList<TableSpec>& specs();
     const OldTable* oldTable(const QString& table);
     bool copyTable(const TableSpec& spec);
@@ -73,14 +85,17 @@ private:
     int cachedKey(const QString& cacheKey, const std::function<int()>& findOrCreate);
     int newKeyword(const QString& table, const QString& name);
     int newCity(const QString& name, int province);
-    bool referenceExists(const QString& table, qint64 id);
+    // Every key of a table of the new database.
+    bool loadKeys(const QString& table, QSet<qint64>* keys);
+    // Runs one row's insert; a row the database refuses is shown, a fault of the file stops the copy.
+    bool runInsert(RowInsert& insert);
 
     TdmeDatabase& m_db;
     OldDatabase& m_old;
     Progress m_progress;
     QString m_lastError;
     QHash<QString, int> m_keywordCache; // table + '\n' + name -> new key
-    std::map<QString, OldTable> m_oldTables; // lower-case name -> every row; references stay valid
+    std::map<QString, OldTable> m_oldTables; // keyword tables: lower-case name -> every row
     bool m_checked = false;
     bool m_fileFault = false; // a row failed for a fault of the database file: the copy stops
 };

@@ -20,6 +20,11 @@ constexpr int ExportTimeoutMs = 10 * 60 * 1000;
 
 class SqliteOldDatabase : public OldDatabase {
 public:
+    static QString selectAll(const QString& table)
+    {
+        return QStringLiteral("SELECT * FROM \"%1\"").arg(table);
+    }
+
     bool open(const QString& path, QString* error)
     {
         if (!m_connection.open(path)) {
@@ -32,26 +37,53 @@ public:
     bool readTable(const QString& table, OldTable* out, QString* error) override
     {
         *out = {};
+        if (!columnsOf(table, &out->columns, error))
+            return false;
+        return eachRow(table, [out](const QList<QVariant>& row) {
+            out->rows << row;
+            return true;
+        }, error);
+    }
+
+    bool columnsOf(const QString& table, QStringList* columns, QString* error) override
+    {
+        columns->clear();
+        if (!m_connection.hasTable(table)) {
+            *error = QStringLiteral("1.x版本数据库中没有数据表 %1。").arg(table);
+            return false;
+        }
+        QList<ColumnKind> kinds;
+        if (!m_connection.describeColumns(selectAll(table), columns, &kinds)) {
+            *error = QStringLiteral("无法读取1.x版本数据表 %1：%2").arg(table, m_connection.lastError());
+            return false;
+        }
+        return true;
+    }
+
+    // Row by row as the engine reads them: a table of half a million rows is never held whole.
+    bool eachRow(const QString& table, const RowHandler& onRow, QString* error) override
+    {
         if (!m_connection.hasTable(table)) {
             *error = QStringLiteral("1.x版本数据库中没有数据表 %1。").arg(table);
             return false;
         }
         DbQuery query(&m_connection);
-        query.setSql(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
-        if (!query.open()) {
+        query.setSql(selectAll(table));
+        bool stopped = false;
+        QList<QVariant> row;
+        const bool read = query.openEach([&] {
+            const int columns = query.fieldCount();
+            row.resize(columns);
+            for (int i = 0; i < columns; ++i)
+                row[i] = query.isNull(i) ? QVariant() : QVariant(query.text(i));
+            stopped = !onRow(row);
+            return !stopped;
+        });
+        if (!read) {
             *error = QStringLiteral("无法读取1.x版本数据表 %1：%2").arg(table, query.lastError());
             return false;
         }
-        for (int i = 0; i < query.fieldCount(); ++i)
-            out->columns << query.fieldName(i);
-        for (; !query.eof(); query.next()) {
-            QList<QVariant> row;
-            row.reserve(query.fieldCount());
-            for (int i = 0; i < query.fieldCount(); ++i)
-                row << (query.isNull(i) ? QVariant() : QVariant(query.text(i)));
-            out->rows << row;
-        }
-        return true;
+        return !stopped;
     }
 
     bool checkIntegrity(QString* error) override
@@ -130,6 +162,31 @@ private:
 };
 
 } // namespace
+
+bool OldDatabase::columnsOf(const QString& table, QStringList* columns, QString* error)
+{
+    OldTable rows;
+    if (!readTable(table, &rows, error))
+        return false;
+    *columns = rows.columns;
+    m_read.insert_or_assign(table, std::move(rows));
+    return true;
+}
+
+bool OldDatabase::eachRow(const QString& table, const RowHandler& onRow, QString* error)
+{
+    OldTable rows;
+    if (const auto kept = m_read.find(table); kept != m_read.end()) {
+        rows = std::move(kept->second);
+        m_read.erase(kept);
+    } else if (!readTable(table, &rows, error)) {
+        return false;
+    }
+    for (const QList<QVariant>& row : std::as_const(rows.rows))
+        if (!onRow(row))
+            return false;
+    return true;
+}
 
 std::unique_ptr<OldDatabase> OldDatabase::open(const QString& path, QString* error)
 {

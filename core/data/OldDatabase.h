@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 // The database of version 1.x, read only. Those files are Jet databases, read with the mdbtools
@@ -24,9 +26,20 @@ public:
 
     // Reads every row of a table in the order the file holds them.
     virtual bool readTable(const QString& table, OldTable* out, QString* error) = 0;
+    // The columns of a table, without its rows where the file can tell them apart; a file that
+    // can not keeps the rows it read for eachRow().
+    virtual bool columnsOf(const QString& table, QStringList* columns, QString* error);
+    // Hands every row of a table to onRow in the order the file holds them, one value per column
+    // of columnsOf(), without keeping them. onRow answers false to stop; the call then answers
+    // false with *error left as it was.
+    using RowHandler = std::function<bool(const QList<QVariant>& row)>;
+    virtual bool eachRow(const QString& table, const RowHandler& onRow, QString* error);
     // Checks the whole file beyond the tables read (indexes, free pages) where the file's engine
     // can; a Jet file has no such check here, and reading every table is all there is.
     virtual bool checkIntegrity(QString* error) = 0;
+
+private:
+    std::map<QString, OldTable> m_read; // tables read by columnsOf(), until eachRow() takes them
 };
 
 // Reading Jet files with mdbtools: "mdb-export" turns one table into comma-separated text, which

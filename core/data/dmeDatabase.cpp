@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "DbConversions.h"
+#include "Prompt.h"
 #include "RecordValues.h"
 #include "SettingsStore.h"
 
@@ -46,9 +47,22 @@ void TdmeDatabase::DataModuleCreate()
     OpenDatabaseFile(path);
 }
 
+bool TdmeDatabase::DatabaseReplaced()
+{
+    if (!ADOConnection1.fileReplaced())
+        return false;
+    m_lastError = DbConnection::replacedFileText();
+    if (!m_replacedTold) {
+        m_replacedTold = true;
+        Prompt::information(m_lastError);
+    }
+    return true;
+}
+
 bool TdmeDatabase::OpenDatabaseFile(const QString& filePath, DbAccess access)
 {
     m_openError.clear();
+    m_replacedTold = false;
     if (!ADOConnection1.open(BuildJetConnectionString(filePath, DatabasePassword(), access))) {
         m_openError = ADOConnection1.lastError();
         return false;

@@ -72,6 +72,10 @@ public:
     // What a routine outside the module that ran a statement on the connection (the list fill)
     // reports as the last error.
     void setLastError(const QString& error) { m_lastError = error; }
+    // True when another program replaced the database file under this one (DbConnection::
+    // fileReplaced): its lists would show the data that were replaced. Says so the first time
+    // after each opening; the reason is also the last error.
+    bool DatabaseReplaced();
 
     // The indexes the windows' statements rely on, as "CREATE INDEX IF NOT EXISTS" statements; the
     // shipped schema holds the same ones. Opening a file creates each one it lacks, so a database
@@ -218,6 +222,7 @@ private:
 
     QString m_openError;
     QString m_lastError;
+    bool m_replacedTold = false;
 };
 
 extern TdmeDatabase* dmeDatabase;

@@ -563,6 +563,9 @@ bool FillListViewFromSql(const SqlCondition& sql, TListView* listView, const TDa
 {
     if (!dmeDatabase || !listView)
         return false;
+    // A database replaced under the program would fill the list with the rows that were replaced.
+    if (dmeDatabase->DatabaseReplaced())
+        return false;
     if (listView->readOnDemand())
         return fillKeysFromSql(sql, listView, kinds, actionList, joined);
     // A query of its own: a reader that runs while the rows are added (a handler of the list)

@@ -188,7 +188,7 @@ const QList<TfrmMain::CommandRow>& TfrmMain::CommandTable()
          .objectName = "mnuBackup", .run = [](TfrmMain& m) { WindowRegistry::runCommand(CommandName::BackupData, &m); },
          .commands = {CommandName::BackupData}},
         {.kind = K::Command, .place = "mnuFile", .caption = "数据恢复(&T)", .hint = "数据恢复|将数据备份文件的中的数据恢复到系统中",
-         .objectName = "mnuRestore", .writes = true, .run = [](TfrmMain& m) { WindowRegistry::runCommand(CommandName::RestoreData, &m); },
+         .objectName = "mnuRestore", .writes = true, .run = [](TfrmMain& m) { m.restoreData(); },
          .commands = {CommandName::RestoreData}},
         {.kind = K::Separator, .place = "mnuFile"},
         {.kind = K::Command, .place = "mnuFile", .caption = "从 1.x 升级数据(&U)...", .objectName = "mnuUpgrade", .writes = true,
@@ -569,8 +569,21 @@ void TfrmMain::upgradeOldData()
         return;
     }
     // Once the upgrade ran, successful or not, its message told the user the program closes and
-    // must be started again. A hidden window that closes ends nothing by itself, so the program is
-    // told to end as well, even when a child window refuses to close.
+    // must be started again.
+    endAfterDataReplaced();
+}
+
+void TfrmMain::restoreData()
+{
+    // Only restored data end the program; a refusal or a failure leaves the session as it was.
+    if (WindowRegistry::runCommand(CommandName::RestoreData, this))
+        endAfterDataReplaced();
+}
+
+void TfrmMain::endAfterDataReplaced()
+{
+    // A hidden window that closes ends nothing by itself, so the program is told to end as well,
+    // even when a child window refuses to close.
     close();
     QCoreApplication::quit();
 }

@@ -41,6 +41,7 @@ ProgramStartup::~ProgramStartup()
     DataModuleResourceData = nullptr;
     delete dmeDatabase;
     dmeDatabase = nullptr;
+    DatabaseBackup::ReleaseSessionLock();
 }
 
 bool ProgramStartup::Run()
@@ -65,6 +66,9 @@ bool ProgramStartup::Login()
     // So do the fax images and dial-up passwords of a program that was killed or crashed.
     PrivateFolders::RemoveLeftovers();
     ProgramEnd::CatchTerminationSignals();
+    // Held for the whole session: another program's restore or upgrade is refused while this one
+    // has the data open. A program that finds the database taken alone goes on without it.
+    DatabaseBackup::HoldSessionLock();
 
     dmeDatabase = new TdmeDatabase;
     dmeDatabase->DataModuleCreate();

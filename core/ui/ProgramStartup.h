@@ -18,8 +18,9 @@ public:
     bool Run();
 
     // The first title, the removal of the copies that a backup or restore killed midway left
-    // (DatabaseBackup::RemoveLeftoverCopies), the business data module (an open failure is shown
-    // and start-up goes on), the composed title and the login. False unless the login ended OK.
+    // (DatabaseBackup::RemoveLeftoverCopies), the session's shared use lock of the database
+    // (DatabaseBackup::HoldSessionLock), the business data module (an open failure is shown and
+    // start-up goes on), the composed title and the login. False unless the login ended OK.
     bool Login();
     // The splash with its progress bar, the main window, the about box, the shared dialogs and
     // the question about the 1.x upgrade.

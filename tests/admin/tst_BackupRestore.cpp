@@ -1,7 +1,12 @@
+#include "AdminWindows.h"
 #include "BackupRestore.h"
 #include "DatabaseBackup.h"
 #include "DatabaseFiles.h"
 #include "DatabaseUseLock.h"
+#include "FullDiskVfs.h"
+#include "ListView.h"
+#include "ListViewCommon.h"
+#include "Main.h"
 #include "Prompt.h"
 #include "SettingsStore.h"
 #include "TestDb.h"
@@ -9,11 +14,18 @@
 #include "TestProgramFolder.h"
 #include "dmeDatabase.h"
 
+#include <QAction>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <cerrno>
+#include <optional>
+
+#include <unistd.h>
 
 // Backup and restore of the local business database, with a second process on the same file.
 class TestBackupRestore : public QObject {
@@ -36,6 +48,20 @@ class TestBackupRestore : public QObject {
             return -1;
         return TestDb::count(&c, QStringLiteral("Customer"));
     }
+    static QString restoreFailedText(const QString& chosen)
+    {
+        return QStringLiteral("操作从文件“") + chosen
+             + QStringLiteral("”恢复数据失败，可能是因为本软件的两个附属进程 Nudgel.exe 和 Quillet.exe 正在运行，请关闭这两个进程后重试.....！");
+    }
+    static QString backupFailedText(const QString& target)
+    {
+        return QStringLiteral("操作备份数据到文件“") + target + QStringLiteral("”失败，请重试.....！");
+    }
+    // The hidden copies a backup or restore writes beside its target before the rename.
+    static QStringList copiesIn(const QString& folder)
+    {
+        return QDir(folder).entryList({QStringLiteral(".*.copy-*")}, QDir::Files | QDir::Hidden);
+    }
     static bool writeFile(const QString& path, const QByteArray& bytes)
     {
         QFile f(path);
@@ -54,27 +80,55 @@ class TestBackupRestore : public QObject {
         process->start(TestProgramFolder::shippedFolder() + QStringLiteral("/Nudgel"), {});
         if (!process->waitForStarted())
             return false;
+        // This program's own shared lock is let go while the probe looks for the other's.
+        DatabaseBackup::ReleaseSessionLock();
         DatabaseUseLock probe(DatabaseBackup::LocalDatabaseFile());
-        for (int i = 0; i < 100; ++i) {
-            if (!probe.tryLock(DatabaseUseLock::Mode::Exclusive))
-                return true;
+        bool taken = false;
+        for (int i = 0; i < 100 && !taken; ++i) {
+            taken = !probe.tryLock(DatabaseUseLock::Mode::Exclusive);
             probe.unlock();
-            QTest::qWait(100);
+            if (!taken)
+                QTest::qWait(100);
         }
-        return false;
+        return DatabaseBackup::HoldSessionLock() && taken;
+    }
+    // After a refusal or a failure the session goes on with its data: a customer is saved, the
+    // customer list reads it, and the program holds its shared use lock again, so that no other
+    // program can take the data alone.
+    void checkSessionGoesOn(const QString& name)
+    {
+        int key = -1;
+        QStringList values{QStringLiteral("Name=") + name};
+        QVERIFY2(m_db->SaveCustomer(key, values), qPrintable(m_db->lastError()));
+        TListView list;
+        QVERIFY2(FillListViewFromSql(SqlCondition(QStringLiteral("SELECT Name, ID FROM Customer")), &list, {dtString}, false),
+                 qPrintable(m_db->lastError()));
+        QStringList names;
+        for (int row = 0; row < list.itemCount(); ++row)
+            names << list.item(row).caption();
+        QVERIFY2(names.contains(name), qPrintable(names.join(QLatin1Char(','))));
+        DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
+        QVERIFY(!other.tryLock(DatabaseUseLock::Mode::Exclusive));
+        QVERIFY(other.tryLock(DatabaseUseLock::Mode::Shared));
     }
 
 private slots:
+    // The File menu's restore command (restoreEndsTheProgramOnlyWhenDone).
+    void initTestCase() { RegisterAdminWindows(); }
     void init()
     {
         QString why;
         QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         dmeDatabase = m_db.get();
+        // As the program does at start.
+        QVERIFY(DatabaseBackup::HoldSessionLock());
         Prompt::clearShown();
         Prompt::clearReplies();
     }
     void cleanup()
     {
+        DatabaseFiles::SetSyncCall({});
+        DatabaseBackup::ReleaseSessionLock();
         dmeDatabase = nullptr;
         m_db.reset();
         m_folder.reset();
@@ -243,6 +297,168 @@ private slots:
         }
         QCOMPARE(fileHash(local), before);
         QCOMPARE(customersIn(local), 1);
+        checkSessionGoesOn(QStringLiteral("乙公司"));
+    }
+
+    // A copy that fails says why after the failure text: a full disk, a folder that is not there.
+    // The database is as it was and nothing of the attempt is left beside the target.
+    void failedCopyGivesItsReason_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("backup onto a full disk") << "backup" << "full" << "磁盘已满，数据无法写入数据库。";
+        QTest::newRow("backup into a missing folder") << "backup" << "missing" << "找不到文件或者文件夹。";
+        QTest::newRow("restore onto a full disk") << "restore" << "full" << "磁盘已满，数据无法写入数据库。";
+    }
+    void failedCopyGivesItsReason()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        const bool backup = command == QLatin1String("backup");
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        const QString exportFolder = m_folder->filePath(QStringLiteral("Export"));
+        QString target = exportFolder + QStringLiteral("/备份.mdb");
+        if (!backup) {
+            QString error;
+            QVERIFY2(DatabaseBackup::Backup(target, &error), qPrintable(error));
+        } else if (fault == QLatin1String("missing")) {
+            target = m_folder->filePath(QStringLiteral("no such folder/备份.mdb"));
+        }
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '甲公司')")));
+        const QByteArray before = fileHash(local);
+        const QString fullFolder = backup ? exportFolder : QFileInfo(local).absolutePath();
+
+        std::optional<FullDiskVfs> fullDisk;
+        if (fault == QLatin1String("full"))
+            fullDisk.emplace(fullFolder, 8192);
+        Prompt::queueFileName(target);
+        if (backup)
+            BackupDataClick(nullptr);
+        else
+            RestoreDataClick(nullptr);
+        fullDisk.reset();
+
+        const QString shown = Prompt::lastText();
+        QVERIFY2(shown.startsWith((backup ? backupFailedText(target) : restoreFailedText(target)) + QStringLiteral("\r\n\r\n"))
+                     && shown.contains(reason),
+                 qPrintable(shown));
+        QCOMPARE(fileHash(local), before);
+        QCOMPARE(copiesIn(fullFolder), QStringList());
+        if (backup)
+            QVERIFY(!QFileInfo::exists(target));
+        checkSessionGoesOn(QStringLiteral("乙公司"));
+    }
+
+    // Backup and restore write the copy to the disk, rename it over the target and write the
+    // folder to the disk before they report success, so a power cut soon after cannot bring the
+    // old file back. A disk that fails either write fails the command, with its reason.
+    void copyReachesTheDiskBeforeSuccess_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("failing"); // which write to the disk fails
+        for (const char* command : {"backup", "restore"})
+            for (const char* failing : {"none", "file", "folder"})
+                QTest::addRow("%s, %s failing", command, failing) << command << failing;
+    }
+    void copyReachesTheDiskBeforeSuccess()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, failing);
+        const bool backup = command == QLatin1String("backup");
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        const QString chosen = m_folder->filePath(QStringLiteral("Export/备份.mdb"));
+        if (!backup) {
+            QString error;
+            QVERIFY2(DatabaseBackup::Backup(chosen, &error), qPrintable(error));
+            QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '甲公司')")));
+        }
+        const QString target = backup ? chosen : local;
+        const QString folder = QFileInfo(target).absolutePath();
+        const QByteArray before = fileHash(target);
+
+        struct Call {
+            QString path;
+            bool targetReplaced;
+        };
+        QList<Call> calls;
+        DatabaseFiles::SetSyncCall([&](int descriptor, const QString& path) {
+            calls << Call{path, fileHash(target) != before};
+            const bool isFolder = QFileInfo(path).isDir();
+            if ((failing == QLatin1String("file") && !isFolder) || (failing == QLatin1String("folder") && isFolder))
+                return EIO;
+            return ::fsync(descriptor) == 0 ? 0 : errno;
+        });
+        Prompt::queueFileName(chosen);
+        if (backup)
+            BackupDataClick(nullptr);
+        else
+            RestoreDataClick(nullptr);
+        DatabaseFiles::SetSyncCall({});
+
+        // The copy under its hidden name before the rename, then the folder after it.
+        QVERIFY(!calls.isEmpty());
+        QCOMPARE(QFileInfo(calls.at(0).path).absolutePath(), folder);
+        QVERIFY2(QFileInfo(calls.at(0).path).fileName().startsWith(QLatin1Char('.') + QFileInfo(target).fileName() + QStringLiteral(".copy-")),
+                 qPrintable(calls.at(0).path));
+        QVERIFY(!calls.at(0).targetReplaced);
+        if (failing == QLatin1String("file")) {
+            QCOMPARE(calls.size(), 1);
+            QCOMPARE(fileHash(target), before);
+        } else {
+            QCOMPARE(calls.size(), 2);
+            QCOMPARE(calls.at(1).path, folder);
+            QVERIFY(calls.at(1).targetReplaced);
+        }
+        QCOMPARE(copiesIn(folder), QStringList());
+        const QString shown = Prompt::lastText();
+        if (failing == QLatin1String("none")) {
+            QVERIFY2(shown.startsWith(backup ? QStringLiteral("成功备份数据到文件“") : QStringLiteral("成功从文件“")), qPrintable(shown));
+        } else {
+            QVERIFY2(shown.startsWith((backup ? backupFailedText(chosen) : restoreFailedText(chosen)) + QStringLiteral("\r\n\r\n"))
+                         && shown.contains(QStringLiteral("读写磁盘时发生错误。")),
+                     qPrintable(shown));
+        }
+    }
+
+    // Once the data were restored the open windows hold what was replaced: the program ends after
+    // the message that says it must be started again. A refused restore leaves it running.
+    void restoreEndsTheProgramOnlyWhenDone_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("restored") << "restored" << true;
+        QTest::newRow("not a backup") << "text" << false;
+        QTest::newRow("another program uses the data") << "in use" << false;
+    }
+    void restoreEndsTheProgramOnlyWhenDone()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, ends);
+        const QString chosen = m_folder->filePath(QStringLiteral("Export/备份.mdb"));
+        QString error;
+        if (how == QLatin1String("text"))
+            QVERIFY(writeFile(chosen, "这不是数据库\r\n"));
+        else
+            QVERIFY2(DatabaseBackup::Backup(chosen, &error), qPrintable(error));
+        DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
+        if (how == QLatin1String("in use"))
+            QVERIFY(other.tryLock(DatabaseUseLock::Mode::Shared));
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        Prompt::clearShown();
+        Prompt::queueFileName(chosen);
+
+        QTimer::singleShot(0, &main, [&main] { main.findChild<QAction*>(QStringLiteral("mnuRestore"))->trigger(); });
+        // A program that goes on is ended here after a while, with another code.
+        QTimer::singleShot(ends ? 20000 : 500, qApp, [] { QCoreApplication::exit(99); });
+        const int code = QCoreApplication::exec();
+
+        QCOMPARE(code, ends ? 0 : 99);
+        QCOMPARE(main.isVisible(), !ends);
+        QCOMPARE(Prompt::lastText().startsWith(QStringLiteral("成功从文件“")), ends);
     }
 
     void backupThenRestore()
@@ -275,13 +491,13 @@ private slots:
         const QString nowhere = m_folder->filePath(QStringLiteral("no such folder/backup.mdb"));
         Prompt::queueFileName(nowhere);
         BackupDataClick(nullptr);
-        QCOMPARE(Prompt::lastText(), QStringLiteral("操作备份数据到文件“") + nowhere + QStringLiteral("”失败，请重试.....！"));
+        QVERIFY2(Prompt::lastText().startsWith(backupFailedText(nowhere) + QStringLiteral("\r\n\r\n")), qPrintable(Prompt::lastText()));
         // Nor is the database copied over itself, which would leave the open connections on a
         // file that is gone.
         const QString local = DatabaseBackup::LocalDatabaseFile();
         Prompt::queueFileName(local);
         BackupDataClick(nullptr);
-        QCOMPARE(Prompt::lastText(), QStringLiteral("操作备份数据到文件“") + local + QStringLiteral("”失败，请重试.....！"));
+        QCOMPARE(Prompt::lastText(), backupFailedText(local) + QStringLiteral("\r\n\r\n不能备份到数据库文件本身。"));
         QVERIFY(restarted.ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(50, '丙公司')")));
         QCOMPARE(customersIn(local), 1);
         // Cancelled dialogs do nothing.

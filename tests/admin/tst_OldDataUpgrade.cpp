@@ -21,6 +21,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace {
 
 // A 1.x database as its users have it after converting it to SQLite: its own keyword keys, yes/no
@@ -145,11 +148,15 @@ private slots:
         QString why;
         QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         dmeDatabase = m_db.get();
+        // As the program does at start: the upgrade trades this lock for the exclusive one.
+        QVERIFY(DatabaseBackup::HoldSessionLock());
         Prompt::clearShown();
         Prompt::clearReplies();
     }
     void cleanup()
     {
+        DatabaseFiles::SetSyncCall({});
+        DatabaseBackup::ReleaseSessionLock();
         dmeDatabase = nullptr;
         m_db.reset();
         m_folder.reset();
@@ -182,9 +189,25 @@ private slots:
         SetUpgradePromptFlag(false);
         Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(12, 0)));
 
+        // Each write to the disk, with whether the database was the upgraded one by then.
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        const QByteArray current = fileHash(local);
+        QList<QPair<QString, bool>> synced;
+        DatabaseFiles::SetSyncCall([&](int descriptor, const QString& path) {
+            synced.append({QFileInfo(path).fileName(), fileHash(local) != current});
+            return ::fsync(descriptor) == 0 ? 0 : errno;
+        });
+
         Prompt::queueAnswer(Prompt::Answer::Yes);
         Prompt::queueFileName(old);
         QVERIFY(UpgradeOldVersionData(nullptr));
+
+        // The upgraded file reached the disk before it took the database's name, the folder after.
+        QVERIFY2(synced.size() >= 2, qPrintable(QString::number(synced.size())));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\.VARQ\\.mdb\\.copy-[0-9a-f]{8}$")).match(synced.at(synced.size() - 2).first).hasMatch(),
+                 qPrintable(synced.at(synced.size() - 2).first));
+        QVERIFY(!synced.at(synced.size() - 2).second);
+        QCOMPARE(synced.last(), qMakePair(QStringLiteral("Database"), true));
 
         const QStringList shown = Prompt::shownTexts();
         QVERIFY2(shown.size() >= 4, qPrintable(shown.join('\n')));
@@ -214,10 +237,12 @@ private slots:
         DbConnection before;
         QVERIFY(before.open(backup));
         QCOMPARE(TestDb::rows(&before, QStringLiteral("SELECT Name FROM Customer")), QStringList({"升级前的客户"}));
-        // The shipped empty database is left as it was.
+        // The shipped empty database is left as it was; the upgraded one has every index it has.
         DbConnection pristine;
         QVERIFY(pristine.open(m_folder->databasePath(QStringLiteral("VARQ_backup.mdb"))));
         QCOMPARE(TestDb::count(&pristine, QStringLiteral("Customer")), 0);
+        const QString indexes = QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
+        QCOMPARE(rows(indexes), TestDb::rows(&pristine, indexes));
     }
 
     void upgradeFromJetFileThroughMdbTools()
@@ -377,6 +402,7 @@ private slots:
         QTest::newRow("old keyword table missing") << "no ActionMethod" << "1.x版本数据库中没有数据表 ActionMethod。";
         QTest::newRow("shipped empty database incomplete") << "pristine" << "数据表 Title 不存在。";
         QTest::newRow("backup cannot be made") << "backup" << "VARQ_backup_4637050000.mdb";
+        QTest::newRow("upgraded file cannot reach the disk") << "sync" << "读写磁盘时发生错误。";
     }
     void failedUpgradeLeavesTheDataAsTheyWere()
     {
@@ -411,6 +437,13 @@ private slots:
             QVERIFY(c.executeScript(QStringLiteral("DROP TABLE Title")));
         } else if (fault == QLatin1String("backup")) {
             QVERIFY(QDir().mkpath(m_folder->databasePath(QStringLiteral("VARQ_backup_4637050000.mdb"))));
+        } else if (fault == QLatin1String("sync")) {
+            // The disk fails the write of the finished upgraded file.
+            DatabaseFiles::SetSyncCall([](int descriptor, const QString& path) {
+                if (QRegularExpression(QStringLiteral("^\\.VARQ\\.mdb\\.copy-[0-9a-f]{8}$")).match(QFileInfo(path).fileName()).hasMatch())
+                    return EIO;
+                return ::fsync(descriptor) == 0 ? 0 : errno;
+            });
         }
         const QString local = DatabaseBackup::LocalDatabaseFile();
         const QByteArray before = fileHash(local);
@@ -463,6 +496,39 @@ private slots:
         QVERIFY2(upgrade.lastError().startsWith(QStringLiteral("磁盘已满，数据无法写入数据库。（database or disk is full）")),
                  qPrintable(upgrade.lastError()));
         QVERIFY2(messages.filter(QStringLiteral("disk is full")).isEmpty(), qPrintable(messages.join('\n')));
+    }
+
+    // The copy compiles its statements once and binds each row's values to them: a statement made
+    // for every row costs a large old file more than the rows themselves. So the statements the
+    // connection keeps do not grow with the rows copied.
+    void copyStatementsDoNotGrowWithTheRows()
+    {
+        const QString old = makeOldSqliteDatabase();
+        const auto addCustomers = [&old](int from, int to) {
+            DbConnection c;
+            return c.open(old)
+                && c.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name, Type, Trade, Area, Province, City) "
+                                                  "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                                  "SELECT i, '客户' || i, 7, 3, 2, 9, 4 FROM n")
+                                       .arg(from)
+                                       .arg(to));
+        };
+        QList<int> kept;
+        for (const int rows : {30, 300}) {
+            QVERIFY(addCustomers(1000 + kept.size() * 1000, 1000 + kept.size() * 1000 + rows - 1));
+            // Each run into a fresh installation, on a connection that keeps no statement yet.
+            cleanup();
+            init();
+            QString error;
+            std::unique_ptr<OldDatabase> oldDb = OldDatabase::open(old, &error);
+            QVERIFY2(oldDb, qPrintable(error));
+            TOldDataUpgrade upgrade(*m_db, *oldDb, {});
+            QVERIFY2(upgrade.CopyOldVersionTables(), qPrintable(upgrade.lastError()));
+            QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE ID >= 1000")).toInt(),
+                     kept.isEmpty() ? 30 : 330);
+            kept << m_db->ADOConnection1.keptStatementCount();
+        }
+        QCOMPARE(kept.last(), kept.first());
     }
 
     // After the upgrade ran, successful or not, the program ends: the message loop returns. A

@@ -1,5 +1,7 @@
 #include "About.h"
 #include "AppInfo.h"
+#include "DatabaseBackup.h"
+#include "DatabaseUseLock.h"
 #include "Main.h"
 #include "PasswordHash.h"
 #include "ProgramStartup.h"
@@ -299,6 +301,28 @@ private slots:
         QVERIFY(!QFile::exists(copy));
         QVERIFY(!QFile::exists(copy + QStringLiteral("-journal")));
         QVERIFY(QFile::exists(m_folder->databasePath()));
+    }
+
+    // The program holds the database's use lock shared for its whole session, from before the
+    // login to its end: another program's restore or upgrade is refused meanwhile, while the
+    // reminder program shares it.
+    void sessionHoldsTheUseLock()
+    {
+        DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
+        m_startup.reset(new ProgramStartup);
+        bool refusedDuringLogin = false;
+        LoginDriver driver({[&](TfrmSystemLogin* d) {
+            refusedDuringLogin = !other.tryLock(DatabaseUseLock::Mode::Exclusive);
+            other.unlock();
+            typeAndLogin(QString())(d);
+        }});
+        QVERIFY(m_startup->Login());
+        QVERIFY(refusedDuringLogin);
+        QVERIFY(!other.tryLock(DatabaseUseLock::Mode::Exclusive));
+        QVERIFY(other.tryLock(DatabaseUseLock::Mode::Shared));
+        other.unlock();
+        m_startup.reset();
+        QVERIFY(other.tryLock(DatabaseUseLock::Mode::Exclusive));
     }
 
     void unopenableDatabaseLeadsIntoTheLoginLoop()

@@ -295,6 +295,15 @@ private slots:
         QVERIFY(!m_db.dataStamp().sameAs(DbDataStamp()));
         QVERIFY(m_db.open(m_folder->databasePath()));
         QVERIFY(!m_db.dataStamp().sameAs(afterOther));
+
+        // Another file renamed into the place of the one open (another program's restore): the
+        // connection still reads the old one, whose commits stay as they were; the stamp tells.
+        const DbDataStamp beforeReplaced = m_db.dataStamp();
+        const QString copy = m_folder->databasePath() + QStringLiteral(".new");
+        QVERIFY(QFile::copy(m_folder->databasePath(), copy));
+        QVERIFY(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(m_folder->databasePath()).constData()) == 0);
+        QVERIFY(!m_db.dataStamp().sameAs(beforeReplaced));
+        QVERIFY(m_db.fileReplaced());
     }
 
     // The keys of a list read without keeping rows; a value that is no key ends the read with
@@ -421,6 +430,9 @@ private slots:
                                    << "数据库文件只读，数据无法写入。（attempt to write a readonly database）";
         QTest::newRow("damaged file") << "damaged" << "SELECT * FROM Customer"
                                       << "数据库文件已损坏。（database disk image is malformed）";
+        // The engine words it as read-only; the file is not.
+        QTest::newRow("replaced by another program") << "replaced" << "INSERT INTO Customer(ID, Name) VALUES(2, 'a')"
+                                                     << "数据库文件已经被替换，请重新启动程序";
         QTest::newRow("duplicate key") << "" << "INSERT INTO Customer(ID, Name) VALUES(1, 'again')"
                                        << "记录重复，数据库中已经有相同编号的数据。（UNIQUE constraint failed: Customer.ID）";
     }
@@ -452,6 +464,11 @@ private slots:
             f.write(QByteArray(int(pageSize), '\xa5'));
             f.close();
             QVERIFY(m_db.open(m_folder->databasePath()));
+        } else if (fault == QLatin1String("replaced")) {
+            // Another file renamed into its place, as another program's restore does.
+            const QString copy = m_folder->databasePath() + QStringLiteral(".new");
+            QVERIFY(QFile::copy(m_folder->databasePath(), copy));
+            QVERIFY(std::rename(QFile::encodeName(copy).constData(), QFile::encodeName(m_folder->databasePath()).constData()) == 0);
         }
         DbQuery q(&m_db);
         q.setSql(statement);

@@ -3,6 +3,7 @@
 #include "CustomerProperty.h"
 #include "Main.h"
 #include "CustomerSearch.h"
+#include "DatabaseFiles.h"
 #include "RelationDef.h"
 #include "Print.h"
 #include "Prompt.h"
@@ -19,6 +20,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +34,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <cstdio>
 
 using namespace RecordsTestKit;
 
@@ -477,6 +483,51 @@ private slots:
             "INSERT INTO Customer(ID, Name, Type, Trade, Area) VALUES(6, '己公司', 1, 1, 1);"));
         main->RefreshClick();
         QCOMPARE(list()->itemCount(), 5);
+    }
+
+    // Another program put another database in the file's place under the open list (its restore
+    // or upgrade): neither coming back to the window nor 刷新 shows the rows that were replaced as
+    // if they were current. The user is told once that the file was replaced, and a save says so
+    // too, never that the file is read-only.
+    void replacedDatabaseIsNamed()
+    {
+        auto* area = new QMdiArea;
+        QMdiSubWindow* sub = area->addSubWindow(m_window);
+        QMdiSubWindow* other = area->addSubWindow(new QLabel(QStringLiteral("别的窗口")));
+        area->resize(1000, 600);
+        area->show();
+        sub->show();
+        other->show();
+        area->setActiveSubWindow(sub);
+        showAll();
+        QCOMPARE(sortedNames(), (QStringList{"丙公司", "乙公司", "戊公司", "甲公司"}));
+
+        const QString local = dmeDatabase->ADOConnection1.filePath();
+        const QString replacement = m_folder->filePath(QStringLiteral("Export/恢复.mdb"));
+        QString error;
+        QVERIFY2(DatabaseFiles::CopyDatabase(local, replacement, &error), qPrintable(error));
+        {
+            DbConnection c;
+            QVERIFY(c.open(replacement));
+            QVERIFY(c.executeScript(QStringLiteral("DELETE FROM Customer; INSERT INTO Customer(ID, Name) VALUES(9, '恢复的公司')")));
+        }
+        QVERIFY(std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(local).constData()) == 0);
+        Prompt::clearShown();
+        const QStringList told{QStringLiteral("数据库文件已经被替换，请重新启动程序")};
+
+        area->setActiveSubWindow(other);
+        area->setActiveSubWindow(sub);
+        QCOMPARE(names(), QStringList());
+        QCOMPARE(Prompt::shownTexts(), told);
+
+        m_window->RefreshData();
+        QCOMPARE(names(), QStringList());
+        QCOMPARE(Prompt::shownTexts(), told);
+
+        int key = -1;
+        QStringList values{QStringLiteral("Name=新公司")};
+        QVERIFY(!dmeDatabase->SaveCustomer(key, values));
+        QCOMPARE(dmeDatabase->lastError(), told.first());
     }
 
     void openedFromTheNavigationBarInFront()
