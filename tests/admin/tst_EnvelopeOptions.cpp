@@ -206,7 +206,10 @@ private slots:
         QCOMPARE(checkedContent(), QStringLiteral("1111111111"));
         const QImage sample = child<QLabel>(QStringLiteral("imgPrintLetterStylePreview"))->pixmap().toImage();
         QCOMPARE(sample.size(), QSize(220, 110));
-        QVERIFY(sample != QImage(sample.size(), sample.format()).copy()); // something was drawn
+        // Something was drawn: not every pixel is the background's.
+        QImage blank(sample.size(), sample.format());
+        blank.fill(sample.pixel(0, 0));
+        QVERIFY(sample != blank);
         click(QStringLiteral("cbxContent10"));
         QCOMPARE(checkedContent(), QStringLiteral("1111111110"));
 
