@@ -582,10 +582,9 @@ void TfrmMain::restoreData()
 
 void TfrmMain::endAfterDataReplaced()
 {
-    // A hidden window that closes ends nothing by itself, so the program is told to end as well,
-    // even when a child window refuses to close.
-    close();
-    QCoreApplication::quit();
+    // The data the open windows were showing are gone and their connections closed: an editor's
+    // save could only fail, so none is offered, and no window can keep the program running.
+    EndNow();
 }
 
 void TfrmMain::showClientList()

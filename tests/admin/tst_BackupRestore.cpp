@@ -12,9 +12,11 @@
 #include "TestDb.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
+#include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QProcess>
@@ -28,6 +30,14 @@
 #include <unistd.h>
 
 // Backup and restore of the local business database, with a second process on the same file.
+namespace {
+// A child window that will not close, as an editor whose save fails.
+class KeepsItsWindow : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* e) override { e->ignore(); }
+};
+} // namespace
+
 class TestBackupRestore : public QObject {
     Q_OBJECT
 
@@ -448,6 +458,11 @@ private slots:
         TfrmMain main;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
+        // An editor that would keep its window (unsaved changes whose save fails) does not keep the
+        // program once the data it showed are replaced.
+        WindowRegistry::registerForm(QStringLiteral("TfrmStubEditor"), WindowRegistry::Kind::Child,
+                                     [](QWidget*) { return new KeepsItsWindow; });
+        QVERIFY(main.OpenChildWindow(QStringLiteral("TfrmStubEditor")));
         Prompt::clearShown();
         Prompt::queueFileName(chosen);
 
@@ -456,6 +471,7 @@ private slots:
         QTimer::singleShot(ends ? 20000 : 500, qApp, [] { QCoreApplication::exit(99); });
         const int code = QCoreApplication::exec();
 
+        WindowRegistry::unregisterForm(QStringLiteral("TfrmStubEditor"));
         QCOMPARE(code, ends ? 0 : 99);
         QCOMPARE(main.isVisible(), !ends);
         QCOMPARE(Prompt::lastText().startsWith(QStringLiteral("成功从文件“")), ends);
