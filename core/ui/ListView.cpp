@@ -597,9 +597,10 @@ bool TListView::readKeys(int column, int direction)
     ++m_keyReading;
     m_keysPending = false;
     m_restScheduled = false;
+    m_restFailed.invalidate();
     QList<int> keys;
     // One key more than the first page tells whether there is a rest to read.
-    if (!m_keyReader || !m_keyReader(column, direction, direction == 0 ? FirstKeys + 1 : -1, &keys)) {
+    if (!m_keyReader || !m_keyReader(column, direction, direction == 0 ? FirstKeys + 1 : -1, false, &keys)) {
         // A fill keeps the keys read before the failure; a sort that failed keeps the rows.
         if (m_model->items.isEmpty() && !keys.isEmpty())
             replaceKeys(keys.mid(0, FirstKeys));
@@ -651,20 +652,37 @@ void TListView::readPendingKeys()
 {
     if (!m_keysPending)
         return;
-    m_keysPending = false;
-    QList<int> keys;
-    if (m_keyReader && m_keyReader(m_keyOrderColumn, 0, -1, &keys)) {
-        // The first page is normally the start of the whole; a write in between may have moved
-        // rows, and then every key is taken anew.
-        const QVector<TListItem>& held = m_model->items;
-        bool samePrefix = keys.size() >= held.size();
-        for (int i = 0; samePrefix && i < held.size(); ++i)
-            samePrefix = keys.at(i) == held.at(i).data;
-        if (samePrefix)
-            m_model->appendUnread(keys, int(held.size()));
-        else
-            replaceKeys(keys);
+    if (!m_keyReader) {
+        m_keysPending = false;
+        emit keysRead();
+        return;
     }
+    // A read that failed a moment ago is not tried again before its time (each try may wait for
+    // another program's lock).
+    if (m_restFailed.isValid() && m_restFailed.elapsed() < UnreadRetryMs)
+        return;
+    QList<int> keys;
+    if (!m_keyReader(m_keyOrderColumn, 0, -1, true, &keys)) {
+        m_restFailed.start();
+        const int reading = m_keyReading;
+        QTimer::singleShot(UnreadRetryMs, this, [this, reading] {
+            if (reading == m_keyReading)
+                readPendingKeys();
+        });
+        return;
+    }
+    m_keysPending = false;
+    m_restFailed.invalidate();
+    // The first page is normally the start of the whole; a write in between may have moved rows,
+    // and then every key is taken anew.
+    const QVector<TListItem>& held = m_model->items;
+    bool samePrefix = keys.size() >= held.size();
+    for (int i = 0; samePrefix && i < held.size(); ++i)
+        samePrefix = keys.at(i) == held.at(i).data;
+    if (samePrefix)
+        m_model->appendUnread(keys, int(held.size()));
+    else
+        replaceKeys(keys);
     emit keysRead();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -59,7 +60,8 @@ struct TListItem {
 // In the statement's own order the first page of keys is read at once and the rest after the list
 // was painted, so a list of a million rows shows its first rows without waiting for the others
 // (keysPending, keysRead); anything that needs every row (itemCount, a change of the rows, select
-// all) reads the rest first.
+// all) reads the rest first. A rest that cannot be read stays pending (no count is told from the
+// first page alone) and is read again UnreadRetryMs later; nothing tries it meanwhile.
 class TListView : public QTreeView {
     Q_OBJECT
 public:
@@ -72,8 +74,9 @@ public:
     using RowReader = std::function<bool(const QList<int>& keys, bool shown, QHash<int, TListItem>* items)>;
     // Gives the keys of the rows in the order of a column (0 = caption) and a direction (+1
     // ascending, -1 descending; 0 the statement's own order), at most limit of them (-1 every one).
-    // False on a database error.
-    using KeyReader = std::function<bool(int column, int direction, int limit, QList<int>* keys)>;
+    // rest: the keys after the first page, read once the list is shown; they may as well be read a
+    // moment later than wait for the database (another program writing). False on a database error.
+    using KeyReader = std::function<bool(int column, int direction, int limit, bool rest, QList<int>* keys)>;
     // The keys a list in the statement's own order reads at once; the rest follow its first paint.
     static constexpr int FirstKeys = 200;
     // After rows to be painted could not be read, painting reads none for this long; then the rows
@@ -208,6 +211,7 @@ private:
     KeyReader m_keyReader;
     bool m_keysPending = false;
     bool m_restScheduled = false;
+    QElapsedTimer m_restFailed; // since the rest of the keys last failed to read
     int m_keyReading = 0;        // counts readings, so a late call for a reading replaced is dropped
     bool m_keysInOrder = false;
     int m_keyOrderColumn = 0;

@@ -433,17 +433,20 @@ public:
         m_failingSince.invalidate();
         m_told = false;
     }
-    void failed(TListView* listView, bool waitedShortly, bool busy, const QString& reason)
+    enum class What { Rows, RestOfKeys };
+    void failed(TListView* listView, What what, bool waitedShortly, bool busy, const QString& reason)
     {
         if (!m_failingSince.isValid())
             m_failingSince.start();
         if (m_told || (busy && waitedShortly && m_failingSince.elapsed() < dmeDatabase->ADOConnection1.settings().busyTimeoutMs))
             return;
         m_told = true;
+        const QString text = what == What::Rows
+                                 ? QStringLiteral("列表中有些记录现在无法读取，暂时显示为空行；再次显示这些记录时将重新读取。")
+                                 : QStringLiteral("列表中其余的记录现在无法读取，列表暂时只显示前面的记录；稍后将重新读取。");
         // Not inside the paint that met the failure: a message box runs the events.
-        QTimer::singleShot(0, listView, [listView, reason] {
-            Prompt::information(QStringLiteral("列表中有些记录现在无法读取，暂时显示为空行；再次显示这些记录时将重新读取。")
-                                    + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason),
+        QTimer::singleShot(0, listView, [listView, text, reason] {
+            Prompt::information(text + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason),
                                 listView->window());
         });
     }
@@ -471,12 +474,29 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
             notice->read();
             return true;
         }
-        notice->failed(listView, shown, busy, dmeDatabase->lastError());
+        notice->failed(listView, UnreadRowsNotice::What::Rows, shown, busy, dmeDatabase->lastError());
         return false;
     });
     // The columns are learnt once, at the first sort.
     auto columns = std::make_shared<std::optional<ListColumns>>();
-    listView->setKeyReader([sql, kinds, actionList, joined, columns](int column, int direction, int limit, QList<int>* keys) {
+    listView->setKeyReader([sql, kinds, actionList, joined, columns, notice, listView](int column, int direction, int limit,
+                                                                                       bool rest, QList<int>* keys) {
+        if (rest) {
+            // The rest of the keys in the statement's own order, read once the list is shown.
+            if (!dmeDatabase)
+                return false;
+            DbBusyWait shortly(&dmeDatabase->ADOConnection1, ShownRowsBusyWaitMs);
+            DbQuery q(&dmeDatabase->ADOConnection1);
+            const SqlCondition statement = ListKeyStatement(sql);
+            statement.prepare(q);
+            if (q.readKeys(keys)) {
+                notice->read();
+                return true;
+            }
+            dmeDatabase->setLastError(q.lastError());
+            notice->failed(listView, UnreadRowsNotice::What::RestOfKeys, true, q.lastErrorIsBusy(), dmeDatabase->lastError());
+            return false;
+        }
         SqlCondition statement = ListKeyStatement(sql);
         if (direction != 0) {
             if (!columns->has_value()) {

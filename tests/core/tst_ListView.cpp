@@ -7,10 +7,12 @@
 #include "dmeDatabase.h"
 
 #include "DbQuery.h"
+#include "Prompt.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
@@ -742,6 +744,44 @@ private slots:
         QStringList checked;
         QCOMPARE(CollectCheckedIds(&lvw, checked), 1);
         QCOMPARE(checked, QStringList{"451"});
+    }
+
+    // The rest of the keys cannot be read while another program holds the database: the list keeps
+    // its first page with no count told, waits no longer than a moment at each try, says once why,
+    // and has every row once the database is free again.
+    void restOfKeysReadAgain()
+    {
+        run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
+                           "INSERT INTO Action_1(ID, Subject) SELECT i, 'A' || i FROM n"));
+        TListView lvw;
+        lvw.addColumn(QStringLiteral("主题"));
+        lvw.setReadOnDemand(true);
+        QSignalSpy read(&lvw, &TListView::keysRead);
+        QVERIFY(FillListViewFromSql(QStringLiteral("SELECT ID, Subject FROM Action_1"), &lvw, {dtString}, false));
+        QVERIFY(lvw.keysPending());
+
+        const DbConnectionSettings settings = m_db->ADOConnection1.settings();
+        DbConnection other;
+        QVERIFY(other.open(settings.filePath));
+        QVERIFY(other.executeScript(QStringLiteral("BEGIN EXCLUSIVE")));
+        Prompt::clearShown();
+        QElapsedTimer blocked;
+        blocked.start();
+        lvw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lvw));
+        QCOMPARE(lvw.itemCount(), TListView::FirstKeys); // asking meanwhile waits for nothing
+        QVERIFY2(blocked.elapsed() < settings.busyTimeoutMs / 2, qPrintable(QString::number(blocked.elapsed())));
+        QVERIFY(lvw.keysPending());
+        QTRY_COMPARE_WITH_TIMEOUT(Prompt::shown().size(), 1, settings.busyTimeoutMs * 3);
+        QVERIFY2(Prompt::lastText().contains(QStringLiteral("数据库被其他程序锁定")), qPrintable(Prompt::lastText()));
+        QVERIFY(lvw.keysPending());
+        QCOMPARE(read.count(), 0);
+
+        QVERIFY(other.executeScript(QStringLiteral("ROLLBACK")));
+        QTRY_COMPARE(read.count(), 1);
+        QVERIFY(!lvw.keysPending());
+        QCOMPARE(lvw.itemCount(), 450);
+        QCOMPARE(Prompt::shown().size(), 1);
     }
 
     void loadByIdsNamesReferences()
