@@ -23,16 +23,7 @@ bool parseMoney(const QString& text, Money* value)
 
 QString moneyText(Money value)
 {
-    const bool negative = value < 0;
-    const Money a = negative ? -value : value;
-    QString text = QString::number(a / MoneyScale);
-    if (const Money fraction = a % MoneyScale) {
-        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
-        text += QLatin1Char('.') + digits;
-    }
-    return negative && a != 0 ? QLatin1Char('-') + text : text;
+    return MoneyAmount::plainText(value);
 }
 
 Money moneyFromText(const QString& stored)

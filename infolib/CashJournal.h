@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MoneyAmount.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -14,8 +16,8 @@ class DbConnection;
 namespace CashJournal {
 
 // Amounts in ten-thousandths of a yuan, the scale the database keeps, so sums are exact.
-using Money = qint64;
-constexpr Money MoneyScale = 10000;
+using Money = MoneyAmount::Units;
+constexpr Money MoneyScale = MoneyAmount::UnitsPerYuan;
 
 // An amount by the money rule (MoneyAmount: rounded to four decimals, at most 99999999999.9999),
 // not negative; false for an empty text and anything else.

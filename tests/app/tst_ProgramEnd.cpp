@@ -15,6 +15,7 @@
 #include "SharedDialogs.h"
 #include "SmtpPeer.h"
 #include "SystemLogin.h"
+#include "TestDb.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TextFiles.h"
@@ -143,11 +144,8 @@ private slots:
     void initTestCase() { RegisterProgramWindows(); }
     void init()
     {
-        m_folder.reset(new TestProgramFolder);
-        QVERIFY(m_folder->isValid());
-        m_db.reset(new TdmeDatabase);
-        m_db->DataModuleCreate();
-        QVERIFY2(m_db->openError().isEmpty(), qPrintable(m_db->openError()));
+        QString why;
+        QVERIFY2(TestDb::openBusinessDatabase(m_folder, m_db, &why), qPrintable(why));
         dmeDatabase = m_db.get();
         m_main.reset(new TfrmMain);
     }
