@@ -1,9 +1,9 @@
 #include "AppInfo.h"
 #include "ChineseLocale.h"
 #include "NudgelMain.h"
-#include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "PromptDialogs.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QLockFile>
@@ -34,8 +34,8 @@ int main(int argc, char* argv[])
 
     // The end of the session or a shutdown ends the program as "退出" does: the mail sender goes
     // with it. A signal that comes while the window is being made waits in the socket.
-    QuitSignals quitSignals;
+    TerminationSignals* caught = TerminationSignals::instance();
     Nudgel::TfrmMain frmMain;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &frmMain, &QWidget::close);
+    QObject::connect(caught, &TerminationSignals::received, &frmMain, &QWidget::close);
     return app.exec();
 }
