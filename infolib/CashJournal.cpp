@@ -28,9 +28,8 @@ QString moneyText(Money value)
 
 Money moneyFromText(const QString& stored)
 {
-    bool ok = false;
-    const double v = stored.toDouble(&ok);
-    return ok ? Money(std::llround(v * double(MoneyScale))) : 0;
+    Money units = 0;
+    return MoneyAmount::read(stored, &units) == MoneyAmount::Reading::Amount ? units : 0;
 }
 
 Range viewRange(View view, const QDateTime& now)

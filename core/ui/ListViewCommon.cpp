@@ -214,13 +214,24 @@ private:
     qint64 m_now = 0;
 };
 
-bool openListQuery(DbQuery& q, const SqlCondition& sql)
+// Opens the prepared query; a failure leaves its reason with the data module, and *busy (when
+// given) tells whether it was another program's lock.
+bool openPrepared(DbQuery& q, bool* busy = nullptr)
 {
-    sql.prepare(q);
+    if (busy)
+        *busy = false;
     if (q.open())
         return true;
     dmeDatabase->setLastError(q.lastError());
+    if (busy)
+        *busy = q.lastErrorIsBusy();
     return false;
+}
+
+bool openListQuery(DbQuery& q, const SqlCondition& sql)
+{
+    sql.prepare(q);
+    return openPrepared(q);
 }
 
 const int WholeStatementKeys = 5000;
@@ -249,11 +260,8 @@ bool readListRows(const SqlCondition& sql, const TDataTypes& kinds, bool actionL
         ListRowsStatement(sql).prepare(q);
         BindListPageKeys(q, keys);
     }
-    if (!q.open()) {
-        dmeDatabase->setLastError(q.lastError());
-        *busy = q.lastErrorIsBusy();
+    if (!openPrepared(q, busy))
         return false;
-    }
     ListRowMaker maker(q, kinds, actionList);
     if (!maker.hasKey())
         return false;
@@ -324,13 +332,17 @@ QString orderByColumn(const ListColumns& columns, const TDataTypes& kinds, int c
     return order + QStringLiteral("ID");
 }
 
-bool readKeyList(const SqlCondition& statement, QList<int>* keys)
+bool readKeyList(const SqlCondition& statement, QList<int>* keys, bool* busy = nullptr)
 {
     DbQuery q(&dmeDatabase->ADOConnection1);
     statement.prepare(q);
+    if (busy)
+        *busy = false;
     if (q.readKeys(keys))
         return true;
     dmeDatabase->setLastError(q.lastError());
+    if (busy)
+        *busy = q.lastErrorIsBusy();
     return false;
 }
 
@@ -486,15 +498,12 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
             if (!dmeDatabase)
                 return false;
             DbBusyWait shortly(&dmeDatabase->ADOConnection1, ShownRowsBusyWaitMs);
-            DbQuery q(&dmeDatabase->ADOConnection1);
-            const SqlCondition statement = ListKeyStatement(sql);
-            statement.prepare(q);
-            if (q.readKeys(keys)) {
+            bool busy = false;
+            if (readKeyList(ListKeyStatement(sql), keys, &busy)) {
                 notice->read();
                 return true;
             }
-            dmeDatabase->setLastError(q.lastError());
-            notice->failed(listView, UnreadRowsNotice::What::RestOfKeys, true, q.lastErrorIsBusy(), dmeDatabase->lastError());
+            notice->failed(listView, UnreadRowsNotice::What::RestOfKeys, true, busy, dmeDatabase->lastError());
             return false;
         }
         SqlCondition statement = ListKeyStatement(sql);
