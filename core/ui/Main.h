@@ -125,9 +125,6 @@ private:
     void openExport(int kind);
     void upgradeOldData();
     void restoreData();
-    // After the data were replaced (an upgrade, a restore) the open windows hold what is gone, and
-    // the message shown said the program closes: it ends, whatever a child window answers.
-    void endAfterDataReplaced();
     void showClientList();
     void openPasswordBook();
     void FillDataSourceList();

@@ -569,22 +569,17 @@ void TfrmMain::upgradeOldData()
         return;
     }
     // Once the upgrade ran, successful or not, its message told the user the program closes and
-    // must be started again.
-    endAfterDataReplaced();
+    // must be started again. The data the open windows were showing are gone and their connections
+    // closed: an editor's save could only fail, so none is offered.
+    EndNow();
 }
 
 void TfrmMain::restoreData()
 {
-    // Only restored data end the program; a refusal or a failure leaves the session as it was.
+    // Only restored data end the program, as the upgrade's do; a refusal or a failure leaves the
+    // session as it was.
     if (WindowRegistry::runCommand(CommandName::RestoreData, this))
-        endAfterDataReplaced();
-}
-
-void TfrmMain::endAfterDataReplaced()
-{
-    // The data the open windows were showing are gone and their connections closed: an editor's
-    // save could only fail, so none is offered, and no window can keep the program running.
-    EndNow();
+        EndNow();
 }
 
 void TfrmMain::showClientList()
