@@ -80,12 +80,12 @@ QDate largeLastDay()
     return QDate(2026, 12, 31);
 }
 
-namespace {
-
 bool bindText(sqlite3_stmt* st, int index, const QByteArray& text)
 {
     return sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
+
+namespace {
 
 QByteArray chineseText(QRandomGenerator& rng, int length)
 {

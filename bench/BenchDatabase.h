@@ -25,6 +25,8 @@ bool fillInOneTransaction(const QString& file, const std::function<bool(sqlite3*
 // Prepares `sql` once and runs it for rows 0 to rows - 1, `bind` setting its values for each;
 // false at the first row that fails.
 bool insertRows(sqlite3* db, const char* sql, int rows, const std::function<void(sqlite3_stmt*, int)>& bind);
+// Binds UTF-8 text, copied, to a parameter of a statement of insertRows.
+bool bindText(sqlite3_stmt* st, int index, const QByteArray& text);
 
 // The size of the large database the window benchmarks run on.
 struct LargeSize {

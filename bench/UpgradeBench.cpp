@@ -30,10 +30,7 @@ struct OldSize {
     int total() const { return customers + contacts + projects + contracts + actions; }
 };
 
-bool bindText(sqlite3_stmt* st, int index, const QByteArray& text)
-{
-    return sqlite3_bind_text(st, index, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
-}
+using BenchDatabase::bindText;
 
 // The keyword tables of the old file, each with its rows 1..n: row 1 the empty name.
 const QList<std::pair<const char*, int>>& oldKeywordTables()

@@ -31,9 +31,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-}
-
 RecordEditor::RecordEditor(const Setup& setup, QWidget* parent) : QWidget(parent), m_setup(setup)
 {
     setObjectName(setup.formName);
