@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -14,16 +15,20 @@ namespace {
 
 // [0] written by the handler, [1] read by the notifier. Made once; the handler may run at any time.
 int g_pair[2] = {-1, -1};
+volatile std::sig_atomic_t g_endRequested = 0;
 QPointer<TerminationSignals> g_instance;
 
 const int CaughtSignals[] = {SIGTERM, SIGHUP};
 
 extern "C" void onTerminationSignal(int signalNumber)
 {
-    // Only what is safe in a signal handler: one write that never blocks.
+    // Only what is safe in a signal handler: a flag and one write that never blocks.
     const int savedErrno = errno;
+    g_endRequested = 1;
     const char byte = char(signalNumber);
-    [[maybe_unused]] const ssize_t written = ::write(g_pair[0], &byte, 1);
+    if (g_pair[0] >= 0) {
+        [[maybe_unused]] const ssize_t written = ::write(g_pair[0], &byte, 1);
+    }
     errno = savedErrno;
 }
 
@@ -37,7 +42,20 @@ void setHandler(void (*handler)(int))
         ::sigaction(signalNumber, &action, nullptr);
 }
 
+bool g_catching = false;
+
 } // namespace
+
+void TerminationSignals::catchNow()
+{
+    if (g_catching)
+        return;
+    // Not inherited by the programs this one starts. Without the pair the flag still tells.
+    if (g_pair[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pair) != 0)
+        g_pair[0] = g_pair[1] = -1;
+    setHandler(onTerminationSignal);
+    g_catching = true;
+}
 
 TerminationSignals* TerminationSignals::instance()
 {
@@ -46,22 +64,34 @@ TerminationSignals* TerminationSignals::instance()
     return g_instance;
 }
 
+bool TerminationSignals::endRequested()
+{
+    return g_endRequested != 0;
+}
+
+void TerminationSignals::requestEnd()
+{
+    g_endRequested = 1;
+}
+
+void TerminationSignals::clearEndRequest()
+{
+    g_endRequested = 0;
+}
+
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
 {
-    // Not inherited by the programs this one starts.
-    if (g_pair[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_pair) != 0) {
-        g_pair[0] = g_pair[1] = -1;
+    catchNow();
+    if (g_pair[1] < 0)
         return;
-    }
     m_notifier = new QSocketNotifier(g_pair[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPending);
-    setHandler(onTerminationSignal);
 }
 
 TerminationSignals::~TerminationSignals()
 {
-    if (m_notifier)
-        setHandler(SIG_DFL);
+    setHandler(SIG_DFL);
+    g_catching = false;
 }
 
 void TerminationSignals::readPending()

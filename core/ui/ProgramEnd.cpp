@@ -21,6 +21,8 @@ void CatchTerminationSignals()
 
 void Request()
 {
+    // A long task that runs meanwhile (an import, an export, an upgrade) stops at its next step.
+    TerminationSignals::requestEnd();
     if (frmMain) {
         frmMain->EndNow();
         return;
