@@ -30,12 +30,22 @@ bool RestoreDataClick(QWidget* parent)
     QString error;
     switch (DatabaseBackup::Restore(chosen, &error)) {
     case DatabaseBackup::RestoreResult::Done:
+    case DatabaseBackup::RestoreResult::DoneNotOnDisk:
         ShowInfoMessage(QStringLiteral("成功从文件“") + chosen
-                        + QStringLiteral("”恢复数据！\r\n\r\n注意：必须重新启动程序才能够读入恢复数据并正确运行！"));
+                        + QStringLiteral("”恢复数据！\r\n\r\n注意：必须重新启动程序才能够读入恢复数据并正确运行！")
+                        + (error.isEmpty() ? QString()
+                                           : QStringLiteral("\r\n\r\n警告：恢复的数据可能还没有全部写入磁盘，"
+                                                            "在重新启动前如果断电，可能仍是原来的数据：")
+                                                 + error));
         return true;
     case DatabaseBackup::RestoreResult::NotABackup:
         qInfo("restore refused: %s", qPrintable(error));
         ShowInfoMessage(QStringLiteral("所选文件不是有效的数据备份文件，恢复操作已取消！"));
+        return false;
+    case DatabaseBackup::RestoreResult::NoLock:
+        // Nothing points at the reminder program here: the reason is the lock's file.
+        ShowInfoMessage(QStringLiteral("操作从文件“") + chosen + QStringLiteral("”恢复数据失败，请重试.....！\r\n\r\n")
+                        + error);
         return false;
     case DatabaseBackup::RestoreResult::InUse:
     case DatabaseBackup::RestoreResult::Failed:

@@ -172,8 +172,10 @@ bool IsSoundDatabase(const QString& path, const QStringList& requiredTables, QSt
     return true;
 }
 
-bool CopyDatabase(const QString& source, const QString& target, QString* error)
+bool CopyDatabase(const QString& source, const QString& target, QString* error, bool* renamedOut)
 {
+    if (renamedOut)
+        *renamedOut = false;
     if (!QFileInfo(source).isFile()) {
         *error = QStringLiteral("找不到数据库文件“%1”。").arg(source);
         return false;
@@ -231,6 +233,8 @@ bool CopyDatabase(const QString& source, const QString& target, QString* error)
         copied = false;
     if (!renamed)
         QFile::remove(temporary);
+    if (renamedOut)
+        *renamedOut = renamed;
     return copied;
 }
 

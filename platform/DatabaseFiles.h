@@ -16,8 +16,9 @@ namespace DatabaseFiles {
 // one step: the target is either the old file or the whole copy, never half of one. The folder is
 // written to the disk after the rename, so a power cut soon after the answer cannot bring the old
 // file back. A rollback journal left beside the target belongs to the file being replaced and is
-// removed first.
-bool CopyDatabase(const QString& source, const QString& target, QString* error);
+// removed first. When only the folder could not be written after the rename, the copy is in the
+// target's place all the same: *renamed (when given) tells.
+bool CopyDatabase(const QString& source, const QString& target, QString* error, bool* renamed = nullptr);
 
 // Puts a file in the place of another (rename), the file written to the disk before and the
 // folder after: once it answers true, the new file stays in place through a power cut. False

@@ -44,7 +44,8 @@ bool DatabaseUseLock::tryLock(Mode mode)
             unlock(); // another program took it meanwhile
         return false;
     }
-    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link: a dead one would have the file made wherever it points.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) {
         m_error = QStringLiteral("无法打开文件“%1”：%2").arg(m_path, ErrorReasons::System(errno));
         return false;

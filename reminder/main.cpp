@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "ChineseLocale.h"
 #include "NudgelMain.h"
+#include "OpenWindows.h"
 #include "SingleInstance.h"
 #include "PromptDialogs.h"
 #include "TerminationSignals.h"
@@ -12,6 +13,9 @@
 
 int main(int argc, char* argv[])
 {
+    // From the first moment on, SIGTERM and SIGHUP (the end of the session, a shutdown) end the
+    // program as "退出" does, whatever it is doing: the mail sender goes with it.
+    TerminationSignals::catchNow();
     // A second copy ends before it creates anything, so there is never a second tray icon. The
     // lock lives where no other user can take its name first.
     const QString lockFile = SingleInstance::lockFilePath();
@@ -32,10 +36,17 @@ int main(int argc, char* argv[])
     // Closing the last reminder window must not end the program; only "退出" does.
     app.setQuitOnLastWindowClosed(false);
 
-    // The end of the session or a shutdown ends the program as "退出" does: the mail sender goes
-    // with it. A signal that comes while the window is being made waits in the socket.
+    // While the window is made, a message may wait for its OK (a missing mail sender): a signal
+    // then closes it, and the program ends as soon as the window is complete.
     TerminationSignals* caught = TerminationSignals::instance();
+    const QMetaObject::Connection duringStart =
+        QObject::connect(caught, &TerminationSignals::received, &app, [] { CloseOpenWindows(); });
     Nudgel::TfrmMain frmMain;
+    QObject::disconnect(duringStart);
+    if (TerminationSignals::endRequested()) {
+        frmMain.close();
+        return 0;
+    }
     QObject::connect(caught, &TerminationSignals::received, &frmMain, &QWidget::close);
     return app.exec();
 }

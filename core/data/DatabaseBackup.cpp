@@ -70,12 +70,24 @@ void ReleaseSessionLock()
     sessionLockSlot().reset();
 }
 
+bool SessionLockHeld()
+{
+    const std::unique_ptr<DatabaseUseLock>& lock = sessionLockSlot();
+    return lock && lock->isLocked() && lock->mode() == DatabaseUseLock::Mode::Shared;
+}
+
+QString SessionLockError()
+{
+    return sessionLock().error();
+}
+
 ExclusiveUse::ExclusiveUse()
 {
     DatabaseUseLock& lock = sessionLock();
     m_sharedBefore = lock.isLocked();
     m_held = lock.tryLock(DatabaseUseLock::Mode::Exclusive);
-    m_error = lock.error();
+    if (!lock.error().isEmpty())
+        m_error = QStringLiteral("数据库的使用锁文件不能打开，无法确定是否有其他程序正在使用数据库：") + lock.error();
 }
 
 ExclusiveUse::~ExclusiveUse()
@@ -135,14 +147,20 @@ RestoreResult Restore(const QString& chosen, QString* error)
     const ExclusiveUse use;
     if (!use.isHeld()) {
         *error = use.error();
-        return error->isEmpty() ? RestoreResult::InUse : RestoreResult::Failed;
+        return error->isEmpty() ? RestoreResult::InUse : RestoreResult::NoLock;
     }
     // The connections stay open on the file they have while the copy is made; a copy that fails
     // leaves them working on the data as they were.
-    if (!DatabaseFiles::CopyDatabase(chosen, LocalDatabaseFile(), error))
+    bool renamed = false;
+    const bool copied = DatabaseFiles::CopyDatabase(chosen, LocalDatabaseFile(), error, &renamed);
+    if (!renamed)
         return RestoreResult::Failed;
+    if (copied)
+        error->clear();
+    // Once renamed, the restored file is the one in place whatever else failed: the connections
+    // hold the old file, which is gone.
     CloseBusinessConnections();
-    return RestoreResult::Done;
+    return copied ? RestoreResult::Done : RestoreResult::DoneNotOnDisk;
 }
 
 int RemoveLeftoverCopiesIn(const QString& folder, const QDateTime& startedAt)

@@ -19,9 +19,14 @@ bool Backup(const QString& target, QString* error);
 
 // The use lock (DatabaseUseLock) this program holds shared on the local business database for its
 // whole session, so that another program's restore or upgrade is refused while this one has the
-// data open. Taken at start; false when another program has the database alone right now.
+// data open. Taken at start, and again where a task that traded it lost it; false when another
+// program has the database alone right now, or when the lock file cannot be opened at all
+// (SessionLockError() tells why; no program can take the lock there either).
 bool HoldSessionLock();
 void ReleaseSessionLock();
+bool SessionLockHeld();
+// Why the lock file could not be opened at the last attempt; empty when it could.
+QString SessionLockError();
 
 // The local business database for this program alone while a task replaces it (a restore, an
 // upgrade): the session's shared use lock traded for the exclusive one, and back when the object
@@ -35,8 +40,8 @@ public:
     ExclusiveUse& operator=(const ExclusiveUse&) = delete;
 
     bool isHeld() const { return m_held; }
-    // Why the lock could not even be tried (its file cannot be made); empty when another program
-    // holds the database.
+    // Why the lock could not even be tried (its file cannot be opened or made), in words for the
+    // user; empty when another program holds the database.
     QString error() const { return m_error; }
 
 private:
@@ -50,7 +55,12 @@ enum class RestoreResult {
     NotABackup, // the chosen file is not a sound business database; nothing was touched
     InUse,      // another program (the reminder program and its mail sender, another main
                 // program) has the database open; nothing was touched
+    NoLock,     // the use lock's file cannot be opened, so nobody can tell whether another program
+                // has the database open; nothing was touched
     Failed,     // the copy failed; the database file is as it was
+    DoneNotOnDisk, // the restored file is in place, but its folder could not be written to the
+                   // disk after the rename (*error tells): a power cut soon after could bring the
+                   // old file back. The restore happened; the connections are closed.
 };
 // Checks the chosen file first, then takes the database for this program alone and replaces the
 // local file. Only then, once the restored data are in place, are the business connections of

@@ -9,6 +9,7 @@
 #include "FormPrinter.h"
 #include "ListViewCommon.h"
 #include "NavBar.h"
+#include "OpenWindows.h"
 #include "ProcessStarter.h"
 #include "SharedDialogs.h"
 #include "Splash.h"
@@ -236,13 +237,7 @@ void TfrmMain::EndNow()
     // window, the template manager, a dialog): each is closed, or hidden where it will not close,
     // and the event loop ends (a question that is open returns). A sending window stops its worker
     // and waits for it as the loop ends.
-    QList<QPointer<QWidget>> others;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible())
-            others << w;
-    for (const QPointer<QWidget>& w : std::as_const(others))
-        if (w && !w->close() && w)
-            w->hide();
+    CloseOpenWindows(this);
     QCoreApplication::quit();
 }
 

@@ -125,6 +125,9 @@ private:
     void openExport(int kind);
     void upgradeOldData();
     void restoreData();
+    // After a restore or an upgrade that did not replace the data: the session holds its shared use
+    // lock again, waiting for it as at the start, or ends.
+    void keepSessionLock();
     void showClientList();
     void openPasswordBook();
     void FillDataSourceList();

@@ -11,6 +11,7 @@
 #include "NavBar.h"
 #include "ProcessStarter.h"
 #include "SettingsStore.h"
+#include "SessionLock.h"
 #include "SharedDialogs.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -566,6 +567,7 @@ void TfrmMain::upgradeOldData()
     QApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
     if (!ran) {
         show();
+        keepSessionLock();
         return;
     }
     // Once the upgrade ran, successful or not, its message told the user the program closes and
@@ -579,6 +581,16 @@ void TfrmMain::restoreData()
     // Only restored data end the program, as the upgrade's do; a refusal or a failure leaves the
     // session as it was.
     if (WindowRegistry::runCommand(CommandName::RestoreData, this))
+        EndNow();
+    else
+        keepSessionLock();
+}
+
+void TfrmMain::keepSessionLock()
+{
+    // A refused trade of the shared lock for the exclusive one can lose it to another program
+    // that takes the database meanwhile; the session never runs on without it.
+    if (!SessionLock::Regain(this))
         EndNow();
 }
 

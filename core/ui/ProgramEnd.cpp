@@ -1,11 +1,10 @@
 #include "ProgramEnd.h"
 
 #include "Main.h"
+#include "OpenWindows.h"
 #include "TerminationSignals.h"
 
-#include <QApplication>
 #include <QPointer>
-#include <QWidget>
 
 namespace ProgramEnd {
 
@@ -27,13 +26,7 @@ void Request()
         frmMain->EndNow();
         return;
     }
-    QList<QPointer<QWidget>> open;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible())
-            open << w;
-    for (const QPointer<QWidget>& w : std::as_const(open))
-        if (w)
-            w->close();
+    CloseOpenWindows();
 }
 
 } // namespace ProgramEnd

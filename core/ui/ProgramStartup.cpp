@@ -7,9 +7,11 @@
 #include "PrivateFolders.h"
 #include "ProgramEnd.h"
 #include "Prompt.h"
+#include "SessionLock.h"
 #include "SharedDialogs.h"
 #include "Splash.h"
 #include "SystemLogin.h"
+#include "TerminationSignals.h"
 #include "UpgradePrompt.h"
 #include "DataModuleResourceData.h"
 #include "dmeDatabase.h"
@@ -46,14 +48,19 @@ ProgramStartup::~ProgramStartup()
 
 bool ProgramStartup::Run()
 {
-    if (!Login())
+    // Told to end at any moment of the start (SIGTERM, SIGHUP), the program goes no further: not
+    // to the next step, not to its event loop.
+    if (!Login() || Ending())
         return false;
-    Load();
-    // Told to end while it loaded (SIGTERM): the main window, closed, is not shown.
-    if (frmMain && frmMain->IsEnding())
+    if (!Load() || Ending())
         return false;
     ShowMainWindow();
-    return true;
+    return !Ending();
+}
+
+bool ProgramStartup::Ending()
+{
+    return TerminationSignals::endRequested() || (frmMain && frmMain->IsEnding());
 }
 
 bool ProgramStartup::Login()
@@ -61,14 +68,18 @@ bool ProgramStartup::Login()
     SetApplicationTitle(AppInfo::FirstTitle);
     // Every window of the program, the login first, carries the program's icon.
     QApplication::setWindowIcon(TfrmMain::ProgramIcon());
-    // What a backup, restore or upgrade killed midway left behind goes before anything else.
+    ProgramEnd::CatchTerminationSignals();
+    // Held for the whole session: another program's restore or upgrade is refused while this one
+    // has the data open. While another program has the database alone, the user waits or ends.
+    if (!SessionLock::HoldOrWait())
+        return false;
+    // Only now can no restore or upgrade be under way: what one killed midway left behind goes
+    // before anything opens the database, and no copy that another program is still making.
     DatabaseBackup::RemoveLeftoverCopies(m_startedAt);
     // So do the fax images and dial-up passwords of a program that was killed or crashed.
     PrivateFolders::RemoveLeftovers();
-    ProgramEnd::CatchTerminationSignals();
-    // Held for the whole session: another program's restore or upgrade is refused while this one
-    // has the data open. A program that finds the database taken alone goes on without it.
-    DatabaseBackup::HoldSessionLock();
+    if (Ending())
+        return false;
 
     dmeDatabase = new TdmeDatabase;
     dmeDatabase->DataModuleCreate();
@@ -81,12 +92,14 @@ bool ProgramStartup::Login()
     DataModuleResourceData->DataModuleCreate();
 
     SetApplicationTitle(AppInfo::composedTitle());
+    if (Ending())
+        return false;
 
     frmSystemLogin = new TfrmSystemLogin;
-    return frmSystemLogin->exec() == QDialog::Accepted;
+    return frmSystemLogin->exec() == QDialog::Accepted && !Ending();
 }
 
-void ProgramStartup::Load()
+bool ProgramStartup::Load()
 {
     frmSplash = new TfrmSplash;
     frmSplash->pbrLoading->setVisible(true);
@@ -95,9 +108,13 @@ void ProgramStartup::Load()
     frmSplash->lblProduct->setText(productText());
     frmSplash->lblVersion->setText(versionText());
     frmSplash->show();
-    // Painted at once: the message loop does not run before the main window is shown.
+    // Painted at once: the message loop does not run before the main window is shown. A signal
+    // that comes meanwhile closes the splash and ends the start here.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    frmSplash->repaint();
+    if (frmSplash)
+        frmSplash->repaint();
+    if (Ending())
+        return false;
 
     frmSplash->Advance(2);
     frmMain = new TfrmMain;
@@ -113,8 +130,11 @@ void ProgramStartup::Load()
         if (frmSplash)
             frmSplash->Advance(2);
     });
+    if (Ending())
+        return false;
 
     PromptOldDataUpgrade();
+    return !Ending();
 }
 
 void ProgramStartup::ShowMainWindow()

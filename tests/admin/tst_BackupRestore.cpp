@@ -8,10 +8,12 @@
 #include "ListViewCommon.h"
 #include "Main.h"
 #include "Prompt.h"
+#include "SessionLock.h"
 #include "SettingsStore.h"
 #include "TestDb.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
+#include "WaitPrompt.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -310,6 +312,77 @@ private slots:
         checkSessionGoesOn(QStringLiteral("乙公司"));
     }
 
+    // Where the use lock's file cannot be opened (a folder in its place), nobody can tell whether
+    // another program has the database open: the restore is refused with that reason, without
+    // blaming the reminder program, and touches nothing.
+    void restoreWithoutALockFile()
+    {
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        const QString chosen = m_folder->filePath(QStringLiteral("Export/chosen.mdb"));
+        QString error;
+        QVERIFY2(DatabaseBackup::Backup(chosen, &error), qPrintable(error));
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '甲公司')")));
+        DatabaseBackup::ReleaseSessionLock();
+        QFile::remove(DatabaseUseLock::lockFileOf(local));
+        QVERIFY(QDir().mkpath(DatabaseUseLock::lockFileOf(local)));
+        QVERIFY(!DatabaseBackup::HoldSessionLock()); // as the start-up found it
+        const QByteArray before = fileHash(local);
+
+        Prompt::queueFileName(chosen);
+        QVERIFY(!RestoreDataClick(nullptr));
+        const QString shown = Prompt::lastText();
+        QVERIFY2(shown.startsWith(QStringLiteral("操作从文件“") + chosen
+                                  + QStringLiteral("”恢复数据失败，请重试.....！\r\n\r\n数据库的使用锁文件不能打开"))
+                     && !shown.contains(QStringLiteral("Nudgel")),
+                 qPrintable(shown));
+        QCOMPARE(fileHash(local), before);
+        QVERIFY(m_db->ADOConnection1.isOpen());
+    }
+
+    // A refused trade of the shared lock for the exclusive one can lose the shared lock when
+    // another program takes the database alone meanwhile (here: the session's lock is let go and
+    // another program holds the database alone as the restore is chosen). The session never runs
+    // on without it: it says so and waits for the other program, or ends.
+    void sessionThatLostItsLockWaitsForIt_data()
+    {
+        QTest::addColumn<bool>("wait");
+        QTest::newRow("the user waits") << true;
+        QTest::newRow("the user ends") << false;
+    }
+    void sessionThatLostItsLockWaitsForIt()
+    {
+        QFETCH(bool, wait);
+        const QString chosen = m_folder->filePath(QStringLiteral("Export/备份.mdb"));
+        QString error;
+        QVERIFY2(DatabaseBackup::Backup(chosen, &error), qPrintable(error));
+        DatabaseBackup::ReleaseSessionLock();
+        DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
+        QVERIFY(other.tryLock(DatabaseUseLock::Mode::Exclusive));
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        Prompt::clearShown();
+        Prompt::queueFileName(chosen);
+        Prompt::queueAnswer(wait ? Prompt::Answer::Yes : Prompt::Answer::No);
+        QTimer release;
+        connect(&release, &QTimer::timeout, this, [&] {
+            if (frmPrompt()->isVisible() && frmPrompt()->lblCaption->text() == SessionLock::WaitingText) {
+                release.stop();
+                other.unlock();
+            }
+        });
+        release.start(10);
+
+        main.findChild<QAction*>(QStringLiteral("mnuRestore"))->trigger();
+
+        QVERIFY(Prompt::shownTexts().contains(SessionLock::TakenAloneText));
+        QCOMPARE(main.IsEnding(), !wait);
+        QCOMPARE(main.isVisible(), wait);
+        QCOMPARE(DatabaseBackup::SessionLockHeld(), wait);
+        if (wait)
+            checkSessionGoesOn(QStringLiteral("乙公司"));
+    }
+
     // A copy that fails says why after the failure text: a full disk, a folder that is not there.
     // The database is as it was and nothing of the attempt is left beside the target.
     void failedCopyGivesItsReason_data()
@@ -401,10 +474,11 @@ private slots:
             return ::fsync(descriptor) == 0 ? 0 : errno;
         });
         Prompt::queueFileName(chosen);
+        bool restored = false;
         if (backup)
             BackupDataClick(nullptr);
         else
-            RestoreDataClick(nullptr);
+            restored = RestoreDataClick(nullptr);
         DatabaseFiles::SetSyncCall({});
 
         // The copy under its hidden name before the rename, then the folder after it.
@@ -423,8 +497,15 @@ private slots:
         }
         QCOMPARE(copiesIn(folder), QStringList());
         const QString shown = Prompt::lastText();
-        if (failing == QLatin1String("none")) {
+        // A restore whose file was renamed into place happened, even where its folder could not be
+        // written afterwards: it says so, warns with the reason, and the program ends on the new file.
+        const bool renamedRestore = !backup && failing != QLatin1String("file");
+        QCOMPARE(restored, renamedRestore);
+        if (failing == QLatin1String("none") || renamedRestore) {
             QVERIFY2(shown.startsWith(backup ? QStringLiteral("成功备份数据到文件“") : QStringLiteral("成功从文件“")), qPrintable(shown));
+            QCOMPARE(shown.contains(QStringLiteral("读写磁盘时发生错误。")), failing == QLatin1String("folder"));
+            if (!backup)
+                QVERIFY(!m_db->ADOConnection1.isOpen());
         } else {
             QVERIFY2(shown.startsWith((backup ? backupFailedText(chosen) : restoreFailedText(chosen)) + QStringLiteral("\r\n\r\n"))
                          && shown.contains(QStringLiteral("读写磁盘时发生错误。")),

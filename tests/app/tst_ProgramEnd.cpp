@@ -3,6 +3,7 @@
 #include "ListView.h"
 #include "Main.h"
 #include "ProgramEnd.h"
+#include "PrivateFolders.h"
 #include "ProgramStartup.h"
 #include "ProgramWindows.h"
 #include "Prompt.h"
@@ -262,8 +263,9 @@ private slots:
     }
 
     // SIGTERM and SIGHUP end VARQ as 退出 does, during a fax call and a dial: the fax images and
-    // the dial-up password go with it. At its start it removed the private folders of a process
-    // that had ended, and left those of one that runs and what only looks like one.
+    // the dial-up password go with it; they lay in the user's runtime folder. At its start it
+    // removed the private folders of a process that had ended from the temporary folder, where
+    // older versions made them, and left those of one that runs and what only looks like one.
     void signalsEndTheProgramWithItsCleanUp_data()
     {
         QTest::addColumn<int>("signalNumber");
@@ -323,11 +325,14 @@ private slots:
         const QString faxFolder = ready.at(0);
         const QString dialFolder = ready.at(1);
         const QString own = QStringLiteral("-%1-").arg(child.processId());
-        QCOMPARE(QFileInfo(faxFolder).path(), temp.path());
+        // In the user's runtime folder, where nobody else can make an entry.
+        const QString runtime = PrivateFolders::runtimeFolder();
+        QCOMPARE(QFileInfo(faxFolder).path(), runtime);
+        QCOMPARE(QFileInfo(dialFolder).path(), runtime);
         QVERIFY2(QFileInfo(faxFolder).fileName().startsWith(QStringLiteral("kelvray-fax") + own), qPrintable(faxFolder));
         QVERIFY2(QFileInfo(dialFolder).fileName().startsWith(QStringLiteral("kelvray-dial") + own), qPrintable(dialFolder));
         QVERIFY(QFile::exists(QDir(dialFolder).filePath(QStringLiteral("secrets"))));
-        QStringList whileRunning{QFileInfo(dialFolder).fileName(), QFileInfo(faxFolder).fileName(), runs, unnamed, link};
+        QStringList whileRunning{runs, unnamed, link};
         whileRunning.sort();
         QCOMPARE(folderEntries(temp.path()), whileRunning);
 
@@ -335,9 +340,9 @@ private slots:
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
-        QStringList left{runs, unnamed, link};
-        left.sort();
-        QCOMPARE(folderEntries(temp.path()), left);
+        QCOMPARE(folderEntries(temp.path()), whileRunning);
+        QVERIFY(!QFileInfo::exists(faxFolder));
+        QVERIFY(!QFileInfo::exists(dialFolder));
         QVERIFY(QFile::exists(QDir(victim).filePath(QStringLiteral("keep.txt"))));
     }
 };
@@ -399,12 +404,13 @@ static int runUntilSignal(int argc, char* argv[])
             QTest::mouseClick(dialog->btnCall, Qt::LeftButton);
             return;
         }
-        const QStringList dials = QDir::temp().entryList(
+        const QDir runtime(PrivateFolders::runtimeFolder());
+        const QStringList dials = runtime.entryList(
             {QStringLiteral("kelvray-dial-%1-*").arg(QCoreApplication::applicationPid())}, QDir::Dirs);
         if (!dialog->IsDialling() || dials.size() != 1)
             return;
         watch.stop();
-        std::printf("%s\n%s\n", qPrintable(fax->TemporaryFolder()), qPrintable(QDir::temp().filePath(dials.first())));
+        std::printf("%s\n%s\n", qPrintable(fax->TemporaryFolder()), qPrintable(runtime.filePath(dials.first())));
         std::fflush(stdout);
     });
     watch.start(20);

@@ -3,6 +3,7 @@
 #include "DatabaseBackup.h"
 #include "DatabaseUseLock.h"
 #include "Main.h"
+#include "SessionLock.h"
 #include "PasswordHash.h"
 #include "ProgramStartup.h"
 #include "Prompt.h"
@@ -10,14 +11,17 @@
 #include "Splash.h"
 #include "LoginBands.h"
 #include "SystemLogin.h"
+#include "TerminationSignals.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "UpgradePrompt.h"
+#include "WaitPrompt.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
@@ -123,6 +127,7 @@ private slots:
     void cleanup()
     {
         m_startup.reset();
+        TerminationSignals::clearEndRequest();
         for (const QString& f : std::as_const(m_registered))
             WindowRegistry::unregisterForm(f);
         m_registered.clear();
@@ -283,6 +288,96 @@ private slots:
         QVERIFY(!frmMain || !frmMain->isVisible());
         QVERIFY(!frmSystemLogin->isVisible());
         QVERIFY(!m_created.contains(QStringLiteral("TfrmMyCalendar")));
+    }
+
+    // A signal while the splash is painted (the first events the start-up lets in) ends the start
+    // there: no main window is made, and the program does not go on to its event loop.
+    void signalWhileTheSplashPaintsEndsTheStart()
+    {
+        registerStub(QStringLiteral("TfrmMyCalendar"), WindowRegistry::Kind::Child);
+        m_startup.reset(new ProgramStartup);
+        LoginDriver driver({typeAndLogin(QString())});
+        QVERIFY(m_startup->Login());
+        ::raise(SIGTERM);
+        QVERIFY(!m_startup->Load());
+        QVERIFY(frmMain == nullptr);
+        QVERIFY(!frmSplash || !frmSplash->isVisible());
+        QVERIFY(m_created.isEmpty());
+    }
+
+    // While another program has the database alone (its restore or upgrade under way, its copy
+    // beside the database not yet renamed), the start-up says so and waits for it or ends; it
+    // never removes that copy, and never runs a session without the use lock.
+    void databaseTakenAloneAtStart_data()
+    {
+        QTest::addColumn<bool>("wait");
+        QTest::newRow("the user ends") << false;
+        QTest::newRow("the user waits") << true;
+    }
+    void databaseTakenAloneAtStart()
+    {
+        QFETCH(bool, wait);
+        const QString copy = m_folder->filePath(QStringLiteral("Database/.VARQ.mdb.copy-0badc0de"));
+        {
+            // Between its last write and its rename the copy holds no lock of SQLite's.
+            QFile f(copy);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x") == 1 && f.flush());
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+        }
+        DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
+        QVERIFY(other.tryLock(DatabaseUseLock::Mode::Exclusive));
+        Prompt::queueAnswer(wait ? Prompt::Answer::Yes : Prompt::Answer::No);
+        bool keptWhileWaiting = false;
+        QTimer release;
+        connect(&release, &QTimer::timeout, this, [&] {
+            if (!frmPrompt()->isVisible() || frmPrompt()->lblCaption->text() != SessionLock::WaitingText)
+                return;
+            release.stop();
+            keptWhileWaiting = QFile::exists(copy);
+            // The other program is done: its copy took the database's place.
+            QFile::remove(copy);
+            other.unlock();
+        });
+        release.start(10);
+        m_startup.reset(new ProgramStartup);
+        LoginDriver driver({typeAndLogin(QString())});
+
+        QCOMPARE(m_startup->Login(), wait);
+        QCOMPARE(Prompt::shownTexts().value(0), SessionLock::TakenAloneText);
+        if (!wait) {
+            QVERIFY(QFile::exists(copy));
+            QVERIFY(dmeDatabase == nullptr);
+            QVERIFY(!driver.done()); // no login was asked for
+            return;
+        }
+        QVERIFY(keptWhileWaiting);
+        QVERIFY(driver.done());
+        QVERIFY(!frmPrompt()->isVisible());
+        QVERIFY(DatabaseBackup::SessionLockHeld());
+        QVERIFY(!other.tryLock(DatabaseUseLock::Mode::Exclusive));
+    }
+
+    // A lock file that cannot be opened at all (a folder or a dead link in its place): no program
+    // can take the lock there, and the session goes on without it, asking nothing.
+    void unopenableLockFileLetsTheSessionGoOn_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a dead link") << "link";
+    }
+    void unopenableLockFileLetsTheSessionGoOn()
+    {
+        QFETCH(QString, what);
+        const QString lockFile = DatabaseUseLock::lockFileOf(DatabaseBackup::LocalDatabaseFile());
+        const QString nowhere = m_folder->filePath(QStringLiteral("elsewhere.lock"));
+        QVERIFY(what == QLatin1String("folder") ? QDir().mkpath(lockFile) : QFile::link(nowhere, lockFile));
+        m_startup.reset(new ProgramStartup);
+        LoginDriver driver({typeAndLogin(QString())});
+        QVERIFY(m_startup->Login());
+        QVERIFY(Prompt::shownTexts().isEmpty());
+        QVERIFY(!DatabaseBackup::SessionLockHeld());
+        QVERIFY(!DatabaseBackup::SessionLockError().isEmpty());
+        QVERIFY(!QFileInfo::exists(nowhere)); // nothing made through the link
     }
 
     // A restore killed midway left its copy and journal in the database folder: the next start

@@ -5,6 +5,7 @@
 #include "FaxModem.h"
 #include "ListView.h"
 #include "MessagingWindows.h"
+#include "PrivateFolders.h"
 #include "Prompt.h"
 #include "RasSendFax.h"
 #include "SendingWindows.h"
@@ -423,7 +424,7 @@ private slots:
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitCode(), 0);
         const QString folder = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
-        QVERIFY2(folder.startsWith(temp.path() + QStringLiteral("/kelvray-fax-")), qPrintable(folder));
+        QVERIFY2(folder.startsWith(PrivateFolders::runtimeFolder() + QStringLiteral("/kelvray-fax-")), qPrintable(folder));
         QVERIFY(QFile::exists(marker));
         QVERIFY(!QDir(folder).exists());
         QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

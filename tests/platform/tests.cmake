@@ -9,4 +9,5 @@ kelvray_add_test_folder(platform TESTS
   tst_LunarCalendar
   tst_Prompt
   tst_LanRegistration
+  tst_PrivateFolders
 )

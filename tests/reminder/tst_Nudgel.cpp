@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "DatabaseUseLock.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
 #include "MailSender.h"
@@ -552,6 +553,37 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QTRY_VERIFY_WITH_TIMEOUT(!alive(sender), 5000);
         QVERIFY(!QFile::exists(runtime.filePath(QStringLiteral("Quillet.pid"))));
+    }
+
+    // Without the mail sender the program starts with its message waiting for OK. A session that
+    // ends meanwhile (SIGHUP) or a shutdown (SIGTERM) closes it and ends the program, which lets
+    // go of the database: a restore is no longer refused.
+    void signalWhileTheMessageIsOpenEndsIt_data() { quitSignalsStopTheMailSender_data(); }
+    void signalWhileTheMessageIsOpenEndsIt()
+    {
+        QFETCH(int, signal);
+        QVERIFY(QFile::remove(m_folder->filePath(QStringLiteral("Quillet"))));
+        QTemporaryDir runtime;
+        QProcess program;
+        startProgram(&program, runtime.path());
+        // It holds the use lock from just before its message on.
+        const auto databaseInUse = [] {
+            DatabaseUseLock probe(Nudgel::TfrmMain::databaseFile());
+            return !probe.tryLock(DatabaseUseLock::Mode::Exclusive);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(databaseInUse(), 10000);
+        QCOMPARE(program.state(), QProcess::Running);
+
+        QCOMPARE(::kill(pid_t(program.processId()), signal), 0);
+        const bool ended = program.waitForFinished(10000);
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY(ended);
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!databaseInUse());
     }
 
     // A reminder program that was killed leaves its mail sender running: the next one takes it

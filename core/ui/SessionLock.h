@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The session's shared use lock of the business database, which the program never runs without
+// while another program of the system has the database alone (a restore, an upgrade): it says so
+// and waits for that program, or ends.
+namespace SessionLock {
+
+// What the user is told while another program has the database alone; Yes waits, No ends.
+extern const QString TakenAloneText;
+// The please-wait line while the program waits.
+extern const QString WaitingText;
+
+// Holds the lock, waiting as long as the user wants while another program has the database alone.
+// True once it is held, or when its file cannot be opened at all (then no program can take it,
+// and the session goes on without); false when the program is to end: the user chose it, or the
+// program was told to end (SIGTERM, SIGHUP) meanwhile.
+bool HoldOrWait(QWidget* parent = nullptr);
+
+// After a task that traded the lock for the exclusive one and was refused: the trade can lose the
+// shared lock when another program takes the database meanwhile. Takes it again, waiting as at the
+// start; false when the program is to end.
+bool Regain(QWidget* parent = nullptr);
+
+} // namespace SessionLock
