@@ -8,6 +8,7 @@
 #include "ListViewCommon.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
+#include "TerminationSignals.h"
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
@@ -494,6 +495,10 @@ bool TfrmExport::WriteExportFile()
     ExportRun run(&dmeDatabase->ADOConnection1, ExportKind, fields, CheckedKeys(), sttDest->text());
     bool ok = run.start();
     while (ok && !run.atEnd()) {
+        // Told to end (SIGTERM, SIGHUP), the run stops: its file is not put in place, and what
+        // stood at the target stays.
+        if (TerminationSignals::endRequested())
+            return false;
         QStringList lines;
         ok = run.step(SliceSize, &lines);
         AddLog(lines);
@@ -530,6 +535,11 @@ void TfrmExport::bbnStartClick()
     AddLog({lblPrompt->text(), QString()});
 
     const bool ok = WriteExportFile();
+    if (TerminationSignals::endRequested()) {
+        // The program is ending: nobody is left to read a message, which would keep it up.
+        m_running = false;
+        return;
+    }
     QString text;
     if (ok) {
         text = QStringLiteral("成功导出选择的 %1 条数据！").arg(m_checkedCount);

@@ -8,6 +8,7 @@
 #include "ImportFile.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
+#include "TerminationSignals.h"
 #include "TextFiles.h"
 #include "dmeDatabase.h"
 
@@ -616,6 +617,12 @@ void TfrmImport::bbnStartClick()
         bbnStart->setEnabled(true);
         PageControl1->tabBar()->setEnabled(true);
         PageControl1Change();
+        // The program is ending (SIGTERM, SIGHUP): the run stopped after a whole line, and what
+        // it imported stays. Nobody is left to read a message, which would keep the program up.
+        if (TerminationSignals::endRequested()) {
+            btnCancel->setEnabled(true);
+            return;
+        }
     }
     const QString message = ok ? QStringLiteral("成功导入选择的 %1 条数据！").arg(count)
                                : QStringLiteral("导入数据时发生错误，错误原因如下：\r\n\r\n") + m_failure
@@ -663,6 +670,9 @@ bool TfrmImport::RunImport(TImportFileLines& file, int count)
     const QString logStart = QStringLiteral("正在导入第 ");
     const QString logEnd = QStringLiteral(" 条数据......");
     while (ok && !file.atEnd()) {
+        // Told to end, the run stops between two lines and keeps the lines before.
+        if (TerminationSignals::endRequested())
+            break;
         ++position;
         addLog(logStart + QString::number(position) + logEnd);
         QStringList fields = SplitImportLine(file.readRecord(delimiters), delimiters, other, qualifier);

@@ -5,10 +5,12 @@
 #include "ExportCatalogue.h"
 #include "ExportWriter.h"
 #include "FileSizeLimit.h"
+#include "ProgramEnd.h"
 #include "Prompt.h"
 #include "RecordsWindows.h"
 #include "RelatedMan.h"
 #include "SharedDialogs.h"
+#include "TerminationSignals.h"
 #include "TextFiles.h"
 #include "TransferWindows.h"
 #include "WindowInterfaces.h"
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <csignal>
 
 using namespace RecordsTestKit;
 
@@ -478,6 +482,50 @@ private slots:
         QVERIFY(logText.endsWith(QStringLiteral("\r\n\r\n请重试......\r\n")));
         QVERIFY(child<QPushButton>(d, "btnCancel")->isEnabled());
         d->reject();
+    }
+
+    // SIGTERM or SIGHUP while an export runs (the session ends): the run stops at its next slice,
+    // the file it was writing is not put in place, the file that stood there stays, and no message
+    // or log keeps the ending program up.
+    void signalStopsTheExport()
+    {
+        ProgramEnd::CatchTerminationSignals();
+        WindowRegistry::unregisterForm(QStringLiteral("TfrmRelatedManLookForList"));
+        WindowRegistry::registerForm(QStringLiteral("TfrmRelatedManLookForList"), WindowRegistry::Kind::Dialog,
+                                     [](QWidget*) { return new KeysPicker; });
+        const QString path = target(QStringLiteral("old.txt"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old content") == 11);
+        old.close();
+        TfrmExport* d = wizard();
+        d->SetTransferKind(1);
+        d->SetSourceIds({});
+        d->show();
+        KeysPicker::answer = QStringList(5000, QStringLiteral("2"));
+        click(d, "tbnAddSource");
+        click(d, "btnNext");
+        chooseFields(d, {"姓名"});
+        click(d, "btnNext");
+        Prompt::queueFileName(path);
+        click(d, "bbnPreview");
+        click(d, "btnNext");
+        Prompt::clearShown();
+        // The signal comes once the first slice is written.
+        connect(child<QProgressBar>(d, "ProgressBar1"), &QProgressBar::valueChanged, this, [](int value) {
+            if (value > 0 && !TerminationSignals::endRequested())
+                ::raise(SIGTERM);
+        });
+
+        click(d, "bbnStart");
+        const bool requested = TerminationSignals::endRequested();
+        TerminationSignals::clearEndRequest();
+        QVERIFY(requested);
+        QCOMPARE(fileBytes(path), QByteArray("old content"));
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old.txt")),
+                 QStringList{"old.txt"});
+        QCOMPARE(exportLogs(m_folder->path()), QStringList());
+        QCOMPARE(Prompt::shownTexts(), QStringList());
+        QTRY_VERIFY(!d->isVisible()); // closed as the program ends
     }
 
     // Two runs ending in the same second keep two logs.

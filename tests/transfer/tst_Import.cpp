@@ -7,9 +7,12 @@
 #include "ImportExistingObject.h"
 #include "ImportFile.h"
 #include "ImportRun.h"
+#include "ProgramEnd.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
 #include "../records/RecordsTestKit.h"
+#include "TerminationSignals.h"
+#include "TestDb.h"
 #include "TextFiles.h"
 #include "TransferWindows.h"
 #include "dmeDatabase.h"
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopedPointer>
 #include <QTimer>
@@ -28,6 +32,8 @@
 #include <QtTest>
 
 #include <sqlite3.h>
+
+#include <csignal>
 
 namespace {
 
@@ -557,6 +563,59 @@ private slots:
         QVERIFY(TextFiles::readText(wizard->lastLogFile(), &log));
         QVERIFY2(log.split(QStringLiteral("\r\n")).contains(reason), qPrintable(log));
         wizard->btnCancel->click();
+    }
+
+    // SIGTERM or SIGHUP while a long import runs (the session ends): the run stops between two
+    // lines and keeps the lines it imported, whole; no message or log keeps the ending program up.
+    void signalStopsTheImport()
+    {
+        ProgramEnd::CatchTerminationSignals();
+        constexpr int Lines = 20000;
+        QString text = QStringLiteral("名称\t电话\n");
+        for (int i = 1; i <= Lines; ++i)
+            text += QStringLiteral("客户%1\t%1\n").arg(i);
+        const QString path = m_folder->filePath(QStringLiteral("Import/many.txt"));
+        writeFile(path, text);
+        auto* wizard = qobject_cast<TfrmImport*>(SharedDialogs::Get(QStringLiteral("TfrmImport")));
+        QVERIFY(wizard);
+        wizard->SetTransferKind(ikCustomer);
+        wizard->show();
+        Prompt::queueFileName(path);
+        QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        QTreeWidget* list = wizard->lvwSourceFields;
+        for (int row = 0; row < 2; ++row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+            const int index = wizard->cbxDestFields->findText(row == 0 ? QStringLiteral("名称") : QStringLiteral("电话"));
+            QVERIFY(index > 0);
+            wizard->cbxDestFields->setCurrentIndex(index - 1);
+            QTest::keyClick(wizard->cbxDestFields, Qt::Key_Down);
+        }
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        QCOMPARE(wizard->PageControl1->currentIndex(), 2);
+        const QStringList logsBefore = QDir(m_folder->filePath(QStringLiteral("Import"))).entryList({QStringLiteral("*.log")});
+        Prompt::clearShown();
+        // The signal comes with the first progress the window shows.
+        connect(wizard->pgbImport, &QProgressBar::valueChanged, this, [](int value) {
+            if (value > 0 && !TerminationSignals::endRequested())
+                ::raise(SIGTERM);
+        });
+
+        QTest::mouseClick(wizard->bbnStart, Qt::LeftButton);
+        const bool requested = TerminationSignals::endRequested();
+        TerminationSignals::clearEndRequest();
+        QVERIFY(requested);
+        QCOMPARE(Prompt::shownTexts(), QStringList());
+        QCOMPARE(QDir(m_folder->filePath(QStringLiteral("Import"))).entryList({QStringLiteral("*.log")}), logsBefore);
+        QTRY_VERIFY(!wizard->isVisible()); // closed as the program ends
+        // What was imported is there for another connection, each line whole, and the rest is not.
+        DbConnection other;
+        QVERIFY(other.open(m_folder->databasePath()));
+        const int imported = TestDb::scalar(&other, QStringLiteral("SELECT COUNT(*) FROM Customer")).toInt();
+        QVERIFY2(imported > 0 && imported < Lines, qPrintable(QString::number(imported)));
+        QCOMPARE(TestDb::scalar(&other, QStringLiteral("SELECT COUNT(*) FROM Customer WHERE Telephone = SUBSTR(Name, 3)")).toInt(),
+                 imported);
+        QCOMPARE(TestDb::scalar(&other, QStringLiteral("SELECT MAX(CAST(Telephone AS INTEGER)) FROM Customer")).toInt(), imported);
     }
 
     // Cancel in a question and a file of its caption line alone: the messages of the Part and
