@@ -401,6 +401,25 @@ private slots:
         compose.SetChannel(0);
         QVERIFY(compose.acnUseTemplate[0]->isEnabled());
         QVERIFY(!compose.acnSaveTemplate[0]->isEnabled());
+
+        // The template manager opens a template to be looked at, and makes or deletes none; its
+        // editor shows the template with only 取消 to close it.
+        TfrmActionTemplateManager manager;
+        manager.show();
+        QCOMPARE(manager.lvwActionTemplate->itemCount(), 6);
+        manager.lvwActionTemplate->selectItem(0);
+        QVERIFY(!manager.acnNew->isEnabled());
+        QVERIFY(!manager.acnDelete->isEnabled());
+        QVERIFY(manager.acnEdit->isEnabled());
+        TfrmActionTemplateProperty* editor = manager.Editor();
+        QVERIFY(editor->LoadTemplate(1));
+        QCOMPARE(editor->edtSubject->text(), QStringLiteral("春季"));
+        QCOMPARE(editor->RichEdit2->toPlainText(), QStringLiteral("spring.txt"));
+        QVERIFY(editor->edtSubject->isReadOnly());
+        QVERIFY(editor->RichEdit2->isReadOnly());
+        QVERIFY(!editor->bbnOk->isEnabled());
+        QVERIFY(!editor->btnInsertCustomerName->isEnabled());
+        QVERIFY(editor->bbnCancel->isEnabled());
         QCOMPARE(Prompt::shownTexts(), QStringList());
     }
 
