@@ -6,7 +6,6 @@
 #include "OptionKeywordPages.h"
 #include "Prompt.h"
 #include "SecretBox.h"
-#include "SettingsStore.h"
 #include "SmtpClient.h"
 #include "ViewOnlyData.h"
 #include "dmeDatabase.h"
@@ -15,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QEventLoop>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -429,10 +427,9 @@ void TfrmSystemOption::BitBtn3Click()
         // The sending refuses the same server: say why, and how a server of one's own network is
         // allowed a plain login.
         text += QStringLiteral("\r\n\r\n邮件服务器“%1”不提供加密连接（STARTTLS），而设置了登录帐号的信箱只通过加密连接登录，"
-                               "以免信箱密码以明文在网络上传送。如果这是您信任的服务器（例如您自己网络中的服务器），"
-                               "可以在设置文件“%2”的 [%3] 一节中加入一行“%4=1”，允许以明文登录这台服务器。")
-                    .arg(host.trimmed(), QDir::toNativeSeparators(SettingsStore::filePath()),
-                         SmtpClient::PlainTextLoginSection, host.trimmed().toLower());
+                               "以免信箱密码以明文在网络上传送。")
+                    .arg(host.trimmed())
+              + SmtpClient::plainTextLoginHint(host);
     }
     Prompt::information(text, this);
 }

@@ -6,6 +6,7 @@
 #include "ListViewCommon.h"
 #include "Prompt.h"
 #include "TemplateStore.h"
+#include "ViewOnlyData.h"
 
 #include <QAction>
 #include <QFile>
@@ -86,8 +87,10 @@ void TfrmActionTemplateManager::RefreshTemplateList()
 void TfrmActionTemplateManager::UpdateCommands()
 {
     const int selected = lvwActionTemplate->selectedCount();
-    acnNew->setEnabled(true);
-    acnDelete->setEnabled(selected > 0);
+    // Templates kept in data that may only be viewed are opened to be looked at, nothing more.
+    const bool writable = !ViewOnlyData::Active();
+    acnNew->setEnabled(writable);
+    acnDelete->setEnabled(selected > 0 && writable);
     acnEdit->setEnabled(selected == 1);
 }
 

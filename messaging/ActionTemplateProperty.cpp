@@ -4,6 +4,7 @@
 #include "RecordValues.h"
 #include "TemplateStore.h"
 #include "TextFiles.h"
+#include "ViewOnlyData.h"
 #include "dmeDatabase.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -112,6 +114,8 @@ bool TfrmActionTemplateProperty::LoadTemplate(int key)
     RichEdit2->clear();
     setWindowTitle(QStringLiteral("新建   模板"));
     PageControl1->setCurrentIndex(0);
+    // Templates kept in data that may only be viewed are shown: only 取消 closes the editor.
+    ViewOnlyData::ShowOnly(this, {bbnCancel, PageControl1->tabBar()});
     if (key < 0)
         return true;
 

@@ -30,6 +30,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -81,6 +82,29 @@ qint64 dayStamp(const QDateTime& now)
 {
     const double days = double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
     return qint64(std::floor(days * 100000.0));
+}
+
+// Where a template may be saved when no class of the kinds being saved is open: a class must be
+// made (none of those kinds exists yet) or opened first.
+QString whereToSaveText(const QList<TTemplateClass>& classes, int allowedKinds)
+{
+    QStringList kinds;
+    bool anyClass = false;
+    for (int type = 0; type < KindCount; ++type) {
+        if (!(allowedKinds & (1 << type)))
+            continue;
+        kinds << QStringLiteral("“") + QString::fromUtf8(Kinds[type].caption) + QStringLiteral("”");
+        anyClass = anyClass || std::any_of(classes.cbegin(), classes.cend(),
+                                           [type](const TTemplateClass& c) { return c.TemplateType == type; });
+    }
+    const QString where = kinds.join(QStringLiteral("或"));
+    if (!anyClass)
+        return QStringLiteral("模板只能保存在模板分类中，%1下还没有分类。请先单击“查找范围”右边的“新建分类”按钮，在%1下建立一个分类，"
+                              "双击打开它，再保存模板。")
+            .arg(where);
+    return QStringLiteral("模板只能保存在模板分类中。请先在%1下双击打开一个分类（或者单击“查找范围”右边的“新建分类”按钮建立一个），"
+                          "再保存模板。")
+        .arg(where);
 }
 
 QString lastErrorText()
@@ -513,8 +537,14 @@ void TfrmTemplateOpen::btnOpenClick()
         }
     } else {
         const QString name = edtTemplateName->text().trimmed();
-        if (!name.isEmpty() && btnOpen->text() == SaveCaption && !folder.isKind() && allowed(folder.Type)
-            && m_history.size() > 0) {
+        // A template goes into the class open, of a kind being saved; without one the user is
+        // told where to make or open it rather than left with a button that does nothing.
+        if (!name.isEmpty() && btnOpen->text() == SaveCaption
+            && (m_history.isEmpty() || folder.isKind() || !allowed(folder.Type))) {
+            Prompt::information(whereToSaveText(m_classes, AllowedKinds), this);
+            return;
+        }
+        if (!name.isEmpty() && btnOpen->text() == SaveCaption) {
             if (row >= 0 && RowKindOf(row) == TemplateRow && RowName(row) == name) {
                 const int i = templateIndex(rowKey(row));
                 if (i >= 0 && ConfirmReplace(m_templates.at(i))) {

@@ -6,6 +6,7 @@
 #include "SettingsStore.h"
 #include "SmtpProbe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -139,6 +140,7 @@ bool isRefusal(const QString& reply)
 QString describeSmtpFailure(CURLcode code, const QString& host, int port, const SmtpTransfer& t, const char* errorBuffer)
 {
     QString text;
+    QString hint; // what the user can do about it, after the reason and its detail
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("发送已取消。");
@@ -156,6 +158,7 @@ QString describeSmtpFailure(CURLcode code, const QString& host, int port, const 
         break;
     case CURLE_USE_SSL_FAILED:
         text = QStringLiteral("邮件服务器不提供加密连接（STARTTLS），为保护邮件账号的密码，没有登录发送。");
+        hint = SmtpClient::plainTextLoginHint(host);
         break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
@@ -177,10 +180,10 @@ QString describeSmtpFailure(CURLcode code, const QString& host, int port, const 
         break;
     }
     if (isRefusal(t.lastReply))
-        return text + QStringLiteral("（服务器应答：") + t.lastReply + QStringLiteral("）");
+        return text + QStringLiteral("（服务器应答：") + t.lastReply + QStringLiteral("）") + hint;
     const QString detail = QString::fromUtf8(errorBuffer).trimmed();
     return text + QStringLiteral("（") + (detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail)
-         + QStringLiteral("）");
+         + QStringLiteral("）") + hint;
 }
 
 } // namespace
@@ -189,6 +192,13 @@ bool SmtpClient::plainTextLoginAllowed(const QString& host)
 {
     const QString name = host.trimmed().toLower();
     return !name.isEmpty() && SettingsStore::value(PlainTextLoginSection + QLatin1Char('/') + name).trimmed() == QLatin1String("1");
+}
+
+QString SmtpClient::plainTextLoginHint(const QString& host)
+{
+    return QStringLiteral("如果这是您信任的服务器（例如您自己网络中的服务器），可以在设置文件“%1”的 [%2] 一节中加入一行“%3=1”，"
+                          "允许以明文登录这台服务器。")
+        .arg(QDir::toNativeSeparators(SettingsStore::filePath()), PlainTextLoginSection, host.trimmed().toLower());
 }
 
 QString SmtpClient::singleLine(const QString& text)

@@ -67,6 +67,10 @@ public:
     // text with the value 1 ("[MailPlainTextLogin] mail.example.com=1"). Off unless set.
     static inline const QString PlainTextLoginSection = QStringLiteral("MailPlainTextLogin");
     static bool plainTextLoginAllowed(const QString& host);
+    // How a trusted server that offers no STARTTLS is allowed a login in plain text: the line of
+    // the settings file to add, in the user's words. Told wherever such a server is refused (the
+    // sending, the connection test of the options).
+    static QString plainTextLoginHint(const QString& host);
 
     // ---- header texts (public for the tests) ----
     // CR and LF become blanks.

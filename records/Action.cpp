@@ -395,6 +395,7 @@ bool TfrmAction::RefreshActionList()
     if (!ViewStatement(&statement))
         return false;
     m_summaryTimer->stop();
+    m_summaryUnread = false;
     lvwAction->clear();
     clearSummary();
     // Taken before the read: a write during it makes the next activation read again.
@@ -428,6 +429,8 @@ void TfrmAction::activated()
         // status bar tells of the list again either way.
         if (ListIsCurrent()) {
             lvwAction->forgetReadRows();
+            if (m_summaryUnread)
+                fillSummary();
             showStatus();
             return;
         }
@@ -468,7 +471,11 @@ void TfrmAction::UpdateCommandStates()
     acnPrint->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Print));
     acnEdit->setEnabled(n == 1 && editor);
     acnFinish->setEnabled(n == 1 && writable);
-    acnFinish->setChecked(n == 1 && dmeDatabase && dmeDatabase->IsActionFinished(lvwAction->itemId(lvwAction->selectedRow())));
+    // The check mark shows the action's state as its row does (its state picture, 0 finished),
+    // read as the rows shown are: choosing a row never waits for another program's lock.
+    const QVariant state = n == 1 ? lvwAction->model()->index(lvwAction->selectedRow(), 0).data(TListView::StateIndexRole)
+                                  : QVariant();
+    acnFinish->setChecked(state.isValid() && state.toInt() == 0);
 }
 
 void TfrmAction::lvwActionSelectItem()
@@ -490,22 +497,38 @@ void TfrmAction::lvwActionSelectItem()
 void TfrmAction::fillSummary()
 {
     m_summaryTimer->stop();
+    m_summaryUnread = false;
     const int row = lvwAction->selectedRow();
     if (row < 0 || !dmeDatabase) {
         clearSummary();
         return;
     }
     const int id = lvwAction->itemId(row);
-    QStringList values;
-    dmeDatabase->LoadRecordValues(values, SummaryMethodStatement, id);
-    lblMethod->setText(RecordValues::value(values, QStringLiteral("Name")).trimmed());
-    mmoRemark->setPlainText(RecordValues::value(values, QStringLiteral("Content")).trimmed());
-    dmeDatabase->LoadRecordValues(values, SummaryContactStatement, id);
-    lblCorrMan->setText(RecordValues::value(values, QStringLiteral("Name")).trimmed());
-    lblRank->setText(RecordValues::value(values, QStringLiteral("Rank")).trimmed());
-    lblTelephone->setText(RecordValues::value(values, QStringLiteral("Telephone")).trimmed());
-    lblCustomer->setText(RecordValues::value(values, QStringLiteral("Customer")).trimmed());
+    QStringList method;
+    QStringList contact;
+    const bool read = ReadSelectedBesideList(lvwAction, [id, &method, &contact] {
+        return dmeDatabase->LoadRecordValues(method, SummaryMethodStatement, id)
+               && dmeDatabase->LoadRecordValues(contact, SummaryContactStatement, id);
+    });
     m_sinceSummary.start();
+    if (!read) {
+        // Left empty, and read again a moment later while the window is shown, or when it is
+        // shown again.
+        clearSummary();
+        if (isVisible())
+            m_summaryTimer->start(TListView::UnreadRetryMs);
+        else
+            m_summaryUnread = true;
+        return;
+    }
+    lblMethod->setText(RecordValues::value(method, QStringLiteral("Name")).trimmed());
+    mmoRemark->setPlainText(RecordValues::value(method, QStringLiteral("Content")).trimmed());
+    lblCorrMan->setText(RecordValues::value(contact, QStringLiteral("Name")).trimmed());
+    lblRank->setText(RecordValues::value(contact, QStringLiteral("Rank")).trimmed());
+    lblTelephone->setText(RecordValues::value(contact, QStringLiteral("Telephone")).trimmed());
+    lblCustomer->setText(RecordValues::value(contact, QStringLiteral("Customer")).trimmed());
+    // The row may have been read meanwhile too: its check mark follows.
+    UpdateCommandStates();
 }
 
 void TfrmAction::clearSummary()

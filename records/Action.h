@@ -96,6 +96,9 @@ private:
     // the second is over.
     QElapsedTimer m_sinceSummary;
     QTimer* m_summaryTimer;
+    // The summary of the selection could not be read while the window was hidden: it is read
+    // when the window is shown again.
+    bool m_summaryUnread = false;
 
     QToolBar* tbrAction;
     QAction* acnNew;

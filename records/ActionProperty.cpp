@@ -483,8 +483,12 @@ bool TfrmActionProperty::LoadAction(int key)
     }
     applyFinishedState();
     pclAll->setCurrentIndex(0);
-    // Data that may only be viewed: the action is shown, and only 取消 closes the dialog.
+    // Data that may only be viewed: the action is shown, and only 取消 closes the dialog. Its
+    // subject, which the dialog opens on, is off as the record editors' fields are, so it does not
+    // look as if it could be typed in.
     ViewOnlyData::ShowOnly(this, {bbnCancel, pclAll->tabBar()});
+    if (ViewOnlyData::Active())
+        edtSubject->setEnabled(false);
     return true;
 }
 

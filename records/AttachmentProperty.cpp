@@ -196,8 +196,12 @@ bool TfrmAttachmentProperty::LoadAttachment(int key)
     showOwner();
     pclAll->setCurrentIndex(0);
     Modified = false;
-    // Data that may only be viewed: no file is chosen or copied, nothing saved; 取消 closes.
+    // Data that may only be viewed: no file is chosen or copied, nothing saved; 取消 closes. The
+    // subject, which has the focus when the dialog opens, is off as the record editors' fields
+    // are, so it does not look as if it could be typed in.
     ViewOnlyData::ShowOnly(this, {bbnCancel, pclAll->tabBar()});
+    if (ViewOnlyData::Active())
+        edtSubject->setEnabled(false);
     return ok;
 }
 

@@ -437,15 +437,24 @@ const int ShownRowsBusyWaitMs = 100;
 // Tells once why rows of a list cannot be read: a fault at once, another program's lock once it
 // has kept the rows from being read as long as the connection waits for a lock (the time after
 // which any other read would fail too), however often the rows are tried meanwhile. Rows that are
-// read again end the trouble.
-class UnreadRowsNotice {
+// read again end the trouble. One per list view, shared by its rows, the rest of its keys and
+// what its window reads of the row selected (ReadSelectedBesideList), so one lock is told of once.
+class UnreadRowsNotice : public QObject {
 public:
+    // The list view's own, made on first use.
+    static UnreadRowsNotice* of(TListView* listView)
+    {
+        for (QObject* child : listView->children())
+            if (auto* known = dynamic_cast<UnreadRowsNotice*>(child))
+                return known;
+        return new UnreadRowsNotice(listView);
+    }
     void read()
     {
         m_failingSince.invalidate();
         m_told = false;
     }
-    enum class What { Rows, RestOfKeys };
+    enum class What { Rows, RestOfKeys, Selected };
     void failed(TListView* listView, What what, bool waitedShortly, bool busy, const QString& reason)
     {
         if (!m_failingSince.isValid())
@@ -453,9 +462,18 @@ public:
         if (m_told || (busy && waitedShortly && m_failingSince.elapsed() < dmeDatabase->ADOConnection1.settings().busyTimeoutMs))
             return;
         m_told = true;
-        const QString text = what == What::Rows
-                                 ? QStringLiteral("列表中有些记录现在无法读取，暂时显示为空行；再次显示这些记录时将重新读取。")
-                                 : QStringLiteral("列表中其余的记录现在无法读取，列表暂时只显示前面的记录；稍后将重新读取。");
+        QString text;
+        switch (what) {
+        case What::Rows:
+            text = QStringLiteral("列表中有些记录现在无法读取，暂时显示为空行；再次显示这些记录时将重新读取。");
+            break;
+        case What::RestOfKeys:
+            text = QStringLiteral("列表中其余的记录现在无法读取，列表暂时只显示前面的记录；稍后将重新读取。");
+            break;
+        case What::Selected:
+            text = QStringLiteral("选中记录的摘要现在无法读取，暂时显示为空；稍后将重新读取。");
+            break;
+        }
         // Not inside the paint that met the failure: a message box runs the events.
         QTimer::singleShot(0, listView, [listView, text, reason] {
             Prompt::information(text + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason),
@@ -464,6 +482,7 @@ public:
     }
 
 private:
+    explicit UnreadRowsNotice(TListView* listView) : QObject(listView) {}
     QElapsedTimer m_failingSince;
     bool m_told = false;
 };
@@ -473,7 +492,9 @@ private:
 bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList,
                      const ListJoinedColumns& joined)
 {
-    auto notice = std::make_shared<UnreadRowsNotice>();
+    // A new fill starts untold, as a list read anew.
+    UnreadRowsNotice* notice = UnreadRowsNotice::of(listView);
+    notice->read();
     listView->setRowReader([sql, kinds, actionList, notice, listView](const QList<int>& keys, bool shown,
                                                                       QHash<int, TListItem>* items) {
         if (!dmeDatabase)
@@ -538,6 +559,21 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
 }
 
 } // namespace
+
+bool ReadSelectedBesideList(TListView* listView, const std::function<bool()>& read)
+{
+    if (!dmeDatabase || !listView)
+        return false;
+    UnreadRowsNotice* notice = UnreadRowsNotice::of(listView);
+    DbBusyWait shortly(&dmeDatabase->ADOConnection1, ShownRowsBusyWaitMs);
+    if (read()) {
+        notice->read();
+        return true;
+    }
+    notice->failed(listView, UnreadRowsNotice::What::Selected, true, dmeDatabase->ADOConnection1.lastErrorIsBusy(),
+                   dmeDatabase->lastError());
+    return false;
+}
 
 SqlCondition ListKeyStatement(const SqlCondition& sql)
 {

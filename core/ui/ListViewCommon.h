@@ -40,6 +40,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DbQuery;
 class QComboBox;
 class QWidget;
@@ -108,6 +110,14 @@ bool LoadListViewByIds(TListView* listView, const QStringList& ids, const QStrin
 // Appends one item from a record value list whose last line is "ID=key" (in action lists
 // preceded by the four state fields). False, and nothing added, when the key is not a whole number.
 bool AddListItemFromValues(TListView* listView, const QStringList& values, const TDataTypes& kinds, bool actionList);
+
+// What a window shows of the row selected in a list read on demand (the summary panel below it),
+// read the way the list reads the rows it paints: the read waits only briefly for another
+// program's lock. False when it could not be done: the window leaves the panel empty and reads it
+// again when it next shows it, TListView::UnreadRetryMs later at the soonest. Why it cannot be
+// read is told once, together with the list's own rows that cannot be read. read answers false
+// on a failure of the data module (whose lastError() and connection tell why).
+bool ReadSelectedBesideList(TListView* listView, const std::function<bool()>& read);
 
 // The text after the first " where " (any letter case), with the statement's values; empty when
 // the statement has none.

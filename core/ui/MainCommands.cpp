@@ -240,7 +240,7 @@ const QList<TfrmMain::CommandRow>& TfrmMain::CommandTable()
         // template picker, and the Tools menu starts the outside template manager.
         {.kind = K::Menu, .caption = "模板(&M)", .objectName = "mnuTemplate", .hidden = true},
         {.kind = K::Command, .place = "mnuTemplate", .caption = "新建模板(&N)", .objectName = "mnuNewTemplate",
-         .run =
+         .writes = true, .run =
              [](TfrmMain& m) {
                  m.showSharedDialog(FormName::ActionTemplateProperty, [](QWidget* w) {
                      if (auto* notify = windowAs<ISavedNotify>(w))

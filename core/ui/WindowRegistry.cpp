@@ -7,7 +7,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -52,8 +51,8 @@ QWidget* childInFront()
 
 // Brings the window that opened a child back to the front when the child closes, while it is
 // still open: left alone, the work area would pick the next window in the order they were made
-// (the calendar, made at start-up). The child's Close event only asks; its Hide right after means
-// it really goes, and comes before the work area makes its own choice.
+// (the calendar, made at start-up). The child's Close event only asks; its Hide before the close
+// has been handled means it really goes, and comes before the work area makes its own choice.
 class OpenerReturn : public QObject {
 public:
     // The one of the child, made on its first opening.
@@ -74,8 +73,14 @@ protected:
             return false;
         if (event->type() == QEvent::Close) {
             m_closing = true;
-            // A refused close is followed by no Hide.
-            QTimer::singleShot(0, this, [this] { m_closing = false; });
+            // A refused close is followed by no Hide: the close is forgotten once it has been
+            // handled. A timer would not wait for that: the child may first ask whether to save,
+            // and the question's own turn of the events would run the timer and forget the close
+            // before the answer lets the child go. A deferred deletion waits for the event loop
+            // that delivered the close, whatever loops a question runs in between.
+            auto* handled = new QObject(this);
+            connect(handled, &QObject::destroyed, this, [this] { m_closing = false; });
+            handled->deleteLater();
         } else if (event->type() == QEvent::Hide && m_closing) {
             m_closing = false;
             returnToOpener();

@@ -917,6 +917,12 @@ private slots:
     {
         makeClientFolder();
         openDataModules();
+        // A stand-in for the template editor of another subsystem, behind 新建模板.
+        WindowRegistry::registerForm(FormName::ActionTemplateProperty, WindowRegistry::Kind::Dialog,
+                                     [](QWidget* parent) { return new QDialog(parent); });
+        struct Unregister {
+            ~Unregister() { WindowRegistry::unregisterForm(FormName::ActionTemplateProperty); }
+        } unregister;
         const QString before = clientFileState();
         viewClientData();
         if (QTest::currentTestFailed())
@@ -941,16 +947,17 @@ private slots:
         QCOMPARE(clientFileState(), before);
 
         // The commands that would replace the own file while the client's data are on screen
-        // (restore, upgrade) or write (save) are off; a backup still copies the own file.
+        // (restore, upgrade) or write (save, a new template) are off; a backup still copies the
+        // own file.
         const auto commandStates = [] {
             QStringList states;
-            for (const char* name : {"mnuBackup", "mnuRestore", "mnuUpgrade", "mnuSave"}) {
+            for (const char* name : {"mnuBackup", "mnuRestore", "mnuUpgrade", "mnuSave", "mnuNewTemplate"}) {
                 QAction* action = frmMain->findChild<QAction*>(QLatin1String(name));
                 states << QLatin1String(name) + (action && action->isEnabled() ? QStringLiteral(":on") : QStringLiteral(":off"));
             }
             return states;
         };
-        QCOMPARE(commandStates(), QStringList({"mnuBackup:on", "mnuRestore:off", "mnuUpgrade:off", "mnuSave:off"}));
+        QCOMPARE(commandStates(), QStringList({"mnuBackup:on", "mnuRestore:off", "mnuUpgrade:off", "mnuSave:off", "mnuNewTemplate:off"}));
         // Nor can the login change the client's password.
         const auto passwordChangeOffered = [] {
             frmSystemLogin->show();
@@ -963,7 +970,7 @@ private slots:
         // Back on the own data, and writing again.
         switchTo(0, QStringLiteral("own-pw"));
         QCOMPARE(frmMain->DataSource()->PathInUse(), QString());
-        QCOMPARE(commandStates(), QStringList({"mnuBackup:on", "mnuRestore:on", "mnuUpgrade:on", "mnuSave:on"}));
+        QCOMPARE(commandStates(), QStringList({"mnuBackup:on", "mnuRestore:on", "mnuUpgrade:on", "mnuSave:on", "mnuNewTemplate:on"}));
         QVERIFY(passwordChangeOffered());
         QVERIFY2(dmeDatabase->ADOConnection1.executeScript(QStringLiteral("UPDATE Customer SET Name = Name WHERE ID = 7")),
                  qPrintable(dmeDatabase->ADOConnection1.lastError()));

@@ -312,19 +312,24 @@ private slots:
                  QStringList{QStringLiteral("7|5|第一批")});
     }
 
-    // Every task fails with the reason and the window ends with 关闭(&C): nothing hangs.
+    // Every task fails with the reason and the window ends with 关闭(&C): nothing hangs. A server
+    // offering no STARTTLS, where a login is not allowed in plain text, is told of as the connection
+    // test of 系统选项 tells of it: with the line of the settings file that allows a trusted one.
     void failedTasks_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("plainAllowed");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("no mail server") << "mailbox" << "" << "sales" << "口令-42" << "没有设置发送邮件服务器，请在“系统选项”的邮件设置中填写。";
-        QTest::newRow("no account") << "mailbox" << "127.0.0.1" << "" << "" << "没有设置发送邮件的账号，请在“系统选项”的邮件设置中填写。";
-        QTest::newRow("closed port") << "closed" << "127.0.0.1" << "sales" << "口令-42" << "无法连接到邮件服务器 127.0.0.1:";
-        QTest::newRow("535") << "mailbox" << "127.0.0.1" << "sales" << "wrong"
+        QTest::newRow("no mail server") << "mailbox" << "" << "sales" << "口令-42" << true << "没有设置发送邮件服务器，请在“系统选项”的邮件设置中填写。";
+        QTest::newRow("no account") << "mailbox" << "127.0.0.1" << "" << "" << true << "没有设置发送邮件的账号，请在“系统选项”的邮件设置中填写。";
+        QTest::newRow("closed port") << "closed" << "127.0.0.1" << "sales" << "口令-42" << true << "无法连接到邮件服务器 127.0.0.1:";
+        QTest::newRow("535") << "mailbox" << "127.0.0.1" << "sales" << "wrong" << true
                              << "邮件服务器拒绝登录，请检查邮件账号和密码。（服务器应答：535 5.7.8 Authentication credentials invalid）";
+        QTest::newRow("no STARTTLS, no plain login") << "mailbox" << "127.0.0.1" << "sales" << "口令-42" << false
+                                                     << "邮件服务器不提供加密连接（STARTTLS），为保护邮件账号的密码，没有登录发送。";
     }
     void failedTasks()
     {
@@ -332,7 +337,10 @@ private slots:
         QFETCH(QString, host);
         QFETCH(QString, user);
         QFETCH(QString, password);
+        QFETCH(bool, plainAllowed);
         QFETCH(QString, expected);
+        if (!plainAllowed)
+            QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QString()));
         const QString folder = mailFolder();
         SmtpPeer peer(mode, mode == QLatin1String("mailbox") ? mailboxOptions(folder) : QStringList());
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
@@ -350,6 +358,12 @@ private slots:
             QCOMPARE(sender->QueuedItems().at(row).ResultText, sender->lvwStatus->itemText(row, 2));
             QVERIFY(!sender->QueuedItems().at(row).Sent);
             QVERIFY(!sender->lvwStatus->itemText(row, 2).contains(QStringLiteral("口令-42")));
+            if (!plainAllowed) {
+                const QString hint = QStringLiteral("如果这是您信任的服务器（例如您自己网络中的服务器），可以在设置文件“%1”的 "
+                                                    "[MailPlainTextLogin] 一节中加入一行“127.0.0.1=1”，允许以明文登录这台服务器。")
+                                         .arg(QDir::toNativeSeparators(SettingsStore::filePath()));
+                QVERIFY2(sender->lvwStatus->itemText(row, 2).endsWith(hint), qPrintable(sender->lvwStatus->itemText(row, 2)));
+            }
         }
         QCOMPARE(storedCount(folder), 0);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});

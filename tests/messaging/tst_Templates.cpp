@@ -401,6 +401,25 @@ private slots:
         compose.SetChannel(0);
         QVERIFY(compose.acnUseTemplate[0]->isEnabled());
         QVERIFY(!compose.acnSaveTemplate[0]->isEnabled());
+
+        // The template manager opens a template to be looked at, and makes or deletes none; its
+        // editor shows the template with only 取消 to close it.
+        TfrmActionTemplateManager manager;
+        manager.show();
+        QCOMPARE(manager.lvwActionTemplate->itemCount(), 6);
+        manager.lvwActionTemplate->selectItem(0);
+        QVERIFY(!manager.acnNew->isEnabled());
+        QVERIFY(!manager.acnDelete->isEnabled());
+        QVERIFY(manager.acnEdit->isEnabled());
+        TfrmActionTemplateProperty* editor = manager.Editor();
+        QVERIFY(editor->LoadTemplate(1));
+        QCOMPARE(editor->edtSubject->text(), QStringLiteral("春季"));
+        QCOMPARE(editor->RichEdit2->toPlainText(), QStringLiteral("spring.txt"));
+        QVERIFY(editor->edtSubject->isReadOnly());
+        QVERIFY(editor->RichEdit2->isReadOnly());
+        QVERIFY(!editor->bbnOk->isEnabled());
+        QVERIFY(!editor->btnInsertCustomerName->isEnabled());
+        QVERIFY(editor->bbnCancel->isEnabled());
         QCOMPARE(Prompt::shownTexts(), QStringList());
     }
 
@@ -589,6 +608,48 @@ private slots:
         QCOMPARE(count(QStringLiteral("ActionTemplate")), 6);
         QCOMPARE(manager.lvwActionTemplate->itemCount(), 6);
         QVERIFY(QFile::exists(templateFile(file)));
+    }
+
+    // 另存为模板 saves into the class open in the picker only. Without one open (a fresh
+    // installation has no class at all) 保存 says where to make or open one first, saves nothing
+    // and leaves the picker open for it.
+    void savingNeedsAnOpenClass_data()
+    {
+        QTest::addColumn<bool>("fresh"); // no class of any kind
+        QTest::addColumn<QString>("open"); // "kind" or "fax class": what the picker shows at 保存
+        QTest::addColumn<QString>("told");
+        const QString none = QStringLiteral("模板只能保存在模板分类中，“邮件模板”下还没有分类。请先单击“查找范围”右边的"
+                                            "“新建分类”按钮，在“邮件模板”下建立一个分类，双击打开它，再保存模板。");
+        const QString some = QStringLiteral("模板只能保存在模板分类中。请先在“邮件模板”下双击打开一个分类（或者单击“查找范围”"
+                                            "右边的“新建分类”按钮建立一个），再保存模板。");
+        QTest::newRow("fresh installation") << true << "kind" << none;
+        QTest::newRow("classes, none open") << false << "kind" << some;
+        QTest::newRow("class of another kind open") << false << "fax class" << some;
+    }
+    void savingNeedsAnOpenClass()
+    {
+        QFETCH(bool, fresh);
+        QFETCH(QString, open);
+        QFETCH(QString, told);
+        if (fresh)
+            exec(QStringLiteral("DELETE FROM ActionTemplate; DELETE FROM ActionTClass;"));
+        const int templates = count(QStringLiteral("ActionTemplate"));
+        bool stillOpen = false;
+        ScriptedPicker::script = [&](TfrmTemplateOpen* p) {
+            if (open == QLatin1String("fax class"))
+                p->ShowFolder(Folder{2, 4});
+            typeName(p, QStringLiteral("春节问候"));
+            QVERIFY(p->btnOpen->isEnabled());
+            p->btnOpen->click();
+            stillOpen = p->isVisible() && p->result() != QDialog::Accepted;
+        };
+        TfrmCommunicationTools compose;
+        compose.SetChannel(0);
+        compose.retEmailContent->setPlainText(QStringLiteral("正文"));
+        compose.acnSaveTemplate[0]->trigger();
+        QCOMPARE(Prompt::shownTexts(), QStringList{told});
+        QVERIFY(stillOpen);
+        QCOMPARE(count(QStringLiteral("ActionTemplate")), templates);
     }
 
     // ---- composition window ----

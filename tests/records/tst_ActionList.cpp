@@ -703,6 +703,82 @@ private slots:
         QCOMPARE(Prompt::shown().size(), 1);
     }
 
+    // Page Down while the database cannot be read: the selected action's summary waits as briefly
+    // as a painted page does, stays empty meanwhile, its reason told once with the pages', and
+    // fills by itself once the database can be read again.
+    void unreadableSummaryIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("closeConnection");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("another program's long write") << false << QStringLiteral("数据库被其他程序锁定");
+        QTest::newRow("connection closed") << true << QStringLiteral("数据库没有打开");
+    }
+    void unreadableSummaryIsReadAgain()
+    {
+        QFETCH(bool, closeConnection);
+        QFETCH(QString, reason);
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO Action_1(ID, Subject, Content, DoDate, RedoMode, CorrMan, Customer, Method) "
+             "SELECT 1000 + i, '批量' || i, '描述' || (1000 + i), '2026-03-02', 0, 12, 1, 2 FROM n");
+        showTab(5);
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        auto* corrMan = child<QLabel>("lblCorrMan");
+        auto* remark = child<QPlainTextEdit>("mmoRemark");
+        auto summary = [&] {
+            QStringList texts;
+            for (const char* name : {"lblCorrMan", "lblRank", "lblMethod", "lblTelephone", "lblCustomer"})
+                texts << child<QLabel>(name)->text();
+            return texts << remark->toPlainText();
+        };
+        list()->setFocus();
+        selectRow(0);
+        QTRY_VERIFY(!corrMan->text().isEmpty());
+
+        Prompt::clearShown();
+        DbConnection other;
+        const DbConnectionSettings settings = dmeDatabase->ADOConnection1.settings();
+        if (closeConnection) {
+            dmeDatabase->ADOConnection1.close();
+        } else {
+            QVERIFY(other.open(settings.filePath));
+            QVERIFY(other.executeScript(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        // Pages on, past the second within which the summary is read once, each key handled at
+        // once.
+        auto pageDown = [this](qint64 forMs) {
+            qint64 longest = 0;
+            QElapsedTimer paging;
+            paging.start();
+            while (paging.elapsed() < forMs) {
+                QElapsedTimer one;
+                one.start();
+                QTest::keyClick(list(), Qt::Key_PageDown);
+                QApplication::processEvents();
+                longest = std::max(longest, one.elapsed());
+            }
+            return longest;
+        };
+        const qint64 longest = pageDown(2500);
+        QVERIFY2(longest < settings.busyTimeoutMs / 2, qPrintable(QString::number(longest)));
+        const int row = list()->selectedRow();
+        QVERIFY(row > 0);
+        QCOMPARE(summary(), QStringList(6, QString()));
+        QTRY_COMPARE_WITH_TIMEOUT(Prompt::shown().size(), 1, settings.busyTimeoutMs * 3);
+        QVERIFY2(Prompt::lastText().contains(reason), qPrintable(Prompt::lastText()));
+        pageDown(1500);
+        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(summary(), QStringList(6, QString()));
+
+        if (closeConnection)
+            QVERIFY(dmeDatabase->ADOConnection1.open(settings));
+        else
+            QVERIFY(other.executeScript(QStringLiteral("ROLLBACK")));
+        const int id = list()->itemId(list()->selectedRow());
+        QTRY_COMPARE(corrMan->text(), QStringLiteral("李四"));
+        QCOMPARE(summary(), (QStringList{"李四", "经理", "电话", "021-5678", "甲公司", QStringLiteral("描述%1").arg(id)}));
+        QCOMPARE(Prompt::shown().size(), 1);
+    }
+
 private:
     QScopedPointer<TestProgramFolder> m_folder;
     QPointer<TfrmAction> m_form;

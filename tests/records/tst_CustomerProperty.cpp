@@ -2,8 +2,10 @@
 #include "Customer.h"
 #include "CustomerProperty.h"
 #include "FormNames.h"
+#include "ListViewCommon.h"
 #include "Main.h"
 #include "Prompt.h"
+#include "PromptDialogs.h"
 #include "RecordsTestKit.h"
 #include "RecordEditor.h"
 #include "RecordsWindows.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -424,6 +427,73 @@ private slots:
         main->findChild<QAction*>(QStringLiteral("tbnBack"))->trigger();
         QTRY_VERIFY(editor.isNull());
         QVERIFY(main->ActiveChild() == calendar || main->ActiveChild() == actions);
+    }
+
+    // 返回 on an editor brings back its opener however the editor's question about unsaved
+    // changes was answered: Yes saves, No discards, and an untouched editor asks nothing.
+    void backReturnsToOpenerAfterTheSaveQuestion_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: the editor is left untouched
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("untouched") << QString() << false << "ABC贸易";
+        QTest::newRow("Yes saves") << "新" << true << "ABC贸易新";
+        QTest::newRow("No discards") << "新" << false << "ABC贸易";
+    }
+    void backReturnsToOpenerAfterTheSaveQuestion()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, yes);
+        QFETCH(QString, stored);
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->resize(1100, 750);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QWidget* calendar = main->ActiveChild();
+        QVERIFY(calendar);
+        QPointer<TfrmCustomer> customers = qobject_cast<TfrmCustomer*>(WindowRegistry::openChild(FormName::Customer));
+        QVERIFY(customers);
+        customers->RefreshData();
+        auto* list = customers->findChild<TListView*>(QStringLiteral("lvwCustomer"));
+        QVERIFY(list);
+        list->selectItem(IndexOfItemId(1, list));
+        customers->acnEdit->trigger();
+        QPointer<QWidget> editor = WindowRegistry::findOpen(FormName::CustomerProperty);
+        QVERIFY(editor);
+        QCOMPARE(main->ActiveChild(), editor.data());
+        if (!typed.isEmpty())
+            typeText(editor->findChild<QLineEdit*>(QStringLiteral("edtName")), typed);
+        Prompt::clearShown();
+        // The question on screen, as the user meets it: a message box over the main window, with
+        // its own turn of the events until it is answered.
+        struct OnScreen {
+            OnScreen()
+            {
+                Prompt::setTestMode(false);
+                InstallPromptDialogs();
+            }
+            ~OnScreen()
+            {
+                Prompt::setPresenter(nullptr);
+                Prompt::setTestMode(true);
+            }
+        } onScreen;
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, this, [yes] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        answering.start(10);
+        main->findChild<QAction*>(QStringLiteral("tbnBack"))->trigger();
+        QTRY_VERIFY(editor.isNull());
+        answering.stop();
+        QCOMPARE(Prompt::shownTexts(), typed.isEmpty() ? QStringList() : QStringList{CloseQuestion.arg(QStringLiteral("ABC贸易") + typed)});
+        QCOMPARE(scalar("SELECT Name FROM Customer WHERE ID = 1"), stored);
+        QCOMPARE(main->ActiveChild(), customers.data());
+        // The opener stays in front once the events of the closing are through.
+        QApplication::processEvents();
+        QCOMPARE(main->ActiveChild(), customers.data());
     }
 
     // A change of a field's text made through the accessibility interface (a screen reader's or a

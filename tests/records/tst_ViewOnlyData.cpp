@@ -173,9 +173,10 @@ private slots:
         QTest::addColumn<QStringList>("off");
         QTest::addColumn<QString>("cancel");
         QTest::newRow("action") << FormName::CustomerProperty << "lvwActionPlan" << QString() << "edtSubject" << "拜访"
-                                << QStringList{"bbnOk", "cbxImportance", "cbxDoTime", "rgpRedoMode_1", "cbxCustomer"} << "bbnCancel";
+                                << QStringList{"bbnOk", "edtSubject", "cbxImportance", "cbxDoTime", "rgpRedoMode_1", "cbxCustomer"}
+                                << "bbnCancel";
         QTest::newRow("attachment") << FormName::CustomerProperty << "lvwAttachment" << "tbnEditAttachment" << "edtSubject"
-                                    << "图纸" << QStringList{"bbnOk", "bbnChange", "cbxType"} << "bbnCancel";
+                                    << "图纸" << QStringList{"bbnOk", "edtSubject", "bbnChange", "cbxType"} << "bbnCancel";
         QTest::newRow("relation") << FormName::CustomerProperty << "lvwRelation" << "tbnEditRelation" << "mmoRemark" << "老朋友"
                                   << QStringList{"btnOk", "BitBtn1", "btnAdd2", "cbxRelation"} << "Button6";
         QTest::newRow("product line") << FormName::ContractProperty << "lvwProduct" << "tbnEditProduct" << "edtCount" << "3"
