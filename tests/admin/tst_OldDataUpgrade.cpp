@@ -11,12 +11,15 @@
 #include "TestProgramFolder.h"
 #include "UpgradeOldData.h"
 #include "UpgradePrompt.h"
+#include "WaitPrompt.h"
 #include "dmeDatabase.h"
 #include "Main.h"
 
 #include <QCryptographicHash>
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -80,6 +83,24 @@ CREATE TABLE Action_1 (ID INTEGER, Subject TEXT, Customer INTEGER, CorrMan INTEG
 INSERT INTO Action_1 VALUES (10, '打电话', 5, 3, 2, 8, 3, 2, 'True', '2002-03-04 00:00:00', 0, -1, 0),
                             (11, '拜访客户', 6, NULL, NULL, NULL, 1, 3, 'False', '2002-03-05 00:00:00', 0, -1, 0);
 )SQL";
+
+// The texts the labels it watches showed each time they were painted.
+class LabelPaints : public QObject {
+public:
+    QStringList texts(const QLabel* label) const { return m_texts.value(label); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (const auto* label = qobject_cast<QLabel*>(watched))
+                m_texts[label] << label->text();
+        return false;
+    }
+
+private:
+    QHash<const QLabel*, QStringList> m_texts;
+};
 
 } // namespace
 
@@ -690,6 +711,41 @@ private slots:
             kept << m_db->ADOConnection1.keptStatementCount();
         }
         QCOMPARE(kept.last(), kept.first());
+    }
+
+    // The please-wait box is on the screen while the upgrade runs on the user-interface thread:
+    // each step's line is painted as the step begins, and the rows' names a few times a second,
+    // not once a row.
+    void pleaseWaitBoxIsPaintedAsTheUpgradeGoes()
+    {
+        const QString old = makeOldSqliteDatabase();
+        {
+            DbConnection c;
+            QVERIFY(c.open(old));
+            QVERIFY(c.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name, Type, Trade, Area, Province, City) "
+                                                   "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 20099) "
+                                                   "SELECT i, '客户' || i, 7, 3, 2, 9, 4 FROM n")));
+        }
+        TfrmPrompt* box = frmPrompt();
+        LabelPaints paints;
+        box->lblCaption->installEventFilter(&paints);
+        box->lblSubCaption->installEventFilter(&paints);
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        Prompt::queueFileName(old);
+        QElapsedTimer running;
+        running.start();
+        QVERIFY(UpgradeOldVersionData(nullptr));
+        const qint64 ms = running.elapsed();
+        box->lblCaption->removeEventFilter(&paints);
+        box->lblSubCaption->removeEventFilter(&paints);
+
+        const QStringList captions = paints.texts(box->lblCaption);
+        for (const char* line : {"正在升级1.x版本用户数据", "正在升级“客户”数据", "正在升级“联系人”数据", "正在升级“项目”数据",
+                                 "正在升级“合同”数据", "正在升级“活动”数据"})
+            QVERIFY2(!captions.filter(QString::fromUtf8(line)).isEmpty(), qPrintable(captions.join('\n')));
+        const QStringList names = paints.texts(box->lblSubCaption);
+        QVERIFY2(names.size() <= ms / TfrmPrompt::PaintIntervalMs + 30,
+                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(names.size()).arg(ms)));
     }
 
     // After the upgrade ran, successful or not, the program ends: the message loop returns. A
