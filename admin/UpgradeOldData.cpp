@@ -5,6 +5,7 @@
 #include "OldDataUpgrade.h"
 #include "OldDatabase.h"
 #include "Prompt.h"
+#include "TerminationSignals.h"
 #include "UpgradePrompt.h"
 #include "WaitPrompt.h"
 #include "dmeDatabase.h"
@@ -114,6 +115,14 @@ bool UpgradeOldVersionData(QWidget* parent)
     const bool ok = upgradeInto(prompt, oldFile, &backup, &error);
     prompt->lblSubCaption->clear();
     prompt->hide();
+    if (TerminationSignals::endRequested()) {
+        // The program is ending (SIGTERM, SIGHUP) and stopped the upgrade at its next safe step:
+        // a message box now would keep it running. Upgraded data that took the database's place
+        // before the request stay, as after any success.
+        if (ok)
+            SetUpgradePromptFlag(true);
+        return true;
+    }
     if (ok) {
         SetUpgradePromptFlag(true);
         ShowInfoMessage(SuccessText + QStringLiteral("\r\n\r\n原有的数据已经备份到文件“%1”中。").arg(QDir::toNativeSeparators(backup)));

@@ -9,6 +9,7 @@
 #include "TestDb.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
+#include "TerminationSignals.h"
 #include "UpgradeOldData.h"
 #include "UpgradePrompt.h"
 #include "WaitPrompt.h"
@@ -281,6 +282,7 @@ private slots:
         m_folder.reset();
         MdbTools::setProgramFolder(QStringLiteral("/usr/bin"));
         Clock::reset();
+        TerminationSignals::clearEndRequest();
     }
 
     void backupFileName_data()
@@ -711,6 +713,95 @@ private slots:
             kept << m_db->ADOConnection1.keptStatementCount();
         }
         QCOMPARE(kept.last(), kept.first());
+    }
+
+    // SIGTERM or SIGHUP during the upgrade (the session ends) stops it at its next safe step:
+    // the current data stay as they were, nothing of the attempt is left, a running mdb-export
+    // is ended, and no message keeps the ending program open.
+    void endOfProgramStopsTheUpgrade_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("SIGTERM while the rows of a Jet file are copied") << "signal";
+        QTest::newRow("end requested as the upgraded file is written") << "before the swap";
+    }
+    void endOfProgramStopsTheUpgrade()
+    {
+        QFETCH(QString, how);
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '升级前的客户')")));
+        QTemporaryDir tools;
+        QString old;
+        if (how == QLatin1String("signal")) {
+            // The actions come in more than the pipes hold: the program raises SIGTERM only once
+            // the copy of the actions has read most of them, and then keeps running.
+            QMap<QString, QByteArray> tables = oldTablesAsExported();
+            for (int id = 1000; id < 4000; ++id)
+                tables["Action_1"] += QByteArray::number(id) + ",\"活动\",5,,,,1,2,0,2002-03-04 00:00:00,0,-1,0\n";
+            QVERIFY(writeMdbExportStandIn(tools.path(), "if [ \"$last\" = Action_1 ]; then\n"
+                                                        "  echo $$ > \"$dir/pid\"\n"
+                                                        "  kill -TERM $PPID\n"
+                                                        "  exec sleep 60\n"
+                                                        "fi\n"));
+            QVERIFY(writeTables(tools.path(), tables));
+            MdbTools::setProgramFolder(tools.path());
+            TerminationSignals::catchNow();
+            old = makeJetFile();
+        } else {
+            old = makeOldSqliteDatabase();
+            DatabaseFiles::SetSyncCall([](int descriptor, const QString& path) {
+                if (QRegularExpression(QStringLiteral("^\\.VARQ\\.mdb\\.copy-[0-9a-f]{8}$")).match(QFileInfo(path).fileName()).hasMatch())
+                    TerminationSignals::requestEnd();
+                return ::fsync(descriptor) == 0 ? 0 : errno;
+            });
+        }
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        const QByteArray before = fileHash(local);
+        const QDir database(m_folder->filePath(QStringLiteral("Database")));
+        const auto listing = [&] {
+            QStringList names = database.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+            names.removeAll(QFileInfo(DatabaseUseLock::lockFileOf(local)).fileName());
+            return names;
+        };
+        const QStringList files = listing();
+
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        Prompt::queueFileName(old);
+        QVERIFY(UpgradeOldVersionData(nullptr));
+
+        QVERIFY(TerminationSignals::endRequested());
+        QCOMPARE(fileHash(local), before);
+        QCOMPARE(listing(), files);
+        QCOMPARE(TestDb::rows(&m_db->ADOConnection1, QStringLiteral("SELECT Name FROM Customer")), QStringList{"升级前的客户"});
+        QVERIFY(UpgradePromptWanted());
+        const QStringList shown = Prompt::shownTexts();
+        QVERIFY2(shown.filter(QStringLiteral("旧版本数据到2002.xx版本的数据库中")).isEmpty(), qPrintable(shown.join('\n')));
+        QVERIFY2(shown.filter(QStringLiteral("当前的数据没有改变")).isEmpty(), qPrintable(shown.join('\n')));
+        if (how == QLatin1String("signal")) {
+            QFile pidFile(tools.filePath(QStringLiteral("pid")));
+            QVERIFY(pidFile.open(QIODevice::ReadOnly));
+            const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+            QVERIFY(pid > 0);
+            errno = 0;
+            QCOMPARE(::kill(pid, 0), -1);
+            QCOMPARE(errno, ESRCH);
+        }
+    }
+
+    // The copy looks for a request to end at every row, not only between its steps.
+    void endRequestStopsTheCopyAtTheNextRow()
+    {
+        QString error;
+        std::unique_ptr<OldDatabase> old = OldDatabase::open(makeOldSqliteDatabase(), &error);
+        QVERIFY2(old, qPrintable(error));
+        int named = 0;
+        TOldDataUpgrade upgrade(*m_db, *old, {{}, [&named](const QString& text) {
+                                                   if (!text.isEmpty() && ++named == 1)
+                                                       TerminationSignals::requestEnd();
+                                               },
+                                              {}});
+        QVERIFY(!upgrade.CopyOldVersionTables());
+        QCOMPARE(named, 1);
+        QCOMPARE(TestDb::count(&m_db->ADOConnection1, QStringLiteral("CorrMan")), 0);
+        QCOMPARE(TestDb::count(&m_db->ADOConnection1, QStringLiteral("Action_1")), 0);
     }
 
     // The please-wait box is on the screen while the upgrade runs on the user-interface thread:
