@@ -5,7 +5,9 @@
 #include "OldDataUpgrade.h"
 #include "OldDatabase.h"
 #include "Prompt.h"
+#include "TerminationSignals.h"
 #include "UpgradePrompt.h"
+#include "WaitPrompt.h"
 #include "dmeDatabase.h"
 
 #include <QDir>
@@ -31,10 +33,11 @@ const QString SuccessText = QStringLiteral(
 const QString FailureText = QStringLiteral(
     "升级旧版本数据到2002.xx版本的数据库中时发生错误，请单击“确定”按钮关闭程序，并重新启动！");
 
-void setLine(QLabel* label, const QString& text)
+// A step of the upgrade: its line is painted at once.
+void setLine(TfrmPrompt* prompt, QLabel* label, const QString& text)
 {
     label->setText(text);
-    label->window()->repaint();
+    prompt->PaintNow();
 }
 
 // The steps after the lock: check the old file whole, build the upgraded data in a file of
@@ -42,21 +45,22 @@ void setLine(QLabel* label, const QString& text)
 // data are then as they were.
 bool upgradeInto(TfrmPrompt* prompt, const QString& oldFile, QString* backup, QString* error)
 {
-    setLine(prompt->lblCaption, QStringLiteral("正在连接1.x版本数据库，这可能需要几秒钟，请稍候......"));
+    setLine(prompt, prompt->lblCaption, QStringLiteral("正在连接1.x版本数据库，这可能需要几秒钟，请稍候......"));
     std::unique_ptr<OldDatabase> old = OldDatabase::open(oldFile, error);
     if (!old)
         return false;
     TdmeDatabase target;
     TOldDataUpgrade upgrade(target, *old,
-                            {[prompt](const QString& text) { setLine(prompt->lblCaption, text); },
-                             [prompt](const QString& text) { setLine(prompt->lblSubCaption, text); },
+                            {[prompt](const QString& text) { setLine(prompt, prompt->lblCaption, text); },
+                             // Every row's name, painted a few times a second.
+                             [prompt](const QString& text) { prompt->SetSubCaptionSoon(text); },
                              [](const QString& text) { Prompt::message(text); }});
     if (!upgrade.CheckOldDatabase()) {
         *error = upgrade.lastError();
         return false;
     }
 
-    setLine(prompt->lblCaption, QStringLiteral("正在创建清空2002.xx版本的数据，这可能需要几秒钟，请稍候......"));
+    setLine(prompt, prompt->lblCaption, QStringLiteral("正在创建清空2002.xx版本的数据，这可能需要几秒钟，请稍候......"));
     QString upgradeFile;
     if (!OldDataUpgrade::CreateUpgradeFile(&upgradeFile, error))
         return false;
@@ -102,13 +106,23 @@ bool UpgradeOldVersionData(QWidget* parent)
     TfrmPrompt* prompt = frmPrompt();
     prompt->setWindowTitle(QStringLiteral("请稍候....."));
     prompt->lblSubCaption->clear();
-    setLine(prompt->lblCaption, QStringLiteral("正在升级1.x版本用户数据，这可能需要几分钟，请稍候......"));
-    prompt->show();
+    prompt->lblCaption->setText(QStringLiteral("正在升级1.x版本用户数据，这可能需要几分钟，请稍候......"));
+    // The upgrade runs on this thread without the event loop: the box must be on the screen
+    // before it begins, or it stays an empty frame until the end.
+    prompt->ShowWhileBusy();
     QString backup;
     QString error;
     const bool ok = upgradeInto(prompt, oldFile, &backup, &error);
     prompt->lblSubCaption->clear();
     prompt->hide();
+    if (TerminationSignals::endRequested()) {
+        // The program is ending (SIGTERM, SIGHUP) and stopped the upgrade at its next safe step:
+        // a message box now would keep it running. Upgraded data that took the database's place
+        // before the request stay, as after any success.
+        if (ok)
+            SetUpgradePromptFlag(true);
+        return true;
+    }
     if (ok) {
         SetUpgradePromptFlag(true);
         ShowInfoMessage(SuccessText + QStringLiteral("\r\n\r\n原有的数据已经备份到文件“%1”中。").arg(QDir::toNativeSeparators(backup)));

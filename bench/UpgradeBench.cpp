@@ -1,12 +1,16 @@
 // Carries a 1.x database of 900,000 rows (100,000 customers, 200,000 contact persons, 50,000
 // projects, 50,000 contracts and 500,000 actions, every keyword column filled) into a fresh
 // installation through the File menu's upgrade command, as a user runs it, and prints rows a
-// second.
+// second and the peak memory of the process that ran it. Two cases, each in a process of its own:
+// the data converted to SQLite, and a Jet file read through mdb-export (stood in for by a script
+// that prints each table as mdb-export does, from files made of the same data).
 //
-//   build/bench/bench_upgrade [rows]      (runs offscreen unless QT_QPA_PLATFORM is set)
+//   build/bench/bench_upgrade [rows] [sqlite|jet]   (both cases without one; offscreen unless
+//                                                    QT_QPA_PLATFORM is set)
 
 #include "BenchDatabase.h"
 #include "DatabaseBackup.h"
+#include "OldDatabase.h"
 #include "Prompt.h"
 #include "UpgradeOldData.h"
 #include "dmeDatabase.h"
@@ -15,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -22,6 +27,8 @@
 
 #include <cstdio>
 #include <ctime>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -165,6 +172,103 @@ bool makeOldDatabase(const QString& path, const OldSize& size)
     });
 }
 
+// The process's peak resident memory so far, in MB.
+double peakMegabytes()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+// One value as mdb-export prints it: text in double quotes (doubled inside), numbers bare, NULL
+// as nothing.
+void appendExported(QByteArray* out, sqlite3_stmt* st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        out->append(reinterpret_cast<const char*>(sqlite3_column_text(st, column)), sqlite3_column_bytes(st, column));
+        break;
+    default: {
+        const QByteArray text(reinterpret_cast<const char*>(sqlite3_column_text(st, column)), sqlite3_column_bytes(st, column));
+        out->append('"');
+        out->append(QByteArray(text).replace('"', "\"\""));
+        out->append('"');
+    }
+    }
+}
+
+// Each table of the old database as mdb-export prints it, into <folder>/<table>.csv; the bytes
+// written, or -1 on a failure.
+qint64 exportTables(const QString& database, const QString& folder)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return -1;
+    }
+    QStringList tables;
+    sqlite3_stmt* list = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &list, nullptr);
+    while (list && sqlite3_step(list) == SQLITE_ROW)
+        tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+    sqlite3_finalize(list);
+    qint64 written = 0;
+    for (const QString& table : std::as_const(tables)) {
+        QFile out(folder + QLatin1Char('/') + table + QStringLiteral(".csv"));
+        sqlite3_stmt* st = nullptr;
+        if (!out.open(QIODevice::WriteOnly)
+            || sqlite3_prepare_v2(db, QStringLiteral("SELECT * FROM \"%1\"").arg(table).toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return -1;
+        }
+        const int columns = sqlite3_column_count(st);
+        QByteArray text;
+        for (int i = 0; i < columns; ++i)
+            text += (i ? "," : "") + QByteArray(sqlite3_column_name(st, i));
+        text += '\n';
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int i = 0; i < columns; ++i) {
+                if (i)
+                    text += ',';
+                appendExported(&text, st, i);
+            }
+            text += '\n';
+            if (text.size() > (1 << 20)) {
+                written += out.write(text);
+                text.clear();
+            }
+        }
+        written += out.write(text);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return written;
+}
+
+// mdb-export stood in for by a script that prints the table's file, as the tests do.
+bool writeMdbExportStandIn(const QString& folder)
+{
+    QFile f(folder + QStringLiteral("/mdb-export"));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write("#!/bin/sh\n"
+            "dir=$(dirname \"$0\")\n"
+            "for last; do :; done\n"
+            "[ -f \"$dir/$last.csv\" ] || { echo \"no table $last\" >&2; exit 1; }\n"
+            "exec cat \"$dir/$last.csv\"\n");
+    return f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+// A file that starts as a Jet database does.
+bool writeJetFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2028, '\0')) == 2048;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -173,6 +277,21 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 900000;
+    const QByteArray kind = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    if (kind.isEmpty()) {
+        // Each case in a process of its own: the peak memory is a process's whole life's.
+        int failed = 0;
+        for (const char* each : {"sqlite", "jet"}) {
+            std::fflush(stdout);
+            failed |= QProcess::execute(QCoreApplication::applicationFilePath(), {QString::number(rows), QLatin1String(each)});
+        }
+        return failed;
+    }
+    const bool jet = kind == "jet";
+    if (!jet && kind != "sqlite") {
+        std::fprintf(stderr, "usage: bench_upgrade [rows] [sqlite|jet]\n");
+        return 2;
+    }
     // The shares of a customer base: two contacts, half a project, half a contract and five actions each.
     const OldSize size{rows / 9, rows * 2 / 9, rows / 18, rows / 18, 0};
     OldSize sized = size;
@@ -185,7 +304,7 @@ int main(int argc, char* argv[])
     qputenv("VARQ_HOME", folder.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (folder.path() + QStringLiteral("/config")).toUtf8());
     Prompt::setTestMode(true);
-    const QString old = folder.path() + QStringLiteral("/old/VARQ.mdb");
+    QString old = folder.path() + QStringLiteral("/old/VARQ.mdb");
     QDir().mkpath(folder.path() + QStringLiteral("/old"));
     QElapsedTimer making;
     making.start();
@@ -193,7 +312,20 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot make the old database\n");
         return 1;
     }
-    std::printf("old database of %d rows made in %.1f s\n", sized.total(), making.elapsed() / 1000.0);
+    std::printf("%s: old database of %d rows made in %.1f s\n", jet ? "Jet file through mdb-export" : "SQLite file",
+                sized.total(), making.elapsed() / 1000.0);
+    if (jet) {
+        // The same data as mdb-export prints them, the SQLite file gone.
+        const QString tools = folder.path() + QStringLiteral("/mdbtools");
+        QDir().mkpath(tools);
+        const qint64 bytes = exportTables(old, tools);
+        if (bytes < 0 || !writeMdbExportStandIn(tools) || !QFile::remove(old) || !writeJetFile(old)) {
+            std::fprintf(stderr, "cannot make the stand-in of mdb-export\n");
+            return 1;
+        }
+        MdbTools::setProgramFolder(tools);
+        std::printf("  mdb-export's output: %.0f MB of text\n", bytes / 1e6);
+    }
 
     dmeDatabase = new TdmeDatabase;
     dmeDatabase->DataModuleCreate();
@@ -205,13 +337,16 @@ int main(int argc, char* argv[])
     // The command as the user runs it: Yes to its question, the old file in the open dialog.
     Prompt::queueAnswer(Prompt::Answer::Yes);
     Prompt::queueFileName(old);
+    const double peakBefore = peakMegabytes();
     QElapsedTimer timer;
     timer.start();
     const std::clock_t cpuStart = std::clock();
     UpgradeOldVersionData(nullptr);
     const double seconds = timer.elapsed() / 1000.0;
-    // On a shared machine the processor time tells more than the clock on the wall.
+    // On a shared machine the processor time tells more than the clock on the wall (this
+    // process's only: mdb-export's own is not counted).
     const double cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double peak = peakMegabytes();
     const QString message = Prompt::lastText();
 
     QStringList counts;
@@ -226,11 +361,12 @@ int main(int argc, char* argv[])
         }
     }
 
-    std::printf("upgrade of %d rows of 1.x data (%d customers, %d contact persons, %d projects, %d contracts, %d actions):\n",
+    std::printf("  upgrade of %d rows of 1.x data (%d customers, %d contact persons, %d projects, %d contracts, %d actions):\n",
                 sized.total(), sized.customers, sized.contacts, sized.projects, sized.contracts, sized.actions);
-    std::printf("  command run:  %.3f s  (%.0f rows/s)\n", seconds, sized.total() / seconds);
-    std::printf("  processor:    %.3f s  (%.0f rows/s)\n", cpuSeconds, sized.total() / cpuSeconds);
-    std::printf("  rows now:     %s\n", qPrintable(counts.join(QStringLiteral(", "))));
-    std::printf("  message:      %s\n", qPrintable(message.left(60)));
+    std::printf("    command run:  %.3f s  (%.0f rows/s)\n", seconds, sized.total() / seconds);
+    std::printf("    processor:    %.3f s  (%.0f rows/s)\n", cpuSeconds, sized.total() / cpuSeconds);
+    std::printf("    peak memory:  %.0f MB  (%.0f MB before the command)\n", peak, peakBefore);
+    std::printf("    rows now:     %s\n", qPrintable(counts.join(QStringLiteral(", "))));
+    std::printf("    message:      %s\n", qPrintable(message.left(60)));
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "DatabaseFiles.h"
 #include "OldDatabase.h"
 #include "RecordValues.h"
+#include "TerminationSignals.h"
 #include "dmeDatabase.h"
 
 #include <QDir>
@@ -13,6 +14,16 @@
 #include <QFileInfo>
 
 #include <sqlite3.h>
+
+namespace {
+
+// Why the upgrade stopped when the program is ending; nobody reads it then, but callers keep it.
+QString upgradeStoppedForEnd()
+{
+    return QStringLiteral("程序正在退出，升级已经停止。");
+}
+
+} // namespace
 
 namespace OldDataUpgrade {
 
@@ -87,6 +98,11 @@ bool SwapIn(const QString& upgradeFile, QString* backupPath, QString* error)
         ok = DatabaseFiles::CopyDatabase(local, backup, error);
         if (ok)
             *backupPath = backup;
+    }
+    // The last moment the program may end without anything moved: the current data stay.
+    if (ok && TerminationSignals::endRequested()) {
+        *error = upgradeStoppedForEnd();
+        ok = false;
     }
     if (ok) {
         DatabaseBackup::CloseBusinessConnections();
@@ -210,9 +226,14 @@ bool TOldDataUpgrade::CopyOldVersionTables()
 {
     if (!m_checked && !CheckOldDatabase())
         return false;
-    for (const TableSpec& spec : specs())
+    for (const TableSpec& spec : specs()) {
+        if (TerminationSignals::endRequested()) {
+            m_lastError = upgradeStoppedForEnd();
+            return false;
+        }
         if (!copyTable(spec))
             return false;
+    }
     return true;
 }
 
@@ -467,6 +488,13 @@ bool TOldDataUpgrade::copyTable(const TableSpec& spec)
     bool stopped = false;
     QString readError;
     const bool read = m_old.eachRow(spec.table, [&](const QList<QVariant>& row) {
+        // The program is ending (SIGTERM, SIGHUP): nothing more is copied, and the caller throws
+        // the unfinished file away.
+        if (TerminationSignals::endRequested()) {
+            m_lastError = upgradeStoppedForEnd();
+            stopped = true;
+            return false;
+        }
         if (row.size() != ways.size()) {
             m_lastError = QStringLiteral("1.x版本数据表 %1 的数据不完整。").arg(spec.table);
             stopped = true;

@@ -43,6 +43,8 @@ bool CreateIndexes(DbConnection* connection, const QStringList& statements, QStr
 // database in one step and writes the folder to the disk. On failure the database file is as it
 // was, and neither the upgraded file nor a backup is left behind; only when the folder could not
 // be written after the rename are the upgraded data in place, with *backupPath naming the backup.
+// A request to end the program (SIGTERM, SIGHUP) that came before the database would move fails
+// it the same way.
 bool SwapIn(const QString& upgradeFile, QString* backupPath, QString* error);
 
 } // namespace OldDataUpgrade
@@ -64,7 +66,8 @@ public:
     bool CheckOldDatabase();
     // Copies the five tables in order, after CheckOldDatabase() when it has not run. A row that
     // cannot be inserted is shown and skipped; an error that stops the copy answers false
-    // (lastError() tells it), and the rows copied so far stay.
+    // (lastError() tells it), and the rows copied so far stay. A request to end the program
+    // (SIGTERM, SIGHUP) stops it at the next row the same way.
     bool CopyOldVersionTables();
     // Every row of the old keyword table as key -> trimmed name.
     bool LoadOldCodeTable(const QString& table, QHash<qint64, QString>* names);

@@ -1,10 +1,27 @@
 #include "WaitPrompt.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+// How long ShowWhileBusy() waits for the window system at most; a window that is not exposed by
+// then (a session without a screen) is painted once it is.
+constexpr int ExposeWaitMs = 2000;
+
+// What the box lets through while the task runs: the window system's events and the posted ones
+// (paints, layouts), but neither the user's input, which waits for the task's end, nor sockets,
+// which could start other work (a LAN peer, another program's output) in the task's middle. A
+// request to end the program is seen by the task without its socket.
+constexpr QEventLoop::ProcessEventsFlags WhileBusy = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers;
+
+} // namespace
 
 TfrmPrompt::TfrmPrompt(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
@@ -24,6 +41,38 @@ TfrmPrompt::TfrmPrompt(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowS
     setMinimumWidth(320);
 }
 
+void TfrmPrompt::ShowWhileBusy()
+{
+    show();
+    if (!windowHandle() || !windowHandle()->isExposed()) {
+        QEventLoop waiting;
+        QTimer::singleShot(ExposeWaitMs, &waiting, &QEventLoop::quit);
+        m_waitingForPaint = &waiting;
+        waiting.exec(WhileBusy);
+        m_waitingForPaint = nullptr;
+    }
+    PaintNow();
+}
+
+void TfrmPrompt::PaintNow()
+{
+    if (m_subCaptionDue) {
+        m_subCaptionDue = false;
+        lblSubCaption->setText(m_subCaption);
+    }
+    m_sincePaint.start();
+    // The labels' updates, and a resize their texts ask for, wait as posted events.
+    QCoreApplication::processEvents(WhileBusy);
+}
+
+void TfrmPrompt::SetSubCaptionSoon(const QString& text)
+{
+    m_subCaption = text;
+    m_subCaptionDue = true;
+    if (!m_sincePaint.isValid() || m_sincePaint.elapsed() >= PaintIntervalMs)
+        PaintNow();
+}
+
 void TfrmPrompt::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -35,6 +84,21 @@ void TfrmPrompt::showEvent(QShowEvent* event)
         area = screen->availableGeometry();
     if (area.isValid())
         move(area.center() - rect().center());
+}
+
+void TfrmPrompt::hideEvent(QHideEvent* event)
+{
+    // A text meant for this task is not shown by the next one.
+    m_subCaptionDue = false;
+    QDialog::hideEvent(event);
+}
+
+void TfrmPrompt::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    // Painted at last: the window system has exposed the box.
+    if (m_waitingForPaint)
+        m_waitingForPaint->quit();
 }
 
 TfrmPrompt* frmPrompt()

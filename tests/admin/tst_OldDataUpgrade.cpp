@@ -9,19 +9,24 @@
 #include "TestDb.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
+#include "TerminationSignals.h"
 #include "UpgradeOldData.h"
 #include "UpgradePrompt.h"
+#include "WaitPrompt.h"
 #include "dmeDatabase.h"
 #include "Main.h"
 
 #include <QCryptographicHash>
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +84,24 @@ CREATE TABLE Action_1 (ID INTEGER, Subject TEXT, Customer INTEGER, CorrMan INTEG
 INSERT INTO Action_1 VALUES (10, '打电话', 5, 3, 2, 8, 3, 2, 'True', '2002-03-04 00:00:00', 0, -1, 0),
                             (11, '拜访客户', 6, NULL, NULL, NULL, 1, 3, 'False', '2002-03-05 00:00:00', 0, -1, 0);
 )SQL";
+
+// The texts the labels it watches showed each time they were painted.
+class LabelPaints : public QObject {
+public:
+    QStringList texts(const QLabel* label) const { return m_texts.value(label); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            if (const auto* label = qobject_cast<QLabel*>(watched))
+                m_texts[label] << label->text();
+        return false;
+    }
+
+private:
+    QHash<const QLabel*, QStringList> m_texts;
+};
 
 } // namespace
 
@@ -140,6 +163,103 @@ class TestOldDataUpgrade : public QObject {
                  QStringList({"10|5|3|2|8|2|2|True", QStringLiteral("11|6|100000000|100000000|100000000|1|%1|False").arg(visit)}));
     }
 
+    // No free tool writes Jet files here, so mdbtools' export program is stood in for by a script
+    // that answers as mdb-export does (text quoted, numbers bare, NULL empty) from the file
+    // <table>.csv beside it, and records the arguments it was given. `after` runs once the table
+    // was written, with the table's name in $last.
+    static bool writeMdbExportStandIn(const QString& folder, const QByteArray& after = {})
+    {
+        QFile f(folder + QStringLiteral("/mdb-export"));
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write("#!/bin/sh\n"
+                "dir=$(dirname \"$0\")\n"
+                "printf '%s\\n' \"$@\" >> \"$dir/args.log\"\n"
+                "for last; do :; done\n"
+                "[ -f \"$dir/$last.csv\" ] || { echo \"no table $last\" >&2; exit 1; }\n"
+                "cat \"$dir/$last.csv\"\n"
+                + after);
+        return f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    // The old database's tables as mdb-export writes them, the same data as OldDatabaseSql.
+    static QMap<QString, QByteArray> oldTablesAsExported()
+    {
+        return {
+            {"Customer", "ID,Name,Type,Trade,Area,Province,City,Remark,CreatedTime,UpdatedTime\n"
+                         "5,\" 甲公司 \",7,3,2,9,4,\"TRUE\",2001-05-06 07:08:09,\n"
+                         "6,\"乙公司\",8,1,1,1,,\"  \",,\n"},
+            {"CustomerType", "ID,Name,Remark\n1,\"\",\n7,\"正式客户\",\n8,\" 经销商 \",\n"},
+            {"Trade", "ID,Name\n1,\"\"\n3,\"制造业\"\n"},
+            {"Area", "ID,Name\n1,\"\"\n2,\"华东\"\n"},
+            {"Province", "ID,Name\n1,\"\"\n9,\"江苏\"\n"},
+            {"City", "ID,Name\n1,\"\"\n4,\"苏州\"\n"},
+            {"CorrMan", "ID,Name,Customer,Title,Department,Rank,Main,Remark\n"
+                        "3,\" 张三 \",5,2,1,5,1,\" 老朋友 \"\n4,\"李四\",99,1,1,1,0,\n"},
+            {"Title", "ID,Name\n1,\"\"\n2,\"先生\"\n"},
+            {"Department", "ID,Name\n1,\"\"\n"},
+            {"Rank", "ID,Name\n1,\"\"\n5,\"总经理\"\n"},
+            {"Project", "ID,Subject,Customer,CorrMan,Type,Process,Probability\n2,\"项目A\",5,4,1,2,2\n"},
+            {"ProjectType", "ID,Name\n1,\"\"\n"},
+            {"ProjectProcess", "ID,Name\n1,\"未启动\"\n2,\"进行中\"\n"},
+            {"Probability", "ID,Name\n1,\"\"\n2,\"20%\"\n"},
+            {"Contract", "ID,Subject,Customer,Project,Type,PayMethod\n8,\"合同A\",6,77,1,2\n"},
+            {"ContractType", "ID,Name\n1,\"\"\n"},
+            {"PayMethod", "ID,Name\n1,\"\"\n2,\"支票\"\n"},
+            {"Action_1", "ID,Subject,Customer,CorrMan,Project,Contract,Importance,Method,Finished,DoDate,RedoMode,FatherID,"
+                         "WarningSpace\n"
+                         "10,\"打电话\",5,3,2,8,3,2,1,2002-03-04 00:00:00,0,-1,0\n"
+                         "11,\"拜访客户\",6,,,,1,3,0,2002-03-05 00:00:00,0,-1,0\n"},
+            {"ActionImportance", "ID,Name\n1,\"\"\n3,\"高\"\n"},
+            {"ActionMethod", "ID,Name\n1,\"\"\n2,\"电话\"\n3,\"拜访\"\n"},
+        };
+    }
+    static bool writeTables(const QString& folder, const QMap<QString, QByteArray>& tables)
+    {
+        for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+            QFile f(folder + QLatin1Char('/') + it.key() + QStringLiteral(".csv"));
+            if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size())
+                return false;
+        }
+        return true;
+    }
+    static bool parseInPieces(const QByteArray& output, int piece, OldTable* table, QString* error)
+    {
+        *table = {};
+        MdbTools::ExportParser parser;
+        QList<QVariant> row;
+        qsizetype given = 0;
+        for (;;) {
+            switch (parser.next(&row, error)) {
+            case MdbTools::ExportParser::Step::Header:
+                table->columns = parser.columns();
+                break;
+            case MdbTools::ExportParser::Step::Row:
+                table->rows << row;
+                break;
+            case MdbTools::ExportParser::Step::NeedMore:
+                if (given < output.size())
+                    parser.append(output.mid(given, piece));
+                else
+                    parser.finish();
+                given += piece;
+                break;
+            case MdbTools::ExportParser::Step::End:
+                return true;
+            case MdbTools::ExportParser::Step::Failed:
+                return false;
+            }
+        }
+    }
+    // A file that starts as a Jet database does; its name has blanks and Chinese in it.
+    QString makeJetFile()
+    {
+        const QString jetFile = m_oldFolder.filePath(QStringLiteral("旧 数据; rm -rf.mdb"));
+        QFile f(jetFile);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2028, '\0'));
+        return jetFile;
+    }
+
 private slots:
     // The File menu's upgrade command (upgradeEndsTheProgram).
     void initTestCase() { RegisterAdminWindows(); }
@@ -162,6 +282,7 @@ private slots:
         m_folder.reset();
         MdbTools::setProgramFolder(QStringLiteral("/usr/bin"));
         Clock::reset();
+        TerminationSignals::clearEndRequest();
     }
 
     void backupFileName_data()
@@ -247,64 +368,13 @@ private slots:
 
     void upgradeFromJetFileThroughMdbTools()
     {
-        // No free tool writes Jet files here, so mdbtools' export program is stood in for by a
-        // script that answers as mdb-export does (text quoted, numbers bare, NULL empty) and
-        // records the arguments it was given.
         QTemporaryDir tools;
-        const QString script = tools.filePath(QStringLiteral("mdb-export"));
-        {
-            QFile f(script);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("#!/bin/sh\n"
-                    "dir=$(dirname \"$0\")\n"
-                    "printf '%s\\n' \"$@\" >> \"$dir/args.log\"\n"
-                    "for last; do :; done\n"
-                    "[ -f \"$dir/$last.csv\" ] || { echo \"no table $last\" >&2; exit 1; }\n"
-                    "cat \"$dir/$last.csv\"\n");
-            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-        }
-        const QMap<QString, QByteArray> tables = {
-            {"Customer", "ID,Name,Type,Trade,Area,Province,City,Remark,CreatedTime,UpdatedTime\n"
-                         "5,\" 甲公司 \",7,3,2,9,4,\"TRUE\",2001-05-06 07:08:09,\n"
-                         "6,\"乙公司\",8,1,1,1,,\"  \",,\n"},
-            {"CustomerType", "ID,Name,Remark\n1,\"\",\n7,\"正式客户\",\n8,\" 经销商 \",\n"},
-            {"Trade", "ID,Name\n1,\"\"\n3,\"制造业\"\n"},
-            {"Area", "ID,Name\n1,\"\"\n2,\"华东\"\n"},
-            {"Province", "ID,Name\n1,\"\"\n9,\"江苏\"\n"},
-            {"City", "ID,Name\n1,\"\"\n4,\"苏州\"\n"},
-            {"CorrMan", "ID,Name,Customer,Title,Department,Rank,Main,Remark\n"
-                        "3,\" 张三 \",5,2,1,5,1,\" 老朋友 \"\n4,\"李四\",99,1,1,1,0,\n"},
-            {"Title", "ID,Name\n1,\"\"\n2,\"先生\"\n"},
-            {"Department", "ID,Name\n1,\"\"\n"},
-            {"Rank", "ID,Name\n1,\"\"\n5,\"总经理\"\n"},
-            {"Project", "ID,Subject,Customer,CorrMan,Type,Process,Probability\n2,\"项目A\",5,4,1,2,2\n"},
-            {"ProjectType", "ID,Name\n1,\"\"\n"},
-            {"ProjectProcess", "ID,Name\n1,\"未启动\"\n2,\"进行中\"\n"},
-            {"Probability", "ID,Name\n1,\"\"\n2,\"20%\"\n"},
-            {"Contract", "ID,Subject,Customer,Project,Type,PayMethod\n8,\"合同A\",6,77,1,2\n"},
-            {"ContractType", "ID,Name\n1,\"\"\n"},
-            {"PayMethod", "ID,Name\n1,\"\"\n2,\"支票\"\n"},
-            {"Action_1", "ID,Subject,Customer,CorrMan,Project,Contract,Importance,Method,Finished,DoDate,RedoMode,FatherID,"
-                         "WarningSpace\n"
-                         "10,\"打电话\",5,3,2,8,3,2,1,2002-03-04 00:00:00,0,-1,0\n"
-                         "11,\"拜访客户\",6,,,,1,3,0,2002-03-05 00:00:00,0,-1,0\n"},
-            {"ActionImportance", "ID,Name\n1,\"\"\n3,\"高\"\n"},
-            {"ActionMethod", "ID,Name\n1,\"\"\n2,\"电话\"\n3,\"拜访\"\n"},
-        };
-        for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
-            QFile f(tools.filePath(it.key() + QStringLiteral(".csv")));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(it.value());
-        }
+        const QMap<QString, QByteArray> tables = oldTablesAsExported();
+        QVERIFY(writeMdbExportStandIn(tools.path()));
+        QVERIFY(writeTables(tools.path(), tables));
         MdbTools::setProgramFolder(tools.path());
 
-        // A file that starts as a Jet database does; its name has blanks and Chinese in it.
-        const QString jetFile = m_oldFolder.filePath(QStringLiteral("旧 数据; rm -rf.mdb"));
-        {
-            QFile f(jetFile);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2028, '\0'));
-        }
+        const QString jetFile = makeJetFile();
         QString error;
         std::unique_ptr<OldDatabase> old = OldDatabase::open(jetFile, &error);
         QVERIFY2(old, qPrintable(error));
@@ -318,6 +388,10 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList args = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
         QCOMPARE(args.mid(0, 8), QStringList({"-D", "%Y-%m-%d %H:%M:%S", "-T", "%Y-%m-%d %H:%M:%S", "-b", "strip", jetFile, "Customer"}));
+        // Each table was exported once: the columns checked before the copy and the rows came
+        // from the same run.
+        for (const QString& table : tables.keys())
+            QVERIFY2(args.count(table) == 1, qPrintable(QStringLiteral("%1: %2 runs").arg(table).arg(args.count(table))));
 
         // A table the old file lacks stops the copy with the tool's word for it.
         QFile::remove(tools.filePath(QStringLiteral("Action_1.csv")));
@@ -327,12 +401,117 @@ private slots:
         QVERIFY2(again.lastError().contains(QStringLiteral("no table Action_1")), qPrintable(again.lastError()));
     }
 
+    // mdb-export's output is read as it comes: a row reaches the copy while the program still
+    // writes, and a copy that stops ends the program, which leaves no zombie behind.
+    void jetExportIsReadAsItComes_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("rows go on") << false;
+        QTest::newRow("the copy stops at the first row") << true;
+    }
+    void jetExportIsReadAsItComes()
+    {
+        QFETCH(bool, stop);
+        QTemporaryDir tools;
+        // The program writes a row, then waits (20 s at most) until the copy has seen it; once
+        // stopped, it would go on by itself only much later.
+        const QByteArray script = "#!/bin/sh\n"
+                                  "dir=$(dirname \"$0\")\n"
+                                  "echo $$ > \"$dir/pid\"\n"
+                                  "printf 'ID,Name\\n1,\"甲\"\\n'\n"
+                                  "i=0\n"
+                                  "while [ ! -e \"$dir/seen\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                  "[ -e \"$dir/seen\" ] && echo seen > \"$dir/result\" || echo unseen > \"$dir/result\"\n"
+                                  "printf '2,\"乙\"\\n'\n"
+                                  + QByteArray(stop ? "exec sleep 60\n" : "exit 0\n");
+        QFile f(tools.filePath(QStringLiteral("mdb-export")));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(script) == script.size());
+        f.close();
+        QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+        MdbTools::setProgramFolder(tools.path());
+        QString error;
+        std::unique_ptr<OldDatabase> old = OldDatabase::open(makeJetFile(), &error);
+        QVERIFY2(old, qPrintable(error));
+
+        QStringList rows;
+        const bool read = old->eachRow(QStringLiteral("Customer"), [&](const QList<QVariant>& row) {
+            rows << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString();
+            if (stop)
+                return false;
+            QFile(tools.filePath(QStringLiteral("seen"))).open(QIODevice::WriteOnly);
+            return true;
+        }, &error);
+
+        QCOMPARE(read, !stop);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rows, stop ? QStringList{"1|甲"} : QStringList({"1|甲", "2|乙"}));
+        QFile result(tools.filePath(QStringLiteral("result")));
+        if (stop) {
+            // Ended while it still waited, and reaped.
+            QVERIFY(!result.exists());
+            QFile pidFile(tools.filePath(QStringLiteral("pid")));
+            QVERIFY(pidFile.open(QIODevice::ReadOnly));
+            const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+            QVERIFY(pid > 0);
+            errno = 0;
+            QCOMPARE(::kill(pid, 0), -1);
+            QCOMPARE(errno, ESRCH);
+        } else {
+            QVERIFY(result.open(QIODevice::ReadOnly));
+            QCOMPARE(result.readAll().trimmed(), QByteArray("seen"));
+        }
+    }
+
+    // The reasons a Jet table cannot be read, told in the system's words with the tool's own.
+    void jetExportErrors_data()
+    {
+        QTest::addColumn<QByteArray>("script"); // empty: no mdb-export at all
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("rowsBefore"); // rows handed over before the error
+        QTest::newRow("mdbtools missing") << QByteArray() << "读取1.x版本数据库需要 mdbtools 工具" << 0;
+        QTest::newRow("the program fails")
+            << QByteArray("echo \"Couldn't open database.\" >&2\nexit 1\n")
+            << "无法读取1.x版本数据表 Customer：Couldn't open database." << 0;
+        QTest::newRow("it fails after some rows")
+            << QByteArray("printf 'ID,Name\\n1,\"a\"\\n'\necho 'read error' >&2\nexit 3\n")
+            << "无法读取1.x版本数据表 Customer：read error" << 1;
+        QTest::newRow("no output: no such table") << QByteArray("exit 0\n") << "1.x版本数据库中没有数据表 Customer。" << 0;
+        QTest::newRow("a row of another length")
+            << QByteArray("printf 'ID,Name\\n1,\"a\"\\n2\\n3,\"c\"\\n'\n") << "1.x版本数据表的第 2 行有 1 个字段，应为 2 个。" << 1;
+        QTest::newRow("a quote not ended")
+            << QByteArray("printf 'ID,Name\\n1,\"a\\n'\n") << "1.x版本数据表的内容不完整（引号没有结束）。" << 0;
+    }
+    void jetExportErrors()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, reason);
+        QFETCH(int, rowsBefore);
+        QTemporaryDir tools;
+        if (!script.isEmpty()) {
+            QFile f(tools.filePath(QStringLiteral("mdb-export")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n" + script);
+            f.close();
+            QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+        }
+        MdbTools::setProgramFolder(tools.path());
+        QString error;
+        std::unique_ptr<OldDatabase> old = OldDatabase::open(makeJetFile(), &error);
+        QVERIFY2(old, qPrintable(error));
+        int rows = 0;
+        QVERIFY(!old->eachRow(QStringLiteral("Customer"), [&rows](const QList<QVariant>&) { return ++rows, true; }, &error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(rows, rowsBefore);
+    }
+
     void parseExport_data()
     {
         QTest::addColumn<QByteArray>("output");
         QTest::addColumn<QStringList>("rows"); // fields joined by '|', NULL as <null>
         QTest::addColumn<bool>("ok");
         QTest::newRow("plain") << QByteArray("ID,Name\n1,\"甲\"\n") << QStringList({"1|甲"}) << true;
+        QTest::newRow("unquoted text, no last line end")
+            << QByteArray("ID,Name\n1,乙方\"x\"\n2,\"丙\"") << QStringList({"1|乙方\"x\"", "2|丙"}) << true;
         QTest::newRow("null and empty text") << QByteArray("ID,Name,Remark\n1,,\"\"\n") << QStringList({"1|<null>|"}) << true;
         QTest::newRow("comma, quote, lines")
             << QByteArray("ID,Name\r\n2,\"a,b \"\"c\"\"\nd\"\r\n") << QStringList({"2|a,b \"c\"\nd"}) << true;
@@ -340,27 +519,32 @@ private slots:
         QTest::newRow("unfinished quote") << QByteArray("ID,Name\n1,\"abc\n") << QStringList() << false;
         QTest::newRow("short row") << QByteArray("ID,Name,Remark\n1,\"x\"\n") << QStringList() << false;
     }
+    // The output whole, and in pieces as a pipe may hand it over: cut inside a character, a
+    // doubled quote, a line end.
     void parseExport()
     {
         QFETCH(QByteArray, output);
         QFETCH(QStringList, rows);
         QFETCH(bool, ok);
-        OldTable table;
-        QString error;
-        QCOMPARE(MdbTools::ParseExport(output, &table, &error), ok);
-        if (!ok) {
-            QVERIFY(!error.isEmpty());
-            return;
+        for (const int piece : {0, 1, 2, 3, 7}) {
+            OldTable table;
+            QString error;
+            const bool parsed = piece == 0 ? MdbTools::ParseExport(output, &table, &error) : parseInPieces(output, piece, &table, &error);
+            QVERIFY2(parsed == ok, qPrintable(QStringLiteral("pieces of %1: %2").arg(piece).arg(error)));
+            if (!ok) {
+                QVERIFY(!error.isEmpty());
+                continue;
+            }
+            QCOMPARE(table.columns.first(), QStringLiteral("ID"));
+            QStringList got;
+            for (const QList<QVariant>& r : std::as_const(table.rows)) {
+                QStringList fields;
+                for (const QVariant& v : r)
+                    fields << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+                got << fields.join(QLatin1Char('|'));
+            }
+            QCOMPARE(got, rows);
         }
-        QCOMPARE(table.columns.first(), QStringLiteral("ID"));
-        QStringList got;
-        for (const QList<QVariant>& r : std::as_const(table.rows)) {
-            QStringList fields;
-            for (const QVariant& v : r)
-                fields << (v.isNull() ? QStringLiteral("<null>") : v.toString());
-            got << fields.join(QLatin1Char('|'));
-        }
-        QCOMPARE(got, rows);
     }
 
     void nothingChangesWhenDeclined_data()
@@ -529,6 +713,130 @@ private slots:
             kept << m_db->ADOConnection1.keptStatementCount();
         }
         QCOMPARE(kept.last(), kept.first());
+    }
+
+    // SIGTERM or SIGHUP during the upgrade (the session ends) stops it at its next safe step:
+    // the current data stay as they were, nothing of the attempt is left, a running mdb-export
+    // is ended, and no message keeps the ending program open.
+    void endOfProgramStopsTheUpgrade_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("SIGTERM while the rows of a Jet file are copied") << "signal";
+        QTest::newRow("end requested as the upgraded file is written") << "before the swap";
+    }
+    void endOfProgramStopsTheUpgrade()
+    {
+        QFETCH(QString, how);
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '升级前的客户')")));
+        QTemporaryDir tools;
+        QString old;
+        if (how == QLatin1String("signal")) {
+            // The actions come in more than the pipes hold: the program raises SIGTERM only once
+            // the copy of the actions has read most of them, and then keeps running.
+            QMap<QString, QByteArray> tables = oldTablesAsExported();
+            for (int id = 1000; id < 4000; ++id)
+                tables["Action_1"] += QByteArray::number(id) + ",\"活动\",5,,,,1,2,0,2002-03-04 00:00:00,0,-1,0\n";
+            QVERIFY(writeMdbExportStandIn(tools.path(), "if [ \"$last\" = Action_1 ]; then\n"
+                                                        "  echo $$ > \"$dir/pid\"\n"
+                                                        "  kill -TERM $PPID\n"
+                                                        "  exec sleep 60\n"
+                                                        "fi\n"));
+            QVERIFY(writeTables(tools.path(), tables));
+            MdbTools::setProgramFolder(tools.path());
+            TerminationSignals::catchNow();
+            old = makeJetFile();
+        } else {
+            old = makeOldSqliteDatabase();
+            DatabaseFiles::SetSyncCall([](int descriptor, const QString& path) {
+                if (QRegularExpression(QStringLiteral("^\\.VARQ\\.mdb\\.copy-[0-9a-f]{8}$")).match(QFileInfo(path).fileName()).hasMatch())
+                    TerminationSignals::requestEnd();
+                return ::fsync(descriptor) == 0 ? 0 : errno;
+            });
+        }
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        const QByteArray before = fileHash(local);
+        const QDir database(m_folder->filePath(QStringLiteral("Database")));
+        const auto listing = [&] {
+            QStringList names = database.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+            names.removeAll(QFileInfo(DatabaseUseLock::lockFileOf(local)).fileName());
+            return names;
+        };
+        const QStringList files = listing();
+
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        Prompt::queueFileName(old);
+        QVERIFY(UpgradeOldVersionData(nullptr));
+
+        QVERIFY(TerminationSignals::endRequested());
+        QCOMPARE(fileHash(local), before);
+        QCOMPARE(listing(), files);
+        QCOMPARE(TestDb::rows(&m_db->ADOConnection1, QStringLiteral("SELECT Name FROM Customer")), QStringList{"升级前的客户"});
+        QVERIFY(UpgradePromptWanted());
+        const QStringList shown = Prompt::shownTexts();
+        QVERIFY2(shown.filter(QStringLiteral("旧版本数据到2002.xx版本的数据库中")).isEmpty(), qPrintable(shown.join('\n')));
+        QVERIFY2(shown.filter(QStringLiteral("当前的数据没有改变")).isEmpty(), qPrintable(shown.join('\n')));
+        if (how == QLatin1String("signal")) {
+            QFile pidFile(tools.filePath(QStringLiteral("pid")));
+            QVERIFY(pidFile.open(QIODevice::ReadOnly));
+            const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+            QVERIFY(pid > 0);
+            errno = 0;
+            QCOMPARE(::kill(pid, 0), -1);
+            QCOMPARE(errno, ESRCH);
+        }
+    }
+
+    // The copy looks for a request to end at every row, not only between its steps.
+    void endRequestStopsTheCopyAtTheNextRow()
+    {
+        QString error;
+        std::unique_ptr<OldDatabase> old = OldDatabase::open(makeOldSqliteDatabase(), &error);
+        QVERIFY2(old, qPrintable(error));
+        int named = 0;
+        TOldDataUpgrade upgrade(*m_db, *old, {{}, [&named](const QString& text) {
+                                                   if (!text.isEmpty() && ++named == 1)
+                                                       TerminationSignals::requestEnd();
+                                               },
+                                              {}});
+        QVERIFY(!upgrade.CopyOldVersionTables());
+        QCOMPARE(named, 1);
+        QCOMPARE(TestDb::count(&m_db->ADOConnection1, QStringLiteral("CorrMan")), 0);
+        QCOMPARE(TestDb::count(&m_db->ADOConnection1, QStringLiteral("Action_1")), 0);
+    }
+
+    // The please-wait box is on the screen while the upgrade runs on the user-interface thread:
+    // each step's line is painted as the step begins, and the rows' names a few times a second,
+    // not once a row.
+    void pleaseWaitBoxIsPaintedAsTheUpgradeGoes()
+    {
+        const QString old = makeOldSqliteDatabase();
+        {
+            DbConnection c;
+            QVERIFY(c.open(old));
+            QVERIFY(c.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name, Type, Trade, Area, Province, City) "
+                                                   "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 20099) "
+                                                   "SELECT i, '客户' || i, 7, 3, 2, 9, 4 FROM n")));
+        }
+        TfrmPrompt* box = frmPrompt();
+        LabelPaints paints;
+        box->lblCaption->installEventFilter(&paints);
+        box->lblSubCaption->installEventFilter(&paints);
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        Prompt::queueFileName(old);
+        QElapsedTimer running;
+        running.start();
+        QVERIFY(UpgradeOldVersionData(nullptr));
+        const qint64 ms = running.elapsed();
+        box->lblCaption->removeEventFilter(&paints);
+        box->lblSubCaption->removeEventFilter(&paints);
+
+        const QStringList captions = paints.texts(box->lblCaption);
+        for (const char* line : {"正在升级1.x版本用户数据", "正在升级“客户”数据", "正在升级“联系人”数据", "正在升级“项目”数据",
+                                 "正在升级“合同”数据", "正在升级“活动”数据"})
+            QVERIFY2(!captions.filter(QString::fromUtf8(line)).isEmpty(), qPrintable(captions.join('\n')));
+        const QStringList names = paints.texts(box->lblSubCaption);
+        QVERIFY2(names.size() <= ms / TfrmPrompt::PaintIntervalMs + 30,
+                 qPrintable(QStringLiteral("%1 paints in %2 ms").arg(names.size()).arg(ms)));
     }
 
     // After the upgrade ran, successful or not, the program ends: the message loop returns. A

@@ -8,12 +8,44 @@
 #include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TestWidgets.h"
+#include "WaitPrompt.h"
 #include "dmeDatabase.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QWindow>
 #include <QtTest>
+
+namespace {
+
+// Each paint of a label: the text it showed and the row the task had reached.
+class PaintLog : public QObject {
+public:
+    struct Paint {
+        QString text;
+        int row;
+    };
+    PaintLog(QLabel* label, const int* row) : m_label(label), m_row(row) { label->installEventFilter(this); }
+    ~PaintLog() override { m_label->removeEventFilter(this); }
+
+    QList<Paint> paints;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            paints.append({m_label->text(), *m_row});
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+    const int* m_row;
+};
+
+} // namespace
 
 // The shared routines: messages and input box, condition fragments, related combos, import
 // captions, address validators and the small utilities.
@@ -471,6 +503,35 @@ private slots:
         QVERIFY(box->isVisible());
         QVERIFY(!box->isModal());
         box->hide();
+    }
+
+    // A task that keeps the event loop from running still gets the box on the screen, and the
+    // row it names painted a few times a second: the latest name each time, never once a row.
+    void pleaseWaitBoxPaintsWhileBusy()
+    {
+        TfrmPrompt* box = frmPrompt();
+        box->lblCaption->setText(QStringLiteral("正在处理，请稍候......"));
+        box->lblSubCaption->clear();
+        QElapsedTimer busy;
+        busy.start();
+        box->ShowWhileBusy();
+        QVERIFY(box->windowHandle() && box->windowHandle()->isExposed());
+
+        // Rows named as fast as the loop goes, until a few paints came (or a long while passed).
+        int row = 0;
+        const auto name = [](int n) { return QStringLiteral("第%1行").arg(n, 8, 10, QLatin1Char('0')); };
+        PaintLog log(box->lblSubCaption, &row);
+        while (log.paints.size() < 4 && busy.elapsed() < 20000)
+            box->SetSubCaptionSoon(name(++row));
+        const qint64 ms = busy.elapsed();
+        box->hide();
+
+        QCOMPARE(log.paints.size(), 4);
+        for (const PaintLog::Paint& p : std::as_const(log.paints))
+            QCOMPARE(p.text, name(p.row));
+        // Each paint came an interval after the one before, the first after the box's own.
+        QVERIFY2(ms >= 4 * TfrmPrompt::PaintIntervalMs, qPrintable(QStringLiteral("%1 rows, %2 ms").arg(row).arg(ms)));
+        QVERIFY(row > 4);
     }
 
     // ---- related combos ----
