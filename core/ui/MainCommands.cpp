@@ -566,6 +566,9 @@ void TfrmMain::upgradeOldData()
     const bool ran = WindowRegistry::runCommand(CommandName::UpgradeOldData, nullptr);
     QApplication::setQuitOnLastWindowClosed(quitOnLastClosed);
     if (!ran) {
+        // Told to end while it asked its question (SIGTERM, SIGHUP): the program goes on ending.
+        if (IsEnding())
+            return;
         show();
         keepSessionLock();
         return;

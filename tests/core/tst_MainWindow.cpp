@@ -1,6 +1,7 @@
 #include "AdminWindows.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "FormNames.h"
 #include "Main.h"
 #include "NavBar.h"
 #include "Prompt.h"
@@ -208,6 +209,22 @@ private slots:
         QVERIFY(Prompt::lastText().startsWith(QStringLiteral("即将升级本软件1.x版本的用户数据")));
         QVERIFY(m_main->isVisible());
         QVERIFY(QApplication::quitOnLastWindowClosed());
+    }
+
+    // The session ends while the upgrade asks its question (the signal closes it, and the main
+    // window ends): the window is not shown again, the program goes on ending.
+    void endDuringTheUpgradeQuestionKeepsEnding()
+    {
+        m_main->show();
+        TfrmMain* main = m_main.get();
+        WindowRegistry::registerCommand(CommandName::UpgradeOldData, [main](QWidget*) {
+            main->EndNow();
+            return false;
+        });
+        action("mnuUpgrade")->trigger();
+        RegisterAdminWindows(); // the real command again
+        QVERIFY(m_main->IsEnding());
+        QVERIFY(!m_main->isVisible());
     }
 
     void commandsFollowTheRegistry()
