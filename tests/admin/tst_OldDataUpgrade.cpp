@@ -553,6 +553,7 @@ private slots:
         QTest::newRow("question answered No") << "no";
         QTest::newRow("file dialog cancelled") << "cancel";
         QTest::newRow("database in use") << "locked";
+        QTest::newRow("lock file cannot be opened") << "no lock file";
     }
     void nothingChangesWhenDeclined()
     {
@@ -562,12 +563,22 @@ private slots:
         DatabaseUseLock other(local);
         if (how == QLatin1String("locked"))
             QVERIFY(other.tryLock(DatabaseUseLock::Mode::Shared));
+        if (how == QLatin1String("no lock file")) {
+            // A folder in the lock file's place: nobody can tell whether another program uses it.
+            DatabaseBackup::ReleaseSessionLock();
+            QFile::remove(DatabaseUseLock::lockFileOf(local));
+            QVERIFY(QDir().mkpath(DatabaseUseLock::lockFileOf(local)));
+        }
 
         Prompt::queueAnswer(how == QLatin1String("no") ? Prompt::Answer::No : Prompt::Answer::Yes);
         Prompt::queueFileName(how == QLatin1String("cancel") ? QString() : makeOldSqliteDatabase());
         QVERIFY(!UpgradeOldVersionData(nullptr));
         if (how == QLatin1String("locked"))
             QVERIFY2(Prompt::lastText().contains(QStringLiteral("Nudgel.exe")), qPrintable(Prompt::lastText()));
+        if (how == QLatin1String("no lock file"))
+            QVERIFY2(Prompt::lastText().startsWith(QStringLiteral("数据库的使用锁文件不能打开"))
+                         && !Prompt::lastText().contains(QStringLiteral("Nudgel")),
+                     qPrintable(Prompt::lastText()));
         QCOMPARE(fileHash(local), before);
         QVERIFY(m_db->ADOConnection1.isOpen());
         QCOMPARE(QDir(m_folder->filePath(QStringLiteral("Database"))).entryList({QStringLiteral("VARQ_backup_*")}), QStringList());
