@@ -367,6 +367,6 @@ int main(int argc, char* argv[])
     std::printf("    processor:    %.3f s  (%.0f rows/s)\n", cpuSeconds, sized.total() / cpuSeconds);
     std::printf("    peak memory:  %.0f MB  (%.0f MB before the command)\n", peak, peakBefore);
     std::printf("    rows now:     %s\n", qPrintable(counts.join(QStringLiteral(", "))));
-    std::printf("    message:      %s\n", qPrintable(message.left(60)));
+    std::printf("    message:      %s\n", qPrintable(message.section(QStringLiteral("\r\n"), 0, 0)));
     return 0;
 }
