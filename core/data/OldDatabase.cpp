@@ -50,17 +50,6 @@ public:
         return true;
     }
 
-    bool readTable(const QString& table, OldTable* out, QString* error) override
-    {
-        *out = {};
-        if (!columnsOf(table, &out->columns, error))
-            return false;
-        return eachRow(table, [out](const QList<QVariant>& row) {
-            out->rows << row;
-            return true;
-        }, error);
-    }
-
     bool columnsOf(const QString& table, QStringList* columns, QString* error) override
     {
         columns->clear();
@@ -388,17 +377,6 @@ class JetOldDatabase : public OldDatabase {
 public:
     explicit JetOldDatabase(const QString& path) : m_path(path) {}
 
-    bool readTable(const QString& table, OldTable* out, QString* error) override
-    {
-        *out = {};
-        if (!columnsOf(table, &out->columns, error))
-            return false;
-        return eachRow(table, [out](const QList<QVariant>& row) {
-            out->rows << row;
-            return true;
-        }, error);
-    }
-
     bool columnsOf(const QString& table, QStringList* columns, QString* error) override
     {
         columns->clear();
@@ -447,6 +425,17 @@ private:
 };
 
 } // namespace
+
+bool OldDatabase::readTable(const QString& table, OldTable* out, QString* error)
+{
+    *out = {};
+    if (!columnsOf(table, &out->columns, error))
+        return false;
+    return eachRow(table, [out](const QList<QVariant>& row) {
+        out->rows << row;
+        return true;
+    }, error);
+}
 
 std::unique_ptr<OldDatabase> OldDatabase::open(const QString& path, QString* error)
 {

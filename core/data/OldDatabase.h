@@ -25,7 +25,7 @@ public:
     static std::unique_ptr<OldDatabase> open(const QString& path, QString* error);
 
     // Reads every row of a table in the order the file holds them, all kept: for small tables.
-    virtual bool readTable(const QString& table, OldTable* out, QString* error) = 0;
+    bool readTable(const QString& table, OldTable* out, QString* error);
     // The columns of a table, without reading its rows. A Jet file tells them only at the start
     // of the table's export: that export is kept waiting there, unread, and eachRow() goes on
     // with it, so a table is exported once.

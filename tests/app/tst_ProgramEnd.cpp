@@ -17,6 +17,7 @@
 #include "SmtpPeer.h"
 #include "SystemLogin.h"
 #include "TestDb.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
 #include "TextFiles.h"
@@ -125,21 +126,6 @@ class TestProgramEnd : public QObject {
         return TextFiles::writeText(path, text, TextFiles::Encoding::Utf8, false) ? path : QString();
     }
     // The process ID of a process that has ended.
-    static qint64 endedProcessId()
-    {
-        QProcess p;
-        p.start(QStringLiteral("/bin/true"), {});
-        if (!p.waitForStarted(10000))
-            return 0;
-        const qint64 pid = p.processId();
-        p.waitForFinished(10000);
-        return pid;
-    }
-    static bool makeFolder(const QString& path, const QString& file)
-    {
-        QFile f(QDir(path).filePath(file));
-        return QDir().mkpath(path) && f.open(QIODevice::WriteOnly) && f.write("x") == 1;
-    }
 
 private slots:
     void initTestCase() { RegisterProgramWindows(); }
@@ -277,18 +263,18 @@ private slots:
         QFETCH(int, signalNumber);
         QTemporaryDir temp;
         QVERIFY(temp.isValid());
-        const qint64 gone = endedProcessId();
+        const qint64 gone = TestFiles::endedProcessId();
         QVERIFY(gone > 0);
         const QString runs = QStringLiteral("kelvray-dial-%1-g7H8i9").arg(QCoreApplication::applicationPid());
         const QString unnamed = QStringLiteral("kelvray-fax-Ab12Cd");
-        QVERIFY(makeFolder(temp.filePath(QStringLiteral("kelvray-fax-%1-a1B2c3").arg(gone)), QStringLiteral("page.tif")));
-        QVERIFY(makeFolder(temp.filePath(QStringLiteral("kelvray-dial-%1-d4E5f6").arg(gone)), QStringLiteral("secrets")));
-        QVERIFY(makeFolder(temp.filePath(runs), QStringLiteral("secrets")));
-        QVERIFY(makeFolder(temp.filePath(unnamed), QStringLiteral("page.tif")));
+        QVERIFY(TestFiles::makeFolder(temp.filePath(QStringLiteral("kelvray-fax-%1-a1B2c3").arg(gone)), QStringLiteral("page.tif")));
+        QVERIFY(TestFiles::makeFolder(temp.filePath(QStringLiteral("kelvray-dial-%1-d4E5f6").arg(gone)), QStringLiteral("secrets")));
+        QVERIFY(TestFiles::makeFolder(temp.filePath(runs), QStringLiteral("secrets")));
+        QVERIFY(TestFiles::makeFolder(temp.filePath(unnamed), QStringLiteral("page.tif")));
         // Another user's link that only looks like a leftover: nothing is removed through it.
         const QString link = QStringLiteral("kelvray-fax-%1-LiNk00").arg(gone);
         const QString victim = m_folder->filePath(QStringLiteral("victim"));
-        QVERIFY(makeFolder(victim, QStringLiteral("keep.txt")));
+        QVERIFY(TestFiles::makeFolder(victim, QStringLiteral("keep.txt")));
         QVERIFY(QFile::link(victim, temp.filePath(link)));
 
         // efax that is still on its call, nmcli that is still dialling.

@@ -1,4 +1,5 @@
 #include "PrivateFolders.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
 
@@ -24,21 +25,6 @@ class TestPrivateFolders : public QObject {
 
     std::unique_ptr<TestProgramFolder> m_folder;
 
-    static qint64 endedProcessId()
-    {
-        QProcess p;
-        p.start(QStringLiteral("/bin/true"), {});
-        if (!p.waitForStarted(10000))
-            return 0;
-        const qint64 pid = p.processId();
-        p.waitForFinished(10000);
-        return pid;
-    }
-    static bool makeFolder(const QString& path, const QString& file)
-    {
-        QFile f(QDir(path).filePath(file));
-        return QDir().mkpath(path) && f.open(QIODevice::WriteOnly) && f.write("x") == 1;
-    }
 
 private slots:
     void init()
@@ -78,35 +64,35 @@ private slots:
         QVERIFY(temp.isValid());
         const QString folder = where == QLatin1String("runtime") ? PrivateFolders::runtimeFolder() : temp.path();
         QVERIFY(!folder.isEmpty());
-        const qint64 gone = endedProcessId();
+        const qint64 gone = TestFiles::endedProcessId();
         QVERIFY(gone > 0);
         const qint64 runs = QCoreApplication::applicationPid();
         const QDir dir(folder);
 
-        QVERIFY(makeFolder(dir.filePath(QStringLiteral("kelvray-fax-%1-a1B2c3").arg(gone)), QStringLiteral("page.tif")));
-        QVERIFY(makeFolder(dir.filePath(QStringLiteral("kelvray-dial-%1-d4E5f6/sub").arg(gone)), QStringLiteral("secrets")));
+        QVERIFY(TestFiles::makeFolder(dir.filePath(QStringLiteral("kelvray-fax-%1-a1B2c3").arg(gone)), QStringLiteral("page.tif")));
+        QVERIFY(TestFiles::makeFolder(dir.filePath(QStringLiteral("kelvray-dial-%1-d4E5f6/sub").arg(gone)), QStringLiteral("secrets")));
         const QStringList stay{QStringLiteral("kelvray-dial-%1-g7H8i9").arg(runs), QStringLiteral("kelvray-fax-Ab12Cd"),
                                QStringLiteral("kelvray-fax-%1-FiLe00").arg(gone), QStringLiteral("kelvray-fax-%1-LiNk00").arg(gone),
                                QStringLiteral("kelvray-dial-%1-LiNk11").arg(gone)};
-        QVERIFY(makeFolder(dir.filePath(stay.at(0)), QStringLiteral("secrets")));
-        QVERIFY(makeFolder(dir.filePath(stay.at(1)), QStringLiteral("page.tif")));
+        QVERIFY(TestFiles::makeFolder(dir.filePath(stay.at(0)), QStringLiteral("secrets")));
+        QVERIFY(TestFiles::makeFolder(dir.filePath(stay.at(1)), QStringLiteral("page.tif")));
         {
             QFile f(dir.filePath(stay.at(2)));
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
         }
         // Links named like leftovers: to a folder of the user's own, and inside a leftover.
         const QString victim = m_folder->filePath(QStringLiteral("victim"));
-        QVERIFY(makeFolder(victim, QStringLiteral("keep.txt")));
+        QVERIFY(TestFiles::makeFolder(victim, QStringLiteral("keep.txt")));
         QVERIFY(QFile::link(victim, dir.filePath(stay.at(3))));
         QVERIFY(QFile::link(victim, dir.filePath(QStringLiteral("kelvray-fax-%1-a1B2c3/inside").arg(gone))));
-        QVERIFY(makeFolder(dir.filePath(stay.at(4) + QStringLiteral("-target")), QStringLiteral("keep.txt")));
+        QVERIFY(TestFiles::makeFolder(dir.filePath(stay.at(4) + QStringLiteral("-target")), QStringLiteral("keep.txt")));
         QVERIFY(QFile::link(dir.filePath(stay.at(4) + QStringLiteral("-target")), dir.filePath(stay.at(4))));
 
         // Another user's folder of a process that ended: only a process of that user may remove it.
         QString foreign;
         if (::getuid() == 0) {
             foreign = QStringLiteral("kelvray-fax-%1-OtHeR0").arg(gone);
-            QVERIFY(makeFolder(dir.filePath(foreign), QStringLiteral("page.tif")));
+            QVERIFY(TestFiles::makeFolder(dir.filePath(foreign), QStringLiteral("page.tif")));
             for (const QString& path : {dir.filePath(foreign), dir.filePath(foreign + QStringLiteral("/page.tif"))})
                 QCOMPARE(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
         } else {
@@ -138,13 +124,13 @@ private slots:
     {
         QTemporaryDir temp;
         QVERIFY(temp.isValid());
-        const qint64 gone = endedProcessId();
+        const qint64 gone = TestFiles::endedProcessId();
         QVERIFY(gone > 0);
         const QString name = temp.filePath(QStringLiteral("kelvray-fax-%1-SwAp00").arg(gone));
         const QString other = temp.filePath(QStringLiteral("other"));
         const QString victim = m_folder->filePath(QStringLiteral("victim"));
-        QVERIFY(makeFolder(victim, QStringLiteral("keep.txt")));
-        QVERIFY(makeFolder(name, QStringLiteral("page.tif")));
+        QVERIFY(TestFiles::makeFolder(victim, QStringLiteral("keep.txt")));
+        QVERIFY(TestFiles::makeFolder(name, QStringLiteral("page.tif")));
         QVERIFY(QFile::link(victim, other));
 
         const QByteArray a = QFile::encodeName(name);
@@ -161,7 +147,7 @@ private slots:
         // aside and moved there only while the name is free (never written through the link).
         const QString fresh = temp.filePath(QStringLiteral("fresh"));
         const auto refill = [&](const QByteArray& slot) {
-            if (!makeFolder(fresh, QStringLiteral("page.tif")))
+            if (!TestFiles::makeFolder(fresh, QStringLiteral("page.tif")))
                 return false;
             if (::renameat2(AT_FDCWD, QFile::encodeName(fresh).constData(), AT_FDCWD, slot.constData(), RENAME_NOREPLACE) == 0)
                 return true;
