@@ -95,6 +95,31 @@ class tst_Import : public QObject {
         return run.finish();
     }
 
+    // The wizard of the kind on the file, shown, its source chosen and each of the file's columns
+    // mapped, in order, to the target of that caption; on the page that starts the run.
+    TfrmImport* wizardReadyToRun(int kind, const QString& path, const QStringList& targets)
+    {
+        auto* wizard = qobject_cast<TfrmImport*>(SharedDialogs::Get(QStringLiteral("TfrmImport")));
+        if (!wizard)
+            return nullptr;
+        wizard->SetTransferKind(kind);
+        wizard->show();
+        Prompt::queueFileName(path);
+        QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        QTreeWidget* list = wizard->lvwSourceFields;
+        for (int row = 0; row < targets.size(); ++row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
+            const int index = wizard->cbxDestFields->findText(targets.at(row));
+            if (index <= 0)
+                return nullptr;
+            wizard->cbxDestFields->setCurrentIndex(index - 1);
+            QTest::keyClick(wizard->cbxDestFields, Qt::Key_Down);
+        }
+        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+        return wizard->PageControl1->currentIndex() == 2 ? wizard : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -532,24 +557,8 @@ private slots:
     {
         const QString path = m_folder->filePath(QStringLiteral("Import/合同.txt"));
         writeFile(path, QStringLiteral("主题\t金额\n维护合同\t1000.5\n大合同\t1e20\n"));
-        auto* wizard = qobject_cast<TfrmImport*>(SharedDialogs::Get(QStringLiteral("TfrmImport")));
+        TfrmImport* wizard = wizardReadyToRun(ikContract, path, {QStringLiteral("主题"), QStringLiteral("金额")});
         QVERIFY(wizard);
-        wizard->SetTransferKind(ikContract);
-        wizard->show();
-        Prompt::queueFileName(path);
-        QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
-        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
-        QTreeWidget* list = wizard->lvwSourceFields;
-        for (const QString& caption : {QStringLiteral("主题"), QStringLiteral("金额")}) {
-            const int row = caption == QStringLiteral("主题") ? 0 : 1;
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
-            const int index = wizard->cbxDestFields->findText(caption);
-            QVERIFY(index > 0);
-            wizard->cbxDestFields->setCurrentIndex(index - 1);
-            QTest::keyClick(wizard->cbxDestFields, Qt::Key_Down);
-        }
-        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
-        QCOMPARE(wizard->PageControl1->currentIndex(), 2);
 
         QTest::mouseClick(wizard->bbnStart, Qt::LeftButton);
         const QString reason = QStringLiteral("第 2 条数据的“金额”：“1e20”超出了可以准确保存的范围，"
@@ -576,23 +585,8 @@ private slots:
             text += QStringLiteral("客户%1\t%1\n").arg(i);
         const QString path = m_folder->filePath(QStringLiteral("Import/many.txt"));
         writeFile(path, text);
-        auto* wizard = qobject_cast<TfrmImport*>(SharedDialogs::Get(QStringLiteral("TfrmImport")));
+        TfrmImport* wizard = wizardReadyToRun(ikCustomer, path, {QStringLiteral("名称"), QStringLiteral("电话")});
         QVERIFY(wizard);
-        wizard->SetTransferKind(ikCustomer);
-        wizard->show();
-        Prompt::queueFileName(path);
-        QTest::mouseClick(wizard->bbnPreview, Qt::LeftButton);
-        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
-        QTreeWidget* list = wizard->lvwSourceFields;
-        for (int row = 0; row < 2; ++row) {
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(row)).center());
-            const int index = wizard->cbxDestFields->findText(row == 0 ? QStringLiteral("名称") : QStringLiteral("电话"));
-            QVERIFY(index > 0);
-            wizard->cbxDestFields->setCurrentIndex(index - 1);
-            QTest::keyClick(wizard->cbxDestFields, Qt::Key_Down);
-        }
-        QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
-        QCOMPARE(wizard->PageControl1->currentIndex(), 2);
         const QStringList logsBefore = QDir(m_folder->filePath(QStringLiteral("Import"))).entryList({QStringLiteral("*.log")});
         Prompt::clearShown();
         // The signal comes with the first progress the window shows.
