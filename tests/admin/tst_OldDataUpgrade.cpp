@@ -260,6 +260,15 @@ class TestOldDataUpgrade : public QObject {
         return jetFile;
     }
 
+    // What the database folder holds besides the lock file that tells the other programs to wait.
+    QStringList databaseFolderListing() const
+    {
+        QStringList names = QDir(m_folder->filePath(QStringLiteral("Database")))
+                                .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
+        names.removeAll(QFileInfo(DatabaseUseLock::lockFileOf(DatabaseBackup::LocalDatabaseFile())).fileName());
+        return names;
+    }
+
 private slots:
     // The File menu's upgrade command (upgradeEndsTheProgram).
     void initTestCase() { RegisterAdminWindows(); }
@@ -642,21 +651,14 @@ private slots:
         }
         const QString local = DatabaseBackup::LocalDatabaseFile();
         const QByteArray before = fileHash(local);
-        // What the folder holds besides the lock file that tells the other programs to wait.
-        const QDir database(m_folder->filePath(QStringLiteral("Database")));
-        const auto listing = [&] {
-            QStringList names = database.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
-            names.removeAll(QFileInfo(DatabaseUseLock::lockFileOf(local)).fileName());
-            return names;
-        };
-        const QStringList files = listing();
+        const QStringList files = databaseFolderListing();
 
         Prompt::queueAnswer(Prompt::Answer::Yes);
         Prompt::queueFileName(old);
         const bool ran = UpgradeOldVersionData(nullptr);
 
         QCOMPARE(fileHash(local), before);
-        QCOMPARE(listing(), files);
+        QCOMPARE(databaseFolderListing(), files);
         QVERIFY(UpgradePromptWanted());
         QCOMPARE(TestDb::rows(&m_db->ADOConnection1, QStringLiteral("SELECT Name FROM Customer")), QStringList{"升级前的客户"});
         QVERIFY(ran);
@@ -766,13 +768,7 @@ private slots:
         }
         const QString local = DatabaseBackup::LocalDatabaseFile();
         const QByteArray before = fileHash(local);
-        const QDir database(m_folder->filePath(QStringLiteral("Database")));
-        const auto listing = [&] {
-            QStringList names = database.entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot);
-            names.removeAll(QFileInfo(DatabaseUseLock::lockFileOf(local)).fileName());
-            return names;
-        };
-        const QStringList files = listing();
+        const QStringList files = databaseFolderListing();
 
         Prompt::queueAnswer(Prompt::Answer::Yes);
         Prompt::queueFileName(old);
@@ -780,7 +776,7 @@ private slots:
 
         QVERIFY(TerminationSignals::endRequested());
         QCOMPARE(fileHash(local), before);
-        QCOMPARE(listing(), files);
+        QCOMPARE(databaseFolderListing(), files);
         QCOMPARE(TestDb::rows(&m_db->ADOConnection1, QStringLiteral("SELECT Name FROM Customer")), QStringList{"升级前的客户"});
         QVERIFY(UpgradePromptWanted());
         const QStringList shown = Prompt::shownTexts();
