@@ -706,13 +706,7 @@ private slots:
     // Page Down while the database cannot be read: the selected action's summary waits as briefly
     // as a painted page does, stays empty meanwhile, its reason told once with the pages', and
     // fills by itself once the database can be read again.
-    void unreadableSummaryIsReadAgain_data()
-    {
-        QTest::addColumn<bool>("closeConnection");
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("another program's long write") << false << QStringLiteral("数据库被其他程序锁定");
-        QTest::newRow("connection closed") << true << QStringLiteral("数据库没有打开");
-    }
+    void unreadableSummaryIsReadAgain_data() { unreadablePagesAreReadAgain_data(); }
     void unreadableSummaryIsReadAgain()
     {
         QFETCH(bool, closeConnection);
