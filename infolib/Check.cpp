@@ -7,6 +7,7 @@
 #include "DataModuleResourceData.h"
 #include "ResourceDataControls.h"
 #include "DbConversions.h"
+#include "DateTimeTyping.h"
 #include "DbQuery.h"
 #include "InfoLibForm.h"
 #include "InfoLibSearch.h"
@@ -68,6 +69,7 @@ TfrmCheck::TfrmCheck(QWidget* parent) : QWidget(parent)
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setDate(Clock::today());
+        EnableSectionTyping(d);
     }
     ComboBox2 = new QComboBox(searchPage);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
