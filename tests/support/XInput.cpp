@@ -1,6 +1,7 @@
 #include "XInput.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
@@ -33,6 +34,22 @@ bool xdotool(const QStringList& arguments, QString* error)
     }
     return true;
 }
+
+// Counts the left button's releases the application hands to its widgets.
+class ReleaseCounter : public QObject {
+public:
+    ReleaseCounter() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() && event->spontaneous()
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            ++count;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -67,9 +84,17 @@ bool makeActive(QWidget* window, QString* error)
 bool click(QWidget* widget, QString* error, QPoint at)
 {
     const QPoint global = widget->mapToGlobal(at == QPoint(-1, -1) ? widget->rect().center() : at);
-    return xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                    QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")},
-                   error);
+    const ReleaseCounter releases;
+    if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                  QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")},
+                 error))
+        return false;
+    // What the press did (a popup opened) is settled only once the release has been handled too.
+    if (!QTest::qWaitFor([&releases] { return releases.count > 0; })) {
+        *error = QStringLiteral("the application did not get the mouse button's release");
+        return false;
+    }
+    return true;
 }
 
 bool type(const QString& text, QString* error)

@@ -24,7 +24,8 @@ bool available(QString* error);
 // Shows the window, raises it and gives it the X input focus; true once Qt calls it active.
 bool makeActive(QWidget* window, QString* error);
 
-// Left click (press, then release) at a point of the widget (its centre by default).
+// Left click (press, then release) at a point of the widget (its centre by default); returns once
+// the application has handled the release.
 bool click(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
 
 // Types the text as key presses, one character after the other.
