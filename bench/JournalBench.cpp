@@ -42,23 +42,24 @@ int main(int argc, char** argv)
         if (!BenchDatabase::exec(db, "INSERT INTO IncomeAndExpensesType (IncomeAndExpensesType, "
                                      "IncomeAndExpensesTypeProperty) VALUES ('工资', '收入'), ('餐饮', '支出')"))
             return false;
-        double balance = 0;
+        CashJournal::Money balance = 0;
         return BenchDatabase::insertRows(
             db,
             "INSERT INTO Financing (IncomeAndExpensesDate, IncomeAndExpensesTypeID, IncomeMoney, ExpensesMoney, "
             "Balance, Remark) VALUES (?, ?, ?, ?, ?, ' ')",
             entries, [&](sqlite3_stmt* s, int i) {
                 const bool income = i % 5 == 0;
-                const double amount = income ? 1000.5 : 12.25;
+                const CashJournal::Money amount = income ? 10005000 : 122500; // 1000.5, 12.25
                 balance += income ? amount : -amount;
+                const QByteArray balanceText = CashJournal::moneyText(balance).toUtf8();
                 const QByteArray date = yearStart.addSecs(span * i / entries)
                                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                                             .toUtf8();
                 sqlite3_bind_text(s, 1, date.constData(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_int(s, 2, income ? 1 : 2);
-                sqlite3_bind_double(s, 3, income ? amount : 0);
-                sqlite3_bind_double(s, 4, income ? 0 : amount);
-                sqlite3_bind_double(s, 5, balance);
+                sqlite3_bind_double(s, 3, income ? MoneyAmount::toDouble(amount) : 0);
+                sqlite3_bind_double(s, 4, income ? 0 : MoneyAmount::toDouble(amount));
+                sqlite3_bind_text(s, 5, balanceText.constData(), -1, SQLITE_TRANSIENT);
             });
     });
     if (!filled)

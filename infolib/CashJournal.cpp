@@ -28,8 +28,9 @@ QString moneyText(Money value)
 
 Money moneyFromText(const QString& stored)
 {
+    // A balance sums amounts: the limit of one amount does not bound it.
     Money units = 0;
-    return MoneyAmount::read(stored, &units) == MoneyAmount::Reading::Amount ? units : 0;
+    return MoneyAmount::read(stored, &units, MoneyAmount::LargestTotalUnits) == MoneyAmount::Reading::Amount ? units : 0;
 }
 
 Range viewRange(View view, const QDateTime& now)
@@ -70,24 +71,25 @@ bool fail(DbQuery& q, QString* error)
 }
 
 // Moves the balances of the entries after (dateText, key) by delta: two statements, so each
-// walks the date index instead of testing every row.
+// walks the date index instead of testing every row. MONEYADD adds exactly, where the engine's
+// doubles would lose the last decimals of a balance of some hundred thousand million.
 bool shiftAfter(DbConnection* c, const QString& dateText, qint64 key, Money delta, QString* error)
 {
     if (delta == 0)
         return true;
     DbQuery later(c);
-    later.setSql(QStringLiteral("UPDATE Financing SET Balance = round(Balance + :Delta, 4) "
+    later.setSql(QStringLiteral("UPDATE Financing SET Balance = MONEYADD(Balance, :Delta) "
                                 "WHERE IncomeAndExpensesDate > :Date"));
-    later.bindNumber(QStringLiteral("Delta"), double(delta) / double(MoneyScale));
+    later.bindPlainText(QStringLiteral("Delta"), moneyText(delta));
     later.bindPlainText(QStringLiteral("Date"), dateText);
     if (!later.exec())
         return fail(later, error);
     if (key == AfterAll)
         return true;
     DbQuery same(c);
-    same.setSql(QStringLiteral("UPDATE Financing SET Balance = round(Balance + :Delta, 4) "
+    same.setSql(QStringLiteral("UPDATE Financing SET Balance = MONEYADD(Balance, :Delta) "
                                "WHERE IncomeAndExpensesDate = :Date AND FinancingID > :Key"));
-    same.bindNumber(QStringLiteral("Delta"), double(delta) / double(MoneyScale));
+    same.bindPlainText(QStringLiteral("Delta"), moneyText(delta));
     same.bindPlainText(QStringLiteral("Date"), dateText);
     same.bindInteger(QStringLiteral("Key"), key);
     return same.exec() || fail(same, error);

@@ -24,7 +24,8 @@ constexpr Money MoneyScale = MoneyAmount::UnitsPerYuan;
 bool parseMoney(const QString& text, Money* value);
 // The shortest plain form: "12.5", "0", "-30".
 QString moneyText(Money value);
-// A stored currency value (a number, or its text) as Money.
+// A stored currency value (a number, or its text) as Money; a balance, which sums amounts, up to
+// MoneyAmount::LargestTotalUnits.
 Money moneyFromText(const QString& stored);
 
 // Date-time bounds as stored text: from is included, to is not.

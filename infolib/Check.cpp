@@ -7,6 +7,7 @@
 #include "DataModuleResourceData.h"
 #include "ResourceDataControls.h"
 #include "DbConversions.h"
+#include "DateTimeTyping.h"
 #include "DbQuery.h"
 #include "InfoLibForm.h"
 #include "InfoLibSearch.h"
@@ -68,6 +69,7 @@ TfrmCheck::TfrmCheck(QWidget* parent) : QWidget(parent)
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setDate(Clock::today());
+        EnableSectionTyping(d);
     }
     ComboBox2 = new QComboBox(searchPage);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
@@ -202,9 +204,13 @@ void TfrmCheck::showStatistics()
     TLazyConnection* c = &DataModuleResourceData->ADOConnection_Main;
     if (m_condition.isEmpty() || !c->Connect())
         return;
+    // The sums in ten-thousandths, whole numbers the engine adds exactly: each amount is within the
+    // money rule's limit, which its double holds to the ten-thousandth, while their sum need not be.
     DbQuery sums(c);
-    sums.setSql(QStringLiteral("SELECT count(CASE WHEN IncomeMoney <> 0 THEN 1 END), round(total(IncomeMoney), 4), "
-                               "count(CASE WHEN ExpensesMoney <> 0 THEN 1 END), round(total(ExpensesMoney), 4) "
+    sums.setSql(QStringLiteral("SELECT count(CASE WHEN IncomeMoney <> 0 THEN 1 END), "
+                               "coalesce(sum(CAST(round(IncomeMoney * 10000) AS INTEGER)), 0), "
+                               "count(CASE WHEN ExpensesMoney <> 0 THEN 1 END), "
+                               "coalesce(sum(CAST(round(ExpensesMoney * 10000) AS INTEGER)), 0) "
                                "FROM Financing WHERE ") + m_condition);
     DbQuery last(c);
     last.setSql(QStringLiteral("SELECT Balance FROM Financing WHERE ") + m_condition +
@@ -218,9 +224,9 @@ void TfrmCheck::showStatistics()
         return;
     }
     m_panels[1]->setText(sums.text(0));
-    m_panels[3]->setText(CashJournal::moneyText(CashJournal::moneyFromText(sums.text(1))));
+    m_panels[3]->setText(CashJournal::moneyText(sums.integer(1)));
     m_panels[5]->setText(sums.text(2));
-    m_panels[7]->setText(CashJournal::moneyText(CashJournal::moneyFromText(sums.text(3))));
+    m_panels[7]->setText(CashJournal::moneyText(sums.integer(3)));
     m_panels[9]->setText(CashJournal::moneyText(last.rowCount() > 0 ? CashJournal::moneyFromText(last.text(0)) : 0));
 }
 

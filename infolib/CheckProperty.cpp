@@ -6,6 +6,7 @@
 #include "DataModuleResourceData.h"
 #include "ResourceDataControls.h"
 #include "DbConversions.h"
+#include "DateTimeTyping.h"
 #include "DbQuery.h"
 #include "IncomeAndExpensesType.h"
 #include "InfoLibForm.h"
@@ -38,6 +39,7 @@ TfrmCheckProperty::TfrmCheckProperty(QWidget* parent) : QDialog(parent)
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    EnableSectionTyping(DateTimePicker1);
     // Only digits and the decimal point reach the amount fields.
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), this);
     LabeledEdit1 = new QLineEdit(this);

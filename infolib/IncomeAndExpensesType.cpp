@@ -22,6 +22,11 @@ namespace {
 // 分类类别 takes any kind typed, yet nearly always holds one of its three: a click anywhere on it
 // drops their list down, not only one on its arrow (a click on the edit would only place the
 // cursor, and the list would never be seen).
+//
+// The list opens when the click ends, on the button's release over the text. Opened on the press,
+// it would take the release that follows as a click outside itself and close again at once (a
+// click on the arrow is spared that by the combo's own handling, which a click on the text does
+// not get).
 class CategoryKindList : public QObject {
 public:
     explicit CategoryKindList(QComboBox* combo) : QObject(combo), m_combo(combo)
@@ -32,8 +37,12 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            m_combo->showPopup();
+        const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+        if ((press || event->type() == QEvent::MouseButtonRelease)
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (!press && m_combo->lineEdit()->rect().contains(at) && !m_combo->view()->isVisible())
+                m_combo->showPopup();
             return true;
         }
         return QObject::eventFilter(watched, event);

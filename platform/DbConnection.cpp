@@ -2,6 +2,7 @@
 
 #include "ErrorReasons.h"
 #include "ListOrder.h"
+#include "MoneySql.h"
 
 #include <QFileInfo>
 
@@ -51,7 +52,7 @@ bool DbConnection::open(const DbConnectionSettings& settings)
         setLastError(QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath, err), code);
         return false;
     }
-    if (!ListOrder::install(m_db)) {
+    if (!ListOrder::install(m_db) || !MoneySql::install(m_db)) {
         const QString err = errorText(sqlite3_errcode(m_db));
         close();
         setLastError(QStringLiteral("无法打开数据库“%1”：%2").arg(settings.filePath, err));

@@ -21,6 +21,8 @@ ColumnKind kindFromDeclaredType(const QString& declaredType)
         return ColumnKind::Boolean;
     if (starts(u"DATE") || starts(u"TIME"))
         return ColumnKind::DateTime;
+    if (starts(u"DECIMAL") && holds(u"TEXT"))
+        return ColumnKind::Decimal;
     if (starts(u"CURRENCY") || starts(u"NUMBER") || starts(u"REAL") || starts(u"DOUBLE") || starts(u"FLOAT")
         || starts(u"NUMERIC") || starts(u"DECIMAL") || starts(u"MONEY"))
         return ColumnKind::Number;
@@ -248,6 +250,21 @@ bool textToStorage(ColumnKind kind, const QString& text, QVariant* out, QString*
         *out = roundCurrency(v);
         return true;
     }
+    case ColumnKind::Decimal: {
+        MoneyAmount::Units units = 0;
+        switch (MoneyAmount::read(s, &units, MoneyAmount::LargestTotalUnits)) {
+        case MoneyAmount::Reading::Amount:
+            *out = MoneyAmount::plainText(units);
+            return true;
+        case MoneyAmount::Reading::TooLarge:
+            *error = QStringLiteral("“%1”超出了可以准确保存的范围").arg(text);
+            return false;
+        case MoneyAmount::Reading::NotANumber:
+            break;
+        }
+        *error = QStringLiteral("“%1”不是有效的数字").arg(text);
+        return false;
+    }
     case ColumnKind::Boolean: {
         const QString l = s.toLower();
         if (l == QLatin1String("true") || l == QLatin1String("-1") || l == QLatin1String("1")) {
@@ -311,6 +328,7 @@ QString storageToText(ColumnKind kind, const QVariant& stored)
         }
         break;
     case ColumnKind::Number:
+    case ColumnKind::Decimal:
     case ColumnKind::Integer:
     case ColumnKind::Text:
     case ColumnKind::Unknown:

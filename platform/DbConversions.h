@@ -7,7 +7,10 @@
 // How values travel between the program's texts and the database's columns. The kind of a column
 // comes from its declared type; bound text is converted by it, so a value the column cannot take
 // fails the statement, and values read back have one text form per kind.
-enum class ColumnKind { Unknown, Integer, Text, DateTime, Boolean, Number };
+// Decimal: an amount of money of any size (a running balance, which sums amounts), kept exactly as
+// its decimal text; declared "DECIMAL TEXT", which gives the column SQLite's text affinity, so the
+// engine never turns it into a double.
+enum class ColumnKind { Unknown, Integer, Text, DateTime, Boolean, Number, Decimal };
 
 namespace DbConversions {
 
@@ -39,11 +42,14 @@ constexpr int CurrencyDecimals = 4;
 double roundCurrency(double value);
 
 // Converts bound text for a column of the given kind. "<NULL>" and an empty text become NULL in
-// every column but text columns. Answers false with a message when the column cannot take it.
+// every column but text columns. Answers false with a message when the column cannot take it. A
+// decimal column takes an amount by the money rule up to MoneyAmount::LargestTotalUnits, written
+// in its plain form ("12.5").
 bool textToStorage(ColumnKind kind, const QString& text, QVariant* out, QString* error);
 
 // The text form of a stored value: integers in decimal, yes/no as "True"/"False", dates as
-// "yyyy-MM-dd" (with " HH:mm:ss" unless midnight), numbers by formatNumber, NULL as "".
+// "yyyy-MM-dd" (with " HH:mm:ss" unless midnight), numbers by formatNumber, decimals as stored,
+// NULL as "".
 QString storageToText(ColumnKind kind, const QVariant& stored);
 
 } // namespace DbConversions

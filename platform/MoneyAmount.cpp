@@ -7,8 +7,6 @@
 namespace MoneyAmount {
 
 namespace {
-// Digits of LargestUnits: an amount whose whole ten-thousandths need more is too large.
-constexpr qint64 LargestDigits = 15;
 // Exponents are counted up to here; beyond, the amount is too large or rounds to 0 all the same.
 constexpr qint64 ExponentCap = 1000000;
 
@@ -16,9 +14,17 @@ bool asciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
+
+qint64 digitsOf(Units value)
+{
+    qint64 digits = 1;
+    for (; value >= 10; value /= 10)
+        ++digits;
+    return digits;
+}
 } // namespace
 
-Reading read(QStringView text, Units* units)
+Reading read(QStringView text, Units* units, Units largest)
 {
     const QStringView t = text.trimmed();
     if (t.isEmpty()) {
@@ -71,13 +77,14 @@ Reading read(QStringView text, Units* units)
     if (first < digits.size()) {
         const QStringView significant = QStringView(digits).mid(first);
         const qint64 kept = wholeDigits - first + exponent + 4;
-        if (kept > LargestDigits)
+        // An amount whose whole ten-thousandths need more digits than the largest is too large.
+        if (kept > digitsOf(largest))
             return Reading::TooLarge;
         for (qint64 d = 0; d < kept; ++d)
             magnitude = magnitude * 10 + (d < significant.size() ? significant.at(d).unicode() - u'0' : 0);
         if (kept >= 0 && kept < significant.size() && significant.at(kept) >= u'5')
             ++magnitude;
-        if (magnitude > LargestUnits)
+        if (magnitude > largest)
             return Reading::TooLarge;
     }
     if (units)
@@ -85,11 +92,11 @@ Reading read(QStringView text, Units* units)
     return Reading::Amount;
 }
 
-Reading fromDouble(double value, Units* units)
+Reading fromDouble(double value, Units* units, Units largest)
 {
     if (!std::isfinite(value))
         return Reading::NotANumber;
-    return read(QString::number(value, 'g', QLocale::FloatingPointShortest), units);
+    return read(QString::number(value, 'g', QLocale::FloatingPointShortest), units, largest);
 }
 
 double toDouble(Units units)

@@ -16,17 +16,21 @@ using Units = qint64;
 inline constexpr Units UnitsPerYuan = 10000;
 // The largest amount, in size, that a money column holds exactly: the column keeps a double,
 // whose 15 significant digits hold every amount up to 99999999999.9999 to the ten-thousandth.
+// It bounds one amount (an entry, a price), not a sum of them.
 inline constexpr Units LargestUnits = 999999999999999;
+// The largest sum, in size, kept exactly (in a column of decimal text, DECIMAL TEXT): 18 digits,
+// so that a sum and any amount added to it still fit the 64 bits of Units.
+inline constexpr Units LargestTotalUnits = 999999999999999999;
 
 enum class Reading { Amount, NotANumber, TooLarge };
 
 // Reads the text of an amount: blanks around it, an optional sign, digits with at most one point,
 // an optional exponent ("200", "-12.5", ".5", "1e3"); an empty text is 0. The amount is rounded to
-// four decimals; TooLarge when it is beyond LargestUnits in size.
-Reading read(QStringView text, Units* units = nullptr);
+// four decimals; TooLarge when it is beyond `largest` in size (LargestTotalUnits for a sum).
+Reading read(QStringView text, Units* units = nullptr, Units largest = LargestUnits);
 // An amount computed as a double (a sum, a product), read from its shortest decimal form, which
 // is the decimal the computation meant: 0.1 + 0.2 is 0.3.
-Reading fromDouble(double value, Units* units = nullptr);
+Reading fromDouble(double value, Units* units = nullptr, Units largest = LargestUnits);
 
 // The double a money column stores for the amount.
 double toDouble(Units units);

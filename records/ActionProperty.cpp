@@ -5,6 +5,7 @@
 #include "ActionTemplateLookForList.h"
 #include "Clock.h"
 #include "Common.h"
+#include "DateTimeTyping.h"
 #include "DbConversions.h"
 #include "DbQuery.h"
 #include "FormNames.h"
@@ -197,6 +198,8 @@ TfrmActionProperty::TfrmActionProperty(QWidget* parent) : QDialog(parent)
 
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
+    for (QDateTimeEdit* field : {dtpDoDate, static_cast<QDateTimeEdit*>(dtpDoTime), dtpRedoBeginDate, dtpRedoEndDate})
+        EnableSectionTyping(field);
     resize(560, 560);
     LoadAction(-1);
 }

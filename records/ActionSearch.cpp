@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Common.h"
+#include "DateTimeTyping.h"
 #include "dmeDatabase.h"
 #include "KeywordCombos.h"
 
@@ -52,6 +53,7 @@ TfrmActionSearch::TfrmActionSearch(QWidget* parent) : QDialog(parent)
         picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         picker->setCalendarPopup(true);
         picker->setEnabled(false);
+        EnableSectionTyping(picker);
         return picker;
     };
     dtpBeginDate = makePicker("dtpBeginDate");

@@ -1,6 +1,7 @@
 #include "ActionSetTimeRange.h"
 
 #include "Clock.h"
+#include "DateTimeTyping.h"
 
 #include <QDateTimeEdit>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ TfrmActionSetTimeRange::TfrmActionSetTimeRange(QWidget* parent) : QDialog(parent
         picker->setObjectName(QLatin1String(name));
         picker->setDisplayFormat(QStringLiteral("yyyy'年'M'月'd'日'"));
         picker->setCalendarPopup(true);
+        EnableSectionTyping(picker);
         return picker;
     };
     dtpRangeFrom = makePicker("dtpRangeFrom");

@@ -2,6 +2,7 @@
 
 #include "Attachments.h"
 #include "Common.h"
+#include "DateTimeTyping.h"
 #include "FormNames.h"
 #include "KeywordCombos.h"
 #include "RelatedRecordPages.h"
@@ -65,6 +66,7 @@ TfrmRelatedManProperty::TfrmRelatedManProperty(QWidget* parent)
     dtpBirthday->setObjectName(QStringLiteral("dtpBirthday"));
     dtpBirthday->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpBirthday->setCalendarPopup(true);
+    EnableSectionTyping(dtpBirthday);
     mmoRemark = newMemo(gbxGeneral, "mmoRemark");
     cbxTitle = newCombo(gbxGeneral, "cbxTitle");
     cbxSex = newCombo(gbxGeneral, "cbxSex");

@@ -502,13 +502,15 @@ CREATE TABLE CommonToolsType (
     CommonToolsType    TEXT COLLATE NOCASE CHECK (length(CommonToolsType) <= 50)
 );
 
+-- Balance, the running sum of the amounts, may grow beyond what a double holds to the
+-- ten-thousandth: it is kept exactly as decimal text (DECIMAL TEXT, see DbConversions.h).
 CREATE TABLE Financing (
     FinancingID              INTEGER PRIMARY KEY AUTOINCREMENT,
     IncomeAndExpensesDate    DATETIME,
     IncomeAndExpensesTypeID  INTEGER,
     IncomeMoney              CURRENCY,
     ExpensesMoney            CURRENCY,
-    Balance                  CURRENCY,
+    Balance                  DECIMAL TEXT,
     Remark                   TEXT COLLATE NOCASE CHECK (length(Remark) <= 255)
 );
 

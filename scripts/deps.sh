@@ -8,7 +8,7 @@ KELVRAY_PACKAGES=(
   sqlite3 libsqlite3-dev
   libcurl4-openssl-dev libicu-dev libsodium-dev
   fonts-wqy-microhei fonts-arphic-ukai fonts-arphic-uming fonts-liberation
-  python3 python3-aiosmtpd openssl poppler-utils xvfb xauth alsa-utils
+  python3 python3-aiosmtpd openssl poppler-utils xvfb xauth xdotool alsa-utils
   mdbtools
   libreoffice-writer-nogui qt6-pdf-dev libtiff-dev efax network-manager network-manager-gnome
   libebook-contacts1.2-dev

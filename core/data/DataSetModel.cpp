@@ -1,6 +1,7 @@
 #include "DataSetModel.h"
 
 #include "LazyConnection.h"
+#include "MoneyAmount.h"
 
 #include <QCollator>
 #include <QHash>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 TFieldDef TFieldDef::data(const QString& name, const QString& label, bool visible)
 {
@@ -370,12 +372,34 @@ bool TDataSetModel::setSort(const QString& sort)
         }
         keys << Key{c, descending};
     }
+    // Amounts kept as decimal text sort by their value, each read once.
+    QHash<int, QVector<std::optional<MoneyAmount::Units>>> amounts;
+    for (const Key& k : std::as_const(keys)) {
+        if (m_columnKinds.at(k.column) != ColumnKind::Decimal || amounts.contains(k.column))
+            continue;
+        QVector<std::optional<MoneyAmount::Units>>& values = amounts[k.column];
+        values.reserve(m_rows.size());
+        for (const QVector<QVariant>& row : std::as_const(m_rows)) {
+            MoneyAmount::Units units = 0;
+            const QVariant& stored = row.at(k.column);
+            const bool amount = !stored.isNull() && stored.isValid()
+                                && MoneyAmount::read(DbConversions::storageToText(ColumnKind::Decimal, stored), &units,
+                                                     MoneyAmount::LargestTotalUnits)
+                                       == MoneyAmount::Reading::Amount;
+            values.append(amount ? std::optional<MoneyAmount::Units>(units) : std::nullopt);
+        }
+    }
     emit layoutAboutToBeChanged();
     // Records start from their order of reading, so equal keys keep it and an empty sort restores it.
     std::iota(m_order.begin(), m_order.end(), 0);
     std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
         for (const Key& k : keys) {
-            const int c = compareValues(m_rows.at(a).at(k.column), m_rows.at(b).at(k.column), m_columnKinds.at(k.column));
+            int c = 0;
+            const auto read = amounts.constFind(k.column);
+            if (read != amounts.constEnd() && read->at(a) && read->at(b))
+                c = *read->at(a) < *read->at(b) ? -1 : (*read->at(a) > *read->at(b) ? 1 : 0);
+            else
+                c = compareValues(m_rows.at(a).at(k.column), m_rows.at(b).at(k.column), m_columnKinds.at(k.column));
             if (c != 0)
                 return k.descending ? c > 0 : c < 0;
         }

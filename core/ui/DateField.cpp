@@ -1,6 +1,7 @@
 #include "DateField.h"
 
 #include "Clock.h"
+#include "DateTimeTyping.h"
 
 #include <QCalendarWidget>
 #include <QEvent>
@@ -10,6 +11,7 @@ TDateField::TDateField(QWidget* parent) : QDateTimeEdit(parent)
     setCalendarPopup(true);
     setSpecialValueText(QStringLiteral(" "));
     calendarWidget()->installEventFilter(this);
+    EnableSectionTyping(this);
 }
 
 bool TDateField::hasDate() const

@@ -2,4 +2,6 @@
 kelvray_add_test_folder(app LIBS programwindows TESTS
   tst_FormRegistry
   tst_ProgramEnd
+  XTESTS
+  tst_DateFieldsTyped
 )

@@ -6,4 +6,6 @@ kelvray_add_test_folder(infolib SOURCES InfoLibTestKit.h LIBS infolib TESTS
   tst_InfoRail
   tst_InfoMobile
   tst_InfoBus
+  XTESTS
+  tst_CashCategoryKind
 )

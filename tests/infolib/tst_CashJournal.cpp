@@ -19,12 +19,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 // The journal's own namespace is opened inside this file's only: the files built with it in one
@@ -234,13 +236,14 @@ private slots:
     {
         QTest::addColumn<QString>("sql");
         const QString d = QStringLiteral("'2026-12-01 00:00:00'");
-        QTest::newRow("shift later") << "UPDATE Financing SET Balance = round(Balance + 1, 4) WHERE IncomeAndExpensesDate > " + d;
+        QTest::newRow("shift later") << "UPDATE Financing SET Balance = MONEYADD(Balance, 1) WHERE IncomeAndExpensesDate > " + d;
         QTest::newRow("shift same second") << "UPDATE Financing SET Balance = 1 WHERE IncomeAndExpensesDate = " + d + " AND FinancingID > 3";
         QTest::newRow("previous balance") << "SELECT Balance FROM Financing WHERE IncomeAndExpensesDate < " + d +
                                                  " ORDER BY IncomeAndExpensesDate DESC, FinancingID DESC LIMIT 1";
         const QString range = " FROM Financing WHERE IncomeAndExpensesDate >= " + d + " AND IncomeAndExpensesDate < " + d;
         QTest::newRow("view") << "SELECT *" + range + " ORDER BY IncomeAndExpensesDate, FinancingID";
-        QTest::newRow("sums") << "SELECT count(CASE WHEN IncomeMoney <> 0 THEN 1 END), round(total(IncomeMoney), 4)" + range;
+        QTest::newRow("sums") << "SELECT count(CASE WHEN IncomeMoney <> 0 THEN 1 END), "
+                                 "coalesce(sum(CAST(round(IncomeMoney * 10000) AS INTEGER)), 0)" + range;
         QTest::newRow("book balance") << "SELECT Balance" + range + " ORDER BY IncomeAndExpensesDate DESC, FinancingID DESC LIMIT 1";
     }
     void statementsUseTheDateIndex()
@@ -427,6 +430,72 @@ private slots:
         m_window->RunJournalView();
         QCOMPARE(m_window->panelText(9), QStringLiteral("25"));
         QCOMPARE(m_window->panelText(3), QStringLiteral("25"));
+    }
+
+    // The limit of the money rule bounds one entry: entries each within it add up to sums and
+    // balances beyond it, which are kept, moved and shown to the ten-thousandth (779999999999.9992
+    // has no double of its own).
+    void sumsBeyondOneEntrysLimitStayExact()
+    {
+        const QString largest = QStringLiteral("99999999999.9999"), expense = QStringLiteral("60000000000.0001");
+        QStringList amounts{"+" + largest, "-" + expense, "+" + largest, "-" + expense};
+        for (int i = 0; i < 9; ++i)
+            amounts << "+" + largest;
+        QString error;
+        auto add = [&](const QDateTime& date, const QString& amount) {
+            Entry e;
+            e.date = date;
+            e.typeId = 3;
+            Money m = 0;
+            QVERIFY(parseMoney(amount.mid(1), &m));
+            (amount.startsWith('+') ? e.income : e.expense) = m;
+            e.remark = QStringLiteral(" ");
+            QVERIFY2(insertEntry(db(), &e, &error), qPrintable(error));
+        };
+        const QDateTime first(QDate(2026, 12, 2), QTime(9, 0));
+        for (int i = 0; i < amounts.size(); ++i)
+            add(first.addSecs(3600 * i), amounts.at(i));
+        // Dated before all of them: every balance moves by 0.0003.
+        add(first.addDays(-1), QStringLiteral("+0.0003"));
+        const QStringList expected{"0.0003",
+                                   "100000000000.0002",
+                                   "40000000000.0001",
+                                   "140000000000",
+                                   "79999999999.9999",
+                                   "179999999999.9998",
+                                   "279999999999.9997",
+                                   "379999999999.9996",
+                                   "479999999999.9995",
+                                   "579999999999.9994",
+                                   "679999999999.9993",
+                                   "779999999999.9992",
+                                   "879999999999.9991",
+                                   "979999999999.999"};
+        QCOMPARE(balances(), expected);
+        QCOMPARE(runningSums(), expected);
+
+        m_window = qobject_cast<TfrmCheck*>(WindowRegistry::openChild(QStringLiteral("TfrmCheck")));
+        m_window->ComboBox1->setCurrentIndex(2); // 本月的
+        m_window->RunJournalView();
+        QCOMPARE(m_window->panelText(1), QStringLiteral("12"));
+        QCOMPARE(m_window->panelText(3), QStringLiteral("1099999999999.9992"));
+        QCOMPARE(m_window->panelText(5), QStringLiteral("2"));
+        QCOMPARE(m_window->panelText(7), QStringLiteral("120000000000.0002"));
+        QCOMPARE(m_window->panelText(9), QStringLiteral("979999999999.999"));
+        const QAbstractItemModel* shown = m_window->DBGrid_Financing->model();
+        QStringList shownBalances;
+        for (int row = 0; row < m_window->DBGrid_Financing->dataSet()->recordCount(); ++row)
+            shownBalances << shown->index(row, 4).data().toString();
+        QCOMPARE(shownBalances, expected);
+        // A click on the title sorts them by their value, the largest first.
+        QTest::mouseClick(m_window->DBGrid_Financing->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(m_window->DBGrid_Financing->horizontalHeader()->sectionViewportPosition(4) + 5, 5));
+        QStringList sorted;
+        for (int row = 0; row < m_window->DBGrid_Financing->dataSet()->recordCount(); ++row)
+            sorted << shown->index(row, 4).data().toString();
+        QStringList descending = expected;
+        std::sort(descending.begin(), descending.end(), [](const QString& a, const QString& b) { return a.toDouble() > b.toDouble(); });
+        QCOMPARE(sorted, descending);
     }
 
     void search()

@@ -33,6 +33,8 @@ private slots:
         QVERIFY(q.exec());
         q.setSql(QStringLiteral("INSERT INTO Product(ProductID, ProductName) VALUES(1, 'p')"));
         QVERIFY(q.exec());
+        q.setSql(QStringLiteral("INSERT INTO Financing(FinancingID, Remark) VALUES(1, ' ')"));
+        QVERIFY(q.exec());
     }
     void cleanup()
     {
@@ -86,6 +88,15 @@ private slots:
         QTest::newRow("number small without exponent") << "Product" << "ProductNumber" << "0.0001" << true << "0.0001";
         QTest::newRow("number big without exponent") << "Product" << "ProductNumber" << "100000000000000" << true
                                                     << "100000000000000";
+        // A running balance: exact beyond the 15 digits of a double, by the money rule.
+        QTest::newRow("decimal beyond a double's digits") << "Financing" << "Balance" << "-12345678901234.5678" << true
+                                                         << "-12345678901234.5678";
+        QTest::newRow("decimal rounded to 4 places, half up") << "Financing" << "Balance" << "779999999999.99915" << true
+                                                             << "779999999999.9992";
+        QTest::newRow("decimal plain form") << "Financing" << "Balance" << " 1.2500e3 " << true << "1250";
+        QTest::newRow("decimal empty is null") << "Financing" << "Balance" << "" << true << "";
+        QTest::newRow("decimal beyond the largest sum refused") << "Financing" << "Balance" << "1e14" << false << "";
+        QTest::newRow("decimal with letters refused") << "Financing" << "Balance" << "12abc" << false << "";
         Q_UNUSED(key);
     }
 
@@ -96,7 +107,9 @@ private slots:
         QFETCH(QString, input);
         QFETCH(bool, accepted);
         QFETCH(QString, readBack);
-        const QString keyColumn = table == QLatin1String("Product") ? QStringLiteral("ProductID") : QStringLiteral("ID");
+        const QString keyColumn = table == QLatin1String("Product")     ? QStringLiteral("ProductID")
+                                  : table == QLatin1String("Financing") ? QStringLiteral("FinancingID")
+                                                                        : QStringLiteral("ID");
 
         DbQuery before(&m_db);
         before.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %3=1").arg(column, table, keyColumn));
@@ -227,6 +240,29 @@ private slots:
             QVERIFY2(q.open(), qPrintable(q.lastError()));
         }
         QCOMPARE(q.text(0), expected);
+    }
+
+    // MONEYADD moves a balance by an amount exactly, whatever the operands' storage.
+    void moneyAddsExactly_data()
+    {
+        QTest::addColumn<QString>("sum");
+        QTest::addColumn<QString>("expected"); // "<error>": the statement fails
+        QTest::newRow("texts beyond a double's digits") << "MONEYADD('779999999999.9989', '0.0003')" << "779999999999.9992";
+        QTest::newRow("doubles as the decimals they stand for") << "MONEYADD(0.1, 0.2)" << "0.3";
+        QTest::newRow("whole numbers") << "MONEYADD(5, -7)" << "-2";
+        QTest::newRow("null stays null") << "MONEYADD(NULL, 1)" << "";
+        QTest::newRow("up to the largest sum") << "MONEYADD('99999999999999.9998', '0.0001')" << "99999999999999.9999";
+        QTest::newRow("beyond the largest sum") << "MONEYADD('99999999999999.9999', '0.0001')" << "<error>";
+        QTest::newRow("no amount") << "MONEYADD('abc', 1)" << "<error>";
+    }
+    void moneyAddsExactly()
+    {
+        QFETCH(QString, sum);
+        QFETCH(QString, expected);
+        DbQuery q(&m_db);
+        q.setSql(QStringLiteral("SELECT ") + sum);
+        const bool ran = q.open();
+        QCOMPARE(ran ? q.text(0) : QStringLiteral("<error>"), expected);
     }
 
     void openingNeverCreatesAFile()

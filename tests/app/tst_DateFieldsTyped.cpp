@@ -1,0 +1,215 @@
+#include "ActionProperty.h"
+#include "ActionSearch.h"
+#include "ActionSetTimeRange.h"
+#include "Check.h"
+#include "CheckProperty.h"
+#include "ChineseLocale.h"
+#include "Clock.h"
+#include "ContractProperty.h"
+#include "DataModuleResourceData.h"
+#include "Prompt.h"
+#include "RelatedManProperty.h"
+#include "SharedDialogs.h"
+#include "TestDb.h"
+#include "TestMain.h"
+#include "TestProgramFolder.h"
+#include "XInput.h"
+#include "dmeDatabase.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+// Every date and time field of the program, typed into with real keys and clicks through an X
+// server, as a user does: a click into a part of the field and digits typed there replace that
+// part; the whole field selected (Ctrl+A) and a date or time typed in full gives that date or time.
+// The action editor then stores what was typed.
+class TestDateFieldsTyped : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TDataModuleResourceData> m_module;
+    QWidget* m_window = nullptr;
+
+    // What the field holds, in the kind it edits.
+    static QString held(const QDateTimeEdit* field)
+    {
+        return field->displayedSections() & QDateTimeEdit::TimeSections_Mask ? field->time().toString(QStringLiteral("HH:mm:ss"))
+                                                                              : field->date().toString(Qt::ISODate);
+    }
+
+    // Makes the window and readies the field the way the user gets to it.
+    QDateTimeEdit* openField(const QString& window, const QString& name)
+    {
+        if (window == QLatin1String("action")) {
+            auto* editor = new TfrmActionProperty;
+            m_window = editor;
+            editor->LoadAction(-1);
+            editor->findChild<QLineEdit*>(QStringLiteral("edtSubject"))->setText(QStringLiteral("回访"));
+            if (name == QLatin1String("dtpDoTime"))
+                editor->findChild<QCheckBox*>(QStringLiteral("cbxDoTime"))->click();
+            if (name.startsWith(QLatin1String("dtpRedo"))) {
+                editor->findChild<QRadioButton*>(QStringLiteral("rgpRedoMode_1"))->click();
+                editor->findChild<QListWidget*>(QStringLiteral("clbRedoCondition"))->item(9)->setCheckState(Qt::Checked);
+                editor->findChild<QTabWidget*>(QStringLiteral("pclAll"))->setCurrentIndex(1);
+            }
+            if (name == QLatin1String("dtpRedoEndDate"))
+                editor->findChild<QRadioButton*>(QStringLiteral("rbnEndMode2"))->click();
+        } else if (window == QLatin1String("search")) {
+            auto* search = new TfrmActionSearch;
+            m_window = search;
+            search->findChild<QCheckBox*>(QStringLiteral("cbxDoDate"))->setChecked(true);
+        } else if (window == QLatin1String("range")) {
+            m_window = new TfrmActionSetTimeRange;
+        } else if (window == QLatin1String("contract")) {
+            auto* editor = new TfrmContractProperty;
+            m_window = editor;
+            editor->LoadContract(-1);
+        } else if (window == QLatin1String("contact")) {
+            auto* editor = new TfrmRelatedManProperty;
+            m_window = editor;
+            editor->LoadContact(-1);
+        } else if (window == QLatin1String("journal")) {
+            auto* journal = new TfrmCheck;
+            m_window = journal;
+            journal->PageControl1->setCurrentIndex(0); // 查询
+        } else if (window == QLatin1String("entry")) {
+            m_window = new TfrmCheckProperty;
+        }
+        return m_window ? m_window->findChild<QDateTimeEdit*>(name) : nullptr;
+    }
+
+    // Clicks the field's text just before the character at `at`.
+    static bool clickAt(QDateTimeEdit* field, int at, QString* error)
+    {
+        auto* edit = field->findChild<QLineEdit*>();
+        edit->setCursorPosition(at);
+        const QRect caret = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        // The click, not this, puts the caret there.
+        edit->setCursorPosition(edit->text().size());
+        return XInput::click(edit, error, QPoint(caret.center().x(), edit->height() / 2));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(XInput::available(&error), qPrintable(error));
+        // The program's locale: its long date format is one of the fields' formats.
+        InstallChineseLocale(qApp);
+    }
+
+    void init()
+    {
+        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
+        DataModuleResourceData = m_module.get();
+        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(15, 20, 0)));
+        dmeDatabase = new TdmeDatabase;
+        dmeDatabase->DataModuleCreate();
+        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+    }
+
+    void cleanup()
+    {
+        delete m_window;
+        m_window = nullptr;
+        SharedDialogs::FreeAll();
+        delete dmeDatabase;
+        dmeDatabase = nullptr;
+        DataModuleResourceData = nullptr;
+        m_module.reset();
+        m_folder.reset();
+        Clock::reset();
+    }
+
+    void typedDateOrTimeIsTaken_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("clickBefore");   // the character the click lands before
+        QTest::addColumn<QString>("typedThere");
+        QTest::addColumn<QString>("afterPart");
+        QTest::addColumn<QString>("typedWhole"); // after Ctrl+A
+        QTest::addColumn<QString>("afterWhole");
+        QTest::addColumn<QString>("stored");     // the action's column and what it holds after a save
+
+        // Today is 2026-03-10: a click into the month and "11" makes it November.
+        QTest::newRow("action time") << "action" << "dtpDoTime" << 1 << "10" << "10:00:00" << "10:30:00" << "10:30:00"
+                                     << "DoTime=2026-03-10 10:30:00";
+        QTest::newRow("action date") << "action" << "dtpDoDate" << 6 << "11" << "2026-11-10" << "2031-05-06"
+                                     << "2031-05-06" << "DoDate=2031-05-06 15:20:00";
+        QTest::newRow("recurrence begin") << "action" << "dtpRedoBeginDate" << 6 << "11" << "2026-11-10" << "2026-04-06"
+                                          << "2026-04-06" << "RedoBeginDate=2026-04-06 15:20:00";
+        QTest::newRow("recurrence end") << "action" << "dtpRedoEndDate" << 6 << "11" << "2026-11-10" << "2026-05-06"
+                                        << "2026-05-06" << "RedoEndDate=2026-05-06 15:20:00";
+        QTest::newRow("action search from") << "search" << "dtpBeginDate" << 6 << "11" << "2026-11-10" << "2031-05-06"
+                                            << "2031-05-06" << "";
+        QTest::newRow("action search to") << "search" << "dtpEndDate" << 6 << "11" << "2026-11-10" << "2031-05-06"
+                                          << "2031-05-06" << "";
+        // "2026年3月10日": the month is the character after 年.
+        QTest::newRow("time range from") << "range" << "dtpRangeFrom" << 5 << "11" << "2026-11-10" << "2031年5月6日"
+                                         << "2031-05-06" << "";
+        QTest::newRow("time range to") << "range" << "dtpRangeTo" << 5 << "11" << "2026-11-10" << "2031年5月6日"
+                                       << "2031-05-06" << "";
+        // "2026年3月10日星期二", the weekday following the date.
+        QTest::newRow("contract sign date") << "contract" << "dtpSignDate" << 5 << "11" << "2026-11-10" << "2031年5月6日"
+                                            << "2031-05-06" << "";
+        QTest::newRow("birthday") << "contact" << "dtpBirthday" << 6 << "11" << "1990-11-01" << "1985-05-06"
+                                  << "1985-05-06" << "";
+        QTest::newRow("journal search from") << "journal" << "DateTimePicker2" << 6 << "11" << "2026-11-10" << "2025-05-06"
+                                             << "2025-05-06" << "";
+        QTest::newRow("journal search to") << "journal" << "DateTimePicker1" << 6 << "11" << "2026-11-10" << "2025-05-06"
+                                           << "2025-05-06" << "";
+        QTest::newRow("journal entry date") << "entry" << "DateTimePicker1" << 6 << "11" << "2026-11-10" << "2025-05-06"
+                                            << "2025-05-06" << "";
+    }
+    void typedDateOrTimeIsTaken()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(int, clickBefore);
+        QFETCH(QString, typedThere);
+        QFETCH(QString, afterPart);
+        QFETCH(QString, typedWhole);
+        QFETCH(QString, afterWhole);
+        QFETCH(QString, stored);
+
+        QDateTimeEdit* picker = openField(window, field);
+        QVERIFY(picker);
+        QString error;
+        QVERIFY2(XInput::makeActive(m_window, &error), qPrintable(error));
+        QVERIFY(picker->isVisible());
+        QVERIFY(picker->isEnabled());
+        auto* edit = picker->findChild<QLineEdit*>();
+
+        QVERIFY2(clickAt(picker, clickBefore, &error), qPrintable(error));
+        QTRY_VERIFY(picker->hasFocus());
+        QVERIFY2(XInput::type(typedThere, &error), qPrintable(error));
+        QTRY_COMPARE(held(picker), afterPart);
+
+        QVERIFY2(XInput::keys({QStringLiteral("ctrl+a")}, &error), qPrintable(error));
+        QTRY_COMPARE(edit->selectedText(), edit->text());
+        QVERIFY2(XInput::type(typedWhole, &error), qPrintable(error));
+        QTRY_COMPARE(held(picker), afterWhole);
+
+        if (stored.isEmpty())
+            return;
+        auto* editor = qobject_cast<TfrmActionProperty*>(m_window);
+        Prompt::queueAnswer(Prompt::Answer::Yes); // no customer, no contact person: so be it
+        QVERIFY2(editor->ValidateAndSaveAction(), qPrintable(Prompt::shownTexts().join(QLatin1Char('\n'))));
+        const QString column = stored.section(QLatin1Char('='), 0, 0);
+        QCOMPARE(column + QLatin1Char('=')
+                     + TestDb::scalar(&dmeDatabase->ADOConnection1,
+                                      QStringLiteral("SELECT %1 FROM Action_1 WHERE ID = %2").arg(column).arg(editor->ActionId)),
+                 stored);
+    }
+};
+
+KELVRAY_TEST_MAIN(TestDateFieldsTyped)
+#include "tst_DateFieldsTyped.moc"

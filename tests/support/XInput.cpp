@@ -1,0 +1,110 @@
+#include "XInput.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+
+namespace XInput {
+
+namespace {
+
+// Runs xdotool to its end; its events are in the X server when it returns (each command waits for
+// the server's answer), and the application reads them from there on its event loop.
+bool xdotool(const QStringList& arguments, QString* error)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("xdotool"), arguments);
+    if (!p.waitForStarted(10000)) {
+        *error = QStringLiteral("xdotool cannot be started (package xdotool): ") + p.errorString();
+        return false;
+    }
+    if (!p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished();
+        *error = QStringLiteral("xdotool %1 did not end").arg(arguments.join(QLatin1Char(' ')));
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QStringLiteral("xdotool %1 failed: %2")
+                     .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(p.readAll()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+// Counts the left button's releases the application hands to its widgets.
+class ReleaseCounter : public QObject {
+public:
+    ReleaseCounter() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() && event->spontaneous()
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
+
+bool available(QString* error)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        *error = QStringLiteral("the test needs an X server (QT_QPA_PLATFORM=xcb under xvfb-run), not the platform ")
+                 + QGuiApplication::platformName();
+        return false;
+    }
+    return xdotool({QStringLiteral("getmouselocation")}, error);
+}
+
+bool makeActive(QWidget* window, QString* error)
+{
+    window->show();
+    window->raise();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        *error = QStringLiteral("the window was not shown on the X server");
+        return false;
+    }
+    // Without a window manager nobody hands out the input focus: the window takes it itself.
+    if (!xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId())}, error))
+        return false;
+    if (!QTest::qWaitFor([window] { return window->isActiveWindow(); })) {
+        *error = QStringLiteral("the window has the X input focus but did not become active");
+        return false;
+    }
+    return true;
+}
+
+bool click(QWidget* widget, QString* error, QPoint at)
+{
+    const QPoint global = widget->mapToGlobal(at == QPoint(-1, -1) ? widget->rect().center() : at);
+    const ReleaseCounter releases;
+    if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                  QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")},
+                 error))
+        return false;
+    // What the press did (a popup opened) is settled only once the release has been handled too.
+    if (!QTest::qWaitFor([&releases] { return releases.count > 0; })) {
+        *error = QStringLiteral("the application did not get the mouse button's release");
+        return false;
+    }
+    return true;
+}
+
+bool type(const QString& text, QString* error)
+{
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}, error);
+}
+
+bool keys(const QStringList& combinations, QString* error)
+{
+    return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15")} + combinations, error);
+}
+
+} // namespace XInput

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPoint>
+#include <QStringList>
+
+class QWidget;
+
+// Real input through the X server, for the few tests that the offscreen platform cannot show a
+// fault to: a popup that a mouse release closes, keys that reach another widget than the one
+// QTest would send them to. The events are made by xdotool (through the XTEST extension) and
+// travel the whole way a user's keys and clicks take: X server, the platform plugin, the
+// application's focus and shortcut handling, the widget.
+//
+// These tests run under a private X server (ctest starts them through xvfb-run, with
+// QT_QPA_PLATFORM=xcb) without a window manager; see the XTESTS of kelvray_add_test_folder.
+// Every call waits until the X server has handled its events; the caller then waits for their
+// effect in the widgets (QTRY_*), which the event loop delivers.
+namespace XInput {
+
+// False (with the reason in *error) unless the application runs on an X server and xdotool can
+// be started.
+bool available(QString* error);
+
+// Shows the window, raises it and gives it the X input focus; true once Qt calls it active.
+bool makeActive(QWidget* window, QString* error);
+
+// Left click (press, then release) at a point of the widget (its centre by default); returns once
+// the application has handled the release.
+bool click(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
+
+// Types the text as key presses, one character after the other.
+bool type(const QString& text, QString* error);
+
+// Presses key combinations in xdotool's names, one after the other: "ctrl+a", "Home", "Down".
+bool keys(const QStringList& combinations, QString* error);
+
+} // namespace XInput
