@@ -260,6 +260,18 @@ class TestOldDataUpgrade : public QObject {
         return jetFile;
     }
 
+    // The write to the disk of the finished upgraded file, before it takes the database's place,
+    // runs `act` first, which answers 0 or the error number the write fails with.
+    static void onUpgradedFileWrite(const std::function<int()>& act)
+    {
+        DatabaseFiles::SetSyncCall([act](int descriptor, const QString& path) {
+            if (QRegularExpression(QStringLiteral("^\\.VARQ\\.mdb\\.copy-[0-9a-f]{8}$")).match(QFileInfo(path).fileName()).hasMatch())
+                if (const int failed = act())
+                    return failed;
+            return ::fsync(descriptor) == 0 ? 0 : errno;
+        });
+    }
+
     // What the database folder holds besides the lock file that tells the other programs to wait.
     QStringList databaseFolderListing() const
     {
@@ -643,11 +655,7 @@ private slots:
             QVERIFY(QDir().mkpath(m_folder->databasePath(QStringLiteral("VARQ_backup_4637050000.mdb"))));
         } else if (fault == QLatin1String("sync")) {
             // The disk fails the write of the finished upgraded file.
-            DatabaseFiles::SetSyncCall([](int descriptor, const QString& path) {
-                if (QRegularExpression(QStringLiteral("^\\.VARQ\\.mdb\\.copy-[0-9a-f]{8}$")).match(QFileInfo(path).fileName()).hasMatch())
-                    return EIO;
-                return ::fsync(descriptor) == 0 ? 0 : errno;
-            });
+            onUpgradedFileWrite([] { return EIO; });
         }
         const QString local = DatabaseBackup::LocalDatabaseFile();
         const QByteArray before = fileHash(local);
@@ -760,10 +768,9 @@ private slots:
             old = makeJetFile();
         } else {
             old = makeOldSqliteDatabase();
-            DatabaseFiles::SetSyncCall([](int descriptor, const QString& path) {
-                if (QRegularExpression(QStringLiteral("^\\.VARQ\\.mdb\\.copy-[0-9a-f]{8}$")).match(QFileInfo(path).fileName()).hasMatch())
-                    TerminationSignals::requestEnd();
-                return ::fsync(descriptor) == 0 ? 0 : errno;
+            onUpgradedFileWrite([] {
+                TerminationSignals::requestEnd();
+                return 0;
             });
         }
         const QString local = DatabaseBackup::LocalDatabaseFile();
