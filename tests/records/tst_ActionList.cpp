@@ -30,6 +30,32 @@
 #include <QtTest>
 
 namespace {
+
+// The business database made unreadable for the window: its connection closed, or another
+// connection's long write holding it, until end().
+class Unreadable {
+public:
+    explicit Unreadable(bool closeConnection) : m_close(closeConnection), m_settings(dmeDatabase->ADOConnection1.settings())
+    {
+        if (m_close) {
+            dmeDatabase->ADOConnection1.close();
+            m_set = true;
+        } else {
+            m_set = m_other.open(m_settings.filePath) && m_other.executeScript(QStringLiteral("BEGIN EXCLUSIVE"));
+        }
+    }
+    bool isSet() const { return m_set; }
+    bool end()
+    {
+        return m_close ? dmeDatabase->ADOConnection1.open(m_settings) : m_other.executeScript(QStringLiteral("ROLLBACK"));
+    }
+
+private:
+    bool m_close;
+    DbConnectionSettings m_settings;
+    DbConnection m_other;
+    bool m_set = false;
+};
 // Stands in for the record summary window and the export wizard of other subsystems.
 class StubHandOff : public QDialog, public ISummaryPrint, public ITransferDialog {
     Q_OBJECT
@@ -665,14 +691,9 @@ private slots:
         QCOMPARE(textAt(0), subjectAt(0));
 
         Prompt::clearShown();
-        DbConnection other;
         const DbConnectionSettings settings = dmeDatabase->ADOConnection1.settings();
-        if (closeConnection) {
-            dmeDatabase->ADOConnection1.close();
-        } else {
-            QVERIFY(other.open(settings.filePath));
-            QVERIFY(other.executeScript(QStringLiteral("BEGIN EXCLUSIVE")));
-        }
+        Unreadable unreadable(closeConnection);
+        QVERIFY(unreadable.isSet());
         QElapsedTimer blocked;
         blocked.start();
         showRow(1500);
@@ -690,10 +711,7 @@ private slots:
         QCOMPARE(Prompt::shown().size(), 1);
         QCOMPARE(textAt(1500), QString());
 
-        if (closeConnection)
-            QVERIFY(dmeDatabase->ADOConnection1.open(settings));
-        else
-            QVERIFY(other.executeScript(QStringLiteral("ROLLBACK")));
+        QVERIFY(unreadable.end());
         showRow(1500);
         QTRY_COMPARE(textAt(1500), subjectAt(1500));
         showRow(2600);
@@ -729,14 +747,9 @@ private slots:
         QTRY_VERIFY(!corrMan->text().isEmpty());
 
         Prompt::clearShown();
-        DbConnection other;
         const DbConnectionSettings settings = dmeDatabase->ADOConnection1.settings();
-        if (closeConnection) {
-            dmeDatabase->ADOConnection1.close();
-        } else {
-            QVERIFY(other.open(settings.filePath));
-            QVERIFY(other.executeScript(QStringLiteral("BEGIN EXCLUSIVE")));
-        }
+        Unreadable unreadable(closeConnection);
+        QVERIFY(unreadable.isSet());
         // Pages on, past the second within which the summary is read once, each key handled at
         // once.
         auto pageDown = [this](qint64 forMs) {
@@ -763,10 +776,7 @@ private slots:
         QCOMPARE(Prompt::shown().size(), 1);
         QCOMPARE(summary(), QStringList(6, QString()));
 
-        if (closeConnection)
-            QVERIFY(dmeDatabase->ADOConnection1.open(settings));
-        else
-            QVERIFY(other.executeScript(QStringLiteral("ROLLBACK")));
+        QVERIFY(unreadable.end());
         const int id = list()->itemId(list()->selectedRow());
         QTRY_COMPARE(corrMan->text(), QStringLiteral("李四"));
         QCOMPARE(summary(), (QStringList{"李四", "经理", "电话", "021-5678", "甲公司", QStringLiteral("描述%1").arg(id)}));
