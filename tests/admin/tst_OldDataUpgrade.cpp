@@ -272,6 +272,18 @@ class TestOldDataUpgrade : public QObject {
         });
     }
 
+    // Old customers of the keys from..to, named "客户<key>", with keyword references.
+    static bool addOldCustomers(const QString& old, int from, int to)
+    {
+        DbConnection c;
+        return c.open(old)
+            && c.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name, Type, Trade, Area, Province, City) "
+                                              "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                                              "SELECT i, '客户' || i, 7, 3, 2, 9, 4 FROM n")
+                                   .arg(from)
+                                   .arg(to));
+    }
+
     // What the database folder holds besides the lock file that tells the other programs to wait.
     QStringList databaseFolderListing() const
     {
@@ -709,18 +721,9 @@ private slots:
     void copyStatementsDoNotGrowWithTheRows()
     {
         const QString old = makeOldSqliteDatabase();
-        const auto addCustomers = [&old](int from, int to) {
-            DbConnection c;
-            return c.open(old)
-                && c.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name, Type, Trade, Area, Province, City) "
-                                                  "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-                                                  "SELECT i, '客户' || i, 7, 3, 2, 9, 4 FROM n")
-                                       .arg(from)
-                                       .arg(to));
-        };
         QList<int> kept;
         for (const int rows : {30, 300}) {
-            QVERIFY(addCustomers(1000 + kept.size() * 1000, 1000 + kept.size() * 1000 + rows - 1));
+            QVERIFY(addOldCustomers(old, 1000 + kept.size() * 1000, 1000 + kept.size() * 1000 + rows - 1));
             // Each run into a fresh installation, on a connection that keeps no statement yet.
             cleanup();
             init();
@@ -824,13 +827,7 @@ private slots:
     void pleaseWaitBoxIsPaintedAsTheUpgradeGoes()
     {
         const QString old = makeOldSqliteDatabase();
-        {
-            DbConnection c;
-            QVERIFY(c.open(old));
-            QVERIFY(c.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name, Type, Trade, Area, Province, City) "
-                                                   "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 20099) "
-                                                   "SELECT i, '客户' || i, 7, 3, 2, 9, 4 FROM n")));
-        }
+        QVERIFY(addOldCustomers(old, 100, 20099));
         TfrmPrompt* box = frmPrompt();
         LabelPaints paints;
         box->lblCaption->installEventFilter(&paints);
