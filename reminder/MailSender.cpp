@@ -1,8 +1,8 @@
 #include "MailSender.h"
 
 #include "AppPaths.h"
+#include "PrivateFolders.h"
 #include "ProcessStarter.h"
-#include "SingleInstance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -72,7 +72,7 @@ QString MailSender::programFile()
 
 QString MailSender::pidFile()
 {
-    const QString folder = SingleInstance::runtimeFolder();
+    const QString folder = PrivateFolders::runtimeFolder();
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("Quillet.pid"));
 }
 

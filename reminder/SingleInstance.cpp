@@ -6,14 +6,9 @@
 
 namespace SingleInstance {
 
-QString runtimeFolder()
-{
-    return PrivateFolders::runtimeFolder();
-}
-
 QString lockFilePath()
 {
-    const QString folder = runtimeFolder();
+    const QString folder = PrivateFolders::runtimeFolder();
     return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("Nudgel.lock"));
 }
 

@@ -6,11 +6,8 @@
 // folder, and a copy that finds it held ends at once.
 namespace SingleInstance {
 
-// The user's private runtime folder (PrivateFolders::runtimeFolder()); empty when there is none:
-// another user could then take the names first.
-QString runtimeFolder();
-
-// The lock file in that folder; empty when there is no such folder.
+// The lock file in the user's private runtime folder (PrivateFolders::runtimeFolder()); empty when
+// there is no such folder: another user could then take the name first.
 QString lockFilePath();
 
 } // namespace SingleInstance
