@@ -11,7 +11,11 @@ TDateField::TDateField(QWidget* parent) : QDateTimeEdit(parent)
     setCalendarPopup(true);
     setSpecialValueText(QStringLiteral(" "));
     calendarWidget()->installEventFilter(this);
-    EnableSectionTyping(this);
+    // A digit typed into the field without a date starts from today's date, as a step does.
+    EnableSectionTyping(this, [this] {
+        if (!hasDate())
+            setDate(Clock::today());
+    });
 }
 
 bool TDateField::hasDate() const

@@ -8,7 +8,8 @@
 // The picker's smallest date-time stands for "no date". Stepping a field without a date (the Up
 // and Down keys, Page Up and Page Down, the spin arrows, the mouse wheel) gives it today's date
 // (Clock), whichever the direction, instead of stepping from the smallest date (1752-09-14 to
-// 1753-09-14); its calendar opens on today's month.
+// 1753-09-14); its calendar opens on today's month; digits typed into it start from today's date
+// too, the first part taking them.
 class TDateField : public QDateTimeEdit {
     Q_OBJECT
 

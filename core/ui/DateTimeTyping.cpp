@@ -10,7 +10,8 @@ namespace {
 // The field takes the keys (its text edit's focus goes to it); the clicks land on its text edit.
 class SectionTyping : public QObject {
 public:
-    SectionTyping(QDateTimeEdit* field, QLineEdit* text) : QObject(field), m_field(field), m_text(text)
+    SectionTyping(QDateTimeEdit* field, QLineEdit* text, std::function<void()> startEmpty)
+        : QObject(field), m_field(field), m_text(text), m_startEmpty(std::move(startEmpty))
     {
         field->installEventFilter(this);
         text->installEventFilter(this);
@@ -21,12 +22,15 @@ protected:
     {
         if (watched == m_text && event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_typedIn = -1;
             // The text edit places the caret (or ends a drag) first; a bare caret then takes its part.
             m_text->event(event);
             if (!m_text->hasSelectedText())
                 selectPartAround(m_text->cursorPosition());
             return true;
         }
+        if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+            m_typedIn = -1;
         if (watched == m_field && event->type() == QEvent::KeyPress)
             return keyPressed(static_cast<QKeyEvent*>(event));
         return false;
@@ -36,23 +40,88 @@ private:
     // True when the key is used up here.
     bool keyPressed(const QKeyEvent* key)
     {
+        // Shift pressed for a ":" comes between the part filled and the separator.
+        if (isModifier(key->key()))
+            return false;
+        // The part the last key's digit went into, when the field has since moved on to another
+        // part by itself and nothing else happened meanwhile.
+        const bool movedOn = m_typedIn >= 0 && m_field->currentSectionIndex() != m_typedIn && m_text->hasSelectedText();
+        m_typedIn = -1;
+        if (movedOn)
+            tidyPartsBehind();
+        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
+            return movedOn; // the move the field made already
         const QString typed = key->text();
         if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
-            || !m_text->hasSelectedText() || m_field->isReadOnly())
+            || m_field->isReadOnly())
             return false;
-        const QString text = m_text->text();
-        if (m_text->selectedText() == text) {
+        if (!typed.at(0).isDigit()) {
+            // The separator in front of the part the field moved on to: already passed.
+            const int start = m_text->selectionStart();
+            return movedOn && start > 0 && m_text->text().at(start - 1) == typed.at(0);
+        }
+        if (!hasDigits(m_text->text())) {
+            // Nothing to type into: the field gets a value, and the digit goes into its first part.
+            if (m_startEmpty)
+                m_startEmpty();
+            m_field->setDateTime(m_field->dateTime());
+            selectFirstPart();
+        } else if (m_text->hasSelectedText() && m_text->selectedText() == m_text->text()) {
             // Typing over the whole field: from its first part on.
-            qsizetype first = 0;
-            while (first < text.size() && !text.at(first).isDigit())
-                ++first;
-            selectPartAround(int(first));
+            selectFirstPart();
+        }
+        m_typedIn = m_field->currentSectionIndex();
+        return false;
+    }
+
+    // A part typed in another form than the field shows it ("03" for a month shown as "3") shifts
+    // the parts behind it, and the field would take the next digit for a part it does not see
+    // the caret in. Once the field has moved on past it, the text is shown in the field's own
+    // form, the part moved to selected as before.
+    void tidyPartsBehind()
+    {
+        QString text = m_text->text();
+        int position = m_text->cursorPosition();
+        if (!m_field->keyboardTracking()
+            || static_cast<const QAbstractSpinBox*>(m_field)->validate(text, position) != QValidator::Acceptable)
+            return;
+        const QDateTimeEdit::Section part = m_field->currentSection();
+        m_field->setDateTime(m_field->dateTime());
+        m_field->setSelectedSection(part);
+    }
+
+    static bool isModifier(int key)
+    {
+        switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Meta:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Hyper_L:
+        case Qt::Key_Hyper_R:
+            return true;
+        default:
             return false;
         }
-        // A part selected by the field itself once the part before it was complete: the separator
-        // the user types next is the one in front of it, already passed.
-        const int start = m_text->selectionStart();
-        return !typed.at(0).isDigit() && start > 0 && text.at(start - 1) == typed.at(0);
+    }
+
+    static bool hasDigits(const QString& text)
+    {
+        return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    }
+
+    void selectFirstPart()
+    {
+        const QString text = m_text->text();
+        qsizetype first = 0;
+        while (first < text.size() && !text.at(first).isDigit())
+            ++first;
+        selectPartAround(int(first));
     }
 
     // Selects the digits around the position, which are one part of the field; the caret goes to
@@ -72,12 +141,14 @@ private:
 
     QDateTimeEdit* m_field;
     QLineEdit* m_text;
+    std::function<void()> m_startEmpty;
+    int m_typedIn = -1;
 };
 
 } // namespace
 
-void EnableSectionTyping(QDateTimeEdit* field)
+void EnableSectionTyping(QDateTimeEdit* field, std::function<void()> startEmpty)
 {
     if (auto* text = field->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
-        new SectionTyping(field, text);
+        new SectionTyping(field, text, std::move(startEmpty));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QDateTimeEdit;
 
 // Typing into a date or time field part by part, as into a date-time picker.
@@ -11,10 +13,19 @@ class QDateTimeEdit;
 // a time or date typed in full was lost (10:30:00 became 00:30:00). A typed time was then saved as
 // another time.
 //
+// Once a part is full ("08" in the hour), the field moves on to the next part by itself. A user
+// who types part by part presses Tab or types the separator there as well, which would move on a
+// second time, and "08", Tab, "30" would give 08:00:30.
+//
 // With section typing on the field:
 // - a click into a part of the field selects that part, so digits typed next replace it;
 // - typing over the whole field selected starts in its first part;
-// - a separator typed right after a part was completed ("10" then ":") is taken as the one that
-//   led to the part now selected, instead of skipping that part too.
-// Everything else (the arrows, the calendar, a drag that selects, Tab) works as before.
-void EnableSectionTyping(QDateTimeEdit* field);
+// - right after the field moved on by itself, a Tab or the separator in front of the part it moved
+//   to is taken as that move, not as another one; anywhere else (a part the user chose, a part
+//   not yet full, the last part, Shift+Tab) they move as they always do;
+// - a digit typed into a field that shows no date or time (one without a value, or whose text was
+//   erased) starts from a value: startEmpty, when given, gives the field one where it holds none
+//   (a date field without a date starts from today); otherwise the field shows the value it holds
+//   again. The digit then goes into the first part.
+// Everything else (the arrows, the calendar, a drag that selects) works as before.
+void EnableSectionTyping(QDateTimeEdit* field, std::function<void()> startEmpty = {});

@@ -6,6 +6,8 @@
 #include "ChineseLocale.h"
 #include "Clock.h"
 #include "ContractProperty.h"
+#include "DateField.h"
+#include "DbConnection.h"
 #include "DataModuleResourceData.h"
 #include "Prompt.h"
 #include "RelatedManProperty.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -28,8 +31,9 @@
 
 // Every date and time field of the program, typed into with real keys and clicks through an X
 // server, as a user does: a click into a part of the field and digits typed there replace that
-// part; the whole field selected (Ctrl+A) and a date or time typed in full gives that date or time.
-// The action editor then stores what was typed.
+// part; the whole field selected (Ctrl+A) and a date or time typed in full gives that date or time;
+// Tab between the parts moves on once, also where the field moved on by itself; digits typed into
+// a date field without a date give it one. The editors then store what was typed.
 class TestDateFieldsTyped : public QObject {
     Q_OBJECT
 
@@ -42,6 +46,16 @@ class TestDateFieldsTyped : public QObject {
     {
         return field->displayedSections() & QDateTimeEdit::TimeSections_Mask ? field->time().toString(QStringLiteral("HH:mm:ss"))
                                                                               : field->date().toString(Qt::ISODate);
+    }
+
+    // Presses the keys in xdotool's names ("Tab", "shift+Tab", "ctrl+a") and types the rest.
+    static bool press(const QStringList& keys, QString* error)
+    {
+        static const QRegularExpression keyName(QStringLiteral("^[A-Za-z+]{2,}$"));
+        for (const QString& k : keys)
+            if (!(keyName.match(k).hasMatch() ? XInput::keys({k}, error) : XInput::type(k, error)))
+                return false;
+        return true;
     }
 
     // Makes the window and readies the field the way the user gets to it.
@@ -208,6 +222,123 @@ private slots:
                      + TestDb::scalar(&dmeDatabase->ADOConnection1,
                                       QStringLiteral("SELECT %1 FROM Action_1 WHERE ID = %2").arg(column).arg(editor->ActionId)),
                  stored);
+    }
+
+    // Typed part by part: once a part is full the field moves on by itself, and the Tab or the
+    // separator the user presses then is that move, not another one. Elsewhere Tab and the
+    // separators move as ever: on a part that is not full, back with Shift+Tab, out of the field
+    // from its last part.
+    void partsTypedOneByOne_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("preset"); // the field's time before, where it matters
+        QTest::addColumn<int>("clickBefore");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("afterwards");
+        QTest::addColumn<bool>("leaves"); // the last Tab leaves the field
+
+        const QStringList date{"2024", "Tab", "06", "Tab", "15"};
+        QTest::newRow("action time") << "action" << "dtpDoTime" << "" << 1 << QStringList{"08", "Tab", "30"} << "08:30:00" << false;
+        QTest::newRow("part not full") << "action" << "dtpDoTime" << "" << 1 << QStringList{"1", "Tab", "30"} << "01:30:00" << false;
+        QTest::newRow("back to the full part") << "action" << "dtpDoTime" << "" << 1 << QStringList{"08", "shift+Tab", "09"}
+                                               << "09:00:00" << false;
+        QTest::newRow("out from the last part") << "action" << "dtpDoTime" << "" << 1
+                                                << QStringList{"08", "Tab", "30", "Tab", "45", "Tab"} << "08:30:45" << true;
+        // The separator after the minutes the user clicked moves on to the seconds.
+        QTest::newRow("separator on a chosen part") << "action" << "dtpDoTime" << "08:15:45" << 4 << QStringList{":5", "Tab"}
+                                                    << "08:15:05" << true;
+        QTest::newRow("action date") << "action" << "dtpDoDate" << "" << 1 << date << "2024-06-15" << false;
+        QTest::newRow("separators after short parts") << "action" << "dtpDoDate" << "" << 1 << QStringList{"2024-6-7"}
+                                                      << "2024-06-07" << false;
+        QTest::newRow("recurrence begin") << "action" << "dtpRedoBeginDate" << "" << 1 << date << "2024-06-15" << false;
+        QTest::newRow("recurrence end") << "action" << "dtpRedoEndDate" << "" << 1 << date << "2024-06-15" << false;
+        QTest::newRow("action search from") << "search" << "dtpBeginDate" << "" << 1 << date << "2024-06-15" << false;
+        QTest::newRow("action search to") << "search" << "dtpEndDate" << "" << 1 << date << "2024-06-15" << false;
+        QTest::newRow("time range from") << "range" << "dtpRangeFrom" << "" << 1 << QStringList{"2026", "Tab", "12", "Tab", "16"}
+                                         << "2026-12-16" << false;
+        QTest::newRow("time range to") << "range" << "dtpRangeTo" << "" << 1 << QStringList{"2026", "Tab", "12", "Tab", "16"}
+                                       << "2026-12-16" << false;
+        QTest::newRow("contract sign date") << "contract" << "dtpSignDate" << "" << 1 << QStringList{"2025", "Tab", "3", "Tab", "12"}
+                                            << "2025-03-12" << false;
+        QTest::newRow("birthday") << "contact" << "dtpBirthday" << "" << 1 << QStringList{"1978", "Tab", "05", "Tab", "20"}
+                                  << "1978-05-20" << false;
+        QTest::newRow("journal search from") << "journal" << "DateTimePicker2" << "" << 1 << date << "2024-06-15" << false;
+        QTest::newRow("journal search to") << "journal" << "DateTimePicker1" << "" << 1 << date << "2024-06-15" << false;
+        QTest::newRow("journal entry date") << "entry" << "DateTimePicker1" << "" << 1 << date << "2024-06-15" << false;
+    }
+    void partsTypedOneByOne()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(QString, preset);
+        QFETCH(int, clickBefore);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, afterwards);
+        QFETCH(bool, leaves);
+
+        QDateTimeEdit* picker = openField(window, field);
+        QVERIFY(picker);
+        if (!preset.isEmpty())
+            picker->setTime(QTime::fromString(preset, QStringLiteral("HH:mm:ss")));
+        QString error;
+        QVERIFY2(XInput::makeActive(m_window, &error), qPrintable(error));
+        QVERIFY2(clickAt(picker, clickBefore, &error), qPrintable(error));
+        QTRY_VERIFY(picker->hasFocus());
+        QVERIFY2(press(keys, &error), qPrintable(error));
+        QTRY_COMPARE(held(picker), afterwards);
+        if (leaves) {
+            QTRY_VERIFY(!picker->hasFocus());
+        } else {
+            // No key went on to the next control.
+            QVERIFY(picker->hasFocus());
+            QVERIFY(m_window->isActiveWindow());
+        }
+    }
+
+    // A date field without a date (a contract stored without a sign date, as an import leaves it,
+    // or one whose text was erased) takes digits typed into it: from today's date, or from the
+    // date it holds, the first part taking them. The contract then stores that date.
+    void emptyDateFieldTakesTypedDigits_data()
+    {
+        QTest::addColumn<QString>("signDate"); // stored before; empty for none
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("afterwards");
+        QTest::addColumn<QString>("stored");
+
+        QTest::newRow("a date in full") << "" << QStringList{"20250312", "Tab"} << "2025-03-12" << "2025-03-12";
+        QTest::newRow("the year alone") << "" << QStringList{"2025"} << "2025-03-10" << "2025-03-10";
+        QTest::newRow("erased, then typed") << "2026-01-05 09:30:00" << QStringList{"ctrl+a", "BackSpace", "2024"} << "2024-01-05"
+                                            << "2024-01-05 09:30:00";
+    }
+    void emptyDateFieldTakesTypedDigits()
+    {
+        QFETCH(QString, signDate);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, afterwards);
+        QFETCH(QString, stored);
+
+        DbConnection* db = &dmeDatabase->ADOConnection1;
+        QVERIFY(db->executeScript(QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');"
+                                                 "INSERT INTO Contract (ID, Subject, Customer, Type, PayMethod, SignDate) VALUES "
+                                                 "(2, '导入的合同', 1, 1, 1, %1);")
+                                      .arg(signDate.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + signDate + QLatin1Char('\''))));
+        auto* editor = new TfrmContractProperty;
+        m_window = editor;
+        QVERIFY(editor->LoadContract(2));
+        TDateField* picker = editor->dtpSignDate;
+        QCOMPARE(picker->hasDate(), !signDate.isEmpty());
+        QString error;
+        QVERIFY2(XInput::makeActive(m_window, &error), qPrintable(error));
+        QVERIFY2(XInput::click(picker->findChild<QLineEdit*>(), &error), qPrintable(error));
+        QTRY_VERIFY(picker->hasFocus());
+        QVERIFY2(press(keys, &error), qPrintable(error));
+        QTRY_COMPARE(held(picker), afterwards);
+        QVERIFY(picker->hasDate());
+        // Closing would ask about the change; saving stores the date typed.
+        QVERIFY(editor->isModified());
+        QVERIFY2(editor->ValidateAndSaveContract(), qPrintable(Prompt::shownTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT SignDate FROM Contract WHERE ID = 2")), stored);
     }
 };
 

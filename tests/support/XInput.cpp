@@ -1,6 +1,7 @@
 #include "XInput.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
@@ -85,9 +86,13 @@ bool click(QWidget* widget, QString* error, QPoint at)
 {
     const QPoint global = widget->mapToGlobal(at == QPoint(-1, -1) ? widget->rect().center() : at);
     const ReleaseCounter releases;
-    if (!xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
-                  QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")},
-                 error))
+    // A synchronous move waits for the pointer to move: one that is there already would wait for
+    // xdotool's own time-out.
+    QStringList arguments;
+    if (QCursor::pos() != global)
+        arguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(global.x())
+                  << QString::number(global.y());
+    if (!xdotool(arguments << QStringLiteral("click") << QStringLiteral("1"), error))
         return false;
     // What the press did (a popup opened) is settled only once the release has been handled too.
     if (!QTest::qWaitFor([&releases] { return releases.count > 0; })) {
