@@ -34,6 +34,10 @@ bool waitForLock()
     prompt->setWindowTitle(QStringLiteral("请稍候....."));
     prompt->lblCaption->setText(WaitingText);
     prompt->lblSubCaption->clear();
+    // Modal to the whole program: while another program has the database alone, nothing of the
+    // session may write to the file that program is about to replace.
+    const Qt::WindowModality modality = prompt->windowModality();
+    prompt->setWindowModality(Qt::ApplicationModal);
     prompt->show();
     QEventLoop loop;
     bool held = false;
@@ -50,6 +54,7 @@ bool waitForLock()
     retry.start();
     loop.exec();
     prompt->hide();
+    prompt->setWindowModality(modality);
     return held && !TerminationSignals::endRequested();
 }
 

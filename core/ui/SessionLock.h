@@ -14,7 +14,8 @@ extern const QString TakenAloneText;
 // The please-wait line while the program waits.
 extern const QString WaitingText;
 
-// Holds the lock, waiting as long as the user wants while another program has the database alone.
+// Holds the lock, waiting as long as the user wants while another program has the database alone;
+// the please-wait box of the wait is modal to the whole program.
 // True once it is held, or when its file cannot be opened at all (then no program can take it,
 // and the session goes on without); false when the program is to end: the user chose it, or the
 // program was told to end (SIGTERM, SIGHUP) meanwhile.

@@ -4,4 +4,5 @@ kelvray_add_test_folder(app LIBS programwindows TESTS
   tst_ProgramEnd
   XTESTS
   tst_DateFieldsTyped
+  tst_SessionLockWait
 )

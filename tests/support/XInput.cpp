@@ -82,17 +82,24 @@ bool makeActive(QWidget* window, QString* error)
     return true;
 }
 
-bool click(QWidget* widget, QString* error, QPoint at)
+// Moves the pointer to the point of the widget and clicks there; returns once the X server has
+// the click.
+static bool clickThere(QWidget* widget, QString* error, QPoint at)
 {
     const QPoint global = widget->mapToGlobal(at == QPoint(-1, -1) ? widget->rect().center() : at);
-    const ReleaseCounter releases;
     // A synchronous move waits for the pointer to move: one that is there already would wait for
     // xdotool's own time-out.
     QStringList arguments;
     if (QCursor::pos() != global)
         arguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(global.x())
                   << QString::number(global.y());
-    if (!xdotool(arguments << QStringLiteral("click") << QStringLiteral("1"), error))
+    return xdotool(arguments << QStringLiteral("click") << QStringLiteral("1"), error);
+}
+
+bool click(QWidget* widget, QString* error, QPoint at)
+{
+    const ReleaseCounter releases;
+    if (!clickThere(widget, error, at))
         return false;
     // What the press did (a popup opened) is settled only once the release has been handled too.
     if (!QTest::qWaitFor([&releases] { return releases.count > 0; })) {
@@ -100,6 +107,11 @@ bool click(QWidget* widget, QString* error, QPoint at)
         return false;
     }
     return true;
+}
+
+bool clickBlocked(QWidget* widget, QString* error, QPoint at)
+{
+    return clickThere(widget, error, at);
 }
 
 bool type(const QString& text, QString* error)

@@ -28,6 +28,11 @@ bool makeActive(QWidget* window, QString* error);
 // the application has handled the release.
 bool click(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
 
+// A left click on a widget whose window a modal window blocks, so that the application hands no
+// release to a widget: returns once the X server has the click. A click() the application takes
+// afterwards is handled after this one.
+bool clickBlocked(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
+
 // Types the text as key presses, one character after the other.
 bool type(const QString& text, QString* error);
 
