@@ -23,11 +23,26 @@ QString DatabaseUseLock::lockFileOf(const QString& databaseFile)
 }
 
 namespace {
-int flockOperation(DatabaseUseLock::Mode mode)
+// The lock taken without waiting; 0, or the reason it was not.
+int takeLock(int fd, DatabaseUseLock::Mode mode)
 {
-    return (mode == DatabaseUseLock::Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    const int operation = (mode == DatabaseUseLock::Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+    int result;
+    do
+        result = ::flock(fd, operation);
+    while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
 }
 } // namespace
+
+void DatabaseUseLock::refused(int reason)
+{
+    // Another program holding the lock is the one refusal that says something about the
+    // database. Any other (a file system without locks) means nobody can take the lock there,
+    // as where its file cannot be opened.
+    if (reason != EWOULDBLOCK)
+        m_error = QStringLiteral("无法锁定文件“%1”：%2").arg(m_path, ErrorReasons::System(reason));
+}
 
 bool DatabaseUseLock::tryLock(Mode mode)
 {
@@ -36,11 +51,13 @@ bool DatabaseUseLock::tryLock(Mode mode)
         if (mode == m_mode)
             return true;
         // The trade is not one step: refused, the system has already let go of the lock held.
-        if (::flock(m_fd, flockOperation(mode)) == 0) {
+        const int reason = takeLock(m_fd, mode);
+        if (reason == 0) {
             m_mode = mode;
             return true;
         }
-        if (::flock(m_fd, flockOperation(m_mode)) != 0)
+        refused(reason);
+        if (takeLock(m_fd, m_mode) != 0)
             unlock(); // another program took it meanwhile
         return false;
     }
@@ -50,8 +67,9 @@ bool DatabaseUseLock::tryLock(Mode mode)
         m_error = QStringLiteral("无法打开文件“%1”：%2").arg(m_path, ErrorReasons::System(errno));
         return false;
     }
-    if (::flock(fd, flockOperation(mode)) != 0) {
+    if (const int reason = takeLock(fd, mode); reason != 0) {
         ::close(fd);
+        refused(reason);
         return false;
     }
     m_fd = fd;

@@ -16,10 +16,11 @@ public:
     DatabaseUseLock(const DatabaseUseLock&) = delete;
     DatabaseUseLock& operator=(const DatabaseUseLock&) = delete;
 
-    // Takes the lock without waiting; false when another process holds it in a way that conflicts
-    // (or the lock file cannot be made, with the reason in error()). A lock held already in the
-    // other mode is traded for this one; when the trade is refused, the lock held before is held
-    // again (the system may let go of it while it tries, so it is taken anew).
+    // Takes the lock without waiting; false when another process holds it in a way that conflicts,
+    // or when the lock cannot be used at all, with the reason in error(): its file cannot be made
+    // or opened, or the system refuses to lock it (a file system without locks). A lock held
+    // already in the other mode is traded for this one; when the trade is refused, the lock held
+    // before is held again (the system may let go of it while it tries, so it is taken anew).
     bool tryLock(Mode mode);
     void unlock();
     bool isLocked() const { return m_fd >= 0; }
@@ -30,6 +31,9 @@ public:
     static QString lockFileOf(const QString& databaseFile);
 
 private:
+    // Keeps why a refusal other than another program's lock leaves the lock unusable.
+    void refused(int reason);
+
     QString m_path;
     QString m_error;
     int m_fd = -1;

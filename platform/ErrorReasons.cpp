@@ -136,6 +136,10 @@ QString System(int errorNumber)
     case EIO:
         reason = QStringLiteral("读写磁盘时发生错误。");
         break;
+    case ENOLCK:
+    case EOPNOTSUPP:
+        reason = QStringLiteral("文件所在的磁盘不支持锁定文件。");
+        break;
     default:
         reason = QStringLiteral("文件操作失败。");
         break;

@@ -87,7 +87,7 @@ ExclusiveUse::ExclusiveUse()
     m_sharedBefore = lock.isLocked();
     m_held = lock.tryLock(DatabaseUseLock::Mode::Exclusive);
     if (!lock.error().isEmpty())
-        m_error = QStringLiteral("数据库的使用锁文件不能打开，无法确定是否有其他程序正在使用数据库：") + lock.error();
+        m_error = QStringLiteral("数据库的使用锁文件不能使用，无法确定是否有其他程序正在使用数据库：") + lock.error();
 }
 
 ExclusiveUse::~ExclusiveUse()

@@ -20,12 +20,13 @@ bool Backup(const QString& target, QString* error);
 // The use lock (DatabaseUseLock) this program holds shared on the local business database for its
 // whole session, so that another program's restore or upgrade is refused while this one has the
 // data open. Taken at start, and again where a task that traded it lost it; false when another
-// program has the database alone right now, or when the lock file cannot be opened at all
-// (SessionLockError() tells why; no program can take the lock there either).
+// program has the database alone right now, or when the lock cannot be used at all: its file
+// cannot be opened, or its file system locks nothing (SessionLockError() tells why; no program can
+// take the lock there either).
 bool HoldSessionLock();
 void ReleaseSessionLock();
 bool SessionLockHeld();
-// Why the lock file could not be opened at the last attempt; empty when it could.
+// Why the lock could not be used at the last attempt; empty when it could.
 QString SessionLockError();
 
 // The local business database for this program alone while a task replaces it (a restore, an
@@ -40,8 +41,8 @@ public:
     ExclusiveUse& operator=(const ExclusiveUse&) = delete;
 
     bool isHeld() const { return m_held; }
-    // Why the lock could not even be tried (its file cannot be opened or made), in words for the
-    // user; empty when another program holds the database.
+    // Why the lock could not even be tried (its file cannot be opened, made or locked), in words
+    // for the user; empty when another program holds the database.
     QString error() const { return m_error; }
 
 private:
@@ -55,8 +56,8 @@ enum class RestoreResult {
     NotABackup, // the chosen file is not a sound business database; nothing was touched
     InUse,      // another program (the reminder program and its mail sender, another main
                 // program) has the database open; nothing was touched
-    NoLock,     // the use lock's file cannot be opened, so nobody can tell whether another program
-                // has the database open; nothing was touched
+    NoLock,     // the use lock cannot be used (its file cannot be opened or locked), so nobody
+                // can tell whether another program has the database open; nothing was touched
     Failed,     // the copy failed; the database file is as it was
     DoneNotOnDisk, // the restored file is in place, but its folder could not be written to the
                    // disk after the rename (*error tells): a power cut soon after could bring the

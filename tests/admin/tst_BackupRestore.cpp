@@ -3,11 +3,13 @@
 #include "DatabaseBackup.h"
 #include "DatabaseFiles.h"
 #include "DatabaseUseLock.h"
+#include "ErrorReasons.h"
 #include "FullDiskVfs.h"
 #include "ListView.h"
 #include "ListViewCommon.h"
 #include "Main.h"
 #include "Prompt.h"
+#include "RefusedLocks.h"
 #include "SessionLock.h"
 #include "SettingsStore.h"
 #include "TestDb.h"
@@ -332,9 +334,56 @@ private slots:
         QVERIFY(!RestoreDataClick(nullptr));
         const QString shown = Prompt::lastText();
         QVERIFY2(shown.startsWith(QStringLiteral("操作从文件“") + chosen
-                                  + QStringLiteral("”恢复数据失败，请重试.....！\r\n\r\n数据库的使用锁文件不能打开"))
+                                  + QStringLiteral("”恢复数据失败，请重试.....！\r\n\r\n数据库的使用锁文件不能使用"))
                      && !shown.contains(QStringLiteral("Nudgel")),
                  qPrintable(shown));
+        QCOMPARE(fileHash(local), before);
+        QVERIFY(m_db->ADOConnection1.isOpen());
+    }
+
+    // A file system that locks no file (the system refuses the lock with another reason than a
+    // lock held elsewhere): nobody can take the lock there, as where its file cannot be opened.
+    // The session goes on without asking or waiting, and a restore is refused with that reason
+    // and touches nothing.
+    void lockRefusedByTheFileSystem_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::newRow("no locks") << ENOLCK;
+        QTest::newRow("not supported") << EOPNOTSUPP;
+        QTest::newRow("input/output error") << EIO;
+    }
+    void lockRefusedByTheFileSystem()
+    {
+        QFETCH(int, failure);
+        const QString local = DatabaseBackup::LocalDatabaseFile();
+        const QString chosen = m_folder->filePath(QStringLiteral("Export/chosen.mdb"));
+        QString error;
+        QVERIFY2(DatabaseBackup::Backup(chosen, &error), qPrintable(error));
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '甲公司')")));
+        DatabaseBackup::ReleaseSessionLock();
+        const QByteArray before = fileHash(local);
+        Prompt::clearShown();
+
+        bool held = true;
+        QString lockError;
+        bool goesOn = false;
+        auto restored = DatabaseBackup::RestoreResult::Done;
+        QString restoreError;
+        QVERIFY2(RunWhereLocksAreRefused(failure, [&] {
+            held = DatabaseBackup::HoldSessionLock();
+            lockError = DatabaseBackup::SessionLockError();
+            goesOn = SessionLock::HoldOrWait();
+            restored = DatabaseBackup::Restore(chosen, &restoreError);
+        }, &error), qPrintable(error));
+
+        QVERIFY(!held);
+        const QString reason = ErrorReasons::System(failure);
+        QVERIFY2(lockError.contains(reason), qPrintable(lockError));
+        QVERIFY(goesOn);
+        QCOMPARE(Prompt::shownTexts(), QStringList()); // neither asked nor told
+        QCOMPARE(restored, DatabaseBackup::RestoreResult::NoLock);
+        QVERIFY2(restoreError.startsWith(QStringLiteral("数据库的使用锁文件不能使用")) && restoreError.contains(reason),
+                 qPrintable(restoreError));
         QCOMPARE(fileHash(local), before);
         QVERIFY(m_db->ADOConnection1.isOpen());
     }

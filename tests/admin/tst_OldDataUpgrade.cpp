@@ -609,7 +609,7 @@ private slots:
         if (how == QLatin1String("locked"))
             QVERIFY2(Prompt::lastText().contains(QStringLiteral("Nudgel.exe")), qPrintable(Prompt::lastText()));
         if (how == QLatin1String("no lock file"))
-            QVERIFY2(Prompt::lastText().startsWith(QStringLiteral("数据库的使用锁文件不能打开"))
+            QVERIFY2(Prompt::lastText().startsWith(QStringLiteral("数据库的使用锁文件不能使用"))
                          && !Prompt::lastText().contains(QStringLiteral("Nudgel")),
                      qPrintable(Prompt::lastText()));
         QCOMPARE(fileHash(local), before);
