@@ -471,11 +471,8 @@ void TfrmAction::UpdateCommandStates()
     acnPrint->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Print));
     acnEdit->setEnabled(n == 1 && editor);
     acnFinish->setEnabled(n == 1 && writable);
-    // The check mark shows the action's state as its row does (its state picture, 0 finished),
-    // read as the rows shown are: choosing a row never waits for another program's lock.
-    const QVariant state = n == 1 ? lvwAction->model()->index(lvwAction->selectedRow(), 0).data(TListView::StateIndexRole)
-                                  : QVariant();
-    acnFinish->setChecked(state.isValid() && state.toInt() == 0);
+    // The check mark shows the action's state as its row does.
+    acnFinish->setChecked(n == 1 && ActionRowFinished(lvwAction, lvwAction->selectedRow()));
 }
 
 void TfrmAction::lvwActionSelectItem()

@@ -105,14 +105,17 @@ void TfrmContract::clearSummary()
     mmoRemark->clear();
 }
 
-void TfrmContract::readSummary(int id)
+bool TfrmContract::readSummary(int id)
 {
     QStringList values;
-    if (!dmeDatabase || !dmeDatabase->LoadRecordValues(values, SummaryStatement(), id))
-        return;
+    if (!dmeDatabase)
+        return true;
+    if (!dmeDatabase->LoadRecordValues(values, SummaryStatement(), id))
+        return false;
     auto value = [&values](const char* name) { return RecordValues::value(values, QString::fromLatin1(name)).trimmed(); };
     lblMoney->setText(value("TotalMoney"));
     lblPayed->setText(value("Payed"));
     lblUnpayed->setText(value("Unpayed"));
     mmoRemark->setPlainText(value("Remark"));
+    return true;
 }

@@ -43,5 +43,5 @@ public:
 
 protected:
     void clearSummary() override;
-    void readSummary(int id) override;
+    bool readSummary(int id) override;
 };

@@ -170,18 +170,23 @@ void TfrmCustomer::clearSummary()
     mmoNote->clear();
 }
 
-void TfrmCustomer::readSummary(int id)
+bool TfrmCustomer::readSummary(int id)
 {
     if (!dmeDatabase)
-        return;
+        return true;
     QStringList values;
-    dmeDatabase->LoadRecordValues(values, QStringLiteral("SELECT CreatedTime, Remark FROM Customer WHERE ID=:ID"), id);
-    lblCreatedTime->setText(RecordValues::value(values, QStringLiteral("CreatedTime")).trimmed());
-    mmoNote->setPlainText(RecordValues::value(values, QStringLiteral("Remark")).trimmed());
+    if (!dmeDatabase->LoadRecordValues(values, QStringLiteral("SELECT CreatedTime, Remark FROM Customer WHERE ID=:ID"), id))
+        return false;
     QString method;
     QString subject;
     QDateTime date;
-    if (dmeDatabase->GetLastCustomerAction(method, date, subject, id) && date != DbConversions::zeroDateTime()) {
+    const bool found = dmeDatabase->GetLastCustomerAction(method, date, subject, id);
+    // Not found says nothing of the database; a failure leaves its reason.
+    if (!found && !dmeDatabase->lastError().isEmpty())
+        return false;
+    lblCreatedTime->setText(RecordValues::value(values, QStringLiteral("CreatedTime")).trimmed());
+    mmoNote->setPlainText(RecordValues::value(values, QStringLiteral("Remark")).trimmed());
+    if (found && date != DbConversions::zeroDateTime()) {
         lblLastCommunicateTime->setText(date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         lblLastCommunicateType->setText(method);
         lblLastCommunicateType->setToolTip(QStringLiteral("通信主题：") + subject);
@@ -190,14 +195,26 @@ void TfrmCustomer::readSummary(int id)
         lblLastCommunicateType->clear();
         lblLastCommunicateType->setToolTip(QStringLiteral("还没有与当前客户的通信记录"));
     }
+    return true;
 }
 
 void TfrmCustomer::UpdateCommandStates(int selectedCount)
 {
     RecordListWindow::UpdateCommandStates(selectedCount);
-    // Only "无效" counts as invalid; an empty status is valid.
     const int id = selectedCount == 1 ? singleSelectedId() : -1;
-    acnValid->setChecked(id >= 0 && dmeDatabase && dmeDatabase->GetCustomerStatus(id) != QStringLiteral("无效"));
+    QStringList values;
+    const bool known = id >= 0 && dmeDatabase
+                       && ReadBesideList([&values, id] { return dmeDatabase->LoadRecordValues(values, StateStatement(), id); });
+    // Only "无效" counts as invalid; an empty status is valid. A state that cannot be read now
+    // cannot be changed either.
+    acnValid->setChecked(known && RecordValues::value(values, QStringLiteral("Status")).trimmed() != QStringLiteral("无效"));
+    if (id >= 0 && !known)
+        acnValid->setEnabled(false);
+}
+
+QString TfrmCustomer::StateStatement()
+{
+    return QStringLiteral("SELECT Status FROM Customer WHERE ID=:ID");
 }
 
 void TfrmCustomer::openCustomerEditor(int id)

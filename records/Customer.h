@@ -18,6 +18,9 @@ class TfrmCustomer : public RecordListWindow {
 public:
     explicit TfrmCustomer(QWidget* parent = nullptr);
 
+    // What the command states read of the one selected record, by its key (":ID").
+    static QString StateStatement();
+
     QLabel* lblCreatedTime;
     QLabel* lblLastCommunicateTime;
     QLabel* lblLastCommunicateType;
@@ -40,7 +43,7 @@ public:
 
 protected:
     void clearSummary() override;
-    void readSummary(int id) override;
+    bool readSummary(int id) override;
     void UpdateCommandStates(int selectedCount) override;
 
 private:

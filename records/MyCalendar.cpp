@@ -7,6 +7,7 @@
 #include "Common.h"
 #include "DbConversions.h"
 #include "FormNames.h"
+#include "ListViewCommon.h"
 #include "LunarCalendar.h"
 #include "RecordValues.h"
 #include "SharedDialogs.h"
@@ -596,7 +597,8 @@ void TfrmMyCalendar::UpdateCommands()
     acnExport->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Export));
     acnEdit->setEnabled(n == 1 && WindowRegistry::isRegistered(FormName::ActionProperty));
     acnFinish->setEnabled(writable && n == 1);
-    acnFinish->setChecked(n == 1 && dmeDatabase && dmeDatabase->IsActionFinished(ActiveList->itemId(ActiveList->selectedRow())));
+    // The check mark shows the action's state as its row does.
+    acnFinish->setChecked(n == 1 && ActionRowFinished(ActiveList, ActiveList->selectedRow()));
 }
 
 void TfrmMyCalendar::runEditor(int key, bool newAction)

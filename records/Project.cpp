@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "FormNames.h"
+#include "DbConversions.h"
 #include "RecordValues.h"
 #include "SubListPage.h"
 #include "ViewOnlyData.h"
@@ -137,35 +138,52 @@ void TfrmProject::clearSummary()
     mmoRemark->clear();
 }
 
-void TfrmProject::readSummary(int id)
+bool TfrmProject::readSummary(int id)
 {
     if (!dmeDatabase)
-        return;
+        return true;
     // Only a project whose process row exists shows its process and remark.
     QStringList values;
-    dmeDatabase->LoadRecordValues(values,
-                                  QStringLiteral("SELECT Project.Remark AS Remark, ProjectProcess.Name AS Process FROM "
-                                                 "Project, ProjectProcess WHERE (Project.ID=:ID) AND "
-                                                 "(ProjectProcess.ID=Project.Process)"),
-                                  id);
+    if (!dmeDatabase->LoadRecordValues(values,
+                                       QStringLiteral("SELECT Project.Remark AS Remark, ProjectProcess.Name AS Process FROM "
+                                                      "Project, ProjectProcess WHERE (Project.ID=:ID) AND "
+                                                      "(ProjectProcess.ID=Project.Process)"),
+                                       id))
+        return false;
+    // Each leaves the reason of a failure of its last read.
+    QString customer;
+    dmeDatabase->GetTopProjectCustomer(id, customer);
+    if (!dmeDatabase->lastError().isEmpty())
+        return false;
+    QString corrMan;
+    dmeDatabase->GetTopProjectCorrMan(id, corrMan);
+    if (!dmeDatabase->lastError().isEmpty())
+        return false;
     lblProcess->setText(RecordValues::value(values, QStringLiteral("Process")).trimmed());
     mmoRemark->setPlainText(RecordValues::value(values, QStringLiteral("Remark")).trimmed());
-    QString name;
-    dmeDatabase->GetTopProjectCustomer(id, name);
-    lblImportantCustomer->setText(name);
-    name.clear();
-    dmeDatabase->GetTopProjectCorrMan(id, name);
-    lblImportantCorrMan->setText(name);
+    lblImportantCustomer->setText(customer);
+    lblImportantCorrMan->setText(corrMan);
+    return true;
 }
 
 void TfrmProject::UpdateCommandStates(int selectedCount)
 {
     RecordListWindow::UpdateCommandStates(selectedCount);
     const int id = selectedCount == 1 ? singleSelectedId() : -1;
-    // Only "无效" counts as invalid; an empty status is valid.
-    acnValid->setChecked(id >= 0 && dmeDatabase && dmeDatabase->GetProjectStatus(id) != QStringLiteral("无效"));
-    const ProjectProcessCommands on =
-        id >= 0 && dmeDatabase ? ProjectProcessCommands::forProcess(dmeDatabase->GetProjectProcess(id)) : ProjectProcessCommands{};
+    QStringList values;
+    const bool known = id >= 0 && dmeDatabase
+                       && ReadBesideList([&values, id] { return dmeDatabase->LoadRecordValues(values, StateStatement(), id); });
+    // Only "无效" counts as invalid; an empty status is valid. States that cannot be read now
+    // cannot be changed either.
+    acnValid->setChecked(known && RecordValues::value(values, QStringLiteral("Status")).trimmed() != QStringLiteral("无效"));
+    if (id >= 0 && !known)
+        acnValid->setEnabled(false);
+    // No row, or a process that is no whole number, allows no step; an empty one reads as 0.
+    qint64 process = -1;
+    const QString processText = RecordValues::value(values, QStringLiteral("Process")).trimmed();
+    if (!values.isEmpty() && !DbConversions::parseWholeNumber(processText, &process))
+        process = processText.isEmpty() ? 0 : -1;
+    const ProjectProcessCommands on = known ? ProjectProcessCommands::forProcess(int(process)) : ProjectProcessCommands{};
     // Data that may only be viewed keep every process command off (markWriting).
     const bool writable = !ViewOnlyData::Active();
     acnStart->setEnabled(writable && on.start);
@@ -173,6 +191,11 @@ void TfrmProject::UpdateCommandStates(int selectedCount)
     acnContinue->setEnabled(writable && on.resume);
     acnComplete->setEnabled(writable && on.complete);
     acnFailed->setEnabled(writable && on.fail);
+}
+
+QString TfrmProject::StateStatement()
+{
+    return QStringLiteral("SELECT Status, Process FROM Project WHERE ID=:ID");
 }
 
 void TfrmProject::openProjectEditor(int id)

@@ -36,6 +36,9 @@ public:
 
     explicit TfrmProject(QWidget* parent = nullptr);
 
+    // What the command states read of the one selected record, by its key (":ID").
+    static QString StateStatement();
+
     QLabel* lblImportantCustomer;
     QLabel* lblImportantCorrMan;
     QLabel* lblProcess;
@@ -59,7 +62,7 @@ public:
 
 protected:
     void clearSummary() override;
-    void readSummary(int id) override;
+    bool readSummary(int id) override;
     void UpdateCommandStates(int selectedCount) override;
 
 private:

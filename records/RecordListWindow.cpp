@@ -103,6 +103,9 @@ RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidge
     });
     connect(m_list, &QWidget::customContextMenuRequested, this, &RecordListWindow::showContextMenu);
     connect(m_list, &TListView::keysRead, this, &RecordListWindow::ShowSelectionStatus);
+    m_summaryTimer = new QTimer(this);
+    m_summaryTimer->setSingleShot(true);
+    connect(m_summaryTimer, &QTimer::timeout, this, &RecordListWindow::readSelectedAgain);
 
     // Before any view was chosen the window lists every record, but the main window chooses the
     // view right after the first activation: the whole table is read only when nothing did so by
@@ -111,10 +114,13 @@ RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidge
         if (ViewKind != NoViewKind) {
             // Nothing written since the list was read: it stays as it is, sorted as it was, and the
             // status bar tells of it again.
-            if (ListIsCurrent())
+            if (ListIsCurrent()) {
                 ShowSelectionStatus();
-            else
+                if (m_selectedUnread)
+                    readSelectedAgain();
+            } else {
                 RefreshData();
+            }
             return;
         }
         QTimer::singleShot(0, this, [this] {
@@ -248,6 +254,7 @@ bool RecordListWindow::ListIsCurrent() const
 void RecordListWindow::RefreshData()
 {
     const SqlCondition statement = ViewStatement();
+    forgetSummaryRead();
     m_list->clear();
     clearSummary();
     // Taken before the read: a write during it makes the next activation read again.
@@ -288,6 +295,7 @@ void RecordListWindow::RecordSaved(int id)
     } else {
         m_list->addItem(staging.item(0));
     }
+    forgetSummaryRead();
     clearSummary();
     UpdateCommandStates(m_list->selectedCount());
     LastSummaryTime = Clock::now();
@@ -309,13 +317,72 @@ void RecordListWindow::selectionChanged(const QItemSelection& selected, const QI
     for (const QModelIndex& index : selected.indexes())
         if (index.column() == 0 && (firstSelected < 0 || index.row() < firstSelected))
             firstSelected = index.row();
-    // A burst of changes (a range selected at once, a quick second click) reads the database once.
-    if (firstSelected >= 0 && LastSummaryTime.msecsTo(Clock::now()) > 1000) {
-        readSummary(m_list->itemId(firstSelected));
-        LastSummaryTime = Clock::now();
+    // A burst of changes (a range selected at once, a quick second click) reads the database once,
+    // and once more at the end of the second for the row selected last.
+    if (firstSelected >= 0) {
+        m_summaryRow = firstSelected;
+        m_summaryId = m_list->itemId(firstSelected);
+        const qint64 age = LastSummaryTime.msecsTo(Clock::now());
+        if (age > 1000)
+            fillSummary();
+        else if (!m_summaryTimer->isActive())
+            m_summaryTimer->start(int(qBound(qint64(0), 1000 - age, qint64(1000))));
+    } else if (m_list->selectedCount() == 0) {
+        forgetSummaryRead();
     }
     UpdateCommandStates(m_list->selectedCount());
     ShowSelectionStatus();
+}
+
+void RecordListWindow::fillSummary()
+{
+    m_summaryTimer->stop();
+    LastSummaryTime = Clock::now();
+    // The row it was meant for, or the one selected now when that one has moved or gone.
+    int row = m_summaryRow;
+    if (row < 0 || row >= m_list->model()->rowCount() || m_list->itemId(row) != m_summaryId || !m_list->isItemSelected(row))
+        row = m_list->selectedRow();
+    if (row < 0) {
+        clearSummary();
+        return;
+    }
+    m_summaryRow = row;
+    m_summaryId = m_list->itemId(row);
+    const int id = m_summaryId;
+    if (!ReadBesideList([this, id] { return readSummary(id); }))
+        clearSummary();
+}
+
+bool RecordListWindow::ReadBesideList(const std::function<bool()>& read)
+{
+    if (ReadSelectedBesideList(m_list, read))
+        return true;
+    // Left empty, and read again a moment later while the window is shown, or when it is shown
+    // again.
+    if (isVisible())
+        m_summaryTimer->start(TListView::UnreadRetryMs);
+    else
+        m_selectedUnread = true;
+    return false;
+}
+
+void RecordListWindow::readSelectedAgain()
+{
+    m_selectedUnread = false;
+    if (m_list->selectedCount() == 0) {
+        clearSummary();
+        return;
+    }
+    refreshCommandStates();
+    fillSummary();
+}
+
+void RecordListWindow::forgetSummaryRead()
+{
+    m_summaryTimer->stop();
+    m_selectedUnread = false;
+    m_summaryRow = -1;
+    m_summaryId = -1;
 }
 
 void RecordListWindow::ShowSelectionStatus()

@@ -22,6 +22,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTabBar;
+class QTimer;
 class QToolBar;
 class TdmeDatabase;
 
@@ -42,9 +43,14 @@ class TdmeDatabase;
 //   (its OnSaved) only the saved record's row is read again (RecordSaved), which keeps a list of a
 //   hundred thousand records quick to save from. A list may read its rows on demand
 //   (TListView::setReadOnDemand), as the contact persons' does.
-// - A change of selection reads the summary of the newly selected row at most once a second,
-//   empties the summary when a row is deselected, sets the command states for the selected count
-//   and writes "选择了 n 个<noun>（共 m 个<noun>）" to the main window's status bar.
+// - A change of selection reads the summary of the newly selected row at most once a second (a
+//   later change within the second reads it once the second is over), empties the summary when
+//   a row is deselected, sets the command states for the selected count and writes
+//   "选择了 n 个<noun>（共 m 个<noun>）" to the main window's status bar. What is read of the
+//   selected row, the summary and the states its commands follow, is read the way the list reads
+//   its rows (ReadBesideList): another program's lock is waited for only briefly, and what could
+//   not be read is left empty (the commands that depend on it off) and read again a moment later,
+//   or when the window is shown again.
 // - Delete asks with the count, removes the window's own table rows by one "ID IN(...)" statement
 //   and takes the rows out of the list; a failure is reported and the list stays as it was.
 //
@@ -56,6 +62,8 @@ class TdmeDatabase;
 //   tab order;
 // - setSummaryPanel() with the window's own summary widgets, and the overrides clearSummary() and
 //   readSummary(id) that empty and fill them;
+// - states of the selected row that its commands follow (a check mark) are read in
+//   UpdateCommandStates() through ReadBesideList();
 // - addCommand() for each command with its rule (how it follows the selected count) and the form
 //   classes it opens (the command stays disabled while one of them is not registered), and
 //   markWriting() for those that change the data; put the
@@ -146,7 +154,18 @@ protected:
     // ---- summary panel ----
     void setSummaryPanel(QWidget* panel);
     virtual void clearSummary() {}
-    virtual void readSummary(int id) { Q_UNUSED(id); }
+    // Fills the panel with the record's summary; false when the database failed (its lastError()
+    // tells why): the panel is then emptied and read again later.
+    virtual bool readSummary(int id)
+    {
+        Q_UNUSED(id);
+        return true;
+    }
+    // Runs read, which reads what the window shows of the selected row, the way the list reads the
+    // rows it shows (ReadSelectedBesideList): another program's lock is waited for briefly. False
+    // when it failed (read answers false on a failure of the data module): the summary and the
+    // command states are then read again a moment later, or when the window is shown again.
+    bool ReadBesideList(const std::function<bool()>& read);
 
     // ---- commands ----
     QAction* addCommand(const QString& objectName, const QString& caption, Rule rule, std::function<void()> run,
@@ -223,6 +242,12 @@ private:
     };
     const View* viewOfKind(int kind) const;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    // Reads the summary of m_summaryId now, or of the row selected now when that one is not.
+    void fillSummary();
+    // The summary and the command states again, after a read that failed.
+    void readSelectedAgain();
+    // Forgets a pending summary read and an unread one.
+    void forgetSummaryRead();
     void showContextMenu(const QPoint& pos);
 
     Setup m_setup;
@@ -232,6 +257,13 @@ private:
     QList<Command> m_commands;
     QAction* m_doubleClick = nullptr;
     ChildActivation* m_activation;
+    // The row whose summary is read next (its key), the timer of that read (later within the
+    // second, or again after a failure), and whether something of the selected row is still
+    // unread while the window is hidden.
+    int m_summaryRow = -1;
+    int m_summaryId = -1;
+    QTimer* m_summaryTimer;
+    bool m_selectedUnread = false;
     // What the list was read from: the statement with its values, and the data's stamp then.
     QString m_readStatement;
     DbDataStamp m_readStamp;

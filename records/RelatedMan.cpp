@@ -164,33 +164,47 @@ void TfrmRelatedMan::clearSummary()
     mmoRemark->clear();
 }
 
-void TfrmRelatedMan::readSummary(int id)
+bool TfrmRelatedMan::readSummary(int id)
 {
     if (!dmeDatabase)
-        return;
+        return true;
     // An inner join: a contact person whose department row is gone shows nothing at all.
     QStringList values;
-    dmeDatabase->LoadRecordValues(values,
-                                  QStringLiteral("SELECT CorrMan.MobileTelephone AS MobileTelephone, CorrMan.Email AS Email, "
-                                                 "Department.Name AS Department, CorrMan.Remark AS Remark FROM CorrMan, Department "
-                                                 "WHERE (CorrMan.ID=:ID) AND (CorrMan.Department=Department.ID)"),
-                                  id);
+    if (!dmeDatabase->LoadRecordValues(values,
+                                       QStringLiteral("SELECT CorrMan.MobileTelephone AS MobileTelephone, CorrMan.Email AS Email, "
+                                                      "Department.Name AS Department, CorrMan.Remark AS Remark FROM CorrMan, Department "
+                                                      "WHERE (CorrMan.ID=:ID) AND (CorrMan.Department=Department.ID)"),
+                                       id))
+        return false;
     auto value = [&values](const char* name) { return RecordValues::value(values, QString::fromLatin1(name)).trimmed(); };
     lblMobileTelephone->setText(value("MobileTelephone"));
     lblEmail->setText(value("Email"));
     lblDepartment->setText(value("Department"));
     mmoRemark->setPlainText(value("Remark"));
+    return true;
 }
 
 void TfrmRelatedMan::UpdateCommandStates(int selectedCount)
 {
     RecordListWindow::UpdateCommandStates(selectedCount);
     const int id = selectedCount == 1 ? singleSelectedId() : -1;
-    const bool known = id >= 0 && dmeDatabase;
-    // Only "无效" counts as invalid; an empty status is valid.
-    acnValid->setChecked(known && dmeDatabase->GetCorrManStatus(id) != QStringLiteral("无效"));
-    acnMain->setChecked(known && dmeDatabase->IsMainCorrMan(id));
-    acnPersonal->setChecked(known && dmeDatabase->IsPersonalCorrMan(id));
+    QStringList values;
+    const bool known = id >= 0 && dmeDatabase
+                       && ReadBesideList([&values, id] { return dmeDatabase->LoadRecordValues(values, StateStatement(), id); });
+    auto value = [&values](const char* name) { return RecordValues::value(values, QString::fromLatin1(name)).trimmed(); };
+    // Only "无效" counts as invalid; an empty status is valid. States that cannot be read now
+    // cannot be changed either.
+    acnValid->setChecked(known && value("Status") != QStringLiteral("无效"));
+    acnMain->setChecked(known && value("Main") == QLatin1String("True"));
+    acnPersonal->setChecked(known && value("Personal") == QLatin1String("True"));
+    if (id >= 0 && !known)
+        for (QAction* a : {acnValid, acnMain, acnPersonal})
+            a->setEnabled(false);
+}
+
+QString TfrmRelatedMan::StateStatement()
+{
+    return QStringLiteral("SELECT Status, Main, Personal FROM CorrMan WHERE ID=:ID");
 }
 
 void TfrmRelatedMan::openContactEditor(int id)

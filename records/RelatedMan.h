@@ -21,6 +21,9 @@ public:
 
     void RefreshContactList() { RefreshData(); }
 
+    // What the command states read of the one selected record, by its key (":ID").
+    static QString StateStatement();
+
     QLabel* lblMobileTelephone;
     QLabel* lblEmail;
     QLabel* lblDepartment;
@@ -45,7 +48,7 @@ public:
 
 protected:
     void clearSummary() override;
-    void readSummary(int id) override;
+    bool readSummary(int id) override;
     void UpdateCommandStates(int selectedCount) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "AttachmentProperty.h"
 #include "Attachments.h"
 #include "FormNames.h"
+#include "ListViewCommon.h"
 #include "RelationDef.h"
 #include "Relations.h"
 #include "SharedDialogs.h"
@@ -120,8 +121,8 @@ ActionPages MakeActionPages(QWidget* planPage, QWidget* historyPage, const QStri
     }, {FormName::ActionResult});
     finish->setCheckable(true);
     plan->setAfterUpdate([plan, finish] {
-        const int id = plan->singleSelectedId();
-        finish->setChecked(id >= 0 && dmeDatabase && dmeDatabase->IsActionFinished(id));
+        // The check mark shows the action's state as its row does.
+        finish->setChecked(plan->singleSelectedId() >= 0 && ActionRowFinished(plan->list, plan->list->selectedRow()));
     });
     plan->setDoubleClick([presetOwner, owner](int id) {
         if (WindowRegistry::isRegistered(FormName::ActionProperty))

@@ -124,6 +124,14 @@ int ActionStateImage(bool finished, int warningMinutes, const QDateTime& date, c
     return stateIndexAt(finished, warningMinutes, wallSeconds(date.date(), time.time()), wallSeconds(now.date(), now.time()));
 }
 
+bool ActionRowFinished(TListView* listView, int row)
+{
+    if (!listView || row < 0 || row >= listView->model()->rowCount())
+        return false;
+    const QVariant state = listView->model()->index(row, 0).data(TListView::StateIndexRole);
+    return state.isValid() && state.toInt() == 0;
+}
+
 // ---- filling ----
 
 bool AddListItemFromValues(TListView* listView, const QStringList& values, const TDataTypes& kinds, bool actionList)

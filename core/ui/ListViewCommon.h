@@ -53,6 +53,10 @@ QString FormatCellValue(const QString& value, int kind, bool* readable = nullptr
 // The state picture of an action: 0 finished, 1 overdue, 3 pending, 2 within the warning window.
 // Due = the date part of date plus the time of day of time; now is Clock::now().
 int ActionStateImage(bool finished, int warningMinutes, const QDateTime& date, const QDateTime& time);
+// Whether a row of an action list shows its action finished (its state picture 0), read as the
+// rows shown are: a check mark that follows the row selected never waits for another program's
+// lock. False for no row.
+bool ActionRowFinished(TListView* listView, int row);
 
 // One item per row of the statement, appended within one update of the list. False on a database
 // error or a key that is not a whole number; the items added before it stay.

@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 #include "DataModuleResourceData.h"
+#include "DbConnection.h"
 #include "DbQuery.h"
 #include "ListView.h"
 #include "Main.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QLineEdit>
@@ -26,6 +28,7 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
 
@@ -63,6 +66,74 @@ inline QString scalar(const QString& sql)
     for (int i = 0; i < q.fieldCount(); ++i)
         fields << q.text(i);
     return fields.join(QLatin1Char('|'));
+}
+
+// The business database made unreadable for the window: its connection closed, or another
+// connection's long write holding it, until end().
+class Unreadable {
+public:
+    explicit Unreadable(bool closeConnection) : m_close(closeConnection), m_settings(dmeDatabase->ADOConnection1.settings())
+    {
+        if (m_close) {
+            dmeDatabase->ADOConnection1.close();
+            m_set = true;
+        } else {
+            m_set = m_other.open(m_settings.filePath) && m_other.executeScript(QStringLiteral("BEGIN EXCLUSIVE"));
+        }
+    }
+    bool isSet() const { return m_set; }
+    bool end()
+    {
+        return m_close ? dmeDatabase->ADOConnection1.open(m_settings) : m_other.executeScript(QStringLiteral("ROLLBACK"));
+    }
+
+private:
+    bool m_close;
+    DbConnectionSettings m_settings;
+    DbConnection m_other;
+    bool m_set = false;
+};
+// Presses Page Down in the list again and again for forMs, letting each key be handled before the
+// next; answers how long the longest key took.
+inline qint64 pageDownFor(TListView* list, qint64 forMs)
+{
+    qint64 longest = 0;
+    QElapsedTimer paging;
+    paging.start();
+    while (paging.elapsed() < forMs) {
+        QElapsedTimer one;
+        one.start();
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QApplication::processEvents();
+        longest = std::max(longest, one.elapsed());
+    }
+    return longest;
+}
+
+// Pages through the list while another program's long write holds the database: each key
+// answers at once, and what the window shows of the row selected (panel()) stays empty; checked()
+// runs then, with the lock still held. Once the write has ended the panel fills in for the row
+// selected (expected(key)) without the selection moving. A failure fails the running test.
+inline void checkSelectedRowReadUnderALock(TListView* list, const std::function<QStringList()>& panel,
+                                           const std::function<QStringList(int)>& expected,
+                                           const std::function<void()>& checked = {})
+{
+    Unreadable lock(false);
+    QVERIFY(lock.isSet());
+    const qint64 longest = pageDownFor(list, 2500);
+    QVERIFY2(longest < 500, qPrintable(QStringLiteral("a key took %1 ms").arg(longest)));
+    const int row = list->selectedRow();
+    QVERIFY(row > 0);
+    const int id = list->itemId(row);
+    const QStringList shown = panel();
+    QCOMPARE(shown, QStringList(shown.size(), QString()));
+    if (checked)
+        checked();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(lock.end());
+    QTRY_COMPARE(panel(), expected(id));
+    QCOMPARE(list->itemId(list->selectedRow()), id);
 }
 
 // The first field of every row.

@@ -31,31 +31,6 @@
 
 namespace {
 
-// The business database made unreadable for the window: its connection closed, or another
-// connection's long write holding it, until end().
-class Unreadable {
-public:
-    explicit Unreadable(bool closeConnection) : m_close(closeConnection), m_settings(dmeDatabase->ADOConnection1.settings())
-    {
-        if (m_close) {
-            dmeDatabase->ADOConnection1.close();
-            m_set = true;
-        } else {
-            m_set = m_other.open(m_settings.filePath) && m_other.executeScript(QStringLiteral("BEGIN EXCLUSIVE"));
-        }
-    }
-    bool isSet() const { return m_set; }
-    bool end()
-    {
-        return m_close ? dmeDatabase->ADOConnection1.open(m_settings) : m_other.executeScript(QStringLiteral("ROLLBACK"));
-    }
-
-private:
-    bool m_close;
-    DbConnectionSettings m_settings;
-    DbConnection m_other;
-    bool m_set = false;
-};
 // Stands in for the record summary window and the export wizard of other subsystems.
 class StubHandOff : public QDialog, public ISummaryPrint, public ITransferDialog {
     Q_OBJECT
@@ -77,6 +52,8 @@ public:
 } // namespace
 
 using RecordsTestKit::exec;
+using RecordsTestKit::pageDownFor;
+using RecordsTestKit::Unreadable;
 using RecordsTestKit::openFreshDatabase;
 using RecordsTestKit::scalar;
 
@@ -752,27 +729,14 @@ private slots:
         QVERIFY(unreadable.isSet());
         // Pages on, past the second within which the summary is read once, each key handled at
         // once.
-        auto pageDown = [this](qint64 forMs) {
-            qint64 longest = 0;
-            QElapsedTimer paging;
-            paging.start();
-            while (paging.elapsed() < forMs) {
-                QElapsedTimer one;
-                one.start();
-                QTest::keyClick(list(), Qt::Key_PageDown);
-                QApplication::processEvents();
-                longest = std::max(longest, one.elapsed());
-            }
-            return longest;
-        };
-        const qint64 longest = pageDown(2500);
+        const qint64 longest = pageDownFor(list(), 2500);
         QVERIFY2(longest < settings.busyTimeoutMs / 2, qPrintable(QString::number(longest)));
         const int row = list()->selectedRow();
         QVERIFY(row > 0);
         QCOMPARE(summary(), QStringList(6, QString()));
         QTRY_COMPARE_WITH_TIMEOUT(Prompt::shown().size(), 1, settings.busyTimeoutMs * 3);
         QVERIFY2(Prompt::lastText().contains(reason), qPrintable(Prompt::lastText()));
-        pageDown(1500);
+        pageDownFor(list(), 1500);
         QCOMPARE(Prompt::shown().size(), 1);
         QCOMPARE(summary(), QStringList(6, QString()));
 

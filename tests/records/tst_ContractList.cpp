@@ -145,6 +145,32 @@ private slots:
         QCOMPARE(m_window->lblUnpayed->text(), QStringLiteral("50"));
     }
 
+    // Under another program's long write, paging through the list answers each key at once; the
+    // summary of the row selected stays empty and fills in once the write has ended.
+    void summaryUnderAnotherProgramsLock()
+    {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+             "INSERT INTO Contract(ID, Subject, Code, Type, Customer, Project, PayMethod, TotalMoney, Payed, SignDate, Remark) "
+             "SELECT 100 + i, '批量' || i, 'HT-' || (100 + i), 2, 1, 1, 2, 100 + i, 10, '2026-02-10 00:00:00', "
+             "'备注' || (100 + i) FROM n");
+        clickTab(m_window->TabControl1, 2);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        list()->setFocus();
+        Clock::advance(2);
+        clickRow(list(), rowOf(QStringLiteral("HT-002")));
+        QCOMPARE(m_window->lblMoney->text(), QStringLiteral("2000"));
+
+        checkSelectedRowReadUnderALock(
+            list(),
+            [this] {
+                return QStringList{m_window->lblMoney->text(), m_window->lblPayed->text(), m_window->lblUnpayed->text(),
+                                   m_window->mmoRemark->toPlainText()};
+            },
+            [](int id) {
+                return QStringList{QString::number(id), "10", QString::number(id - 10), QStringLiteral("备注%1").arg(id)};
+            });
+    }
+
     void commandStates()
     {
         clickTab(m_window->TabControl1, 2);

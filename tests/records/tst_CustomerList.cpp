@@ -261,6 +261,33 @@ private slots:
         QCOMPARE(m_window->lblLastCommunicateType->toolTip(), QStringLiteral("还没有与当前客户的通信记录"));
     }
 
+    // Under another program's long write, paging through the list answers each key at once; the
+    // summary of the row selected stays empty and 有效, whose state cannot be read, off; both
+    // follow the row once the write has ended.
+    void summaryUnderAnotherProgramsLock()
+    {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+             "INSERT INTO Customer(ID, Name, Type, Trade, Area, Status, Remark, CreatedTime) "
+             "SELECT 100 + i, '批量' || i, 3, 1, 4, '无效', '备注' || (100 + i), '2026-02-01 09:30:00' FROM n");
+        showAll();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        list()->setFocus();
+        Clock::advance(2);
+        clickRow(list(), rowOf(QStringLiteral("甲公司")));
+        QCOMPARE(m_window->mmoNote->toPlainText(), QStringLiteral("老客户"));
+        QVERIFY(m_window->acnValid->isChecked());
+
+        checkSelectedRowReadUnderALock(
+            list(),
+            [this] { return QStringList{m_window->lblCreatedTime->text(), m_window->mmoNote->toPlainText()}; },
+            [](int id) { return QStringList{"2026-02-01 09:30:00", QStringLiteral("备注%1").arg(id)}; },
+            [this] { QVERIFY(!m_window->acnValid->isEnabled()); });
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(m_window->acnValid->isEnabled());
+        QVERIFY(!m_window->acnValid->isChecked());
+    }
+
     void commandsHandTheSelectionToRegisteredWindows()
     {
         for (const char* form : {"TfrmExport", "TfrmCommunicationTools"}) {

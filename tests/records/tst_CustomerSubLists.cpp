@@ -169,6 +169,31 @@ private slots:
             QCOMPARE(list(name)->itemCount(), 0);
     }
 
+    // Under another program's long write, keys in the action plans answer at once; 设为完成's
+    // mark follows the row selected as its state picture shows it.
+    void keysUnderAnotherProgramsLock()
+    {
+        openEditor(1);
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+        TListView* plan = list("lvwActionPlan");
+        clickRow(plan, 0);
+        RecordsTestKit::Unreadable lock(false);
+        QVERIFY(lock.isSet());
+        qint64 longest = 0;
+        for (int row = 1; row < plan->itemCount(); ++row) {
+            QElapsedTimer key;
+            key.start();
+            QTest::keyClick(plan, Qt::Key_Down);
+            QApplication::processEvents();
+            longest = std::max(longest, key.elapsed());
+            QCOMPARE(plan->selectedRow(), row);
+            QVERIFY(button("tbnFinishActionPlan")->isEnabled());
+            QVERIFY(!button("tbnFinishActionPlan")->isChecked());
+        }
+        QVERIFY2(longest < 500, qPrintable(QStringLiteral("a key took %1 ms").arg(longest)));
+        QVERIFY(lock.end());
+    }
+
     void buttonsFollowSelectionAndRegistration()
     {
         openEditor(1);

@@ -513,6 +513,41 @@ private slots:
         QCOMPARE(cellList(6)->itemStateIndex(0), 1);
     }
 
+    // Under another program's long write, keys in a day's list answer at once; 完成's mark
+    // follows the row selected as its state picture shows it.
+    void keysUnderAnotherProgramsLock()
+    {
+        for (int i = 1; i <= 5; ++i)
+            addAction(QStringLiteral("拜访%1").arg(i), "2026-03-10", QStringLiteral("%1:00:00").arg(9 + i));
+        exec("UPDATE Action_1 SET Finished = 1 WHERE Subject = '拜访2'");
+        m_form = new TfrmMyCalendar;
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        clickMore(10);
+        auto* day = m_form->findChild<TListView*>("lvwDay");
+        clickRow(day, 0);
+        QAction* finish = m_form->findChild<QAction*>("acnFinish");
+        QVERIFY(!finish->isChecked());
+
+        RecordsTestKit::Unreadable lock(false);
+        QVERIFY(lock.isSet());
+        qint64 longest = 0;
+        QList<bool> marks;
+        for (int row = 1; row < 5; ++row) {
+            QElapsedTimer key;
+            key.start();
+            QTest::keyClick(day, Qt::Key_Down);
+            QApplication::processEvents();
+            longest = std::max(longest, key.elapsed());
+            QCOMPARE(day->selectedRow(), row);
+            marks << finish->isChecked();
+        }
+        QVERIFY2(longest < 500, qPrintable(QStringLiteral("a key took %1 ms").arg(longest)));
+        QCOMPARE(marks, (QList<bool>{true, false, false, false}));
+        QVERIFY(finish->isEnabled());
+        QVERIFY(lock.end());
+    }
+
 private:
     QScopedPointer<TestProgramFolder> m_folder;
     QPointer<TfrmMyCalendar> m_form;

@@ -122,6 +122,45 @@ private slots:
         QCOMPARE(m_status, QStringLiteral("选择了 1 个项目对象（共 6 个项目对象）"));
     }
 
+    // Under another program's long write, paging through the list answers each key at once; the
+    // summary of the row selected stays empty and the commands whose states cannot be read are
+    // off; both follow the row once the write has ended.
+    void summaryUnderAnotherProgramsLock()
+    {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+             "INSERT INTO Project(ID, Subject, Customer, CorrMan, Process, Probability, Status, Remark, StartTime) "
+             "SELECT 100 + i, '批量' || i, 1, 1, 2, 1, '无效', '备注' || (100 + i), '2026-02-01 00:00:00' FROM n");
+        clickTab(m_window->TabControl1, 4);
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        list()->setFocus();
+        Clock::advance(2);
+        clickRow(list(), rowOf(QStringLiteral("办公系统")));
+        QCOMPARE(m_window->mmoRemark->toPlainText(), QStringLiteral("第一期"));
+        const QList<QAction*> stateCommands{m_window->acnValid, m_window->acnStart, m_window->acnPause, m_window->acnContinue,
+                                            m_window->acnComplete, m_window->acnFailed};
+
+        checkSelectedRowReadUnderALock(
+            list(),
+            [this] {
+                return QStringList{m_window->lblProcess->text(), m_window->mmoRemark->toPlainText(),
+                                   m_window->lblImportantCustomer->text(), m_window->lblImportantCorrMan->text()};
+            },
+            [](int id) { return QStringList{"进行中", QStringLiteral("备注%1").arg(id), "没有重要影响客户", "没有重要影响联系人"}; },
+            [&stateCommands] {
+                for (QAction* a : stateCommands)
+                    QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+            });
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(m_window->acnValid->isEnabled());
+        QVERIFY(!m_window->acnValid->isChecked());
+        // In progress: it may pause, complete or fail.
+        QString enabled;
+        for (QAction* a : stateCommands.mid(1))
+            enabled += a->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(enabled, QStringLiteral("01011"));
+    }
+
     // The five process commands as the selected project's state allows them.
     void processCommands_data()
     {

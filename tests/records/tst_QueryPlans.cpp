@@ -17,6 +17,7 @@
 #include "KeywordTables.h"
 #include "ListViewCommon.h"
 #include "MyCalendar.h"
+#include "Project.h"
 #include "ProjectProperty.h"
 #include "RecordsTestKit.h"
 #include "PrintLetter.h"
@@ -322,6 +323,10 @@ private slots:
         row("contract list search", "Contract", false, m_contracts->ViewStatement());
         row("contract list saved row", "Contract", true, m_contracts->RecordStatement(12));
         row("contract summary", "Contract", true, TfrmContract::SummaryStatement().replace(QStringLiteral(":ID"), QStringLiteral("7")));
+        // What the list windows' commands read of the one selected record.
+        row("customer selected state", "Customer", true, TfrmCustomer::StateStatement().replace(QStringLiteral(":ID"), QStringLiteral("7")));
+        row("contact selected state", "CorrMan", true, TfrmRelatedMan::StateStatement().replace(QStringLiteral(":ID"), QStringLiteral("7")));
+        row("project selected state", "Project", true, TfrmProject::StateStatement().replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("contract payment", "Contract", true, ContractPaymentStatement(7, 10.5));
         // The contract editor's pages: its actions and its product lines from the contract's rows.
         row("contract editor actions", "Action_1", true,

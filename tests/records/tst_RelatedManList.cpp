@@ -157,6 +157,41 @@ private slots:
         QVERIFY(m_window->acnPersonal->isChecked());
     }
 
+    // Under another program's long write, paging through the list answers each key at once; the
+    // summary of the row selected stays empty and the marks whose states cannot be read are off;
+    // both follow the row once the write has ended.
+    void summaryUnderAnotherProgramsLock()
+    {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+             "INSERT INTO CorrMan(ID, Name, Customer, Personal, Main, Status, Rank, Department, MobileTelephone, Email, Remark) "
+             "SELECT 100 + i, '批量' || i, 1, 0, 1, '无效', 1, 2, '13' || (100 + i), NULL, '备注' || (100 + i) FROM n");
+        showAll();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        list()->setFocus();
+        Clock::advance(2);
+        clickRow(list(), rowOf(QStringLiteral("张三")));
+        QCOMPARE(m_window->mmoRemark->toPlainText(), QStringLiteral("老朋友"));
+        const QList<QAction*> marks{m_window->acnValid, m_window->acnMain, m_window->acnPersonal};
+
+        checkSelectedRowReadUnderALock(
+            list(),
+            [this] {
+                return QStringList{m_window->lblMobileTelephone->text(), m_window->lblEmail->text(),
+                                   m_window->lblDepartment->text(), m_window->mmoRemark->toPlainText()};
+            },
+            [](int id) { return QStringList{QStringLiteral("13%1").arg(id), "", "销售部", QStringLiteral("备注%1").arg(id)}; },
+            [&marks] {
+                for (QAction* a : marks)
+                    QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+            });
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(m_window->acnValid->isEnabled());
+        QCOMPARE((QList<bool>{m_window->acnValid->isChecked(), m_window->acnMain->isChecked(), m_window->acnPersonal->isChecked()}),
+                 (QList<bool>{false, true, false}));
+        QVERIFY(m_window->acnMain->isEnabled() && m_window->acnPersonal->isEnabled());
+    }
+
     void selectionHandedToRegisteredWindows()
     {
         for (const char* form : {"TfrmPrintLetter", "TfrmCommunicationTools"}) {
