@@ -893,8 +893,8 @@ bool TfrmActionProperty::ValidateAndSaveAction()
     wait->setWindowTitle(QStringLiteral("请稍候....."));
     wait->lblCaption->setText(QStringLiteral("正在保存活动数据及循环活动，可能需要几秒钟，请稍候......"));
     wait->lblSubCaption->clear();
-    wait->show();
-    wait->repaint();
+    // The save keeps the event loop from running for seconds: the box must be on the screen first.
+    wait->ShowWhileBusy();
     QStringList values = actionValues();
     int key = ActionId;
     const bool saved = dmeDatabase && dmeDatabase->SaveAction(key, values);

@@ -22,4 +22,6 @@ kelvray_add_test_folder(records SOURCES RecordsTestKit.h TESTS
   tst_ContractProperty
   tst_DateFields
   tst_ViewOnlyData
+  XTESTS
+  tst_ActionSaveWaitBox
   LIBS records messaging infolib transfer)
