@@ -2,9 +2,12 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <numeric>
@@ -633,6 +636,28 @@ void TListView::scheduleRestOfKeys()
         if (reading == m_keyReading)
             readPendingKeys();
     });
+}
+
+bool TListView::viewportEvent(QEvent* event)
+{
+    if (!m_cutTextTips || event->type() != QEvent::ToolTip)
+        return QTreeView::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QRect cell = visualRect(index);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = cell;
+    if (!index.isValid() || text.isEmpty() || itemDelegateForIndex(index)->sizeHint(option, index).width() <= cell.width()) {
+        QToolTip::hideText();
+        return true;
+    }
+    // As rich text, so that a long text is folded into lines.
+    QString tip = text.toHtmlEscaped();
+    tip.replace(QStringLiteral("\r\n"), QStringLiteral("<br>")).replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    QToolTip::showText(help->globalPos(), QStringLiteral("<p>") + tip + QStringLiteral("</p>"), viewport(), cell);
+    return true;
 }
 
 void TListView::paintEvent(QPaintEvent* event)

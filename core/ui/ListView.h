@@ -166,6 +166,11 @@ public:
     // Every row, the pending keys read first.
     void selectAll() override;
 
+    // ---- tips ----
+    // A cell whose text its column cuts shows its whole text as its tooltip (off by default: a
+    // list may show tips of its own).
+    void setCutTextTips(bool on) { m_cutTextTips = on; }
+
     // ---- order ----
     // Header clicks sort through the shared sort state (on by default).
     void setSortOnHeaderClick(bool on) { m_sortOnHeaderClick = on; }
@@ -186,6 +191,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     class Model;
@@ -207,6 +213,7 @@ private:
     bool m_readOnDemand = false;
     bool m_checkboxes = false;
     bool m_sortOnHeaderClick = true;
+    bool m_cutTextTips = false;
     QList<QIcon> m_stateImages;
     KeyReader m_keyReader;
     bool m_keysPending = false;

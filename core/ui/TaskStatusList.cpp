@@ -16,6 +16,8 @@ TListView* CreateTaskStatusList(QWidget* parent)
     list->addColumn(QStringLiteral("任务"), 350);
     list->addColumn(QStringLiteral("状态"), 100, Qt::AlignHCenter);
     list->addColumn(QStringLiteral("结果描述"), 250);
+    // A reason longer than its cell is read in full as the cell's tooltip.
+    list->setCutTextTips(true);
     return list;
 }
 

@@ -30,6 +30,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolTip>
+#include <QTextDocumentFragment>
+#include <QHelpEvent>
 #include <QtTest>
 
 // Sending e-mail end to end: the composition window queues the tasks, the sending window's worker
@@ -359,12 +362,27 @@ private slots:
             QVERIFY(!sender->QueuedItems().at(row).Sent);
             QVERIFY(!sender->lvwStatus->itemText(row, 2).contains(QStringLiteral("口令-42")));
             if (!plainAllowed) {
+                // The hint right after the reason, nothing in another language between them.
                 const QString hint = QStringLiteral("如果这是您信任的服务器（例如您自己网络中的服务器），可以在设置文件“%1”的 "
                                                     "[MailPlainTextLogin] 一节中加入一行“127.0.0.1=1”，允许以明文登录这台服务器。")
                                          .arg(QDir::toNativeSeparators(SettingsStore::filePath()));
-                QVERIFY2(sender->lvwStatus->itemText(row, 2).endsWith(hint), qPrintable(sender->lvwStatus->itemText(row, 2)));
+                QCOMPARE(sender->lvwStatus->itemText(row, 2), expected + hint);
             }
         }
+        // A reason longer than its cell is read in full as the cell's tooltip; a cell that shows
+        // all of its text has none.
+        QVERIFY(QTest::qWaitForWindowExposed(sender));
+        auto tipAt = [sender](int column) {
+            const QRect cell = sender->lvwStatus->visualRect(sender->lvwStatus->model()->index(0, column));
+            QHelpEvent tip(QEvent::ToolTip, cell.center(), sender->lvwStatus->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(sender->lvwStatus->viewport(), &tip);
+        };
+        tipAt(1);
+        QVERIFY(!QToolTip::isVisible());
+        tipAt(2);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText(), sender->lvwStatus->itemText(0, 2));
+        QToolTip::hideText();
         QCOMPARE(storedCount(folder), 0);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
     }
