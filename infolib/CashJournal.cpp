@@ -4,7 +4,7 @@
 #include "DbConversions.h"
 #include "DbQuery.h"
 #include "MoneyAmount.h"
-
+#include "MoneySql.h"
 
 #include <cmath>
 #include <limits>
@@ -70,6 +70,21 @@ bool fail(DbQuery& q, QString* error)
     return false;
 }
 
+// A balance beyond what the journal keeps exactly, its own or a later entry's, told in the
+// journal's words rather than the column's or the statement's.
+bool balanceTooLarge(QString* error)
+{
+    if (error)
+        *error = QStringLiteral("“余额”超出了可以准确保存的范围：余额必须在 -%1 和 %1 之间。")
+                     .arg(MoneyAmount::plainText(MoneyAmount::LargestTotalUnits));
+    return false;
+}
+
+bool failShifting(DbQuery& q, QString* error)
+{
+    return MoneySql::SumTooLarge(q.lastErrorCode()) ? balanceTooLarge(error) : fail(q, error);
+}
+
 // Moves the balances of the entries after (dateText, key) by delta: two statements, so each
 // walks the date index instead of testing every row. MONEYADD adds exactly, where the engine's
 // doubles would lose the last decimals of a balance of some hundred thousand million.
@@ -83,7 +98,7 @@ bool shiftAfter(DbConnection* c, const QString& dateText, qint64 key, Money delt
     later.bindPlainText(QStringLiteral("Delta"), moneyText(delta));
     later.bindPlainText(QStringLiteral("Date"), dateText);
     if (!later.exec())
-        return fail(later, error);
+        return failShifting(later, error);
     if (key == AfterAll)
         return true;
     DbQuery same(c);
@@ -92,7 +107,7 @@ bool shiftAfter(DbConnection* c, const QString& dateText, qint64 key, Money delt
     same.bindPlainText(QStringLiteral("Delta"), moneyText(delta));
     same.bindPlainText(QStringLiteral("Date"), dateText);
     same.bindInteger(QStringLiteral("Key"), key);
-    return same.exec() || fail(same, error);
+    return same.exec() || failShifting(same, error);
 }
 
 bool readBalance(DbQuery& q, Money* balance, bool* found, QString* error)
@@ -115,6 +130,8 @@ bool place(DbConnection* c, Entry* entry, QString* error)
     if (!previousBalance(c, dateText, orderKey, &balance, error))
         return false;
     balance += entry->amount();
+    if (balance > MoneyAmount::LargestTotalUnits || balance < -MoneyAmount::LargestTotalUnits)
+        return balanceTooLarge(error);
     DbQuery insert(c);
     insert.setSql(QStringLiteral("INSERT INTO Financing (FinancingID, IncomeAndExpensesDate, IncomeAndExpensesTypeID, "
                                  "IncomeMoney, ExpensesMoney, Balance, Remark) VALUES (:FinancingID, "

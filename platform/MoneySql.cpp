@@ -49,6 +49,7 @@ void moneyAdd(sqlite3_context* context, int, sqlite3_value** arguments)
     const MoneyAmount::Units sum = a + b;
     if (sum > MoneyAmount::LargestTotalUnits || sum < -MoneyAmount::LargestTotalUnits) {
         sqlite3_result_error(context, "金额超出了可以准确保存的范围", -1);
+        sqlite3_result_error_code(context, SQLITE_TOOBIG);
         return;
     }
     const QByteArray text = MoneyAmount::plainText(sum).toUtf8();
@@ -62,6 +63,11 @@ bool install(sqlite3* db)
     return sqlite3_create_function_v2(db, "MONEYADD", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
                                       moneyAdd, nullptr, nullptr, nullptr)
            == SQLITE_OK;
+}
+
+bool SumTooLarge(int resultCode)
+{
+    return (resultCode & 0xff) == SQLITE_TOOBIG;
 }
 
 } // namespace MoneySql

@@ -8,11 +8,15 @@ struct sqlite3;
 // decimal text, read to the ten-thousandth; the sum is the decimal text of its plain form
 // ("12.5"), which a column of decimal text (DECIMAL TEXT) keeps as it is. NULL when either is
 // NULL; the statement fails when either is no amount or the sum is beyond
-// MoneyAmount::LargestTotalUnits. It moves a running balance by an amount without the error a
-// double adds from about 16 digits on.
+// MoneyAmount::LargestTotalUnits (SumTooLarge() tells that one by its result code). It moves a
+// running balance by an amount without the error a double adds from about 16 digits on.
 namespace MoneySql {
 
 // Registers MONEYADD on a connection.
 bool install(sqlite3* db);
+
+// Whether a statement's result code (DbQuery::lastErrorCode) says a MONEYADD sum was beyond the
+// largest, rather than another failure.
+bool SumTooLarge(int resultCode);
 
 } // namespace MoneySql

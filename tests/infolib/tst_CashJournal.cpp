@@ -353,6 +353,37 @@ private slots:
                  QStringList{QStringLiteral("99999999999.9999|99999999999.9999")});
     }
 
+    // A balance beyond what the journal keeps exactly (LargestTotalUnits): the entry that would
+    // make it is refused in the journal's own words, whether its own balance or a later one's
+    // would pass the limit, and nothing is written.
+    void balanceBeyondWhatIsKept_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::newRow("the entry's own balance") << "2026-12-10 12:00:00";
+        QTest::newRow("a later entry's balance") << "2026-12-01 12:00:00";
+    }
+    void balanceBeyondWhatIsKept()
+    {
+        QFETCH(QString, date);
+        exec(QStringLiteral("INSERT INTO Financing (IncomeAndExpensesDate, IncomeAndExpensesTypeID, IncomeMoney, ExpensesMoney, "
+                            "Balance, Remark) VALUES ('2026-12-05 09:00:00', 1, 1, 0, '99999999999999.9999', ' ')"));
+        const QStringList before = TestDb::rows(db(), QStringLiteral("SELECT * FROM Financing"));
+        m_window = qobject_cast<TfrmCheck*>(WindowRegistry::openChild(QStringLiteral("TfrmCheck")));
+        QVERIFY(m_window);
+        Prompt::clearShown();
+        onDialog<TfrmCheckProperty>([date](TfrmCheckProperty* e) {
+            e->setEntryDateTime(QDateTime::fromString(date, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            fill(e, {}, QStringLiteral("1"), QStringLiteral("工资"));
+            QTest::mouseClick(e->btnSaveAndClose, Qt::LeftButton);
+            QCOMPARE(Prompt::lastText(), QStringLiteral("“余额”超出了可以准确保存的范围：余额必须在 -99999999999999.9999 和 "
+                                                        "99999999999999.9999 之间。"));
+            QVERIFY(e->isVisible()); // the entry stays to be changed
+            e->reject();
+        });
+        QTest::mouseClick(m_window->btnNew, Qt::LeftButton);
+        QCOMPARE(TestDb::rows(db(), QStringLiteral("SELECT * FROM Financing")), before);
+    }
+
     void editDeleteAndViewFromTheGrid()
     {
         Entry a, b, c;
