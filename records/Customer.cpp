@@ -201,15 +201,8 @@ bool TfrmCustomer::readSummary(int id)
 void TfrmCustomer::UpdateCommandStates(int selectedCount)
 {
     RecordListWindow::UpdateCommandStates(selectedCount);
-    const int id = selectedCount == 1 ? singleSelectedId() : -1;
     QStringList values;
-    const bool known = id >= 0 && dmeDatabase
-                       && ReadBesideList([&values, id] { return dmeDatabase->LoadRecordValues(values, StateStatement(), id); });
-    // Only "无效" counts as invalid; an empty status is valid. A state that cannot be read now
-    // cannot be changed either.
-    acnValid->setChecked(known && RecordValues::value(values, QStringLiteral("Status")).trimmed() != QStringLiteral("无效"));
-    if (id >= 0 && !known)
-        acnValid->setEnabled(false);
+    acnValid->setChecked(ReadSelectedRecord(StateStatement(), &values, {acnValid}) && StatusIsValid(values));
 }
 
 QString TfrmCustomer::StateStatement()

@@ -169,15 +169,9 @@ bool TfrmProject::readSummary(int id)
 void TfrmProject::UpdateCommandStates(int selectedCount)
 {
     RecordListWindow::UpdateCommandStates(selectedCount);
-    const int id = selectedCount == 1 ? singleSelectedId() : -1;
     QStringList values;
-    const bool known = id >= 0 && dmeDatabase
-                       && ReadBesideList([&values, id] { return dmeDatabase->LoadRecordValues(values, StateStatement(), id); });
-    // Only "无效" counts as invalid; an empty status is valid. States that cannot be read now
-    // cannot be changed either.
-    acnValid->setChecked(known && RecordValues::value(values, QStringLiteral("Status")).trimmed() != QStringLiteral("无效"));
-    if (id >= 0 && !known)
-        acnValid->setEnabled(false);
+    const bool known = ReadSelectedRecord(StateStatement(), &values, {acnValid});
+    acnValid->setChecked(known && StatusIsValid(values));
     // No row, or a process that is no whole number, allows no step; an empty one reads as 0.
     qint64 process = -1;
     const QString processText = RecordValues::value(values, QStringLiteral("Process")).trimmed();

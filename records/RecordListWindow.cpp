@@ -7,6 +7,7 @@
 #include "Prompt.h"
 #include "RecordEditor.h"
 #include "RecordSearchDialog.h"
+#include "RecordValues.h"
 #include "RelationDef.h"
 #include "SharedDialogs.h"
 #include "SubListPage.h"
@@ -364,6 +365,25 @@ bool RecordListWindow::ReadBesideList(const std::function<bool()>& read)
     else
         m_selectedUnread = true;
     return false;
+}
+
+bool RecordListWindow::ReadSelectedRecord(const QString& statement, QStringList* values,
+                                          std::initializer_list<QAction*> commands)
+{
+    values->clear();
+    const int id = singleSelectedId();
+    if (id < 0 || !dmeDatabase)
+        return false;
+    if (ReadBesideList([statement, values, id] { return dmeDatabase->LoadRecordValues(*values, statement, id); }))
+        return true;
+    for (QAction* a : commands)
+        a->setEnabled(false);
+    return false;
+}
+
+bool RecordListWindow::StatusIsValid(const QStringList& values)
+{
+    return RecordValues::value(values, QStringLiteral("Status")).trimmed() != QStringLiteral("无效");
 }
 
 void RecordListWindow::readSelectedAgain()

@@ -166,6 +166,13 @@ protected:
     // when it failed (read answers false on a failure of the data module): the summary and the
     // command states are then read again a moment later, or when the window is shown again.
     bool ReadBesideList(const std::function<bool()>& read);
+    // The fields of the one selected record (statement with its key bound to ":ID"), for the
+    // states its commands follow, read through ReadBesideList. False when no single record is
+    // selected or they cannot be read now: the commands given are then off, since a state that
+    // cannot be read cannot be changed either.
+    bool ReadSelectedRecord(const QString& statement, QStringList* values, std::initializer_list<QAction*> commands);
+    // A record's Status among such fields: only "无效" counts as invalid, an empty status is valid.
+    static bool StatusIsValid(const QStringList& values);
 
     // ---- commands ----
     QAction* addCommand(const QString& objectName, const QString& caption, Rule rule, std::function<void()> run,

@@ -187,19 +187,14 @@ bool TfrmRelatedMan::readSummary(int id)
 void TfrmRelatedMan::UpdateCommandStates(int selectedCount)
 {
     RecordListWindow::UpdateCommandStates(selectedCount);
-    const int id = selectedCount == 1 ? singleSelectedId() : -1;
     QStringList values;
-    const bool known = id >= 0 && dmeDatabase
-                       && ReadBesideList([&values, id] { return dmeDatabase->LoadRecordValues(values, StateStatement(), id); });
-    auto value = [&values](const char* name) { return RecordValues::value(values, QString::fromLatin1(name)).trimmed(); };
-    // Only "无效" counts as invalid; an empty status is valid. States that cannot be read now
-    // cannot be changed either.
-    acnValid->setChecked(known && value("Status") != QStringLiteral("无效"));
-    acnMain->setChecked(known && value("Main") == QLatin1String("True"));
-    acnPersonal->setChecked(known && value("Personal") == QLatin1String("True"));
-    if (id >= 0 && !known)
-        for (QAction* a : {acnValid, acnMain, acnPersonal})
-            a->setEnabled(false);
+    const bool known = ReadSelectedRecord(StateStatement(), &values, {acnValid, acnMain, acnPersonal});
+    auto yes = [&values](const char* name) {
+        return RecordValues::value(values, QString::fromLatin1(name)).trimmed() == QLatin1String("True");
+    };
+    acnValid->setChecked(known && StatusIsValid(values));
+    acnMain->setChecked(known && yes("Main"));
+    acnPersonal->setChecked(known && yes("Personal"));
 }
 
 QString TfrmRelatedMan::StateStatement()

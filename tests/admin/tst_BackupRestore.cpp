@@ -109,6 +109,16 @@ class TestBackupRestore : public QObject {
     // After a refusal or a failure the session goes on with its data: a customer is saved, the
     // customer list reads it, and the program holds its shared use lock again, so that no other
     // program can take the data alone.
+    // A backup to restore from (chosen), then a customer the database has since, and the session's
+    // lock let go. A failure fails the running test.
+    void backupThenACustomerWithoutTheLock(const QString& chosen)
+    {
+        QString error;
+        QVERIFY2(DatabaseBackup::Backup(chosen, &error), qPrintable(error));
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '甲公司')")));
+        DatabaseBackup::ReleaseSessionLock();
+    }
+
     void checkSessionGoesOn(const QString& name)
     {
         int key = -1;
@@ -321,10 +331,9 @@ private slots:
     {
         const QString local = DatabaseBackup::LocalDatabaseFile();
         const QString chosen = m_folder->filePath(QStringLiteral("Export/chosen.mdb"));
-        QString error;
-        QVERIFY2(DatabaseBackup::Backup(chosen, &error), qPrintable(error));
-        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '甲公司')")));
-        DatabaseBackup::ReleaseSessionLock();
+        backupThenACustomerWithoutTheLock(chosen);
+        if (QTest::currentTestFailed())
+            return;
         QFile::remove(DatabaseUseLock::lockFileOf(local));
         QVERIFY(QDir().mkpath(DatabaseUseLock::lockFileOf(local)));
         QVERIFY(!DatabaseBackup::HoldSessionLock()); // as the start-up found it
@@ -357,12 +366,12 @@ private slots:
         QFETCH(int, failure);
         const QString local = DatabaseBackup::LocalDatabaseFile();
         const QString chosen = m_folder->filePath(QStringLiteral("Export/chosen.mdb"));
-        QString error;
-        QVERIFY2(DatabaseBackup::Backup(chosen, &error), qPrintable(error));
-        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer(ID, Name) VALUES(1, '甲公司')")));
-        DatabaseBackup::ReleaseSessionLock();
+        backupThenACustomerWithoutTheLock(chosen);
+        if (QTest::currentTestFailed())
+            return;
         const QByteArray before = fileHash(local);
         Prompt::clearShown();
+        QString error;
 
         bool held = true;
         QString lockError;

@@ -93,6 +93,16 @@ private:
     DbConnection m_other;
     bool m_set = false;
 };
+// Presses the key in the list and lets it be handled; answers how long that took.
+inline qint64 timedKey(TListView* list, Qt::Key key)
+{
+    QElapsedTimer one;
+    one.start();
+    QTest::keyClick(list, key);
+    QApplication::processEvents();
+    return one.elapsed();
+}
+
 // Presses Page Down in the list again and again for forMs, letting each key be handled before the
 // next; answers how long the longest key took.
 inline qint64 pageDownFor(TListView* list, qint64 forMs)
@@ -100,13 +110,8 @@ inline qint64 pageDownFor(TListView* list, qint64 forMs)
     qint64 longest = 0;
     QElapsedTimer paging;
     paging.start();
-    while (paging.elapsed() < forMs) {
-        QElapsedTimer one;
-        one.start();
-        QTest::keyClick(list, Qt::Key_PageDown);
-        QApplication::processEvents();
-        longest = std::max(longest, one.elapsed());
-    }
+    while (paging.elapsed() < forMs)
+        longest = std::max(longest, timedKey(list, Qt::Key_PageDown));
     return longest;
 }
 

@@ -181,11 +181,7 @@ private slots:
         QVERIFY(lock.isSet());
         qint64 longest = 0;
         for (int row = 1; row < plan->itemCount(); ++row) {
-            QElapsedTimer key;
-            key.start();
-            QTest::keyClick(plan, Qt::Key_Down);
-            QApplication::processEvents();
-            longest = std::max(longest, key.elapsed());
+            longest = std::max(longest, RecordsTestKit::timedKey(plan, Qt::Key_Down));
             QCOMPARE(plan->selectedRow(), row);
             QVERIFY(button("tbnFinishActionPlan")->isEnabled());
             QVERIFY(!button("tbnFinishActionPlan")->isChecked());

@@ -534,11 +534,7 @@ private slots:
         qint64 longest = 0;
         QList<bool> marks;
         for (int row = 1; row < 5; ++row) {
-            QElapsedTimer key;
-            key.start();
-            QTest::keyClick(day, Qt::Key_Down);
-            QApplication::processEvents();
-            longest = std::max(longest, key.elapsed());
+            longest = std::max(longest, RecordsTestKit::timedKey(day, Qt::Key_Down));
             QCOMPARE(day->selectedRow(), row);
             marks << finish->isChecked();
         }
