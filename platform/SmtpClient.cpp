@@ -140,6 +140,8 @@ bool isRefusal(const QString& reply)
 QString describeSmtpFailure(CURLcode code, const QString& host, int port, const SmtpTransfer& t, const char* errorBuffer)
 {
     QString text;
+    QString hint; // what the user can do about it, after the reason and its detail
+    bool saysAll = false; // the library's own words would only repeat the text in English
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("发送已取消。");
@@ -155,14 +157,11 @@ QString describeSmtpFailure(CURLcode code, const QString& host, int port, const 
     case CURLE_LOGIN_DENIED:
         text = QStringLiteral("邮件服务器拒绝登录，请检查邮件账号和密码。");
         break;
-    case CURLE_USE_SSL_FAILED: {
-        // The text says what the library's own words would ("STARTTLS not supported."): only a
-        // server's refusal adds to it, before what the user can do about it.
-        QString reason = QStringLiteral("邮件服务器不提供加密连接（STARTTLS），为保护邮件账号的密码，没有登录发送。");
-        if (isRefusal(t.lastReply))
-            reason += QStringLiteral("（服务器应答：") + t.lastReply + QStringLiteral("）");
-        return reason + SmtpClient::plainTextLoginHint(host);
-    }
+    case CURLE_USE_SSL_FAILED:
+        text = QStringLiteral("邮件服务器不提供加密连接（STARTTLS），为保护邮件账号的密码，没有登录发送。");
+        hint = SmtpClient::plainTextLoginHint(host);
+        saysAll = true; // "STARTTLS not supported."
+        break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -183,10 +182,12 @@ QString describeSmtpFailure(CURLcode code, const QString& host, int port, const 
         break;
     }
     if (isRefusal(t.lastReply))
-        return text + QStringLiteral("（服务器应答：") + t.lastReply + QStringLiteral("）");
+        return text + QStringLiteral("（服务器应答：") + t.lastReply + QStringLiteral("）") + hint;
+    if (saysAll)
+        return text + hint;
     const QString detail = QString::fromUtf8(errorBuffer).trimmed();
     return text + QStringLiteral("（") + (detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail)
-         + QStringLiteral("）");
+         + QStringLiteral("）") + hint;
 }
 
 } // namespace

@@ -16,9 +16,10 @@ extern const QString WaitingText;
 
 // Holds the lock, waiting as long as the user wants while another program has the database alone;
 // the please-wait box of the wait is modal to the whole program.
-// True once it is held, or when its file cannot be opened at all (then no program can take it,
-// and the session goes on without); false when the program is to end: the user chose it, or the
-// program was told to end (SIGTERM, SIGHUP) meanwhile.
+// True once it is held, or when the lock cannot be used at all: its file cannot be opened, or its
+// file system locks nothing (then no program can take it, and the session goes on without); false
+// when the program is to end: the user chose it, or the program was told to end (SIGTERM, SIGHUP)
+// meanwhile.
 bool HoldOrWait(QWidget* parent = nullptr);
 
 // After a task that traded the lock for the exclusive one and was refused: the trade can lose the

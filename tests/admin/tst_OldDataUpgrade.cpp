@@ -163,6 +163,19 @@ class TestOldDataUpgrade : public QObject {
                  QStringList({"10|5|3|2|8|2|2|True", QStringLiteral("11|6|100000000|100000000|100000000|1|%1|False").arg(visit)}));
     }
 
+    // The stand-in wrote its process ID into "pid" in folder: that process has ended and was
+    // reaped (no process of that ID is left). A failure fails the running test.
+    static void checkStandInEnded(const QString& folder)
+    {
+        QFile pidFile(folder + QStringLiteral("/pid"));
+        QVERIFY(pidFile.open(QIODevice::ReadOnly));
+        const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+        QVERIFY(pid > 0);
+        errno = 0;
+        QCOMPARE(::kill(pid, 0), -1);
+        QCOMPARE(errno, ESRCH);
+    }
+
     // No free tool writes Jet files here, so mdbtools' export program is stood in for by a script
     // that answers as mdb-export does (text quoted, numbers bare, NULL empty) from the file
     // <table>.csv beside it, and records the arguments it was given. `after` runs once the table
@@ -482,13 +495,7 @@ private slots:
         if (stop) {
             // Ended while it still waited, and reaped.
             QVERIFY(!result.exists());
-            QFile pidFile(tools.filePath(QStringLiteral("pid")));
-            QVERIFY(pidFile.open(QIODevice::ReadOnly));
-            const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
-            QVERIFY(pid > 0);
-            errno = 0;
-            QCOMPARE(::kill(pid, 0), -1);
-            QCOMPARE(errno, ESRCH);
+            checkStandInEnded(tools.path());
         } else {
             QVERIFY(result.open(QIODevice::ReadOnly));
             QCOMPARE(result.readAll().trimmed(), QByteArray("seen"));
@@ -792,15 +799,8 @@ private slots:
         const QStringList shown = Prompt::shownTexts();
         QVERIFY2(shown.filter(QStringLiteral("旧版本数据到2002.xx版本的数据库中")).isEmpty(), qPrintable(shown.join('\n')));
         QVERIFY2(shown.filter(QStringLiteral("当前的数据没有改变")).isEmpty(), qPrintable(shown.join('\n')));
-        if (how == QLatin1String("signal")) {
-            QFile pidFile(tools.filePath(QStringLiteral("pid")));
-            QVERIFY(pidFile.open(QIODevice::ReadOnly));
-            const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
-            QVERIFY(pid > 0);
-            errno = 0;
-            QCOMPARE(::kill(pid, 0), -1);
-            QCOMPARE(errno, ESRCH);
-        }
+        if (how == QLatin1String("signal"))
+            checkStandInEnded(tools.path());
     }
 
     // The copy looks for a request to end at every row, not only between its steps.
