@@ -1,6 +1,7 @@
 #include "DateTimeTyping.h"
 
 #include <QDateTimeEdit>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -33,6 +34,8 @@ protected:
             m_typedIn = -1;
         if (watched == m_field && event->type() == QEvent::KeyPress)
             return keyPressed(static_cast<QKeyEvent*>(event));
+        if (watched == m_field && event->type() == QEvent::InputMethod)
+            return committed(static_cast<QInputMethodEvent*>(event));
         return false;
     }
 
@@ -43,23 +46,15 @@ private:
         // Shift pressed for a ":" comes between the part filled and the separator.
         if (isModifier(key->key()))
             return false;
-        // The part the last key's digit went into, when the field has since moved on to another
-        // part by itself and nothing else happened meanwhile.
-        const bool movedOn = m_typedIn >= 0 && m_field->currentSectionIndex() != m_typedIn && m_text->hasSelectedText();
-        m_typedIn = -1;
-        if (movedOn)
-            tidyPartsBehind();
+        const bool movedOn = takeMovedOn();
         if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
             return movedOn; // the move the field made already
         const QString typed = key->text();
         if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
             || m_field->isReadOnly())
             return false;
-        if (!typed.at(0).isDigit()) {
-            // The separator in front of the part the field moved on to: already passed.
-            const int start = m_text->selectionStart();
-            return movedOn && start > 0 && m_text->text().at(start - 1) == typed.at(0);
-        }
+        if (!typed.at(0).isDigit())
+            return separatorTyped(typed.at(0), movedOn);
         if (!hasDigits(m_text->text())) {
             // Nothing to type into: the field gets a value, and the digit goes into its first part.
             if (m_startEmpty)
@@ -72,6 +67,41 @@ private:
         }
         m_typedIn = m_field->currentSectionIndex();
         return false;
+    }
+
+    // "年", "月" and "日" reach the field from an input method, as committed text rather than keys.
+    bool committed(const QInputMethodEvent* input)
+    {
+        const QString text = input->commitString();
+        if (!input->preeditString().isEmpty() || text.size() != 1 || text.at(0).isDigit() || m_field->isReadOnly())
+            return false;
+        return separatorTyped(text.at(0), takeMovedOn());
+    }
+
+    // The part the last key's digit went into, when the field has since moved on to another part
+    // by itself and nothing else happened meanwhile: forgotten once asked for.
+    bool takeMovedOn()
+    {
+        const bool movedOn = m_typedIn >= 0 && m_field->currentSectionIndex() != m_typedIn && m_text->hasSelectedText();
+        m_typedIn = -1;
+        if (movedOn)
+            tidyPartsBehind();
+        return movedOn;
+    }
+
+    // True when the separator is used up here.
+    bool separatorTyped(QChar typed, bool movedOn)
+    {
+        if (endsPart(typed)) {
+            // Right after the field moved on by itself, the separator is that move; otherwise it
+            // ends the part typed, and on the last part there is nothing to move to.
+            if (!movedOn)
+                moveToNextPart();
+            return true;
+        }
+        // The separator in front of the part the field moved on to: already passed.
+        const int start = m_text->selectionStart();
+        return movedOn && start > 0 && m_text->text().at(start - 1) == typed;
     }
 
     // A part typed in another form than the field shows it ("03" for a month shown as "3") shifts
@@ -88,6 +118,26 @@ private:
         const QDateTimeEdit::Section part = m_field->currentSection();
         m_field->setDateTime(m_field->dateTime());
         m_field->setSelectedSection(part);
+    }
+
+    // The separators people type between the parts of a date or a time, whichever one the field
+    // shows: Qt's field takes only its own and refuses the others, so the next digit joined the
+    // part before ("2024/1/5" gave 2024-01-25, "1.30" 13:00:00).
+    bool endsPart(QChar typed) const
+    {
+        const QDateTimeEdit::Section part = m_field->currentSection();
+        if (part & QDateTimeEdit::DateSections_Mask)
+            return QStringView(u"-/. 年月日").contains(typed);
+        if (part & QDateTimeEdit::TimeSections_Mask)
+            return QStringView(u":. ").contains(typed);
+        return false;
+    }
+
+    void moveToNextPart()
+    {
+        const int next = m_field->currentSectionIndex() + 1;
+        if (next < m_field->sectionCount())
+            m_field->setSelectedSection(m_field->sectionAt(next));
     }
 
     static bool isModifier(int key)

@@ -48,13 +48,27 @@ class TestDateFieldsTyped : public QObject {
                                                                               : field->date().toString(Qt::ISODate);
     }
 
-    // Presses the keys in xdotool's names ("Tab", "shift+Tab", "ctrl+a") and types the rest.
+    // Presses the keys in xdotool's names ("Tab", "shift+Tab", "ctrl+a") and types the rest; what
+    // no key makes ("年") comes from the input method.
     static bool press(const QStringList& keys, QString* error)
     {
         static const QRegularExpression keyName(QStringLiteral("^[A-Za-z+]{2,}$"));
-        for (const QString& k : keys)
-            if (!(keyName.match(k).hasMatch() ? XInput::keys({k}, error) : XInput::type(k, error)))
-                return false;
+        static const QRegularExpression typedRun(QStringLiteral("[\\x{20}-\\x{7e}]+|[^\\x{20}-\\x{7e}]"));
+        for (const QString& k : keys) {
+            if (keyName.match(k).hasMatch()) {
+                if (!XInput::keys({k}, error))
+                    return false;
+                continue;
+            }
+            for (const QRegularExpressionMatch& run : typedRun.globalMatch(k)) {
+                if (run.captured().at(0).unicode() < 0x80) {
+                    if (!XInput::type(run.captured(), error))
+                        return false;
+                } else {
+                    XInput::commit(run.captured());
+                }
+            }
+        }
         return true;
     }
 
@@ -294,6 +308,57 @@ private slots:
             QVERIFY(picker->hasFocus());
             QVERIFY(m_window->isActiveWindow());
         }
+    }
+
+    // People type the separators they are used to, whatever the field shows between its parts: each
+    // ends the part typed, and right after a full part it is the move the field made by itself. The
+    // value is read once the field is left.
+    void separatorsPeopleType_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("afterwards");
+
+        const struct {
+            const char* kind;
+            const char* window;
+            const char* field;
+        } dates[] = {{"yyyy-MM-dd", "action", "dtpDoDate"},
+                     {"年月日", "range", "dtpRangeFrom"},
+                     {"long date", "contract", "dtpSignDate"}};
+        for (const auto& d : dates) {
+            for (const char* typed : {"2024/1/5", "2024.1.5", "2024 1 5", "2024年1月5日", "2024-1-5", "2024/01/05"})
+                QTest::addRow("%s, %s", d.kind, typed)
+                    << d.window << d.field << QStringList{QString::fromUtf8(typed), "Tab"} << "2024-01-05";
+        }
+        // The seconds are the last part: a Tab on them leaves the field.
+        QTest::newRow("HH:mm:ss, 1.30") << "action" << "dtpDoTime" << QStringList{"1.30", "Tab", "Tab"} << "01:30:00";
+        QTest::newRow("HH:mm:ss, 1 30") << "action" << "dtpDoTime" << QStringList{"1 30", "Tab", "Tab"} << "01:30:00";
+        QTest::newRow("HH:mm:ss, 8:5:9") << "action" << "dtpDoTime" << QStringList{"8:5:9", "Tab"} << "08:05:09";
+        QTest::newRow("HH:mm:ss, 08.30.15") << "action" << "dtpDoTime" << QStringList{"08.30.15", "Tab"} << "08:30:15";
+        QTest::newRow("birthday, 2020/1/2") << "contact" << "dtpBirthday" << QStringList{"2020/1/2", "Tab"} << "2020-01-02";
+        QTest::newRow("journal search, 2020.1.2") << "journal" << "DateTimePicker2" << QStringList{"2020.1.2", "Tab"}
+                                                  << "2020-01-02";
+        QTest::newRow("journal entry, 2020年1月2日") << "entry" << "DateTimePicker1" << QStringList{"2020年1月2日", "Tab"}
+                                                   << "2020-01-02";
+    }
+    void separatorsPeopleType()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, afterwards);
+
+        QDateTimeEdit* picker = openField(window, field);
+        QVERIFY(picker);
+        QString error;
+        QVERIFY2(XInput::makeActive(m_window, &error), qPrintable(error));
+        QVERIFY2(clickAt(picker, 1, &error), qPrintable(error));
+        QTRY_VERIFY(picker->hasFocus());
+        QVERIFY2(press(keys, &error), qPrintable(error));
+        QTRY_VERIFY(!picker->hasFocus());
+        QCOMPARE(held(picker), afterwards);
     }
 
     // A date field without a date (a contract stored without a sign date, as an import leaves it,

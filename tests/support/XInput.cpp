@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
@@ -48,6 +50,31 @@ protected:
         if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() && event->spontaneous()
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             ++count;
+        return false;
+    }
+};
+
+// Counts the keys the application has read from the X server: their releases, each handed to its
+// window once, the modifiers pressed for a character left out.
+class KeyReleaseCounter : public QObject {
+public:
+    KeyReleaseCounter() { qApp->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyRelease && watched->isWindowType() && event->spontaneous()) {
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_Meta:
+                break;
+            default:
+                ++count;
+            }
+        }
         return false;
     }
 };
@@ -116,12 +143,34 @@ bool clickBlocked(QWidget* widget, QString* error, QPoint at)
 
 bool type(const QString& text, QString* error)
 {
-    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}, error);
+    const KeyReleaseCounter released;
+    if (!xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}, error))
+        return false;
+    if (!QTest::qWaitFor([&released, &text] { return released.count >= text.size(); })) {
+        *error = QStringLiteral("the application did not get the keys of \"%1\"").arg(text);
+        return false;
+    }
+    return true;
+}
+
+void commit(const QString& text)
+{
+    QInputMethodEvent input;
+    input.setCommitString(text);
+    if (QObject* target = QGuiApplication::focusObject())
+        QCoreApplication::sendEvent(target, &input);
 }
 
 bool keys(const QStringList& combinations, QString* error)
 {
-    return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15")} + combinations, error);
+    const KeyReleaseCounter released;
+    if (!xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15")} + combinations, error))
+        return false;
+    if (!QTest::qWaitFor([&released, &combinations] { return released.count >= combinations.size(); })) {
+        *error = QStringLiteral("the application did not get the keys %1").arg(combinations.join(QLatin1Char(' ')));
+        return false;
+    }
+    return true;
 }
 
 } // namespace XInput

@@ -33,10 +33,17 @@ bool click(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
 // afterwards is handled after this one.
 bool clickBlocked(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
 
-// Types the text as key presses, one character after the other.
+// Types the text as key presses, one character after the other; returns once the application has
+// read every key (what they did is handled by then, but for work they posted).
 bool type(const QString& text, QString* error);
 
-// Presses key combinations in xdotool's names, one after the other: "ctrl+a", "Home", "Down".
+// Hands the text to the widget with the focus as an input method commits it: characters no key of
+// the keyboard makes ("年", "月"...) reach a program that way, from the Chinese input method. Call
+// it after type() has returned, so that it comes after the keys.
+void commit(const QString& text);
+
+// Presses key combinations in xdotool's names, one after the other: "ctrl+a", "Home", "Down";
+// returns once the application has read them.
 bool keys(const QStringList& combinations, QString* error);
 
 } // namespace XInput
