@@ -91,7 +91,7 @@ TfrmContractProperty::TfrmContractProperty(QWidget* parent)
     // A contract stored without a sign date shows none until the user sets one.
     dtpSignDate = new TDateField(gbxGeneral);
     dtpSignDate->setObjectName(QStringLiteral("dtpSignDate"));
-    dtpSignDate->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+    dtpSignDate->showLongDate();
     connect(dtpSignDate, &QDateTimeEdit::dateChanged, this, [this] {
         if (!isLoading())
             setModified();

@@ -5,32 +5,109 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <algorithm>
+
+namespace {
+
+bool hasDigits(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// The date format without its weekday ("ddd", "dddd") and the commas and blanks it leaves at either
+// end.
+QString withoutWeekday(const QString& format)
+{
+    QString dateOnly;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        qsizetype run = 1;
+        if (!quoted && c == QLatin1Char('d')) {
+            while (i + run < format.size() && format.at(i + run) == c)
+                ++run;
+            if (run < 3)
+                dateOnly += format.mid(i, run);
+        } else {
+            if (c == QLatin1Char('\''))
+                quoted = !quoted;
+            dateOnly += c;
+        }
+        i += run;
+    }
+    auto loose = [](QChar c) { return c == QLatin1Char(',') || c.isSpace(); };
+    while (!dateOnly.isEmpty() && loose(dateOnly.front()))
+        dateOnly.remove(0, 1);
+    while (!dateOnly.isEmpty() && loose(dateOnly.back()))
+        dateOnly.chop(1);
+    return dateOnly;
+}
+
+} // namespace
 
 TDateField::TDateField(QWidget* parent) : QDateTimeEdit(parent)
 {
     setCalendarPopup(true);
     setSpecialValueText(QStringLiteral(" "));
     calendarWidget()->installEventFilter(this);
-    // A digit typed into the field without a date starts from today's date, as a step does.
+    // A digit typed into the field without a date starts from the date just erased, or else from
+    // today's date, as a step does.
     EnableSectionTyping(this, [this] {
-        if (!hasDate())
-            setDate(Clock::today());
+        if (dateTime() == minimumDateTime())
+            setDateTime(m_erased.isValid() ? m_erased : QDateTime(Clock::today(), time()));
     });
 }
 
 bool TDateField::hasDate() const
 {
-    return dateTime() != minimumDateTime();
+    return dateTime() != minimumDateTime() && hasDigits(lineEdit()->text());
 }
 
 void TDateField::clearDate()
 {
+    m_erased = QDateTime();
     setDateTime(minimumDateTime());
+}
+
+void TDateField::showLongDate()
+{
+    const QString format = locale().dateFormat(QLocale::LongFormat);
+    const QString dateOnly = withoutWeekday(format);
+    setDisplayFormat(dateOnly);
+    if (dateOnly == format || m_weekday)
+        return;
+    // Text beside the parts, inside the field's own edit, where the locale's long date has it.
+    m_weekday = new QLabel(lineEdit());
+    m_weekday->setObjectName(QStringLiteral("lblWeekday"));
+    m_weekday->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_weekday->setForegroundRole(QPalette::Text);
+    m_weekday->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &TDateField::showWeekday);
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, &TDateField::showWeekday);
+    showWeekday();
+}
+
+void TDateField::showWeekday()
+{
+    if (!m_weekday)
+        return;
+    QLineEdit* edit = lineEdit();
+    m_weekday->setVisible(hasDate());
+    if (!hasDate())
+        return;
+    m_weekday->setText(locale().dayName(date().dayOfWeek(), QLocale::LongFormat));
+    m_weekday->setFont(edit->font());
+    // The edit draws its text 2 pixels into its margins, from the left.
+    const int x = edit->textMargins().left() + 2 + edit->fontMetrics().horizontalAdvance(edit->text());
+    m_weekday->setGeometry(x, 0, std::max(0, edit->width() - x), edit->height());
 }
 
 void TDateField::stepBy(int steps)
 {
-    if (hasDate()) {
+    if (dateTime() != minimumDateTime()) {
         QDateTimeEdit::stepBy(steps);
         return;
     }
@@ -42,7 +119,7 @@ void TDateField::stepBy(int steps)
 QAbstractSpinBox::StepEnabled TDateField::stepEnabled() const
 {
     // At the smallest date a picker would step up only, and from there.
-    return hasDate() ? QDateTimeEdit::stepEnabled() : StepEnabled(StepUpEnabled | StepDownEnabled);
+    return dateTime() != minimumDateTime() ? QDateTimeEdit::stepEnabled() : StepEnabled(StepUpEnabled | StepDownEnabled);
 }
 
 bool TDateField::eventFilter(QObject* watched, QEvent* event)
@@ -52,4 +129,35 @@ bool TDateField::eventFilter(QObject* watched, QEvent* event)
         calendarWidget()->setCurrentPage(today.year(), today.month());
     }
     return QDateTimeEdit::eventFilter(watched, event);
+}
+
+void TDateField::keyPressEvent(QKeyEvent* event)
+{
+    QDateTimeEdit::keyPressEvent(event);
+    takeErasure();
+}
+
+void TDateField::focusOutEvent(QFocusEvent* event)
+{
+    takeErasure();
+    m_erased = QDateTime();
+    QDateTimeEdit::focusOutEvent(event);
+}
+
+void TDateField::takeErasure()
+{
+    // Erased (Ctrl+A and BackSpace, Delete, a cut): the field holds no date from now on, as it
+    // shows none. Qt's field keeps the date and shows it again once left, and a save in between
+    // stored a date nobody saw.
+    if (dateTime() == minimumDateTime() || hasDigits(lineEdit()->text()))
+        return;
+    const QDateTime erased = dateTime();
+    clearDate();
+    m_erased = erased;
+}
+
+void TDateField::resizeEvent(QResizeEvent* event)
+{
+    QDateTimeEdit::resizeEvent(event);
+    showWeekday();
 }

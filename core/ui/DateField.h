@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QDateTimeEdit>
+#include <QDateTime>
+
+class QLabel;
 
 // A date picker that may hold no date: a record stored without one shows a blank field, and
 // saving it again keeps it without one until the user sets a date.
@@ -10,6 +13,10 @@
 // (Clock), whichever the direction, instead of stepping from the smallest date (1752-09-14 to
 // 1753-09-14); its calendar opens on today's month; digits typed into it start from today's date
 // too, the first part taking them.
+//
+// What the field shows is what it holds: a date erased from the field (Ctrl+A, BackSpace) is no
+// date, so a record saved or left so is stored without one; digits typed right after the erasure
+// start from the date erased.
 class TDateField : public QDateTimeEdit {
     Q_OBJECT
 
@@ -20,8 +27,24 @@ public:
     // Shows no date.
     void clearDate();
 
+    // Shows the locale's long date ("2025年3月12日星期三"). The weekday is text after the date, not a
+    // part of the field: no key or click lands on it, so a Tab after the day leaves the field and
+    // an arrow key meant for the next control never steps the date.
+    void showLongDate();
+
 protected:
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showWeekday();
+    void takeErasure();
+
+    // The date erased by the user's last key, for digits typed next; invalid otherwise.
+    QDateTime m_erased;
+    QLabel* m_weekday = nullptr;
 };

@@ -47,6 +47,12 @@ private:
         if (isModifier(key->key()))
             return false;
         const bool movedOn = takeMovedOn();
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !hasDigits(m_text->text())) {
+            // Nothing shown to move between: Qt's field would keep the Tab and the focus.
+            leaveField(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
             return movedOn; // the move the field made already
         const QString typed = key->text();
@@ -140,6 +146,17 @@ private:
             m_field->setSelectedSection(m_field->sectionAt(next));
     }
 
+    // To the next or the previous control, as a Tab elsewhere moves: the way QWidget moves on,
+    // not the field's own, which moves between its parts.
+    void leaveField(bool forward)
+    {
+        struct FocusChain : QWidget {
+            static bool move(QWidget* from, bool next) { return (from->*(&FocusChain::focusNextPrevChild))(next); }
+        };
+        if (QWidget* parent = m_field->parentWidget())
+            FocusChain::move(parent, forward);
+    }
+
     static bool isModifier(int key)
     {
         switch (key) {
@@ -180,6 +197,10 @@ private:
     {
         const QString text = m_text->text();
         int start = qBound(0, position, int(text.size()));
+        // Past the last part (on the text after it, or beyond the text): the last part.
+        if (!hasDigits(text.mid(start)))
+            while (start > 0 && !text.at(start - 1).isDigit())
+                --start;
         int end = start;
         while (start > 0 && text.at(start - 1).isDigit())
             --start;

@@ -19,6 +19,7 @@
 #include "dmeDatabase.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
@@ -359,6 +360,104 @@ private slots:
         QVERIFY2(press(keys, &error), qPrintable(error));
         QTRY_VERIFY(!picker->hasFocus());
         QCOMPARE(held(picker), afterwards);
+    }
+
+    // The contract's sign date shows the weekday after the day, and no key or click lands on it: a
+    // Tab after the day goes on to 合同类型, whose Down picks the next type, and a second Tab to the
+    // amount. The contract stores what was typed.
+    void weekdayOfTheSignDateTakesNoKeys_data()
+    {
+        QTest::addColumn<bool>("clickWeekday"); // else the year
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("weekday");
+        QTest::addColumn<QString>("stored"); // SignDate|Type|TotalMoney
+
+        QTest::newRow("Tab after a full day") << false << QStringList{"2025", "Tab", "03", "Tab", "12", "Tab", "Down", "Tab", "5000"}
+                                              << "星期三" << "2025-03-12 15:20:00|2|5000";
+        QTest::newRow("Tab after a short day") << false << QStringList{"2025", "Tab", "3", "Tab", "5", "Tab", "Tab", "5000"}
+                                               << "星期三" << "2025-03-05 15:20:00|1|5000";
+        // Today is 2026-03-10; a click on the weekday takes the day before it.
+        QTest::newRow("click on the weekday") << true << QStringList{"9", "Tab", "Tab", "5000"} << "星期一"
+                                              << "2026-03-09 15:20:00|1|5000";
+    }
+    void weekdayOfTheSignDateTakesNoKeys()
+    {
+        QFETCH(bool, clickWeekday);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, weekday);
+        QFETCH(QString, stored);
+
+        DbConnection* db = &dmeDatabase->ADOConnection1;
+        QVERIFY(db->executeScript(QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');")));
+        auto* editor = new TfrmContractProperty;
+        m_window = editor;
+        editor->LoadContract(-1);
+        editor->PresetCustomer(1);
+        editor->findChild<QLineEdit*>(QStringLiteral("edtSubject"))->setText(QStringLiteral("机房合同"));
+        TDateField* picker = editor->dtpSignDate;
+        auto* edit = picker->findChild<QLineEdit*>();
+        QString error;
+        QVERIFY2(XInput::makeActive(m_window, &error), qPrintable(error));
+        // Today's weekday, 星期二, follows the date.
+        const QFontMetrics metrics = edit->fontMetrics();
+        const QPoint onWeekday(2 + metrics.horizontalAdvance(QStringLiteral("2026年3月10日"))
+                                   + metrics.horizontalAdvance(QStringLiteral("星期二")) / 2,
+                               edit->height() / 2);
+        QVERIFY2(clickWeekday ? XInput::click(edit, &error, onWeekday) : clickAt(picker, 1, &error), qPrintable(error));
+        QTRY_VERIFY(picker->hasFocus());
+        QVERIFY2(press(keys, &error), qPrintable(error));
+        QTRY_COMPARE(editor->edtMoney->text(), QStringLiteral("5000"));
+        QVERIFY2(editor->ValidateAndSaveContract(), qPrintable(Prompt::shownTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT SignDate || '|' || Type || '|' || TotalMoney FROM Contract")), stored);
+
+        // The weekday of the date typed, right after the date on the field.
+        auto* shownWeekday = picker->findChild<QLabel*>(QStringLiteral("lblWeekday"));
+        QVERIFY(shownWeekday);
+        QVERIFY(shownWeekday->isVisible());
+        QCOMPARE(shownWeekday->text(), weekday);
+        QCOMPARE(shownWeekday->x(), metrics.horizontalAdvance(edit->text()) + 2);
+    }
+
+    // What the sign date shows is what it holds: erased, it has no date. Closing then asks the save
+    // question, and the contract is stored without one, also when it is saved with the field still
+    // erased. A Tab leaves the erased field.
+    void erasedSignDate_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("BackSpace, left") << QStringList{"ctrl+a", "BackSpace", "Tab"};
+        QTest::newRow("Delete, left") << QStringList{"ctrl+a", "Delete", "Tab"};
+        QTest::newRow("still in the field") << QStringList{"ctrl+a", "BackSpace"};
+    }
+    void erasedSignDate()
+    {
+        QFETCH(QStringList, keys);
+
+        DbConnection* db = &dmeDatabase->ADOConnection1;
+        QVERIFY(db->executeScript(QStringLiteral(
+            "INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');"
+            "INSERT INTO Contract (ID, Subject, Customer, Type, PayMethod, SignDate) VALUES (2, '机房合同', 1, 1, 1, '2026-01-05 09:30:00');")));
+        auto* editor = new TfrmContractProperty;
+        m_window = editor;
+        QVERIFY(editor->LoadContract(2));
+        TDateField* picker = editor->dtpSignDate;
+        auto* edit = picker->findChild<QLineEdit*>();
+        QString error;
+        QVERIFY2(XInput::makeActive(m_window, &error), qPrintable(error));
+        QVERIFY2(XInput::click(edit, &error), qPrintable(error));
+        QTRY_VERIFY(picker->hasFocus());
+        QVERIFY2(press(keys, &error), qPrintable(error));
+        if (keys.last() == QLatin1String("Tab"))
+            QTRY_VERIFY(!picker->hasFocus());
+        QCOMPARE(edit->text().trimmed(), QString());
+        QVERIFY(!picker->hasDate());
+        QVERIFY(!picker->findChild<QLabel*>(QStringLiteral("lblWeekday"))->isVisible());
+
+        Prompt::clearShown();
+        Prompt::queueAnswer(Prompt::Answer::Yes);
+        QVERIFY(editor->close());
+        QCOMPARE(Prompt::shownTexts().size(), 1);
+        QVERIFY(Prompt::shownTexts().first().contains(QStringLiteral("要保存对合同数据的修改操作吗？")));
+        QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT IFNULL(SignDate, '-') FROM Contract WHERE ID = 2")), QStringLiteral("-"));
     }
 
     // A date field without a date (a contract stored without a sign date, as an import leaves it,
