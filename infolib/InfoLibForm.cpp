@@ -1,5 +1,6 @@
 #include "InfoLibForm.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -63,12 +64,14 @@ protected:
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
         auto* w = qobject_cast<QWidget*>(watched);
-        if (!w || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+        if (!w || !(qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)))
             return false;
         if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->view() && combo->view()->isVisible())
             return false; // Enter picks from the open list
+        // The dialog moves the focus on from the field: a date field given the Tab itself would
+        // move between its own parts.
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &tab);
+        QCoreApplication::sendEvent(parent(), &tab);
         return true;
     }
 };
@@ -83,6 +86,9 @@ void enterMovesFocus(QDialog* dialog)
     const auto combos = dialog->findChildren<QComboBox*>();
     for (QComboBox* combo : combos)
         combo->installEventFilter(filter);
+    const auto dates = dialog->findChildren<QAbstractSpinBox*>();
+    for (QAbstractSpinBox* date : dates)
+        date->installEventFilter(filter);
 }
 
 void enterViewMode(std::initializer_list<QWidget*> commands, std::initializer_list<QWidget*> readOnly,

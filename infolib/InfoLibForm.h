@@ -39,7 +39,7 @@ struct ListPages {
 };
 ListPages newListPages(QWidget* window);
 
-// Enter in a one-line field or a combo of the dialog moves to the next control instead of
+// Enter in a one-line field, a combo or a date field of the dialog moves to the next control instead of
 // pressing the default button, as the editors are typed through from top to bottom.
 void enterMovesFocus(QDialog* dialog);
 

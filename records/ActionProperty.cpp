@@ -486,6 +486,9 @@ bool TfrmActionProperty::LoadAction(int key)
     }
     applyFinishedState();
     pclAll->setCurrentIndex(0);
+    // The dialog is made once and shown again for every action: it opens on the subject, not on
+    // whatever had the focus when it last closed (a blank typed on 取消 closed it again).
+    edtSubject->setFocus();
     // Data that may only be viewed: the action is shown, and only 取消 closes the dialog. Its
     // subject, which the dialog opens on, is off as the record editors' fields are, so it does not
     // look as if it could be typed in.

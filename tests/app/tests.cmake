@@ -5,4 +5,5 @@ kelvray_add_test_folder(app LIBS programwindows TESTS
   XTESTS
   tst_DateFieldsTyped
   tst_SessionLockWait
+  tst_EditorKeys
 )

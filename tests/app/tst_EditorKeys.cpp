@@ -1,0 +1,135 @@
+#include "ActionProperty.h"
+#include "CheckProperty.h"
+#include "Clock.h"
+#include "DataModuleResourceData.h"
+#include "Prompt.h"
+#include "SharedDialogs.h"
+#include "TestDb.h"
+#include "TestMain.h"
+#include "TestProgramFolder.h"
+#include "XInput.h"
+#include "dmeDatabase.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+// Where the keys go in the editors, with real keys and clicks through an X server: the focus a
+// dialog opens with, and Enter in a date field.
+class TestEditorKeys : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TDataModuleResourceData> m_module;
+
+    // Opens the shared action editor for a new action, as 新建 活动 does (modal, as exec shows it).
+    static void openForNew(TfrmActionProperty* editor)
+    {
+        editor->LoadAction(-1);
+        editor->setWindowModality(Qt::ApplicationModal);
+        editor->show();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(XInput::available(&error), qPrintable(error));
+    }
+
+    void init()
+    {
+        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
+        DataModuleResourceData = m_module.get();
+        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(15, 20, 0)));
+        dmeDatabase = new TdmeDatabase;
+        dmeDatabase->DataModuleCreate();
+        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
+        Prompt::clearShown();
+    }
+
+    void cleanup()
+    {
+        SharedDialogs::FreeAll();
+        delete dmeDatabase;
+        dmeDatabase = nullptr;
+        DataModuleResourceData = nullptr;
+        m_module.reset();
+        m_folder.reset();
+        Clock::reset();
+    }
+
+    // The action editor is made once and shown again for every new action: it opens on 主题,
+    // whatever had the focus when it was last closed, so what is typed first is the subject (a
+    // blank typed on 取消 closed the new editor).
+    void newActionOpensOnSubject_data()
+    {
+        QTest::addColumn<QString>("clickedBefore"); // in the last opening, which then closed
+        QTest::newRow("first opening") << "";
+        QTest::newRow("取消 clicked") << "bbnCancel";
+        QTest::newRow("内容 clicked") << "mmoContent";
+        QTest::newRow("循环 tab clicked") << "pclAll";
+    }
+    void newActionOpensOnSubject()
+    {
+        QFETCH(QString, clickedBefore);
+
+        const auto owned = std::make_unique<TfrmActionProperty>();
+        TfrmActionProperty* editor = owned.get();
+        QString error;
+        if (!clickedBefore.isEmpty()) {
+            openForNew(editor);
+            QVERIFY2(XInput::makeActive(editor, &error), qPrintable(error));
+            auto* target = editor->findChild<QWidget*>(clickedBefore);
+            QVERIFY(target);
+            if (auto* pages = qobject_cast<QTabWidget*>(target)) {
+                QVERIFY2(XInput::click(pages->tabBar(), &error, pages->tabBar()->tabRect(1).center()), qPrintable(error));
+                QTRY_COMPARE(pages->currentIndex(), 1);
+            } else {
+                QVERIFY2(XInput::click(target, &error), qPrintable(error));
+            }
+            if (editor->isVisible())
+                QVERIFY2(XInput::keys({QStringLiteral("Escape")}, &error), qPrintable(error));
+            QTRY_VERIFY(!editor->isVisible());
+        }
+
+        openForNew(editor);
+        QVERIFY2(XInput::makeActive(editor, &error), qPrintable(error));
+        auto* subject = editor->findChild<QLineEdit*>(QStringLiteral("edtSubject"));
+        QTRY_COMPARE(QApplication::focusWidget(), subject);
+        QVERIFY2(XInput::type(QStringLiteral(" visit"), &error), qPrintable(error));
+        QCOMPARE(subject->text(), QStringLiteral(" visit"));
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->findChild<QTabWidget*>(QStringLiteral("pclAll"))->currentIndex(), 0);
+    }
+
+    // In the cash journal's entry editor Enter moves to the next control, in the date as in the
+    // other fields: it neither saves nor stays in the date.
+    void enterInJournalEntryDateMovesOn()
+    {
+        TfrmCheckProperty editor;
+        QString error;
+        QVERIFY2(XInput::makeActive(&editor, &error), qPrintable(error));
+        QDateEdit* date = editor.DateTimePicker1;
+        QVERIFY2(XInput::click(date->findChild<QLineEdit*>(), &error, QPoint(4, date->height() / 2)), qPrintable(error));
+        QTRY_VERIFY(date->hasFocus());
+        QVERIFY2(XInput::type(QStringLiteral("2025"), &error), qPrintable(error));
+        QVERIFY2(XInput::keys({QStringLiteral("Return")}, &error), qPrintable(error));
+        QTRY_VERIFY(editor.LabeledEdit1->hasFocus());
+        QCOMPARE(date->date(), QDate(2025, 3, 10));
+        QVERIFY(editor.isVisible());
+        QCOMPARE(Prompt::shownTexts(), QStringList());
+        QCOMPARE(TestDb::scalar(&dmeDatabase->ADOConnection1, QStringLiteral("SELECT COUNT(*) FROM Financing")),
+                 QStringLiteral("0"));
+    }
+};
+
+KELVRAY_TEST_MAIN(TestEditorKeys)
+#include "tst_EditorKeys.moc"
