@@ -100,5 +100,5 @@ void TfrmRasSendEmail::LogSentEmailAction(const TEmailItem& item)
     action.Content = item.Body;
     action.FinishedResult = QStringLiteral("成功发送电子邮件");
     // A row that cannot be written does not undo the message: the task stays "成功".
-    WriteSentItemAction(action);
+    RecordSentItemAction(action);
 }

@@ -287,5 +287,5 @@ void TfrmRasSendFax::LogFaxAction(const TFaxItem& item)
     action.Content = item.CoverFile;
     action.FinishedResult = QStringLiteral("成功发送传真");
     // A row that cannot be written does not undo the fax: the job stays "成功".
-    WriteSentItemAction(action);
+    RecordSentItemAction(action);
 }

@@ -93,5 +93,5 @@ void TfrmRasSendShortMessage::StoreResult(int index, bool failed, const QString&
     action.Content = task.Content + QStringLiteral("\r\n") + task.Signature;
     action.FinishedResult = QStringLiteral("成功发送手机短消息");
     // A row that cannot be written does not undo the message: the task stays "成功".
-    WriteSentItemAction(action);
+    RecordSentItemAction(action);
 }

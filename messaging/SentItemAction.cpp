@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DbConnection.h"
 #include "DbQuery.h"
+#include "SessionLock.h"
 #include "dmeDatabase.h"
 
 bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection)
@@ -67,4 +68,9 @@ bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection)
     q.bindDateTime(QStringLiteral("CreatedTime"), now);
     q.bindDateTime(QStringLiteral("UpdatedTime"), now);
     return q.exec() && transaction.commit();
+}
+
+void RecordSentItemAction(const TSentItemAction& item)
+{
+    SessionLock::WhenHeld([item] { WriteSentItemAction(item); });
 }

@@ -21,3 +21,9 @@ struct TSentItemAction {
 // (the senders ignore it: the message was sent all the same). connection defaults to the business
 // database.
 bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection = nullptr);
+
+// Writes the row once the session may write (SessionLock::WhenHeld): at once while it holds its
+// use lock; while another program has the database alone, once the lock is back. The senders
+// call this after each success; a row that cannot be written is not reported (the message was
+// sent all the same).
+void RecordSentItemAction(const TSentItemAction& item);

@@ -76,6 +76,12 @@ bool SessionLockHeld()
     return lock && lock->isLocked() && lock->mode() == DatabaseUseLock::Mode::Shared;
 }
 
+bool SessionLockMissing()
+{
+    const std::unique_ptr<DatabaseUseLock>& lock = sessionLockSlot();
+    return lock && !SessionLockHeld() && lock->error().isEmpty();
+}
+
 QString SessionLockError()
 {
     return sessionLock().error();

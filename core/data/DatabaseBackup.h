@@ -26,6 +26,11 @@ bool Backup(const QString& target, QString* error);
 bool HoldSessionLock();
 void ReleaseSessionLock();
 bool SessionLockHeld();
+// True while the session is without its shared lock though the lock can be used: another program
+// has the database alone (it took it when a refused trade lost the lock, or before the session
+// first held it), or this one holds it alone for a restore or an upgrade. False while it is held,
+// before it was first tried, and where it cannot be used at all.
+bool SessionLockMissing();
 // Why the lock could not be used at the last attempt; empty when it could.
 QString SessionLockError();
 

@@ -7,6 +7,7 @@
 
 #include <QEventLoop>
 #include <QLabel>
+#include <QList>
 #include <QTimer>
 
 namespace SessionLock {
@@ -20,6 +21,30 @@ namespace {
 
 // How often the lock is tried again while the program waits.
 constexpr int RetryMs = 200;
+
+// The session's own writes that came while it was without its lock, oldest first.
+QList<std::function<void()>>& keptWrites()
+{
+    static QList<std::function<void()>> writes;
+    return writes;
+}
+
+void runKeptWrites()
+{
+    while (!keptWrites().isEmpty() && !DatabaseBackup::SessionLockMissing())
+        keptWrites().takeFirst()();
+}
+
+// The end of a wait: with the lock the kept writes run; without it the program ends, and they
+// have nowhere to go.
+bool settled(bool held)
+{
+    if (held)
+        runKeptWrites();
+    else
+        keptWrites().clear();
+    return held;
+}
 
 bool heldOrUnavailable()
 {
@@ -64,19 +89,31 @@ bool HoldOrWait(QWidget* parent)
 {
     for (;;) {
         if (TerminationSignals::endRequested())
-            return false;
+            return settled(false);
         if (heldOrUnavailable())
-            return true;
+            return settled(true);
         if (!Prompt::question(TakenAloneText, parent))
-            return false;
+            return settled(false);
         if (waitForLock())
-            return true;
+            return settled(true);
     }
 }
 
 bool Regain(QWidget* parent)
 {
-    return DatabaseBackup::SessionLockHeld() || HoldOrWait(parent);
+    // A restore or an upgrade that had the database alone and then failed has given the shared
+    // lock back itself: what was kept while it had the database alone is written now.
+    return DatabaseBackup::SessionLockHeld() ? settled(true) : HoldOrWait(parent);
+}
+
+void WhenHeld(std::function<void()> write)
+{
+    if (DatabaseBackup::SessionLockMissing()) {
+        keptWrites().append(std::move(write));
+        return;
+    }
+    runKeptWrites();
+    write();
 }
 
 } // namespace SessionLock

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The session's shared use lock of the business database, which the program never runs without
@@ -26,5 +28,13 @@ bool HoldOrWait(QWidget* parent = nullptr);
 // shared lock when another program takes the database meanwhile. Takes it again, waiting as at the
 // start; false when the program is to end.
 bool Regain(QWidget* parent = nullptr);
+
+// Runs a write the session makes of its own accord, not at the user's command just then (the
+// record of a message a sending window's worker reports), once the session may write: at once
+// while it holds its lock (or the lock cannot be used at all). While it is without the lock,
+// another program has the database alone and may be replacing the file: the write is kept, and
+// runs when HoldOrWait() or Regain() has the lock again, in the order given. Kept writes are
+// dropped when the program ends without the lock.
+void WhenHeld(std::function<void()> write);
 
 } // namespace SessionLock

@@ -76,6 +76,11 @@ void TfrmPrompt::SetSubCaptionSoon(const QString& text)
 void TfrmPrompt::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Staying on top is the window manager's to grant, and without one the box would be mapped
+    // where its window was made, under every window made or raised since (a modal editor over
+    // the box's place): never seen, and never exposed, so never painted. Raised before it is
+    // mapped, it comes up above the program's windows.
+    raise();
     QWidget* owner = parentWidget() ? parentWidget()->window() : QApplication::activeWindow();
     QRect area;
     if (owner && owner != this)

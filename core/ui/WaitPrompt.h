@@ -6,8 +6,9 @@
 class QEventLoop;
 class QLabel;
 
-// The please-wait box: shown without waiting while a long task runs, above every window and
-// centred on its owner (the active window when it has none). Callers set its caption and labels,
+// The please-wait box: shown without waiting while a long task runs, above every window (raised
+// as it is shown, also where no window manager keeps it on top) and centred on its owner (the
+// active window when it has none). Callers set its caption and labels,
 // repaint it and hide it when the task ends.
 //
 // A task that runs on the user-interface thread keeps the event loop from running, and a window

@@ -1,7 +1,9 @@
 #include "Clock.h"
 #include "CommunicationTools.h"
+#include "DatabaseBackup.h"
 #include "DbQuery.h"
 #include "ListView.h"
+#include "LostSessionLock.h"
 #include "MessagingWindows.h"
 #include "Prompt.h"
 #include "RasSendEmail.h"
@@ -178,6 +180,7 @@ private slots:
     }
     void cleanup()
     {
+        DatabaseBackup::ReleaseSessionLock();
         for (int channel = 0; channel < 3; ++channel) {
             QWidget* w = SendingWindows::Current(channel);
             SendingWindows::Release(w);
@@ -313,6 +316,34 @@ private slots:
         }
         QCOMPARE(rows(QStringLiteral("SELECT CorrMan, Customer, Subject FROM Action_1")),
                  QStringList{QStringLiteral("7|5|第一批")});
+    }
+
+    // The session lost its use lock to another program, which has the database alone to replace
+    // the file, and waits for it while the worker sends and reports each message. No sent item
+    // goes into the file meanwhile; once the lock is back every one is recorded, in the order sent.
+    void sentItemsWaitForTheSessionsLock()
+    {
+        const QString folder = mailFolder();
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
+        QVERIFY(DatabaseBackup::HoldSessionLock());
+        TfrmRasSendEmail* sender = emailWindow();
+        QVERIFY(sender);
+        sender->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("一"), 7, 1),
+                            task(QStringLiteral("b@example.com"), QStringLiteral("二"), 5, 0),
+                            task(QStringLiteral("c@example.com"), QStringLiteral("三"), 8, 1)});
+        auto recorded = [this] { return rows(QStringLiteral("SELECT CorrMan, Customer, Subject FROM Action_1 ORDER BY ID")); };
+
+        QStringList recordedWhileWaiting{QStringLiteral("the wait ended first")};
+        QVERIFY(WaitForLostSessionLock([sender] { return !sender->IsSending(); },
+                                       [&] { recordedWhileWaiting = recorded(); }));
+
+        QCOMPARE(storedCount(folder), 3);
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(sender->lvwStatus->itemText(row, 1), QStringLiteral("成功"));
+        QCOMPARE(recordedWhileWaiting, QStringList());
+        QCOMPARE(recorded(), (QStringList{QStringLiteral("7|5|一"), QStringLiteral("-1|5|二"), QStringLiteral("8|6|三")}));
     }
 
     // Every task fails with the reason and the window ends with 关闭(&C): nothing hangs. A server

@@ -1,9 +1,11 @@
 #include "Clock.h"
 #include "CommunicationTools.h"
+#include "DatabaseBackup.h"
 #include "DbQuery.h"
 #include "FaxImage.h"
 #include "FaxModem.h"
 #include "ListView.h"
+#include "LostSessionLock.h"
 #include "MessagingWindows.h"
 #include "PrivateFolders.h"
 #include "Prompt.h"
@@ -196,6 +198,7 @@ private slots:
     }
     void cleanup()
     {
+        DatabaseBackup::ReleaseSessionLock();
         for (int channel = 0; channel < 3; ++channel) {
             QWidget* w = SendingWindows::Current(channel);
             SendingWindows::Release(w);
@@ -351,6 +354,28 @@ private slots:
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
         QTRY_VERIFY(!QDir(temporary).exists());
         QVERIFY(!SendingWindows::Current(SendingWindows::Fax));
+    }
+
+    // A fax sent while the session waits for the use lock it lost (another program has the
+    // database alone to replace the file) is recorded once the lock is back, not meanwhile.
+    void sentFaxWaitsForTheSessionsLock()
+    {
+        ScriptedModem modem;
+        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("尊敬的$R："));
+        QVERIFY(DatabaseBackup::HoldSessionLock());
+        TfrmRasSendFax* w = faxWindow();
+        QVERIFY(w);
+        w->QueueItems({job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {m_letterFax})});
+        auto recorded = [this] { return rows(QStringLiteral("SELECT Subject, CorrMan FROM Action_1")); };
+
+        QStringList recordedWhileWaiting{QStringLiteral("the wait ended first")};
+        QVERIFY(WaitForLostSessionLock([w] { return !w->IsSending(); }, [&] { recordedWhileWaiting = recorded(); }, 60000));
+
+        QCOMPARE(states(w), QStringList{QStringLiteral("成功|")});
+        QCOMPARE(recordedWhileWaiting, QStringList());
+        QCOMPARE(recorded(), QStringList{QStringLiteral("自动发送的传真给 01062345678|7")});
     }
 
     // A window used again converts an attachment as it is now, not as it was for the last batch.

@@ -25,8 +25,10 @@ struct SeenDuringTheSave {
     bool called = false;
     bool visible = false;
     bool exposed = false;
-    bool painted = false; // the X server holds the box as the box paints itself
+    bool painted = false; // the screen shows the box as the box paints itself
+    bool covered = false; // the editor's window lies over the whole of the box's place
     QString caption;
+    QWidget* editor = nullptr;
 };
 
 void seeTheBox(sqlite3_context* context, int, sqlite3_value**)
@@ -37,9 +39,16 @@ void seeTheBox(sqlite3_context* context, int, sqlite3_value**)
     seen->visible = box->isVisible();
     seen->exposed = box->windowHandle() && box->windowHandle()->isExposed();
     seen->caption = box->lblCaption->text();
+    const QRect place(box->mapToGlobal(QPoint(0, 0)), box->size());
+    seen->covered = seen->editor && seen->editor->frameGeometry().contains(place);
     if (seen->exposed) {
-        // Nothing runs the event loop here: what the server shows was painted before the save.
-        const QImage onScreen = box->screen()->grabWindow(box->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        // Nothing runs the event loop here: what the screen shows was painted before the save.
+        // The screen's own pixels at the box's place: a box stacked under another window is
+        // exposed nowhere there, whatever its own window holds.
+        const QImage onScreen = box->screen()
+                                    ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                                    .toImage()
+                                    .convertToFormat(QImage::Format_RGB32);
         const QImage drawn = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
         seen->painted = !onScreen.isNull() && onScreen == drawn;
     }
@@ -51,7 +60,9 @@ void seeTheBox(sqlite3_context* context, int, sqlite3_value**)
 // Saving an action (a recurring one writes all its occurrences, seconds on a slow disk) keeps the
 // event loop from running: the please-wait box is on the real screen, exposed and painted, while
 // the save runs, instead of a window the server never got to show over the question answered
-// before.
+// before. The X server has no window manager, which would keep a box that asks to stay on top
+// above the others: the box, made by an earlier task, comes up over the modal editor that covers
+// its place.
 class TestActionSaveWaitBox : public QObject {
     Q_OBJECT
 
@@ -78,7 +89,13 @@ private slots:
         RecordsTestKit::exec("CREATE TEMP TRIGGER SeeTheWaitBox AFTER INSERT ON main.Action_1 WHEN NEW.RedoMode = 0 "
                              "BEGIN SELECT SEE_THE_WAIT_BOX(); END");
 
+        // An earlier task showed the box: its window is older than the editor's.
+        frmPrompt()->ShowWhileBusy();
+        frmPrompt()->hide();
+
         auto* editor = new TfrmActionProperty;
+        seen.editor = editor;
+        editor->setWindowModality(Qt::ApplicationModal); // as its exec() shows it
         editor->LoadAction(-1);
         editor->findChild<QLineEdit*>(QStringLiteral("edtSubject"))->setText(QStringLiteral("周会"));
         editor->findChild<QRadioButton*>(QStringLiteral("rgpRedoMode_1"))->click();
@@ -93,6 +110,7 @@ private slots:
         QVERIFY(seen.called);
         QCOMPARE(seen.caption, QStringLiteral("正在保存活动数据及循环活动，可能需要几秒钟，请稍候......"));
         QVERIFY(seen.visible);
+        QVERIFY(seen.covered);
         QVERIFY(seen.exposed);
         QVERIFY(seen.painted);
         QVERIFY(!frmPrompt()->isVisible());
