@@ -38,8 +38,7 @@
 class TestDateFieldsTyped : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TDataModuleResourceData> m_module;
+    std::unique_ptr<TestDb::ProgramData> m_data;
     QWidget* m_window = nullptr;
 
     // What the field holds, in the kind it edits.
@@ -136,12 +135,9 @@ private slots:
 
     void init()
     {
-        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
-        DataModuleResourceData = m_module.get();
+        m_data = std::make_unique<TestDb::ProgramData>();
+        QVERIFY2(m_data->error().isEmpty(), qPrintable(m_data->error()));
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(15, 20, 0)));
-        dmeDatabase = new TdmeDatabase;
-        dmeDatabase->DataModuleCreate();
-        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
     }
 
     void cleanup()
@@ -149,11 +145,7 @@ private slots:
         delete m_window;
         m_window = nullptr;
         SharedDialogs::FreeAll();
-        delete dmeDatabase;
-        dmeDatabase = nullptr;
-        DataModuleResourceData = nullptr;
-        m_module.reset();
-        m_folder.reset();
+        m_data.reset();
         Clock::reset();
     }
 

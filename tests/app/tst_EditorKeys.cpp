@@ -26,8 +26,7 @@
 class TestEditorKeys : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestProgramFolder> m_folder;
-    std::unique_ptr<TDataModuleResourceData> m_module;
+    std::unique_ptr<TestDb::ProgramData> m_data;
 
     // Opens the shared action editor for a new action, as 新建 活动 does (modal, as exec shows it).
     static void openForNew(TfrmActionProperty* editor)
@@ -46,23 +45,16 @@ private slots:
 
     void init()
     {
-        QVERIFY(TestDb::makeReferenceDataModule(m_folder, m_module));
-        DataModuleResourceData = m_module.get();
+        m_data = std::make_unique<TestDb::ProgramData>();
+        QVERIFY2(m_data->error().isEmpty(), qPrintable(m_data->error()));
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(15, 20, 0)));
-        dmeDatabase = new TdmeDatabase;
-        dmeDatabase->DataModuleCreate();
-        QVERIFY2(dmeDatabase->openError().isEmpty(), qPrintable(dmeDatabase->openError()));
         Prompt::clearShown();
     }
 
     void cleanup()
     {
         SharedDialogs::FreeAll();
-        delete dmeDatabase;
-        dmeDatabase = nullptr;
-        DataModuleResourceData = nullptr;
-        m_module.reset();
-        m_folder.reset();
+        m_data.reset();
         Clock::reset();
     }
 

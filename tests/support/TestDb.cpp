@@ -32,6 +32,28 @@ bool makeReferenceDataModule(std::unique_ptr<TestProgramFolder>& folder,
     return true;
 }
 
+ProgramData::ProgramData()
+{
+    if (!makeReferenceDataModule(m_folder, m_module)) {
+        m_error = QStringLiteral("the temporary program folder could not be made");
+        return;
+    }
+    DataModuleResourceData = m_module.get();
+    m_db = std::make_unique<TdmeDatabase>();
+    m_db->DataModuleCreate();
+    m_error = m_db->openError();
+    dmeDatabase = m_db.get();
+}
+
+ProgramData::~ProgramData()
+{
+    dmeDatabase = nullptr;
+    DataModuleResourceData = nullptr;
+    m_db.reset();
+    m_module.reset();
+    m_folder.reset();
+}
+
 QString scalar(DbConnection* connection, const QString& sql)
 {
     DbQuery q(connection);

@@ -25,6 +25,27 @@ bool openBusinessDatabase(std::unique_ptr<TestProgramFolder>& folder, std::uniqu
 bool makeReferenceDataModule(std::unique_ptr<TestProgramFolder>& folder,
                              std::unique_ptr<TDataModuleResourceData>& module);
 
+// Both data modules of the whole program on a fresh program folder, set as the program's globals
+// (dmeDatabase, DataModuleResourceData) while it lives: made in a test's init(), dropped in its
+// cleanup().
+class ProgramData {
+public:
+    ProgramData();
+    ~ProgramData();
+    ProgramData(const ProgramData&) = delete;
+    ProgramData& operator=(const ProgramData&) = delete;
+
+    // Why the folder could not be made or the business database would not open; empty when all is
+    // ready.
+    QString error() const { return m_error; }
+
+private:
+    std::unique_ptr<TestProgramFolder> m_folder;
+    std::unique_ptr<TDataModuleResourceData> m_module;
+    std::unique_ptr<TdmeDatabase> m_db;
+    QString m_error;
+};
+
 // The first field of the statement's first row as text; "<none>" when it gives no row or fails.
 QString scalar(DbConnection* connection, const QString& sql);
 
