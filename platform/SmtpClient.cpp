@@ -66,11 +66,17 @@ struct SmtpTransfer {
     SmtpClient::Progress progress;
     bool connected = false;
     bool dataSent = false; // DATA went out: from here on the server may come to hold the message
+    bool inLogin = false;  // between AUTH and the server's last word on it our lines carry the login
+    bool rcptSent = false; // the last command was RCPT: the reply is about the recipient
+    bool quitSent = false;
     bool started = false;
     bool ended = false;
     int percent = -1;
     QByteArray partialLine;
-    QString lastReply; // the server's last reply line, never anything we sent
+    // The server's last reply line before QUIT, never anything we sent: the reply a failure comes
+    // from, not the goodbye that follows it.
+    QString lastReply;
+    bool lastReplyToRcpt = false;
 
     void report(SmtpClient::Event event, int value)
     {
@@ -82,25 +88,38 @@ struct SmtpTransfer {
 int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
 {
     auto* t = static_cast<SmtpTransfer*>(user);
-    // Of our own lines only DATA and QUIT are recognised; the others carry the login and are not
-    // looked at.
-    if (type == CURLINFO_HEADER_OUT && size >= 4 && qstrncmp(data, "DATA", 4) == 0)
-        t->dataSent = true;
-    if (type == CURLINFO_HEADER_OUT && size >= 4 && qstrncmp(data, "QUIT", 4) == 0)
-        t->report(SmtpClient::Event::Disconnecting, 40);
+    // Of our own lines only the command word is looked at, and none while the login is being
+    // given (those lines carry the user and the password).
+    if (type == CURLINFO_HEADER_OUT && !t->inLogin) {
+        auto command = [data, size](const char* word) { return size >= 4 && qstrncmp(data, word, 4) == 0; };
+        t->inLogin = command("AUTH");
+        t->rcptSent = command("RCPT");
+        if (command("DATA"))
+            t->dataSent = true;
+        if (command("QUIT")) {
+            t->quitSent = true;
+            t->report(SmtpClient::Event::Disconnecting, 40);
+        }
+    }
     if (type != CURLINFO_HEADER_IN)
         return 0;
     if (!t->connected) {
         t->connected = true;
         t->report(SmtpClient::Event::Connected, 100);
     }
+    if (t->quitSent)
+        return 0;
     t->partialLine += QByteArray(data, qsizetype(size));
     qsizetype eol;
     while ((eol = t->partialLine.indexOf('\n')) >= 0) {
         const QByteArray line = t->partialLine.left(eol).trimmed();
         t->partialLine.remove(0, eol + 1);
-        if (!line.isEmpty())
-            t->lastReply = QString::fromUtf8(line).left(300);
+        if (line.isEmpty())
+            continue;
+        t->lastReply = QString::fromUtf8(line).left(300);
+        t->lastReplyToRcpt = t->rcptSent;
+        if (!line.startsWith("334"))
+            t->inLogin = false;
     }
     return 0;
 }
@@ -137,7 +156,8 @@ bool isRefusal(const QString& reply)
         && reply.at(2).isDigit();
 }
 
-QString describeSmtpFailure(CURLcode code, const QString& host, int port, const SmtpTransfer& t, const char* errorBuffer)
+QString describeSmtpFailure(CURLcode code, const QString& host, int port, const QString& recipient, const SmtpTransfer& t,
+                           const char* errorBuffer)
 {
     QString text;
     QString hint; // what the user can do about it, after the reason and its detail
@@ -173,7 +193,9 @@ QString describeSmtpFailure(CURLcode code, const QString& host, int port, const 
         text = QStringLiteral("无法读取邮件的附件。");
         break;
     default:
-        if (isRefusal(t.lastReply))
+        if (isRefusal(t.lastReply) && t.lastReplyToRcpt)
+            text = QStringLiteral("邮件服务器拒绝了收件人“%1”。").arg(recipient);
+        else if (isRefusal(t.lastReply))
             text = QStringLiteral("邮件服务器拒绝了这封邮件。");
         else if (code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING)
             text = QStringLiteral("与邮件服务器的连接中断。");
@@ -381,6 +403,6 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
         result.ok = true;
         return result;
     }
-    result.error = describeSmtpFailure(code, account.host.trimmed(), account.port, transfer, errorBuffer);
+    result.error = describeSmtpFailure(code, account.host.trimmed(), account.port, message.recipient, transfer, errorBuffer);
     return result;
 }

@@ -2,7 +2,9 @@
 
 #include "LetterPrinter.h"
 #include "ListView.h"
+#include "PrintLetter.h"
 #include "PrintLetterThread.h"
+#include "PrintPreview.h"
 #include "Prompt.h"
 #include "TaskStatusList.h"
 #include "dmeDatabase.h"
@@ -16,7 +18,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -206,6 +210,53 @@ void TfrmPrintLetterStatus::bbnCancelClick()
         return;
     }
     deleteLater();
+}
+
+bool TfrmPrintLetterStatus::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowBlocked)
+        FollowPrintingWindow();
+    return QDialog::event(event);
+}
+
+// The printing window and its preview are modal, and a modal window takes the input of every
+// window that is not its own; yet the job they start runs in this window, whose Cancel must answer
+// while they wait for the user. So whenever one of them is open the window is theirs (its
+// transient parent, the preview's when both are open), and is not blocked by them; once that
+// window goes, the window is free again, or belongs to the printing window the preview was over.
+// Any other modal window (a message, the wait for the session's lock) blocks it as it blocks the
+// rest of the program.
+void TfrmPrintLetterStatus::FollowPrintingWindow()
+{
+    QWindow* own = windowHandle();
+    if (!own)
+        return;
+    QWidget* printing = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isModal() || !w->windowHandle())
+            continue;
+        if (qobject_cast<TfrmPrintPreview*>(w))
+            printing = w;
+        else if (!printing && qobject_cast<TfrmPrintLetter*>(w))
+            printing = w;
+    }
+    if (!printing || own->transientParent() == printing->windowHandle())
+        return;
+    QPointer<QWindow> followed = printing->windowHandle();
+    disconnect(m_followedHidden);
+    m_followedHidden = connect(followed, &QWindow::visibleChanged, this, [this, followed](bool visible) {
+        if (visible)
+            return;
+        disconnect(m_followedHidden);
+        // Once the window has left the modal ones (it is still among them while it hides).
+        QTimer::singleShot(0, this, [this, followed] {
+            if (!windowHandle() || windowHandle()->transientParent() != followed.data())
+                return; // it follows another one meanwhile
+            windowHandle()->setTransientParent(nullptr);
+            FollowPrintingWindow();
+        });
+    });
+    own->setTransientParent(followed);
 }
 
 void TfrmPrintLetterStatus::closeEvent(QCloseEvent* event)

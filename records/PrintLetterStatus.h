@@ -14,7 +14,8 @@ class TPrintLetterThread;
 // "打印信封 ......": the progress of a print job. One window is kept from the first print command on
 // and shows one job at a time; it owns the job's tasks and starts the worker that draws them.
 // Cancel asks the worker to stop and closes the window; when the worker has ended, the user is
-// told how many envelopes were printed.
+// told how many envelopes were printed. It is not modal, and it keeps answering while the modal
+// printing window or its preview waits for the user (see FollowPrintingWindow).
 class TfrmPrintLetterStatus : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +30,9 @@ public:
     bool IsRunning() const;
     int CurrentRow() const { return m_currentRow; }
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     explicit TfrmPrintLetterStatus(QWidget* owner);
     void StartJob(const TPrintLetterTasks& tasks);
@@ -39,11 +43,13 @@ private:
     void closeEvent(QCloseEvent* event) override;
     void setRowState(int row, const QString& state);
     void waitForWorker();
+    void FollowPrintingWindow();
 
     TPrintLetterTasks m_tasks;
     TPrintLetterThread* m_worker = nullptr;
     int m_currentRow = 0;
     bool m_cancelled = false;
+    QMetaObject::Connection m_followedHidden;
 
     QLabel* lblPrompt = nullptr;
     QProgressBar* ProgressBar1 = nullptr;

@@ -321,21 +321,36 @@ private slots:
         QVERIFY(!peer.seen().contains(QStringLiteral("CONNECT")));
     }
 
+    // Each failure in the system's words, with the server's own reply where it refused; the
+    // refusals are told whole, without the library's English.
     void failures_data()
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("refusal"); // the mailbox's options that make it refuse
         QTest::addColumn<QString>("expected");
-        QTest::newRow("closed port") << "closed" << "s3cret密码" << "无法连接到邮件服务器 127.0.0.1:";
-        QTest::newRow("535 on a wrong password") << "mailbox" << "wrong-Pa55" << "邮件服务器拒绝登录，请检查邮件账号和密码。（服务器应答：535";
-        QTest::newRow("server that never speaks") << "silent" << "s3cret密码" << "邮件服务器没有及时响应，发送超时。";
+        QTest::addColumn<bool>("whole"); // expected is the whole text, not its beginning
+        QTest::newRow("closed port") << "closed" << "s3cret密码" << QStringList() << "无法连接到邮件服务器 127.0.0.1:" << false;
+        QTest::newRow("535 on a wrong password")
+            << "mailbox" << "wrong-Pa55" << QStringList()
+            << "邮件服务器拒绝登录，请检查邮件账号和密码。（服务器应答：535 5.7.8 Authentication credentials invalid）" << true;
+        QTest::newRow("550 on the recipient")
+            << "mailbox" << "s3cret密码" << QStringList{"--refuse-rcpt", "550 5.1.1 <li@example.com>: User unknown"}
+            << "邮件服务器拒绝了收件人“li@example.com”。（服务器应答：550 5.1.1 <li@example.com>: User unknown）" << true;
+        QTest::newRow("554 after the message")
+            << "mailbox" << "s3cret密码" << QStringList{"--refuse-data", "554 5.7.1 Message rejected as spam"}
+            << "邮件服务器拒绝了这封邮件。（服务器应答：554 5.7.1 Message rejected as spam）" << true;
+        QTest::newRow("server that never speaks") << "silent" << "s3cret密码" << QStringList() << "邮件服务器没有及时响应，发送超时。" << false;
     }
     void failures()
     {
         QFETCH(QString, mode);
         QFETCH(QString, password);
+        QFETCH(QStringList, refusal);
         QFETCH(QString, expected);
-        SmtpPeer peer(mode, mode == QLatin1String("mailbox") ? mailboxOptions(mailFolder(QStringLiteral("fail"))) : QStringList());
+        QFETCH(bool, whole);
+        const QString folder = mailFolder(QStringLiteral("fail-") + QString::fromLatin1(QTest::currentDataTag()));
+        SmtpPeer peer(mode, mode == QLatin1String("mailbox") ? mailboxOptions(folder) + refusal : QStringList());
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
         SmtpClient client;
         client.setConnectTimeout(2000);
@@ -347,9 +362,14 @@ private slots:
         timer.start();
         const SmtpClient::Result r = client.send(account(peer.port(), password), m);
         QVERIFY(!r.ok);
-        QVERIFY2(r.error.startsWith(expected), qPrintable(r.error));
+        if (whole)
+            QCOMPARE(r.error, expected);
+        else
+            QVERIFY2(r.error.startsWith(expected), qPrintable(r.error));
         QVERIFY2(!r.error.contains(password), qPrintable(r.error));
         QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
+        if (mode == QLatin1String("mailbox"))
+            QCOMPARE(storedCount(folder), 0);
     }
 
     // The stop flag ends a transfer at once while nothing can be delivered yet (the server has

@@ -24,4 +24,5 @@ kelvray_add_test_folder(records SOURCES RecordsTestKit.h TESTS
   tst_ViewOnlyData
   XTESTS
   tst_ActionSaveWaitBox
+  tst_PrintLetterStatusInput
   LIBS records messaging infolib transfer)

@@ -109,18 +109,28 @@ bool makeActive(QWidget* window, QString* error)
     return true;
 }
 
-// Moves the pointer to the point of the widget and clicks there; returns once the X server has
-// the click.
-static bool clickThere(QWidget* widget, QString* error, QPoint at)
+// Arguments that move the pointer to the point of the widget (none when it is there already).
+static QStringList moveThere(QWidget* widget, QPoint at)
 {
     const QPoint global = widget->mapToGlobal(at == QPoint(-1, -1) ? widget->rect().center() : at);
     // A synchronous move waits for the pointer to move: one that is there already would wait for
     // xdotool's own time-out.
-    QStringList arguments;
-    if (QCursor::pos() != global)
-        arguments << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(global.x())
-                  << QString::number(global.y());
-    return xdotool(arguments << QStringLiteral("click") << QStringLiteral("1"), error);
+    if (QCursor::pos() == global)
+        return {};
+    return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y())};
+}
+
+// Moves the pointer to the point of the widget and clicks there; returns once the X server has
+// the click.
+static bool clickThere(QWidget* widget, QString* error, QPoint at)
+{
+    return xdotool(moveThere(widget, at) << QStringLiteral("click") << QStringLiteral("1"), error);
+}
+
+bool moveTo(QWidget* widget, QString* error, QPoint at)
+{
+    const QStringList arguments = moveThere(widget, at);
+    return arguments.isEmpty() || xdotool(arguments, error);
 }
 
 bool click(QWidget* widget, QString* error, QPoint at)

@@ -33,6 +33,10 @@ bool click(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
 // afterwards is handled after this one.
 bool clickBlocked(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
 
+// Moves the pointer to a point of the widget (its centre by default) and leaves it resting there,
+// as a hand that waits for a tooltip; returns once the X server has moved it.
+bool moveTo(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
+
 // Types the text as key presses, one character after the other; returns once the application has
 // read every key (what they did is handled by then, but for work they posted).
 bool type(const QString& text, QString* error);

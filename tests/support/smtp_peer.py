@@ -10,7 +10,10 @@ Usage: smtp_peer.py MODE [options]
                        --delay SECONDS (wait that long before answering the end of each message),
                        --tls starttls|implicit (offer STARTTLS, or speak TLS from the first byte)
                        with a self-signed certificate for 127.0.0.1 made into the folder as
-                       peer-cert.pem, --port N (listen there instead of on a free port)
+                       peer-cert.pem, --port N (listen there instead of on a free port),
+                       --refuse-rcpt REPLY (answer every RCPT TO with that reply),
+                       --refuse-data REPLY (answer the end of every message with that reply
+                       and store nothing)
   no-ehlo     a real aiosmtpd server that refuses EHLO (the client must fall back to HELO)
   greeting554 greets with 554 and closes
   silent      accepts connections and never says a word
@@ -18,7 +21,8 @@ Usage: smtp_peer.py MODE [options]
 
 The first line written is "PORT <n>"; after it, one line per connection ("CONNECT") and per
 command the server received ("EHLO <name>", "HELO <name>", "AUTH ...", "QUIT"); the mailbox also
-writes "LOGIN <mechanism> <user> ok|refused" and "STORED <n>" once a message is on disk.
+writes "LOGIN <mechanism> <user> ok|refused" and "STORED <n>" once a message is on disk, or
+"REFUSED RCPT <address>" and "REFUSED DATA" where it refused.
 """
 import argparse
 import asyncio
@@ -48,12 +52,24 @@ def free_port():
 class Mailbox:
     """Stores each message and answers its end after the configured delay."""
 
-    def __init__(self, folder, delay):
+    def __init__(self, folder, delay, refuse_rcpt=None, refuse_data=None):
         self.folder = folder
         self.delay = delay
+        self.refuse_rcpt = refuse_rcpt
+        self.refuse_data = refuse_data
         self.count = 0
 
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.refuse_rcpt:
+            say("REFUSED RCPT " + address)
+            return self.refuse_rcpt
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
+        if self.refuse_data:
+            say("REFUSED DATA")
+            return self.refuse_data
         session.kelvray_tls = server.transport.get_extra_info("ssl_object") is not None
         self.count += 1
         store(self.folder, self.count, session, envelope)
@@ -200,11 +216,13 @@ def main():
     parser.add_argument("--delay", type=float, default=0)
     parser.add_argument("--tls", choices=["starttls", "implicit"])
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--refuse-rcpt")
+    parser.add_argument("--refuse-data")
     args = parser.parse_args()
     mode = args.mode
     if mode == "mailbox":
         context = tls_context(args.folder) if args.tls else None
-        asyncio.run(run_aiosmtpd(False, Mailbox(args.folder, args.delay),
+        asyncio.run(run_aiosmtpd(False, Mailbox(args.folder, args.delay, args.refuse_rcpt, args.refuse_data),
                                  login_authenticator(args.user, args.password), args.tls, context, args.port))
     elif mode == "closed":
         say("PORT %d" % free_port())
