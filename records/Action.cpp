@@ -1,7 +1,6 @@
 #include "Action.h"
 
 #include "ActionCommands.h"
-#include "ActionResult.h"
 #include "ActionSearch.h"
 #include "ActionSetTimeRange.h"
 #include "ActionStateImages.h"
@@ -568,23 +567,14 @@ void TfrmAction::acnFinishExecute()
         UpdateCommandStates();
         return;
     }
-    const int id = lvwAction->itemId(lvwAction->selectedRow());
-    SqlCondition statement;
-    if (!dmeDatabase->IsActionFinished(id)) {
-        auto* result = qobject_cast<TfrmActionResult*>(ActionCommands::SharedDialog(FormName::ActionResult));
-        if (result && result->exec() == QDialog::Accepted) {
-            statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
-            statement.append(statement.addText(result->ResultText()));
-        } else {
-            // Cancel: the action stays open with no result.
-            statement = QStringLiteral("UPDATE Action_1 SET FinishedResult=' '");
-        }
-    } else {
-        statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
-    }
-    statement.append(QStringLiteral(" WHERE ID=") + statement.addInteger(id));
-    dmeDatabase->ExecuteSql(statement);
-    RefreshActionList();
+    // Cancel in the result dialog leaves the action open with a one-blank result. A refused
+    // command changed nothing and leaves the list as it is.
+    const ActionCommands::FinishOutcome outcome =
+        ActionCommands::ToggleFinished(lvwAction, lvwAction->selectedRow(), ActionCommands::CancelledResult::ClearsResult);
+    if (outcome == ActionCommands::FinishOutcome::Changed || outcome == ActionCommands::FinishOutcome::ChangedMeanwhile)
+        RefreshActionList();
+    else
+        UpdateCommandStates();
 }
 
 void TfrmAction::acnPrintExecute()

@@ -1,6 +1,9 @@
 #include "ActionCommands.h"
 
+#include "ActionResult.h"
+#include "AppInfo.h"
 #include "FormNames.h"
+#include "ListViewCommon.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
 #include "SubListPage.h"
@@ -8,6 +11,7 @@
 #include "dmeDatabase.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 
 namespace {
@@ -20,6 +24,18 @@ QStringList keyTexts(const QList<int>& ids)
     for (int id : ids)
         keys << QString::number(id);
     return keys;
+}
+
+void tellFinishFailure(const QString& text, QWidget* parent)
+{
+    const QString reason = dmeDatabase ? dmeDatabase->lastError() : QString();
+    Prompt::information(text + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason), parent, ApplicationTitle());
+}
+
+void tellChangedMeanwhile(QWidget* parent)
+{
+    Prompt::information(QStringLiteral("这个活动刚刚已在别处被修改，本次没有修改它的完成状态。列表将重新读取，请查看后再试。"), parent,
+                        ApplicationTitle());
 }
 } // namespace
 
@@ -76,6 +92,53 @@ void Export(const QList<int>& ids)
         exporter->SetSourceIds(keyTexts(ids));
     }
     wizard->exec();
+}
+
+FinishOutcome ToggleFinished(TListView* list, int row, CancelledResult cancelled)
+{
+    if (!list || row < 0 || row >= list->itemCount() || !dmeDatabase)
+        return FinishOutcome::Left;
+    const int id = list->itemId(row);
+    const std::optional<bool> shown = ActionRowShowsFinished(list, row);
+    const QPointer<QWidget> parent = list->window();
+    using State = TdmeDatabase::ActionFinishedState;
+    State state = State::Gone;
+    if (!ReadSelectedForCommand([id, &state] { return dmeDatabase->ReadActionFinished(id, &state); })) {
+        tellFinishFailure(QStringLiteral("现在无法读取活动的完成状态，活动没有被修改。"), parent);
+        return FinishOutcome::Refused;
+    }
+    // The user chose by what the row shows: a row that shows another state than the one stored
+    // was read before the action changed, and the command would undo that change.
+    const bool wasFinished = state == State::Finished;
+    if (state == State::Gone || (shown && *shown != wasFinished)) {
+        tellChangedMeanwhile(parent);
+        return FinishOutcome::ChangedMeanwhile;
+    }
+    bool finish = !wasFinished;
+    QString result = QStringLiteral(" ");
+    if (!wasFinished) {
+        auto* dialog = qobject_cast<TfrmActionResult*>(SharedDialog(FormName::ActionResult));
+        if (dialog && dialog->exec() == QDialog::Accepted) {
+            result = dialog->ResultText();
+        } else if (cancelled == CancelledResult::WritesNothing) {
+            return FinishOutcome::Left;
+        } else {
+            finish = false;
+        }
+    }
+    // The dialog may have been open a long time: the row changes only while it is still unfinished
+    // (resp. finished), so a result another program wrote meanwhile is neither overwritten nor
+    // erased.
+    const int changed = dmeDatabase->SetActionFinished(id, wasFinished, finish, result);
+    if (changed < 0) {
+        tellFinishFailure(QStringLiteral("修改活动的完成状态时发生错误，活动的状态没有被修改。"), parent);
+        return FinishOutcome::Refused;
+    }
+    if (changed == 0) {
+        tellChangedMeanwhile(parent);
+        return FinishOutcome::ChangedMeanwhile;
+    }
+    return FinishOutcome::Changed;
 }
 
 } // namespace ActionCommands

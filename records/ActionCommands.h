@@ -8,10 +8,12 @@ class QDialog;
 class QObject;
 class QString;
 class QWidget;
+class TListView;
 
 // The commands on actions that both the action list (TfrmAction) and the calendar (TfrmMyCalendar)
 // carry, so that the two windows edit, delete, print and export actions in one way. Each takes the
-// keys of the actions selected in whichever list the window works on.
+// keys of the actions selected in whichever list the window works on. 完成 is shared with the
+// record editors' action plans too.
 namespace ActionCommands {
 
 // The shared dialog of that form class, nullptr when it is not registered or is no dialog.
@@ -25,5 +27,22 @@ bool AskAndDelete(const QList<int>& ids, QWidget* parent);
 void Print(int id);
 // The export wizard on the actions; nothing without any.
 void Export(const QList<int>& ids);
+
+// 完成 on the action of a list's row: an unfinished action is finished with the result the result
+// dialog asks for, a finished one is re-opened (Finished 0, a one-blank result). The stored state
+// is read first, waiting for another program's lock only briefly; the row is then changed only
+// while it is still in the state read, which must be the one the row shows.
+enum class CancelledResult {
+    WritesNothing, // a cancelled result dialog ends the command
+    ClearsResult,  // the action stays unfinished and its result becomes one blank
+};
+enum class FinishOutcome {
+    Changed,          // the row was written
+    Left,             // nothing was to be written (the result dialog cancelled, or no row)
+    Refused,          // the state could not be read, or the write failed: told with the reason, the row as it was
+    ChangedMeanwhile, // the action was not, or no longer, in the state the row shows or the command read: told,
+                      // the row as it was; the caller reads its list again
+};
+FinishOutcome ToggleFinished(TListView* list, int row, CancelledResult cancelled);
 
 } // namespace ActionCommands

@@ -1,7 +1,6 @@
 #include "MyCalendar.h"
 
 #include "ActionCommands.h"
-#include "ActionResult.h"
 #include "ActionStateImages.h"
 #include "Clock.h"
 #include "Common.h"
@@ -660,21 +659,21 @@ void TfrmMyCalendar::acnFinishExecute()
     }
     const int row = list->selectedRow();
     const int id = list->itemId(row);
-    SqlCondition statement;
-    if (!dmeDatabase->IsActionFinished(id)) {
-        auto* result = qobject_cast<TfrmActionResult*>(ActionCommands::SharedDialog(FormName::ActionResult));
-        if (!result || result->exec() != QDialog::Accepted) {
-            UpdateCommands();
-            return;
-        }
-        statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
-        statement.append(statement.addText(result->ResultText()));
-    } else {
-        statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
+    switch (ActionCommands::ToggleFinished(list, row, ActionCommands::CancelledResult::WritesNothing)) {
+    case ActionCommands::FinishOutcome::Changed:
+        // Only the item's picture follows; the cells are not drawn again.
+        list->setItemStateIndex(row, stateImageOf(id));
+        break;
+    case ActionCommands::FinishOutcome::ChangedMeanwhile:
+        // What the cells show of it is out of date: drawn again from the database.
+        LoadMonthActions();
+        if (dayListOpen())
+            LoadDayActions();
+        break;
+    case ActionCommands::FinishOutcome::Left:
+    case ActionCommands::FinishOutcome::Refused:
+        break;
     }
-    statement.append(QStringLiteral(" WHERE ID=") + statement.addInteger(id));
-    dmeDatabase->ExecuteSql(statement);
-    list->setItemStateIndex(row, stateImageOf(id));
     UpdateCommands();
 }
 

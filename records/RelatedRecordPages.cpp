@@ -1,5 +1,6 @@
 #include "RelatedRecordPages.h"
 
+#include "ActionCommands.h"
 #include "ActionStateImages.h"
 #include "AttachmentProperty.h"
 #include "Attachments.h"
@@ -114,10 +115,16 @@ ActionPages MakeActionPages(QWidget* planPage, QWidget* historyPage, const QStri
             openAction(id, true, presetOwner, owner);
     }, {FormName::ActionProperty}, P::Effect::Shows);
     QToolButton* finish = plan->addButton(QStringLiteral("tbnFinishActionPlan"), QStringLiteral("设为完成"), P::One, [plan, owner] {
-        if (const int id = plan->singleSelectedId(); id >= 0 && dmeDatabase) {
-            P::toggleActionFinished(id);
+        if (plan->singleSelectedId() < 0 || !dmeDatabase)
+            return;
+        // The row's and the stored state decide, not the button's (the click has toggled it already).
+        using ActionCommands::FinishOutcome;
+        const FinishOutcome outcome =
+            ActionCommands::ToggleFinished(plan->list, plan->list->selectedRow(), ActionCommands::CancelledResult::ClearsResult);
+        if (outcome == FinishOutcome::Changed || outcome == FinishOutcome::ChangedMeanwhile)
             refreshEditor(owner);
-        }
+        else
+            plan->updateButtons(); // the button shows the row's state again
     }, {FormName::ActionResult});
     finish->setCheckable(true);
     plan->setAfterUpdate([plan, finish] {

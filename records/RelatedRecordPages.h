@@ -21,8 +21,8 @@ struct RelatedPageOwner {
 // "活动计划" and "活动历史": the owner's actions (ownerColumn of Action_1: "Customer", "CorrMan"),
 // unfinished and finished; single actions and the occurrences of recurring ones, never a
 // recurrence master. A new action is preset with the owner (presetOwner). 设为完成 on a plan asks
-// for the result and finishes it, or re-opens a finished one (SubListPage::toggleActionFinished),
-// then reloads the editor.
+// for the result and finishes it (a cancelled result leaves it unfinished with a one-blank
+// result), or re-opens a finished one (ActionCommands::ToggleFinished), then reloads the editor.
 struct ActionPages {
     SubListPage* plan;
     SubListPage* history;

@@ -2,12 +2,9 @@
 
 #include <QSet>
 
-#include "ActionResult.h"
 #include "AppInfo.h"
 #include "Common.h"
-#include "FormNames.h"
 #include "Prompt.h"
-#include "SharedDialogs.h"
 #include "ViewOnlyData.h"
 #include "WindowInterfaces.h"
 #include "WindowRegistry.h"
@@ -197,31 +194,6 @@ int SubListPage::execWithOnSaved(QWidget* dialog, QObject* refresh)
     if (notify)
         notify->SetOnSaved({});
     return result;
-}
-
-void SubListPage::toggleActionFinished(int actionId)
-{
-    if (actionId < 0 || !dmeDatabase)
-        return;
-    // The stored state decides, not the button's (the click has toggled it already).
-    SqlCondition statement;
-    if (!dmeDatabase->IsActionFinished(actionId)) {
-        auto* result = qobject_cast<TfrmActionResult*>(SharedDialogs::Get(FormName::ActionResult));
-        if (result && result->exec() == QDialog::Accepted) {
-            statement = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult=");
-            statement.append(statement.addText(result->ResultText()));
-        } else {
-            statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
-        }
-    } else {
-        statement = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult=' '");
-    }
-    statement.append(QStringLiteral(" WHERE ID=") + statement.addInteger(actionId));
-    if (!dmeDatabase->ExecuteSql(statement)) {
-        const QString reason = dmeDatabase->lastError();
-        ShowInfoMessage(QStringLiteral("修改活动的完成状态时发生错误，活动的状态没有被修改。")
-                        + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
-    }
 }
 
 void SubListPage::reloadAll(const QList<SubListPage*>& pages, bool storedRecord)

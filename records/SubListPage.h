@@ -97,10 +97,6 @@ public:
     // Shows a shared dialog modally; while it is open each of its saves (ISavedNotify) refreshes
     // refresh (no refresh: nothing); afterwards its OnSaved is cleared. Answers the dialog's result.
     static int execWithOnSaved(QWidget* dialog, QObject* refresh);
-    // 设为完成 of an action plan page: an unfinished action asks TfrmActionResult for the result
-    // and is stored finished with it (cancel stores it unfinished); a finished one goes back to
-    // planned. A failed update is reported. The caller reloads its editor afterwards.
-    static void toggleActionFinished(int actionId);
     // An editor's pages after it loaded a record: filled for a stored record, empty for a new one.
     static void reloadAll(const QList<SubListPage*>& pages, bool storedRecord);
     // An editor's pages follow its editing state; selections are dropped either way.

@@ -110,6 +110,21 @@ public:
     // and values the lines of the last row written.
     bool SaveAction(int& key, QStringList& values);
 
+    // Finishing and re-opening an action (the 完成 commands). The command reads the state it will
+    // change, and changes the row only while the row is still in that state: a state read before
+    // another program (or window) changed the row never overwrites what that one wrote.
+    enum class ActionFinishedState { Unfinished, Finished, Gone };
+    // The statement that reads the state, the key bound.
+    static SqlCondition ActionFinishedStatement(int id);
+    // False on a failure, whose reason lastError() tells: a state that cannot be read is no state.
+    bool ReadActionFinished(int id, ActionFinishedState* state);
+    // The statement that writes Finished and FinishedResult (bound) while the action's Finished is
+    // still wasFinished.
+    static SqlCondition SetActionFinishedStatement(int id, bool wasFinished, bool finished, const QString& result);
+    // The rows it changed: 1, or 0 when the action is no longer in that state or has gone; -1 on a
+    // failure (lastError() tells why), the row then as it was.
+    int SetActionFinished(int id, bool wasFinished, bool finished, const QString& result);
+
     // ---- keyword look-ups ----
     // The key of the row whose Name equals name, created when missing; -1 on an error.
     int FindOrCreateKeyword(const QString& table, const QString& name);
@@ -148,17 +163,10 @@ public:
     QString GetProjectSubject(int id);
     QString GetContractSubject(int id);
 
-    // Single values of one row, trimmed; "" (resp. -1, false) without the row or on an error.
-    QString GetCustomerStatus(int id);
-    QString GetCorrManStatus(int id);
-    QString GetProjectStatus(int id);
+    // Single values of one row, trimmed; "" (resp. false) without the row or on an error.
     QString GetProjectProcessName(int id);
     QString GetAttachmentPath(int id);
     QString GetActionTemplatePath(int id);
-    int GetProjectProcess(int id);
-    bool IsMainCorrMan(int id);
-    bool IsPersonalCorrMan(int id);
-    bool IsActionFinished(int id);
     bool ContractProductExists(int contract, int product);
     QString GetFaxSignature();
     QString GetShortMessageSignature();
@@ -214,7 +222,6 @@ private:
     // readers' helpers
     bool openQuery(DbQuery& query, const SqlCondition& sql);
     QString readSingleText(const QString& sql, const QString& field);
-    bool readSingleBoolean(const QString& sql);
     QString readName(const QString& sql, int id, const QString& field);
     bool loadKeyNames(const QString& sql, TKeyNames& rows);
 

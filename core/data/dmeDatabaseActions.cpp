@@ -134,3 +134,47 @@ bool TdmeDatabase::insertOccurrences(int masterKey, bool daily, const QStringLis
     }
     return true;
 }
+
+// ---- finishing ----
+
+SqlCondition TdmeDatabase::ActionFinishedStatement(int id)
+{
+    SqlCondition statement(QStringLiteral("SELECT Finished FROM Action_1 WHERE ID="));
+    statement.append(statement.addInteger(id));
+    return statement;
+}
+
+bool TdmeDatabase::ReadActionFinished(int id, ActionFinishedState* state)
+{
+    DbQuery query(&ADOConnection1);
+    if (!openQuery(query, ActionFinishedStatement(id)))
+        return false;
+    if (query.eof())
+        *state = ActionFinishedState::Gone;
+    else
+        *state = query.text(0) == QLatin1String("True") ? ActionFinishedState::Finished : ActionFinishedState::Unfinished;
+    query.close();
+    return true;
+}
+
+SqlCondition TdmeDatabase::SetActionFinishedStatement(int id, bool wasFinished, bool finished, const QString& result)
+{
+    SqlCondition statement(QStringLiteral("UPDATE Action_1 SET Finished="));
+    statement.append(statement.addInteger(finished ? 1 : 0));
+    statement.append(QStringLiteral(", FinishedResult=") + statement.addText(result));
+    statement.append(QStringLiteral(" WHERE (ID=") + statement.addInteger(id));
+    statement.append(wasFinished ? QStringLiteral(") AND (Finished <> 0)") : QStringLiteral(") AND (Finished = 0)"));
+    return statement;
+}
+
+int TdmeDatabase::SetActionFinished(int id, bool wasFinished, bool finished, const QString& result)
+{
+    DbQuery query(&ADOConnection1);
+    m_lastError.clear();
+    SetActionFinishedStatement(id, wasFinished, finished, result).prepare(query);
+    if (!query.exec()) {
+        fail(query.lastError());
+        return -1;
+    }
+    return int(query.rowsAffected());
+}

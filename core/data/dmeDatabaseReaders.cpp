@@ -175,31 +175,6 @@ QString TdmeDatabase::readSingleText(const QString& sql, const QString& field)
     return out;
 }
 
-bool TdmeDatabase::readSingleBoolean(const QString& sql)
-{
-    DbQuery query(&ADOConnection1);
-    if (!openQuery(query, sql))
-        return false;
-    const bool out = !query.eof() && query.text(0) == QLatin1String("True");
-    query.close();
-    return out;
-}
-
-QString TdmeDatabase::GetCustomerStatus(int id)
-{
-    return readSingleText(QStringLiteral("SELECT Status FROM Customer WHERE ID=%1").arg(id), QStringLiteral("Status"));
-}
-
-QString TdmeDatabase::GetCorrManStatus(int id)
-{
-    return readSingleText(QStringLiteral("SELECT Status FROM CorrMan WHERE ID=%1").arg(id), QStringLiteral("Status"));
-}
-
-QString TdmeDatabase::GetProjectStatus(int id)
-{
-    return readSingleText(QStringLiteral("SELECT Status FROM Project WHERE ID=%1").arg(id), QStringLiteral("Status"));
-}
-
 QString TdmeDatabase::GetProjectProcessName(int id)
 {
     return readSingleText(QStringLiteral("SELECT Name FROM ProjectProcess WHERE ID=%1").arg(id), QStringLiteral("Name"));
@@ -213,41 +188,6 @@ QString TdmeDatabase::GetAttachmentPath(int id)
 QString TdmeDatabase::GetActionTemplatePath(int id)
 {
     return readSingleText(QStringLiteral("SELECT Path FROM ActionTemplate WHERE ID=%1").arg(id), QStringLiteral("Path"));
-}
-
-int TdmeDatabase::GetProjectProcess(int id)
-{
-    DbQuery query(&ADOConnection1);
-    if (!openQuery(query, QStringLiteral("SELECT Process FROM Project WHERE ID=%1").arg(id)))
-        return -1;
-    int out = -1;
-    if (!query.eof()) {
-        bool ok = false;
-        const qint64 v = query.integer(0, &ok);
-        if (ok)
-            out = int(v);
-        else if (query.isNull(0))
-            out = 0; // an empty reference reads as 0, as any integer field without a value
-        else
-            m_lastError = QStringLiteral("项目进程不是整数。");
-    }
-    query.close();
-    return out;
-}
-
-bool TdmeDatabase::IsMainCorrMan(int id)
-{
-    return readSingleBoolean(QStringLiteral("SELECT Main FROM CorrMan WHERE ID=%1").arg(id));
-}
-
-bool TdmeDatabase::IsPersonalCorrMan(int id)
-{
-    return readSingleBoolean(QStringLiteral("SELECT Personal FROM CorrMan WHERE ID=%1").arg(id));
-}
-
-bool TdmeDatabase::IsActionFinished(int id)
-{
-    return readSingleBoolean(QStringLiteral("SELECT Finished FROM Action_1 WHERE ID=%1").arg(id));
 }
 
 bool TdmeDatabase::ContractProductExists(int contract, int product)

@@ -126,10 +126,17 @@ int ActionStateImage(bool finished, int warningMinutes, const QDateTime& date, c
 
 bool ActionRowFinished(TListView* listView, int row)
 {
+    return ActionRowShowsFinished(listView, row).value_or(false);
+}
+
+std::optional<bool> ActionRowShowsFinished(TListView* listView, int row)
+{
     if (!listView || row < 0 || row >= listView->model()->rowCount())
-        return false;
+        return std::nullopt;
     const QVariant state = listView->model()->index(row, 0).data(TListView::StateIndexRole);
-    return state.isValid() && state.toInt() == 0;
+    if (!state.isValid() || state.toInt() < 0)
+        return std::nullopt;
+    return state.toInt() == 0;
 }
 
 // ---- filling ----
@@ -581,6 +588,14 @@ bool ReadSelectedBesideList(TListView* listView, const std::function<bool()>& re
     notice->failed(listView, UnreadRowsNotice::What::Selected, true, dmeDatabase->ADOConnection1.lastErrorIsBusy(),
                    dmeDatabase->lastError());
     return false;
+}
+
+bool ReadSelectedForCommand(const std::function<bool()>& read)
+{
+    if (!dmeDatabase)
+        return false;
+    DbBusyWait shortly(&dmeDatabase->ADOConnection1, ShownRowsBusyWaitMs);
+    return read();
 }
 
 SqlCondition ListKeyStatement(const SqlCondition& sql)

@@ -41,6 +41,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class DbQuery;
 class QComboBox;
@@ -57,6 +58,8 @@ int ActionStateImage(bool finished, int warningMinutes, const QDateTime& date, c
 // rows shown are: a check mark that follows the row selected never waits for another program's
 // lock. False for no row.
 bool ActionRowFinished(TListView* listView, int row);
+// The same, and nothing when the row shows no state (no row, or a row not read yet).
+std::optional<bool> ActionRowShowsFinished(TListView* listView, int row);
 
 // One item per row of the statement, appended within one update of the list. False on a database
 // error or a key that is not a whole number; the items added before it stay.
@@ -122,6 +125,12 @@ bool AddListItemFromValues(TListView* listView, const QStringList& values, const
 // read is told once, together with the list's own rows that cannot be read. read answers false
 // on a failure of the data module (whose lastError() and connection tell why).
 bool ReadSelectedBesideList(TListView* listView, const std::function<bool()>& read);
+// What a command reads of the row selected right before it acts on it (the state it changes),
+// waiting for another program's lock as briefly as ReadSelectedBesideList. The user asked for the
+// command: a failure is not left for a later read but answered false at once, for the command to
+// tell with its reason (read answers false on a failure of the data module, whose lastError()
+// tells why).
+bool ReadSelectedForCommand(const std::function<bool()>& read);
 
 // The text after the first " where " (any letter case), with the statement's values; empty when
 // the statement has none.

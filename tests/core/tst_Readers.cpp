@@ -94,16 +94,8 @@ private slots:
         QCOMPARE(m_db->GetProjectSubject(1), QStringLiteral("网络改造"));
         QCOMPARE(m_db->GetContractSubject(1), QStringLiteral("采购合同"));
 
-        QCOMPARE(m_db->GetCustomerStatus(1), QStringLiteral("正式"));
-        QCOMPARE(m_db->GetCustomerStatus(99), QString());
-        QCOMPARE(m_db->GetProjectProcess(1), 2);
-        QCOMPARE(m_db->GetProjectProcess(2), 0);
-        QCOMPARE(m_db->GetProjectProcess(99), -1);
         QCOMPARE(m_db->GetProjectProcessName(2), QStringLiteral("进行中"));
-        QVERIFY(m_db->IsMainCorrMan(1));
-        QVERIFY(!m_db->IsMainCorrMan(2));
-        QVERIFY(m_db->IsPersonalCorrMan(2));
-        QVERIFY(!m_db->IsPersonalCorrMan(99));
+        QCOMPARE(m_db->GetProjectProcessName(99), QString());
         QVERIFY(m_db->ContractProductExists(1, 7));
         QVERIFY(!m_db->ContractProductExists(1, 8));
 

@@ -9,6 +9,7 @@
 #include "DbQuery.h"
 #include "ListView.h"
 #include "Main.h"
+#include "Prompt.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
 #include "TestProgramFolder.h"
@@ -23,6 +24,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QScopedPointer>
 #include <QTabBar>
@@ -31,6 +34,8 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <memory>
+#include <optional>
 
 namespace RecordsTestKit {
 
@@ -93,6 +98,115 @@ private:
     DbConnection m_other;
     bool m_set = false;
 };
+// Runs statements on the database through a connection of its own, as another program does.
+inline void runElsewhere(const QString& sql)
+{
+    DbConnection other;
+    QVERIFY(other.open(dmeDatabase->ADOConnection1.settings().filePath));
+    QVERIFY2(other.executeScript(sql), qPrintable(sql));
+}
+
+// What 完成 tells when the action was not, or no longer, as the list showed it.
+inline const QString FinishChangedMeanwhile = QStringLiteral("这个活动刚刚已在别处被修改，本次没有修改它的完成状态。");
+
+// 完成 (finish, or re-open a finished action) meeting another program's work on the action, one
+// row each: what the list showed when it was read (listedFinished; a finished action with the
+// result 已签约), what another program does after that and before the command (before, %1 the
+// action's key), whether it then holds the database alone (locked), what it does while the result
+// dialog is open (whileAsked), the answer there (ok); whether the dialog shows (asked), a part of
+// the one message told (none: empty) and Finished|FinishedResult afterwards. plansOnly: the list
+// shows unfinished actions only; cancelWrites: a cancelled result stores a one-blank result.
+inline void addFinishMeetsAnotherProgramRows(bool plansOnly, bool cancelWrites)
+{
+    QTest::addColumn<bool>("listedFinished");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("whileAsked");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("stored");
+    const QString finish = QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult='已签约' WHERE ID=%1");
+    const QString reopen = QStringLiteral("UPDATE Action_1 SET Finished=0, FinishedResult='改期' WHERE ID=%1");
+    const QString refuse = QStringLiteral("CREATE TRIGGER RefuseFinish BEFORE UPDATE OF Finished, FinishedResult ON Action_1 "
+                                          "BEGIN SELECT RAISE(ABORT, '活动已归档，不能修改'); END");
+    const QString locked = QStringLiteral("数据库被其他程序锁定");
+    const QString meanwhile = FinishChangedMeanwhile;
+    if (!plansOnly) {
+        QTest::newRow("finished, under a lock") << true << "" << true << "" << false << false << locked << "True|已签约";
+        QTest::newRow("re-opened elsewhere") << true << reopen << false << "" << false << false << meanwhile << "False|改期";
+    }
+    QTest::newRow("finished elsewhere, then under a lock") << false << finish << true << "" << false << false << locked
+                                                           << "True|已签约";
+    QTest::newRow("finished elsewhere") << false << finish << false << "" << false << false << meanwhile << "True|已签约";
+    QTest::newRow("finished elsewhere while asked, OK") << false << "" << false << finish << true << true << meanwhile
+                                                        << "True|已签约";
+    QTest::newRow("finished elsewhere while asked, Cancel") << false << "" << false << finish << false << true
+                                                            << (cancelWrites ? meanwhile : QString()) << "True|已签约";
+    QTest::newRow("the write refused") << false << refuse << false << "" << true << true
+                                       << QStringLiteral("修改活动的完成状态时发生错误，活动的状态没有被修改。\r\n\r\n活动已归档，不能修改")
+                                       << "False|";
+}
+
+// Runs command (完成 on the action of key, selected in its list) as the current row of
+// addFinishMeetsAnotherProgramRows says, and checks what it told, whether it asked, how long it
+// kept the window and what the database holds afterwards. A failure fails the running test.
+inline void checkFinishMeetsAnotherProgram(QObject* context, int key, const std::function<void()>& command)
+{
+    QFETCH(QString, before);
+    QFETCH(bool, locked);
+    QFETCH(QString, whileAsked);
+    QFETCH(bool, ok);
+    QFETCH(bool, asked);
+    QFETCH(QString, told);
+    QFETCH(QString, stored);
+    if (!before.isEmpty())
+        runElsewhere(before.arg(key));
+    std::optional<Unreadable> lock;
+    if (locked) {
+        lock.emplace(false);
+        QVERIFY(lock->isSet());
+    }
+    Prompt::clearShown();
+    auto shown = std::make_shared<std::optional<bool>>();
+    QTimer::singleShot(0, context, [shown, whileAsked, ok, key] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        *shown = dialog && dialog->windowTitle() == QStringLiteral("活动结果");
+        if (!dialog)
+            return;
+        if (!whileAsked.isEmpty())
+            runElsewhere(whileAsked.arg(key));
+        dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1"))->setPlainText(QStringLiteral("重复的结果"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(ok ? QStringLiteral("bbnOk") : QStringLiteral("bbnCancel")),
+                          Qt::LeftButton);
+    });
+    QElapsedTimer took;
+    took.start();
+    command();
+    const qint64 elapsed = took.elapsed();
+    QTRY_VERIFY(shown->has_value());
+    QCOMPARE(**shown, asked);
+    // Another program's lock keeps the window no longer than a painted page of a list does.
+    if (!asked)
+        QVERIFY2(elapsed < 1000, qPrintable(QStringLiteral("完成 took %1 ms").arg(elapsed)));
+    if (lock)
+        QVERIFY(lock->end());
+    QCOMPARE(scalar(QStringLiteral("SELECT Finished, FinishedResult FROM Action_1 WHERE ID=%1").arg(key)), stored);
+    QCOMPARE(Prompt::shown().size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+        QVERIFY2(Prompt::lastText().contains(told), qPrintable(Prompt::lastText()));
+}
+
+// Whether the list shows the action finished after the command of the current row: read again
+// where it was told the action was changed meanwhile, otherwise as it was listed.
+inline bool finishListedAfterwards()
+{
+    QFETCH(bool, listedFinished);
+    QFETCH(QString, told);
+    QFETCH(QString, stored);
+    return told == FinishChangedMeanwhile ? stored.startsWith(QLatin1String("True")) : listedFinished;
+}
+
 // Presses the key in the list and lets it be handled; answers how long that took.
 inline qint64 timedKey(TListView* list, Qt::Key key)
 {

@@ -336,6 +336,27 @@ private slots:
         QCOMPARE(list()->itemStateIndex(IndexOfItemId(m_keys.value("今天未完"), list())), 0);
     }
 
+    // 完成 acts only on the state the row shows and the database still holds: a state that cannot
+    // be read is told (without waiting out another program's lock), one changed by another program
+    // after the list was read or while the result was asked is left as that program wrote it, and
+    // a refused write is told; the list then shows what is stored.
+    void finishMeetsAnotherProgram_data() { RecordsTestKit::addFinishMeetsAnotherProgramRows(false, true); }
+    void finishMeetsAnotherProgram()
+    {
+        QFETCH(bool, listedFinished);
+        const char* subject = listedFinished ? "今天已完" : "今天未完";
+        const int key = m_keys.value(QString::fromUtf8(subject));
+        exec(QStringLiteral("UPDATE Action_1 SET FinishedResult='已签约' WHERE ID=%1 AND Finished <> 0").arg(key));
+        showTab(5);
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        selectSubject(subject);
+        QCOMPARE(child<QAction>("acnFinish")->isChecked(), listedFinished);
+        RecordsTestKit::checkFinishMeetsAnotherProgram(this, key, [this] { trigger("acnFinish"); });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(list()->itemStateIndex(IndexOfItemId(key, list())) == 0, RecordsTestKit::finishListedAfterwards());
+    }
+
     // Delete asks with the count, removes the selected rows only (a master stays), and No keeps all.
     void deleteSelected()
     {

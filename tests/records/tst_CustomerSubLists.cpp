@@ -247,6 +247,25 @@ private slots:
             QCOMPARE(list("lvwActionHistory")->itemText(IndexOfItemId(10, list("lvwActionHistory")), 5), QStringLiteral("谈妥了"));
     }
 
+    // 设为完成 acts only on the state the plan shows and the database still holds: an action
+    // finished by another program, read or not, is neither finished again nor re-opened, and a
+    // refused write is told; the editor then shows the action where it is stored.
+    void finishMeetsAnotherProgram_data() { addFinishMeetsAnotherProgramRows(true, true); }
+    void finishMeetsAnotherProgram()
+    {
+        openEditor(1);
+        QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+        selectId(list("lvwActionPlan"), 10);
+        QVERIFY(!button("tbnFinishActionPlan")->isChecked());
+        checkFinishMeetsAnotherProgram(this, 10, [this] { QTest::mouseClick(button("tbnFinishActionPlan"), Qt::LeftButton); });
+        if (QTest::currentTestFailed())
+            return;
+        const bool finished = finishListedAfterwards();
+        QCOMPARE(IndexOfItemId(10, list("lvwActionPlan")) >= 0, !finished);
+        QCOMPARE(IndexOfItemId(10, list("lvwActionHistory")) >= 0, finished);
+        QCOMPARE(button("tbnFinishActionPlan")->isChecked(), false);
+    }
+
     void payments_data()
     {
         QTest::addColumn<int>("contract");

@@ -513,6 +513,27 @@ private slots:
         QCOMPARE(cellList(6)->itemStateIndex(0), 1);
     }
 
+    // 完成 acts only on the state the item shows and the database still holds (a cancelled result
+    // writes nothing here); where the action was changed meanwhile the cells are drawn again.
+    void finishMeetsAnotherProgram_data() { RecordsTestKit::addFinishMeetsAnotherProgramRows(false, false); }
+    void finishMeetsAnotherProgram()
+    {
+        QFETCH(bool, listedFinished);
+        const int key = addAction(QStringLiteral("报价"), "2026-03-06", "09:30:00");
+        if (listedFinished)
+            exec(QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult='已签约' WHERE ID=%1").arg(key));
+        m_form = new TfrmMyCalendar;
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        clickRow(cellList(6), 0);
+        QCOMPARE(m_form->findChild<QAction*>("acnFinish")->isChecked(), listedFinished);
+        RecordsTestKit::checkFinishMeetsAnotherProgram(this, key, [this] { m_form->findChild<QAction*>("acnFinish")->trigger(); });
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(cellList(6)->itemCount(), 1);
+        QCOMPARE(cellList(6)->itemStateIndex(0) == 0, RecordsTestKit::finishListedAfterwards());
+    }
+
     // Under another program's long write, keys in a day's list answer at once; 完成's mark
     // follows the row selected as its state picture shows it.
     void keysUnderAnotherProgramsLock()

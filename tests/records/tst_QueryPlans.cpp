@@ -328,6 +328,10 @@ private slots:
         row("contact selected state", "CorrMan", true, TfrmRelatedMan::StateStatement().replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("project selected state", "Project", true, TfrmProject::StateStatement().replace(QStringLiteral(":ID"), QStringLiteral("7")));
         row("contract payment", "Contract", true, ContractPaymentStatement(7, 10.5));
+        // 完成: the action's state read, then written only while it is still that state.
+        row("action finished state", "Action_1", true, TdmeDatabase::ActionFinishedStatement(7));
+        row("action finish", "Action_1", true, TdmeDatabase::SetActionFinishedStatement(7, false, true, QStringLiteral("已签约")));
+        row("action re-open", "Action_1", true, TdmeDatabase::SetActionFinishedStatement(7, true, false, QStringLiteral(" ")));
         // The contract editor's pages: its actions and its product lines from the contract's rows.
         row("contract editor actions", "Action_1", true,
             SqlCondition(QStringLiteral("SELECT ID FROM Action_1 WHERE (Contract=7) AND (Finished = 0) AND (RedoMode=0)")));
