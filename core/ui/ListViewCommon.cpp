@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DbConversions.h"
+#include "ErrorReasons.h"
 #include "Prompt.h"
 #include "RecordValues.h"
 #include "dmeDatabase.h"
@@ -445,8 +446,10 @@ const int ShownRowsBusyWaitMs = 100;
 // Tells once why rows of a list cannot be read: a fault at once, another program's lock once it
 // has kept the rows from being read as long as the connection waits for a lock (the time after
 // which any other read would fail too), however often the rows are tried meanwhile. Rows that are
-// read again end the trouble. One per list view, shared by its rows, the rest of its keys and
-// what its window reads of the row selected (ReadSelectedBesideList), so one lock is told of once.
+// read again end the trouble, and take back the notice if it is still on the screen: it says what
+// is empty now, which is no longer true then. One per list view, shared by its rows, the rest of
+// its keys and what its window reads of the row selected (ReadSelectedBesideList), so one lock is
+// told of once.
 class UnreadRowsNotice : public QObject {
 public:
     // The list view's own, made on first use.
@@ -460,7 +463,11 @@ public:
     void read()
     {
         m_failingSince.invalidate();
+        if (!m_told)
+            return;
         m_told = false;
+        ++m_telling; // a notice not shown yet is not shown at all
+        Prompt::withdraw(this);
     }
     enum class What { Rows, RestOfKeys, Selected };
     void failed(TListView* listView, What what, bool waitedShortly, bool busy, const QString& reason)
@@ -482,10 +489,15 @@ public:
             text = QStringLiteral("选中记录的摘要现在无法读取，暂时显示为空；稍后将重新读取。");
             break;
         }
+        // The reason in the system's words: the engine's own text is of no use to the user here.
+        const QString why = ErrorReasons::WithoutDetail(reason);
+        if (!why.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + why;
         // Not inside the paint that met the failure: a message box runs the events.
-        QTimer::singleShot(0, listView, [listView, text, reason] {
-            Prompt::information(text + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason),
-                                listView->window());
+        const int telling = ++m_telling;
+        QTimer::singleShot(0, this, [this, listView, text, telling] {
+            if (telling == m_telling)
+                Prompt::notice(text, this, listView->window());
         });
     }
 
@@ -493,6 +505,7 @@ private:
     explicit UnreadRowsNotice(TListView* listView) : QObject(listView) {}
     QElapsedTimer m_failingSince;
     bool m_told = false;
+    int m_telling = 0; // counts the notices told, so that one taken back before it showed stays away
 };
 
 // Fills the list by keys, in the order its header marks (the statement's own without one), and

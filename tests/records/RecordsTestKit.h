@@ -9,6 +9,8 @@
 #include "DbQuery.h"
 #include "ListView.h"
 #include "Main.h"
+#include "Prompt.h"
+#include "PromptDialogs.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
 #include "TestProgramFolder.h"
@@ -93,6 +95,23 @@ private:
     DbConnection m_other;
     bool m_set = false;
 };
+// The prompt service's own dialogs on screen for as long as it lives, in place of test mode: a
+// message box over the window, with its own turn of the events until it closes.
+struct PromptsOnScreen {
+    PromptsOnScreen()
+    {
+        Prompt::setTestMode(false);
+        InstallPromptDialogs();
+    }
+    ~PromptsOnScreen()
+    {
+        Prompt::setPresenter(nullptr);
+        Prompt::setTestMode(true);
+    }
+    PromptsOnScreen(const PromptsOnScreen&) = delete;
+    PromptsOnScreen& operator=(const PromptsOnScreen&) = delete;
+};
+
 // Presses the key in the list and lets it be handled; answers how long that took.
 inline qint64 timedKey(TListView* list, Qt::Key key)
 {
