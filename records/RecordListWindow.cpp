@@ -253,7 +253,7 @@ SqlCondition RecordListWindow::ViewStatement() const
 bool RecordListWindow::ListIsCurrent() const
 {
     return dmeDatabase && ViewStatement().literalText() == m_readStatement
-           && dmeDatabase->ADOConnection1.dataStamp().sameAs(m_readStamp);
+           && ListDataStamp().sameAs(m_readStamp);
 }
 
 void RecordListWindow::RefreshData()
@@ -263,7 +263,7 @@ void RecordListWindow::RefreshData()
     m_list->clear();
     clearSummary();
     // Taken before the read: a write during it makes the next activation read again.
-    m_readStamp = dmeDatabase ? dmeDatabase->ADOConnection1.dataStamp() : DbDataStamp();
+    m_readStamp = ListDataStamp();
     m_readStatement = statement.literalText();
     FillListViewFromSql(statement, m_list, m_setup.kinds, false);
     UpdateCommandStates(m_list->selectedCount());

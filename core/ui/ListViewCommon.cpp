@@ -460,7 +460,15 @@ public:
                 return known;
         return new UnreadRowsNotice(listView);
     }
+    // A read worked.
     void read()
+    {
+        m_lockedAt.invalidate();
+        anew();
+    }
+    // The list is filled anew: a failure of its new rows is told again, but a lock met a moment
+    // ago is still waited for no more.
+    void anew()
     {
         m_failingSince.invalidate();
         if (!m_told)
@@ -469,11 +477,21 @@ public:
         ++m_telling; // a notice not shown yet is not shown at all
         Prompt::withdraw(this);
     }
-    enum class What { Rows, RestOfKeys, Selected };
+    // How long a read of what the list shows waits for another program's lock: briefly, and not
+    // at all within UnreadRetryMs of meeting one, as painting leaves unread rows alone for that
+    // long, so the reads one step of the user makes (a window's fills, a row's summary and its
+    // states) cost one brief wait together.
+    int waitMs() const
+    {
+        return m_lockedAt.isValid() && m_lockedAt.elapsed() < TListView::UnreadRetryMs ? 0 : ShownRowsBusyWaitMs;
+    }
+    enum class What { Rows, Keys, RestOfKeys, Selected };
     void failed(TListView* listView, What what, bool waitedShortly, bool busy, const QString& reason)
     {
         if (!m_failingSince.isValid())
             m_failingSince.start();
+        if (busy && waitedShortly)
+            m_lockedAt.start();
         if (m_told || (busy && waitedShortly && m_failingSince.elapsed() < dmeDatabase->ADOConnection1.settings().busyTimeoutMs))
             return;
         m_told = true;
@@ -481,6 +499,9 @@ public:
         switch (what) {
         case What::Rows:
             text = QStringLiteral("列表中有些记录现在无法读取，暂时显示为空行；再次显示这些记录时将重新读取。");
+            break;
+        case What::Keys:
+            text = QStringLiteral("列表中的记录现在无法读取，列表暂时为空；稍后将重新读取。");
             break;
         case What::RestOfKeys:
             text = QStringLiteral("列表中其余的记录现在无法读取，列表暂时只显示前面的记录；稍后将重新读取。");
@@ -504,9 +525,26 @@ public:
 private:
     explicit UnreadRowsNotice(TListView* listView) : QObject(listView) {}
     QElapsedTimer m_failingSince;
+    QElapsedTimer m_lockedAt; // when a read waiting briefly last met another program's lock
     bool m_told = false;
     int m_telling = 0; // counts the notices told, so that one taken back before it showed stays away
 };
+
+// Runs read, a read of what the list shows, waiting for another program's lock only briefly; why
+// it failed is told with the list's other reads (what says what was left unread).
+bool readBriefly(TListView* listView, UnreadRowsNotice::What what, const std::function<bool()>& read)
+{
+    if (!dmeDatabase || !listView)
+        return false;
+    UnreadRowsNotice* notice = UnreadRowsNotice::of(listView);
+    DbBusyWait shortly(&dmeDatabase->ADOConnection1, notice->waitMs());
+    if (read()) {
+        notice->read();
+        return true;
+    }
+    notice->failed(listView, what, true, dmeDatabase->ADOConnection1.lastErrorIsBusy(), dmeDatabase->lastError());
+    return false;
+}
 
 // Fills the list by keys, in the order its header marks (the statement's own without one), and
 // leaves the rest of each row to the list's row reader.
@@ -515,14 +553,14 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
 {
     // A new fill starts untold, as a list read anew.
     UnreadRowsNotice* notice = UnreadRowsNotice::of(listView);
-    notice->read();
+    notice->anew();
     listView->setRowReader([sql, kinds, actionList, notice, listView](const QList<int>& keys, bool shown,
                                                                       QHash<int, TListItem>* items) {
         if (!dmeDatabase)
             return false;
         std::optional<DbBusyWait> shortly;
         if (shown)
-            shortly.emplace(&dmeDatabase->ADOConnection1, ShownRowsBusyWaitMs);
+            shortly.emplace(&dmeDatabase->ADOConnection1, notice->waitMs());
         bool busy = false;
         if (readListRows(sql, kinds, actionList, keys, items, &busy)) {
             notice->read();
@@ -533,21 +571,7 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
     });
     // The columns are learnt once, at the first sort.
     auto columns = std::make_shared<std::optional<ListColumns>>();
-    listView->setKeyReader([sql, kinds, actionList, joined, columns, notice, listView](int column, int direction, int limit,
-                                                                                       bool rest, QList<int>* keys) {
-        if (rest) {
-            // The rest of the keys in the statement's own order, read once the list is shown.
-            if (!dmeDatabase)
-                return false;
-            DbBusyWait shortly(&dmeDatabase->ADOConnection1, ShownRowsBusyWaitMs);
-            bool busy = false;
-            if (readKeyList(ListKeyStatement(sql), keys, &busy)) {
-                notice->read();
-                return true;
-            }
-            notice->failed(listView, UnreadRowsNotice::What::RestOfKeys, true, busy, dmeDatabase->lastError());
-            return false;
-        }
+    auto readInOrder = [sql, kinds, actionList, joined, columns](int column, int direction, int limit, QList<int>* keys) {
         SqlCondition statement = ListKeyStatement(sql);
         if (direction != 0) {
             if (!columns->has_value()) {
@@ -572,28 +596,52 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
         if (limit >= 0)
             statement.append(QStringLiteral(" LIMIT ") + QString::number(limit));
         return readKeyList(statement, keys);
+    };
+    listView->setKeyReader([readInOrder, listView](int column, int direction, int limit, bool rest, QList<int>* keys) {
+        if (!dmeDatabase)
+            return false;
+        if (!rest)
+            return readInOrder(column, direction, limit, keys);
+        // The keys still pending, read once the list is shown: the rest after its first rows, or
+        // all of them when none could be read at first.
+        const auto what =
+            listView->model()->rowCount() == 0 ? UnreadRowsNotice::What::Keys : UnreadRowsNotice::What::RestOfKeys;
+        return readBriefly(listView, what, [&] { return readInOrder(column, direction, limit, keys); });
     });
     int column = 0;
     int direction = 0;
     ListViewSortMark(listView, &column, &direction);
-    return listView->readKeys(column, direction);
+    // The keys the list shows first wait as briefly as its rows: while another program holds the
+    // database, the window answers at once, and the list fills once the database can be read.
+    if (readBriefly(listView, UnreadRowsNotice::What::Keys,
+                    [listView, column, direction] { return listView->readKeys(column, direction); }))
+        return true;
+    listView->readKeysLater(column, direction);
+    return false;
 }
 
 } // namespace
 
 bool ReadSelectedBesideList(TListView* listView, const std::function<bool()>& read)
 {
-    if (!dmeDatabase || !listView)
+    return readBriefly(listView, UnreadRowsNotice::What::Selected, read);
+}
+
+bool FillListViewBriefly(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList)
+{
+    if (!dmeDatabase || !listView || dmeDatabase->DatabaseReplaced())
         return false;
-    UnreadRowsNotice* notice = UnreadRowsNotice::of(listView);
-    DbBusyWait shortly(&dmeDatabase->ADOConnection1, ShownRowsBusyWaitMs);
-    if (read()) {
-        notice->read();
-        return true;
-    }
-    notice->failed(listView, UnreadRowsNotice::What::Selected, true, dmeDatabase->ADOConnection1.lastErrorIsBusy(),
-                   dmeDatabase->lastError());
-    return false;
+    return readBriefly(listView, UnreadRowsNotice::What::Keys,
+                       [&] { return FillListViewFromSql(sql, listView, kinds, actionList); });
+}
+
+DbDataStamp ListDataStamp()
+{
+    if (!dmeDatabase)
+        return {};
+    // A write under way counts as a change: the list is read again, once the database can be.
+    DbBusyWait atOnce(&dmeDatabase->ADOConnection1, 0);
+    return dmeDatabase->ADOConnection1.dataStamp();
 }
 
 SqlCondition ListKeyStatement(const SqlCondition& sql)
