@@ -400,14 +400,21 @@ protected:
         m_window->resize(1000, 600);
         m_window->show();
     }
+    // The rows of checkOpenedFromNavigationUnderALock's table: the column openBefore.
+    static void navigationUnderALockRows()
+    {
+        QTest::addColumn<bool>("openBefore");
+        QTest::newRow("opened anew") << false;
+        QTest::newRow("open already, behind the calendar") << true;
+    }
     // The window opened through the main window's navigation item (in place of the fixture's),
-    // anew or, with openBefore, open already behind the calendar, while another program holds the
+    // anew or, with the row's openBefore, open already behind the calendar, while another program holds the
     // database for a while (checkNavigationUnderALock): the status bar tells no count meanwhile,
     // and once the database is free the list holds the view's rows, expected, and tells their
     // count as statusNoun ("客户对象").
-    void checkOpenedFromNavigationUnderALock(const QString& item, bool openBefore, const QString& statusNoun,
-                                             QStringList expected)
+    void checkOpenedFromNavigationUnderALock(const QString& item, const QString& statusNoun, QStringList expected)
     {
+        QFETCH(bool, openBefore);
         delete m_window;
         m_window = nullptr;
         auto* main = new TfrmMain;

@@ -631,17 +631,10 @@ private slots:
 
     // 客户 in the navigation bar while another program holds the database for a while: the
     // program answers all along, and 最近客户 fills once the database is free.
-    void openedFromTheNavigationBarUnderALock_data()
-    {
-        QTest::addColumn<bool>("openBefore");
-        QTest::newRow("opened anew") << false;
-        QTest::newRow("open already, behind the calendar") << true;
-    }
+    void openedFromTheNavigationBarUnderALock_data() { navigationUnderALockRows(); }
     void openedFromTheNavigationBarUnderALock()
     {
-        QFETCH(bool, openBefore);
-        checkOpenedFromNavigationUnderALock(QStringLiteral("itmCustomer"), openBefore, QStringLiteral("客户对象"),
-                                            {"丙公司", "甲公司"});
+        checkOpenedFromNavigationUnderALock(QStringLiteral("itmCustomer"), QStringLiteral("客户对象"), {"丙公司", "甲公司"});
     }
 
     void openedFromTheNavigationBarInFront()

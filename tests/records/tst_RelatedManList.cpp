@@ -413,17 +413,10 @@ private slots:
 
     // 联系人 in the navigation bar while another program holds the database for a while: the
     // program answers all along, and 最近联系人 fills once the database is free.
-    void openedFromTheNavigationBarUnderALock_data()
-    {
-        QTest::addColumn<bool>("openBefore");
-        QTest::newRow("opened anew") << false;
-        QTest::newRow("open already, behind the calendar") << true;
-    }
+    void openedFromTheNavigationBarUnderALock_data() { navigationUnderALockRows(); }
     void openedFromTheNavigationBarUnderALock()
     {
-        QFETCH(bool, openBefore);
-        checkOpenedFromNavigationUnderALock(QStringLiteral("itmRelatedMan"), openBefore, QStringLiteral("联系人对象"),
-                                            {"张三", "王五"});
+        checkOpenedFromNavigationUnderALock(QStringLiteral("itmRelatedMan"), QStringLiteral("联系人对象"), {"张三", "王五"});
     }
 
     // For a look at the window: KELVRAY_SHOTS names a folder for the picture.
