@@ -86,6 +86,16 @@ QString DatabaseOf(sqlite3* db)
     return Database(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+QString WithoutDetail(const QString& failure)
+{
+    // Every reason ends its sentence before the detail's bracket; the detail closes the text.
+    const QString opening = QStringLiteral("。（");
+    const qsizetype at = failure.lastIndexOf(opening);
+    if (at < 0 || !failure.endsWith(QStringLiteral("）")))
+        return failure;
+    return failure.left(at + 1);
+}
+
 QString File(const QFileDevice& file)
 {
     QString reason;

@@ -23,6 +23,11 @@ QString Database(int resultCode, const QString& engineText);
 // Database() for the last failure on a connection's handle (its extended code and message).
 QString DatabaseOf(sqlite3* db);
 
+// A failure's text without the engine's or the system's own text that Database(), File() and
+// System() put in brackets after the reason ("数据库被其他程序锁定，请稍后重试。"), for a notice
+// that gives its reason in the system's words alone. A text without that detail stays as it is.
+QString WithoutDetail(const QString& failure);
+
 // The reason the last operation on a file failed, with the system's text as detail.
 QString File(const QFileDevice& file);
 

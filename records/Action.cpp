@@ -398,7 +398,7 @@ bool TfrmAction::RefreshActionList()
     lvwAction->clear();
     clearSummary();
     // Taken before the read: a write during it makes the next activation read again.
-    m_readStamp = dmeDatabase ? dmeDatabase->ADOConnection1.dataStamp() : DbDataStamp();
+    m_readStamp = ListDataStamp();
     m_readStatement = statement.literalText();
     FillListViewFromSql(statement, lvwAction, {dtString, dtDate, dtString, dtString, dtString, dtString}, true, JoinedNameColumns);
     UpdateCommandStates();
@@ -412,7 +412,7 @@ bool TfrmAction::ListIsCurrent() const
 {
     SqlCondition statement;
     return dmeDatabase && ViewStatement(&statement) && statement.literalText() == m_readStatement
-           && dmeDatabase->ADOConnection1.dataStamp().sameAs(m_readStamp);
+           && ListDataStamp().sameAs(m_readStamp);
 }
 
 void TfrmAction::RefreshData()

@@ -2,6 +2,7 @@
 
 #include "ActionResult.h"
 #include "AppInfo.h"
+#include "ErrorReasons.h"
 #include "FormNames.h"
 #include "ListViewCommon.h"
 #include "Prompt.h"
@@ -26,9 +27,13 @@ QStringList keyTexts(const QList<int>& ids)
     return keys;
 }
 
-void tellFinishFailure(const QString& text, QWidget* parent)
+// The reason after the text; briefly, in the system's words alone, as the lists tell a read that
+// another program's lock kept from them.
+void tellFinishFailure(const QString& text, bool briefly, QWidget* parent)
 {
-    const QString reason = dmeDatabase ? dmeDatabase->lastError() : QString();
+    QString reason = dmeDatabase ? dmeDatabase->lastError() : QString();
+    if (briefly)
+        reason = ErrorReasons::WithoutDetail(reason);
     Prompt::information(text + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason), parent, ApplicationTitle());
 }
 
@@ -104,7 +109,7 @@ FinishOutcome ToggleFinished(TListView* list, int row, CancelledResult cancelled
     using State = TdmeDatabase::ActionFinishedState;
     State state = State::Gone;
     if (!ReadSelectedForCommand([id, &state] { return dmeDatabase->ReadActionFinished(id, &state); })) {
-        tellFinishFailure(QStringLiteral("现在无法读取活动的完成状态，活动没有被修改。"), parent);
+        tellFinishFailure(QStringLiteral("现在无法读取活动的完成状态，活动没有被修改。"), true, parent);
         return FinishOutcome::Refused;
     }
     // The user chose by what the row shows: a row that shows another state than the one stored
@@ -131,7 +136,7 @@ FinishOutcome ToggleFinished(TListView* list, int row, CancelledResult cancelled
     // erased.
     const int changed = dmeDatabase->SetActionFinished(id, wasFinished, finish, result);
     if (changed < 0) {
-        tellFinishFailure(QStringLiteral("修改活动的完成状态时发生错误，活动的状态没有被修改。"), parent);
+        tellFinishFailure(QStringLiteral("修改活动的完成状态时发生错误，活动的状态没有被修改。"), false, parent);
         return FinishOutcome::Refused;
     }
     if (changed == 0) {

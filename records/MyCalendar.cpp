@@ -225,6 +225,14 @@ TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
 
     m_staging = new TListView(this);
     m_staging->hide();
+    m_monthTimer = new QTimer(this);
+    m_monthTimer->setSingleShot(true);
+    connect(m_monthTimer, &QTimer::timeout, this, [this] {
+        if (!isVisible())
+            return;
+        LoadMonthActions();
+        UpdateCommands();
+    });
     for (const char* caption : ColumnCaptions)
         m_staging->addColumn(QString::fromUtf8(caption));
 
@@ -450,14 +458,19 @@ SqlCondition TfrmMyCalendar::DayStatement(const QDate& date)
 
 void TfrmMyCalendar::LoadMonthActions()
 {
+    m_monthTimer->stop();
     for (const DayCell& cell : std::as_const(m_cells)) {
         cell.more->hide();
         cell.list->clear();
     }
     m_staging->clear();
-    // A database error leaves every cell empty.
-    if (!FillListViewFromSql(MonthStatement(CurrentDate), m_staging, MonthDayKinds, true))
+    // The month waits for another program's lock as briefly as a list's rows: meanwhile its cells
+    // stay empty, and it is read again a moment later while the window is shown (showing the
+    // window reads it anyway).
+    if (!FillListViewBriefly(MonthStatement(CurrentDate), m_staging, MonthDayKinds, true)) {
         m_staging->clear();
+        m_monthTimer->start(TListView::UnreadRetryMs);
+    }
     // From the last row to the first, each onto the top of its cell: a cell keeps three rows in the
     // statement's order, and shows ">>" when its day has more.
     const QDate start = GridCellDate(1, CurrentDate);

@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QToolButton;
 class TListView;
 
@@ -108,6 +109,7 @@ private:
     QList<DayCell> m_cells; // 42, row by row
     QLabel* m_headers[Columns];
     TListView* m_staging; // the month's actions before they go to their cells
+    QTimer* m_monthTimer; // reads the month again after a read that failed
     bool m_captionShowsDate = false;
     int m_bottomHeight = 0; // of pnlBottom: its strip alone while the day list is closed
     QPointer<TListView> m_dragSource;

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidget(parent), m_setup(setup)
 {
@@ -106,7 +107,10 @@ RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidge
     connect(m_list, &TListView::keysRead, this, &RecordListWindow::ShowSelectionStatus);
     m_summaryTimer = new QTimer(this);
     m_summaryTimer->setSingleShot(true);
-    connect(m_summaryTimer, &QTimer::timeout, this, &RecordListWindow::readSelectedAgain);
+    connect(m_summaryTimer, &QTimer::timeout, this, &RecordListWindow::fillSummary);
+    m_unreadTimer = new QTimer(this);
+    m_unreadTimer->setSingleShot(true);
+    connect(m_unreadTimer, &QTimer::timeout, this, &RecordListWindow::readSelectedAgain);
 
     // Before any view was chosen the window lists every record, but the main window chooses the
     // view right after the first activation: the whole table is read only when nothing did so by
@@ -117,7 +121,7 @@ RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidge
             // status bar tells of it again.
             if (ListIsCurrent()) {
                 ShowSelectionStatus();
-                if (m_selectedUnread)
+                if (m_summaryUnread || m_statesUnread)
                     readSelectedAgain();
             } else {
                 RefreshData();
@@ -249,7 +253,7 @@ SqlCondition RecordListWindow::ViewStatement() const
 bool RecordListWindow::ListIsCurrent() const
 {
     return dmeDatabase && ViewStatement().literalText() == m_readStatement
-           && dmeDatabase->ADOConnection1.dataStamp().sameAs(m_readStamp);
+           && ListDataStamp().sameAs(m_readStamp);
 }
 
 void RecordListWindow::RefreshData()
@@ -259,7 +263,7 @@ void RecordListWindow::RefreshData()
     m_list->clear();
     clearSummary();
     // Taken before the read: a write during it makes the next activation read again.
-    m_readStamp = dmeDatabase ? dmeDatabase->ADOConnection1.dataStamp() : DbDataStamp();
+    m_readStamp = ListDataStamp();
     m_readStatement = statement.literalText();
     FillListViewFromSql(statement, m_list, m_setup.kinds, false);
     UpdateCommandStates(m_list->selectedCount());
@@ -350,21 +354,23 @@ void RecordListWindow::fillSummary()
     m_summaryRow = row;
     m_summaryId = m_list->itemId(row);
     const int id = m_summaryId;
-    if (!ReadBesideList([this, id] { return readSummary(id); }))
+    if (!readBeside([this, id] { return readSummary(id); }, &m_summaryUnread))
         clearSummary();
 }
 
 bool RecordListWindow::ReadBesideList(const std::function<bool()>& read)
 {
-    if (ReadSelectedBesideList(m_list, read))
-        return true;
+    return readBeside(read, &m_statesUnread);
+}
+
+bool RecordListWindow::readBeside(const std::function<bool()>& read, bool* unread)
+{
+    *unread = !ReadSelectedBesideList(m_list, read);
     // Left empty, and read again a moment later while the window is shown, or when it is shown
     // again.
-    if (isVisible())
-        m_summaryTimer->start(TListView::UnreadRetryMs);
-    else
-        m_selectedUnread = true;
-    return false;
+    if (*unread && isVisible())
+        m_unreadTimer->start(TListView::UnreadRetryMs);
+    return !*unread;
 }
 
 bool RecordListWindow::ReadSelectedRecord(const QString& statement, QStringList* values,
@@ -388,19 +394,25 @@ bool RecordListWindow::StatusIsValid(const QStringList& values)
 
 void RecordListWindow::readSelectedAgain()
 {
-    m_selectedUnread = false;
+    // Each read that failed, and only those: one that works again leaves the other's retry alone.
+    const bool states = std::exchange(m_statesUnread, false);
+    const bool summary = std::exchange(m_summaryUnread, false);
     if (m_list->selectedCount() == 0) {
         clearSummary();
         return;
     }
-    refreshCommandStates();
-    fillSummary();
+    if (states)
+        refreshCommandStates();
+    if (summary)
+        fillSummary();
 }
 
 void RecordListWindow::forgetSummaryRead()
 {
     m_summaryTimer->stop();
-    m_selectedUnread = false;
+    m_unreadTimer->stop();
+    m_summaryUnread = false;
+    m_statesUnread = false;
     m_summaryRow = -1;
     m_summaryId = -1;
 }

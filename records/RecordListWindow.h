@@ -161,10 +161,11 @@ protected:
         Q_UNUSED(id);
         return true;
     }
-    // Runs read, which reads what the window shows of the selected row, the way the list reads the
-    // rows it shows (ReadSelectedBesideList): another program's lock is waited for briefly. False
-    // when it failed (read answers false on a failure of the data module): the summary and the
-    // command states are then read again a moment later, or when the window is shown again.
+    // Runs read, which reads the states of the selected row that its commands follow, the way the
+    // list reads the rows it shows (ReadSelectedBesideList): another program's lock is waited for
+    // briefly. False when it failed (read answers false on a failure of the data module): the
+    // command states are then read again a moment later, or when the window is shown again, also
+    // when the summary's own read works meanwhile.
     bool ReadBesideList(const std::function<bool()>& read);
     // The fields of the one selected record (statement with its key bound to ":ID"), for the
     // states its commands follow, read through ReadBesideList. False when no single record is
@@ -251,7 +252,9 @@ private:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     // Reads the summary of m_summaryId now, or of the row selected now when that one is not.
     void fillSummary();
-    // The summary and the command states again, after a read that failed.
+    // Runs read as ReadBesideList does; *unread tells whether it failed, and is read again.
+    bool readBeside(const std::function<bool()>& read, bool* unread);
+    // Whichever of the summary and the command states failed to read, again.
     void readSelectedAgain();
     // Forgets a pending summary read and an unread one.
     void forgetSummaryRead();
@@ -264,13 +267,16 @@ private:
     QList<Command> m_commands;
     QAction* m_doubleClick = nullptr;
     ChildActivation* m_activation;
-    // The row whose summary is read next (its key), the timer of that read (later within the
-    // second, or again after a failure), and whether something of the selected row is still
-    // unread while the window is hidden.
+    // The row whose summary is read next (its key) and the timer of that read, later within the
+    // second. What of the selected row could not be read (the summary, the states its commands
+    // follow), each read again by the other timer a moment later, or when the window is shown
+    // again.
     int m_summaryRow = -1;
     int m_summaryId = -1;
     QTimer* m_summaryTimer;
-    bool m_selectedUnread = false;
+    QTimer* m_unreadTimer;
+    bool m_summaryUnread = false;
+    bool m_statesUnread = false;
     // What the list was read from: the statement with its values, and the data's stamp then.
     QString m_readStatement;
     DbDataStamp m_readStamp;

@@ -597,6 +597,7 @@ bool TListView::hasKeyReader() const
 bool TListView::readKeys(int column, int direction)
 {
     flushPending();
+    const bool wasPending = m_keysPending;
     ++m_keyReading;
     m_keysPending = false;
     m_restScheduled = false;
@@ -604,9 +605,12 @@ bool TListView::readKeys(int column, int direction)
     QList<int> keys;
     // One key more than the first page tells whether there is a rest to read.
     if (!m_keyReader || !m_keyReader(column, direction, direction == 0 ? FirstKeys + 1 : -1, false, &keys)) {
-        // A fill keeps the keys read before the failure; a sort that failed keeps the rows.
+        // A fill keeps the keys read before the failure; a sort that failed keeps the rows, and
+        // the keys still pending stay so, now in the order asked for.
         if (m_model->items.isEmpty() && !keys.isEmpty())
             replaceKeys(keys.mid(0, FirstKeys));
+        if (wasPending && m_keyReader)
+            readKeysLater(column, direction);
         return false;
     }
     const bool more = direction == 0 && keys.size() > FirstKeys;
@@ -625,6 +629,26 @@ bool TListView::readKeys(int column, int direction)
 bool TListView::keysPending() const
 {
     return m_keysPending;
+}
+
+void TListView::readKeysLater(int column, int direction)
+{
+    m_keysInOrder = true;
+    m_keyOrderColumn = column;
+    m_keyOrderDirection = direction;
+    m_keysPending = true;
+    m_restScheduled = true;
+    readPendingKeysLater();
+}
+
+void TListView::readPendingKeysLater()
+{
+    m_restFailed.start();
+    const int reading = m_keyReading;
+    QTimer::singleShot(UnreadRetryMs, this, [this, reading] {
+        if (reading == m_keyReading)
+            readPendingKeys();
+    });
 }
 
 void TListView::scheduleRestOfKeys()
@@ -687,13 +711,8 @@ void TListView::readPendingKeys()
     if (m_restFailed.isValid() && m_restFailed.elapsed() < UnreadRetryMs)
         return;
     QList<int> keys;
-    if (!m_keyReader(m_keyOrderColumn, 0, -1, true, &keys)) {
-        m_restFailed.start();
-        const int reading = m_keyReading;
-        QTimer::singleShot(UnreadRetryMs, this, [this, reading] {
-            if (reading == m_keyReading)
-                readPendingKeys();
-        });
+    if (!m_keyReader(m_keyOrderColumn, m_keyOrderDirection, -1, true, &keys)) {
+        readPendingKeysLater();
         return;
     }
     m_keysPending = false;

@@ -61,7 +61,9 @@ struct TListItem {
 // was painted, so a list of a million rows shows its first rows without waiting for the others
 // (keysPending, keysRead); anything that needs every row (itemCount, a change of the rows, select
 // all) reads the rest first. A rest that cannot be read stays pending (no count is told from the
-// first page alone) and is read again UnreadRetryMs later; nothing tries it meanwhile.
+// first page alone) and is read again UnreadRetryMs later; nothing tries it meanwhile. A fill whose
+// keys cannot be read at once (another program's lock) holds none of them yet: all its keys are
+// pending, in the order it was to show them, and are read as a rest is (readKeysLater).
 class TListView : public QTreeView {
     Q_OBJECT
 public:
@@ -74,8 +76,9 @@ public:
     using RowReader = std::function<bool(const QList<int>& keys, bool shown, QHash<int, TListItem>* items)>;
     // Gives the keys of the rows in the order of a column (0 = caption) and a direction (+1
     // ascending, -1 descending; 0 the statement's own order), at most limit of them (-1 every one).
-    // rest: the keys after the first page, read once the list is shown; they may as well be read a
-    // moment later than wait for the database (another program writing). False on a database error.
+    // rest: the keys still pending, read once the list is shown (those after the first page, or
+    // every key of a fill that could not read them at once); they may as well be read a moment
+    // later than wait for the database (another program writing). False on a database error.
     using KeyReader = std::function<bool(int column, int direction, int limit, bool rest, QList<int>* keys)>;
     // The keys a list in the statement's own order reads at once; the rest follow its first paint.
     static constexpr int FirstKeys = 200;
@@ -135,12 +138,15 @@ public:
     // Replaces the rows by the keys the key reader gives in that order; the selection, the current
     // row and the check marks stay with their keys. In the statement's own order (direction 0) only
     // the first page comes at once when there are more (keysPending). False on a database error
-    // (the list is then empty).
+    // (the list is then empty); keys that were pending stay so, in the order asked for.
     bool readKeys(int column, int direction);
-    // The list holds the first keys only; the rest follow at the next turn of the event loop after
-    // the list was painted, or at once through readPendingKeys.
+    // The list holds the first keys only, or none; the rest follow at the next turn of the event
+    // loop after the list was painted, or at once through readPendingKeys.
     bool keysPending() const;
     void readPendingKeys();
+    // The keys of a fill in that order could not be read now: the list holds none of them, and
+    // reads them all UnreadRetryMs later as a pending rest (keysRead once they are in).
+    void readKeysLater(int column, int direction);
     // The rows are the key reader's in that order, unchanged since (no row added, replaced or
     // edited).
     bool keysInOrder(int column, int direction) const;
@@ -201,6 +207,8 @@ private:
     // their keys.
     void replaceKeys(const QList<int>& keys);
     void scheduleRestOfKeys();
+    // The pending keys could not be read: they are tried again UnreadRetryMs later, not before.
+    void readPendingKeysLater();
     // Reads the pending keys when there are any (what every call that needs all rows does first).
     void completeKeys() const;
     // Forgets the key reader and what it read (clear, clearColumns).

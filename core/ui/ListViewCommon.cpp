@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DbConversions.h"
+#include "ErrorReasons.h"
 #include "Prompt.h"
 #include "RecordValues.h"
 #include "dmeDatabase.h"
@@ -452,8 +453,10 @@ const int ShownRowsBusyWaitMs = 100;
 // Tells once why rows of a list cannot be read: a fault at once, another program's lock once it
 // has kept the rows from being read as long as the connection waits for a lock (the time after
 // which any other read would fail too), however often the rows are tried meanwhile. Rows that are
-// read again end the trouble. One per list view, shared by its rows, the rest of its keys and
-// what its window reads of the row selected (ReadSelectedBesideList), so one lock is told of once.
+// read again end the trouble, and take back the notice if it is still on the screen: it says what
+// is empty now, which is no longer true then. One per list view, shared by its rows, the rest of
+// its keys and what its window reads of the row selected (ReadSelectedBesideList), so one lock is
+// told of once.
 class UnreadRowsNotice : public QObject {
 public:
     // The list view's own, made on first use.
@@ -464,16 +467,38 @@ public:
                 return known;
         return new UnreadRowsNotice(listView);
     }
+    // A read worked.
     void read()
     {
-        m_failingSince.invalidate();
-        m_told = false;
+        m_lockedAt.invalidate();
+        anew();
     }
-    enum class What { Rows, RestOfKeys, Selected };
+    // The list is filled anew: a failure of its new rows is told again, but a lock met a moment
+    // ago is still waited for no more.
+    void anew()
+    {
+        m_failingSince.invalidate();
+        if (!m_told)
+            return;
+        m_told = false;
+        ++m_telling; // a notice not shown yet is not shown at all
+        Prompt::withdraw(this);
+    }
+    // How long a read of what the list shows waits for another program's lock: briefly, and not
+    // at all within UnreadRetryMs of meeting one, as painting leaves unread rows alone for that
+    // long, so the reads one step of the user makes (a window's fills, a row's summary and its
+    // states) cost one brief wait together.
+    int waitMs() const
+    {
+        return m_lockedAt.isValid() && m_lockedAt.elapsed() < TListView::UnreadRetryMs ? 0 : ShownRowsBusyWaitMs;
+    }
+    enum class What { Rows, Keys, RestOfKeys, Selected };
     void failed(TListView* listView, What what, bool waitedShortly, bool busy, const QString& reason)
     {
         if (!m_failingSince.isValid())
             m_failingSince.start();
+        if (busy && waitedShortly)
+            m_lockedAt.start();
         if (m_told || (busy && waitedShortly && m_failingSince.elapsed() < dmeDatabase->ADOConnection1.settings().busyTimeoutMs))
             return;
         m_told = true;
@@ -482,6 +507,9 @@ public:
         case What::Rows:
             text = QStringLiteral("列表中有些记录现在无法读取，暂时显示为空行；再次显示这些记录时将重新读取。");
             break;
+        case What::Keys:
+            text = QStringLiteral("列表中的记录现在无法读取，列表暂时为空；稍后将重新读取。");
+            break;
         case What::RestOfKeys:
             text = QStringLiteral("列表中其余的记录现在无法读取，列表暂时只显示前面的记录；稍后将重新读取。");
             break;
@@ -489,18 +517,41 @@ public:
             text = QStringLiteral("选中记录的摘要现在无法读取，暂时显示为空；稍后将重新读取。");
             break;
         }
+        // The reason in the system's words: the engine's own text is of no use to the user here.
+        const QString why = ErrorReasons::WithoutDetail(reason);
+        if (!why.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + why;
         // Not inside the paint that met the failure: a message box runs the events.
-        QTimer::singleShot(0, listView, [listView, text, reason] {
-            Prompt::information(text + (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason),
-                                listView->window());
+        const int telling = ++m_telling;
+        QTimer::singleShot(0, this, [this, listView, text, telling] {
+            if (telling == m_telling)
+                Prompt::notice(text, this, listView->window());
         });
     }
 
 private:
     explicit UnreadRowsNotice(TListView* listView) : QObject(listView) {}
     QElapsedTimer m_failingSince;
+    QElapsedTimer m_lockedAt; // when a read waiting briefly last met another program's lock
     bool m_told = false;
+    int m_telling = 0; // counts the notices told, so that one taken back before it showed stays away
 };
+
+// Runs read, a read of what the list shows, waiting for another program's lock only briefly; why
+// it failed is told with the list's other reads (what says what was left unread).
+bool readBriefly(TListView* listView, UnreadRowsNotice::What what, const std::function<bool()>& read)
+{
+    if (!dmeDatabase || !listView)
+        return false;
+    UnreadRowsNotice* notice = UnreadRowsNotice::of(listView);
+    DbBusyWait shortly(&dmeDatabase->ADOConnection1, notice->waitMs());
+    if (read()) {
+        notice->read();
+        return true;
+    }
+    notice->failed(listView, what, true, dmeDatabase->ADOConnection1.lastErrorIsBusy(), dmeDatabase->lastError());
+    return false;
+}
 
 // Fills the list by keys, in the order its header marks (the statement's own without one), and
 // leaves the rest of each row to the list's row reader.
@@ -509,14 +560,14 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
 {
     // A new fill starts untold, as a list read anew.
     UnreadRowsNotice* notice = UnreadRowsNotice::of(listView);
-    notice->read();
+    notice->anew();
     listView->setRowReader([sql, kinds, actionList, notice, listView](const QList<int>& keys, bool shown,
                                                                       QHash<int, TListItem>* items) {
         if (!dmeDatabase)
             return false;
         std::optional<DbBusyWait> shortly;
         if (shown)
-            shortly.emplace(&dmeDatabase->ADOConnection1, ShownRowsBusyWaitMs);
+            shortly.emplace(&dmeDatabase->ADOConnection1, notice->waitMs());
         bool busy = false;
         if (readListRows(sql, kinds, actionList, keys, items, &busy)) {
             notice->read();
@@ -527,21 +578,7 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
     });
     // The columns are learnt once, at the first sort.
     auto columns = std::make_shared<std::optional<ListColumns>>();
-    listView->setKeyReader([sql, kinds, actionList, joined, columns, notice, listView](int column, int direction, int limit,
-                                                                                       bool rest, QList<int>* keys) {
-        if (rest) {
-            // The rest of the keys in the statement's own order, read once the list is shown.
-            if (!dmeDatabase)
-                return false;
-            DbBusyWait shortly(&dmeDatabase->ADOConnection1, ShownRowsBusyWaitMs);
-            bool busy = false;
-            if (readKeyList(ListKeyStatement(sql), keys, &busy)) {
-                notice->read();
-                return true;
-            }
-            notice->failed(listView, UnreadRowsNotice::What::RestOfKeys, true, busy, dmeDatabase->lastError());
-            return false;
-        }
+    auto readInOrder = [sql, kinds, actionList, joined, columns](int column, int direction, int limit, QList<int>* keys) {
         SqlCondition statement = ListKeyStatement(sql);
         if (direction != 0) {
             if (!columns->has_value()) {
@@ -566,28 +603,52 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
         if (limit >= 0)
             statement.append(QStringLiteral(" LIMIT ") + QString::number(limit));
         return readKeyList(statement, keys);
+    };
+    listView->setKeyReader([readInOrder, listView](int column, int direction, int limit, bool rest, QList<int>* keys) {
+        if (!dmeDatabase)
+            return false;
+        if (!rest)
+            return readInOrder(column, direction, limit, keys);
+        // The keys still pending, read once the list is shown: the rest after its first rows, or
+        // all of them when none could be read at first.
+        const auto what =
+            listView->model()->rowCount() == 0 ? UnreadRowsNotice::What::Keys : UnreadRowsNotice::What::RestOfKeys;
+        return readBriefly(listView, what, [&] { return readInOrder(column, direction, limit, keys); });
     });
     int column = 0;
     int direction = 0;
     ListViewSortMark(listView, &column, &direction);
-    return listView->readKeys(column, direction);
+    // The keys the list shows first wait as briefly as its rows: while another program holds the
+    // database, the window answers at once, and the list fills once the database can be read.
+    if (readBriefly(listView, UnreadRowsNotice::What::Keys,
+                    [listView, column, direction] { return listView->readKeys(column, direction); }))
+        return true;
+    listView->readKeysLater(column, direction);
+    return false;
 }
 
 } // namespace
 
 bool ReadSelectedBesideList(TListView* listView, const std::function<bool()>& read)
 {
-    if (!dmeDatabase || !listView)
+    return readBriefly(listView, UnreadRowsNotice::What::Selected, read);
+}
+
+bool FillListViewBriefly(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList)
+{
+    if (!dmeDatabase || !listView || dmeDatabase->DatabaseReplaced())
         return false;
-    UnreadRowsNotice* notice = UnreadRowsNotice::of(listView);
-    DbBusyWait shortly(&dmeDatabase->ADOConnection1, ShownRowsBusyWaitMs);
-    if (read()) {
-        notice->read();
-        return true;
-    }
-    notice->failed(listView, UnreadRowsNotice::What::Selected, true, dmeDatabase->ADOConnection1.lastErrorIsBusy(),
-                   dmeDatabase->lastError());
-    return false;
+    return readBriefly(listView, UnreadRowsNotice::What::Keys,
+                       [&] { return FillListViewFromSql(sql, listView, kinds, actionList); });
+}
+
+DbDataStamp ListDataStamp()
+{
+    if (!dmeDatabase)
+        return {};
+    // A write under way counts as a change: the list is read again, once the database can be.
+    DbBusyWait atOnce(&dmeDatabase->ADOConnection1, 0);
+    return dmeDatabase->ADOConnection1.dataStamp();
 }
 
 bool ReadSelectedForCommand(const std::function<bool()>& read)

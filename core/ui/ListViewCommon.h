@@ -31,6 +31,7 @@
 // (ListJoinedColumn) is ordered by that record's rank instead. A list reloaded is sorted again by its own mark
 // (ResortListView), whatever the shared state says by then.
 
+#include "DbConnection.h"
 #include "ListOrder.h"
 #include "ListView.h"
 #include "SqlCondition.h"
@@ -131,6 +132,17 @@ bool ReadSelectedBesideList(TListView* listView, const std::function<bool()>& re
 // tell with its reason (read answers false on a failure of the data module, whose lastError()
 // tells why).
 bool ReadSelectedForCommand(const std::function<bool()>& read);
+// FillListViewFromSql for a list that is not read on demand but shown at once (the calendar's
+// month, read with one statement and spread over the days' lists), read the way a list read on
+// demand reads its keys: it waits only briefly for another program's lock. False when the rows
+// could not be read now: the window shows the list empty and reads it again
+// TListView::UnreadRetryMs later; why is told once, as for a list's own rows (a database replaced
+// under the program is told once by FillListViewFromSql itself).
+bool FillListViewBriefly(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList);
+// The data's stamp a list window keeps with what it read (DbConnection::dataStamp), read without
+// waiting for another program's lock: a stamp that cannot be read now is invalid, so the window
+// counts its list as changed and reads it again, which the list does as briefly as its rows.
+DbDataStamp ListDataStamp();
 
 // The text after the first " where " (any letter case), with the statement's values; empty when
 // the statement has none.

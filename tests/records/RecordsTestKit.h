@@ -9,7 +9,9 @@
 #include "DbQuery.h"
 #include "ListView.h"
 #include "Main.h"
+#include "NavBar.h"
 #include "Prompt.h"
+#include "PromptDialogs.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
 #include "TestProgramFolder.h"
@@ -26,9 +28,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QFile>
 #include <QScopedPointer>
 #include <QTabBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -195,6 +199,9 @@ inline void checkFinishMeetsAnotherProgram(QObject* context, int key, const std:
     QCOMPARE(Prompt::shown().size(), told.isEmpty() ? 0 : 1);
     if (!told.isEmpty())
         QVERIFY2(Prompt::lastText().contains(told), qPrintable(Prompt::lastText()));
+    // The lock's reason in the system's words, as the lists tell it, without the engine's English.
+    if (locked)
+        QVERIFY2(!Prompt::lastText().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(Prompt::lastText()));
 }
 
 // Whether the list shows the action finished after the command of the current row: read again
@@ -206,6 +213,22 @@ inline bool finishListedAfterwards()
     QFETCH(QString, stored);
     return told == FinishChangedMeanwhile ? stored.startsWith(QLatin1String("True")) : listedFinished;
 }
+// The prompt service's own dialogs on screen for as long as it lives, in place of test mode: a
+// message box over the window, with its own turn of the events until it closes.
+struct PromptsOnScreen {
+    PromptsOnScreen()
+    {
+        Prompt::setTestMode(false);
+        InstallPromptDialogs();
+    }
+    ~PromptsOnScreen()
+    {
+        Prompt::setPresenter(nullptr);
+        Prompt::setTestMode(true);
+    }
+    PromptsOnScreen(const PromptsOnScreen&) = delete;
+    PromptsOnScreen& operator=(const PromptsOnScreen&) = delete;
+};
 
 // Presses the key in the list and lets it be handled; answers how long that took.
 inline qint64 timedKey(TListView* list, Qt::Key key)
@@ -253,6 +276,37 @@ inline void checkSelectedRowReadUnderALock(TListView* list, const std::function<
     QVERIFY(lock.end());
     QTRY_COMPARE(panel(), expected(id));
     QCOMPARE(list->itemId(list->selectedRow()), id);
+}
+
+// Clicks the navigation bar's item of the main window while another program's long write holds
+// the database for a while: the program answers all along, the click and every turn of its events
+// taking less than half a second; whileLocked() runs after that while, with the lock still held.
+// Once the write has ended, filled() comes true. A failure fails the running test.
+inline void checkNavigationUnderALock(TfrmMain* main, const QString& item, const std::function<void()>& whileLocked,
+                                      const std::function<bool()>& filled)
+{
+    QToolButton* button = main->fcOutlookBar1->item(item);
+    QVERIFY(button);
+    Unreadable lock(false);
+    QVERIFY(lock.isSet());
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    qint64 longest = clock.elapsed();
+    qint64 last = clock.elapsed();
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    ticking.start(10);
+    QTest::qWait(2500);
+    QVERIFY2(longest < 500, qPrintable(QStringLiteral("the program did not answer for %1 ms").arg(longest)));
+    whileLocked();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(lock.end());
+    QTRY_VERIFY(filled());
 }
 
 // The first field of every row.
@@ -461,6 +515,44 @@ protected:
         m_window = new Window;
         m_window->resize(1000, 600);
         m_window->show();
+    }
+    // The rows of checkOpenedFromNavigationUnderALock's table: the column openBefore.
+    static void navigationUnderALockRows()
+    {
+        QTest::addColumn<bool>("openBefore");
+        QTest::newRow("opened anew") << false;
+        QTest::newRow("open already, behind the calendar") << true;
+    }
+    // The window opened through the main window's navigation item (in place of the fixture's),
+    // anew or, with the row's openBefore, open already behind the calendar, while another program holds the
+    // database for a while (checkNavigationUnderALock): the status bar tells no count meanwhile,
+    // and once the database is free the list holds the view's rows, expected, and tells their
+    // count as statusNoun ("客户对象").
+    void checkOpenedFromNavigationUnderALock(const QString& item, const QString& statusNoun, QStringList expected)
+    {
+        QFETCH(bool, openBefore);
+        delete m_window;
+        m_window = nullptr;
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->resize(1100, 760);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        if (openBefore) {
+            QTest::mouseClick(main->fcOutlookBar1->item(item), Qt::LeftButton);
+            QTest::mouseClick(main->fcOutlookBar1->item(QStringLiteral("itmCalendar")), Qt::LeftButton);
+            QApplication::processEvents();
+        }
+        const QString filled = QStringLiteral("选择了 0 个%1（共 %2 个%1）").arg(statusNoun).arg(expected.size());
+        checkNavigationUnderALock(
+            main, item, [main] { QCOMPARE(main->sbrPanel0->text(), QString()); },
+            [main, filled] { return main->sbrPanel0->text() == filled; });
+        if (QTest::currentTestFailed())
+            return;
+        m_window = qobject_cast<Window*>(main->ActiveChild());
+        QVERIFY(m_window);
+        expected.sort();
+        QCOMPARE(sortedNames(), expected);
     }
     // Closes everything; the stand-ins the test registered under those forms go too.
     void closeListWindow(std::initializer_list<const char*> stubForms = {})

@@ -26,10 +26,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -286,6 +288,76 @@ private slots:
             return;
         QTRY_VERIFY(m_window->acnValid->isEnabled());
         QVERIFY(!m_window->acnValid->isChecked());
+    }
+
+    // Another program's lock kept longer than the connection waits for one: the notice that the
+    // selected customer's summary cannot be read gives its reason in the system's words, and goes
+    // away by itself once the lock has ended and the summary is read.
+    void unreadSummaryNoticeGoesAwayByItself()
+    {
+        // The notice comes once a read has failed for as long as the connection waits for a lock.
+        DbConnectionSettings settings = dmeDatabase->ADOConnection1.settings();
+        settings.busyTimeoutMs = 1500;
+        QVERIFY(dmeDatabase->ADOConnection1.open(settings));
+        showAll();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        const PromptsOnScreen onScreen;
+        Unreadable lock(false);
+        QVERIFY(lock.isSet());
+        Clock::advance(2);
+        clickRow(list(), rowOf(QStringLiteral("甲公司")));
+        QCOMPARE(m_window->mmoNote->toPlainText(), QString());
+
+        // The lock ends once the notice is on the screen; one that stays is closed by hand.
+        QString told;
+        bool closedByHand = false;
+        QElapsedTimer sinceEnd;
+        QTimer watching;
+        connect(&watching, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (told.isEmpty()) {
+                told = box->text();
+                QVERIFY(lock.end());
+                sinceEnd.start();
+            } else if (sinceEnd.elapsed() > 5000) {
+                closedByHand = true;
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        watching.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty() && !QApplication::activeModalWidget(), 20000);
+        QVERIFY2(!closedByHand, "the notice stayed on the screen");
+        QCOMPARE(m_window->mmoNote->toPlainText(), QStringLiteral("老客户"));
+        QVERIFY2(told.startsWith(QStringLiteral("选中记录的摘要现在无法读取")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("数据库被其他程序锁定")), qPrintable(told));
+        QVERIFY2(!told.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(told));
+    }
+
+    // 有效's check mark is read again when only its own read failed: the lock ends between its
+    // read and the summary's, which then works.
+    void markReadAgainWhenOnlyItsReadFailed()
+    {
+        showAll();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        Unreadable lock(false);
+        QVERIFY(lock.isSet());
+        Clock::advance(2);
+        clickRow(list(), rowOf(QStringLiteral("乙公司")));
+        QVERIFY(!m_window->acnValid->isEnabled());
+        bool ended = false;
+        connect(m_window->acnValid, &QAction::enabledChanged, this, [&](bool on) {
+            if (!on && !ended) {
+                ended = true;
+                QVERIFY(lock.end());
+            }
+        });
+        QTRY_VERIFY(ended);
+        QVERIFY(!m_window->acnValid->isEnabled());
+        QTRY_COMPARE(m_window->lblCreatedTime->text(), QStringLiteral("2026-03-05 23:59:59"));
+        QTRY_VERIFY(m_window->acnValid->isEnabled());
+        QVERIFY(m_window->acnValid->isChecked());
     }
 
     void commandsHandTheSelectionToRegisteredWindows()
@@ -555,6 +627,14 @@ private slots:
         QStringList values{QStringLiteral("Name=新公司")};
         QVERIFY(!dmeDatabase->SaveCustomer(key, values));
         QCOMPARE(dmeDatabase->lastError(), told.first());
+    }
+
+    // 客户 in the navigation bar while another program holds the database for a while: the
+    // program answers all along, and 最近客户 fills once the database is free.
+    void openedFromTheNavigationBarUnderALock_data() { navigationUnderALockRows(); }
+    void openedFromTheNavigationBarUnderALock()
+    {
+        checkOpenedFromNavigationUnderALock(QStringLiteral("itmCustomer"), QStringLiteral("客户对象"), {"丙公司", "甲公司"});
     }
 
     void openedFromTheNavigationBarInFront()

@@ -5,7 +5,6 @@
 #include "ListViewCommon.h"
 #include "Main.h"
 #include "Prompt.h"
-#include "PromptDialogs.h"
 #include "RecordsTestKit.h"
 #include "RecordEditor.h"
 #include "RecordsWindows.h"
@@ -467,18 +466,7 @@ private slots:
         Prompt::clearShown();
         // The question on screen, as the user meets it: a message box over the main window, with
         // its own turn of the events until it is answered.
-        struct OnScreen {
-            OnScreen()
-            {
-                Prompt::setTestMode(false);
-                InstallPromptDialogs();
-            }
-            ~OnScreen()
-            {
-                Prompt::setPresenter(nullptr);
-                Prompt::setTestMode(true);
-            }
-        } onScreen;
+        const PromptsOnScreen onScreen;
         QTimer answering;
         connect(&answering, &QTimer::timeout, this, [yes] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "DbQuery.h"
 #include "ListViewCommon.h"
+#include "Main.h"
 #include "MyCalendar.h"
 #include "Prompt.h"
 #include "RecordsTestKit.h"
@@ -563,6 +564,29 @@ private slots:
         QCOMPARE(marks, (QList<bool>{true, false, false, false}));
         QVERIFY(finish->isEnabled());
         QVERIFY(lock.end());
+    }
+
+    // 日历 in the navigation bar while another program holds the database for a while, with
+    // another list in front: the program answers all along, and the month's actions show once the
+    // database is free.
+    void activatedFromTheNavigationBarUnderALock()
+    {
+        addAction(QStringLiteral("拜访"), "2026-03-10", QStringLiteral("10:00:00"));
+        QScopedPointer<TfrmMain> main(new TfrmMain);
+        main->resize(1100, 760);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.data()));
+        m_form = qobject_cast<TfrmMyCalendar*>(main->ActiveChild());
+        QVERIFY(m_form);
+        QCOMPARE(subjects(cellList(10)), QStringList{"拜访"});
+        QTest::mouseClick(main->fcOutlookBar1->item(QStringLiteral("itmCustomer")), Qt::LeftButton);
+        QApplication::processEvents();
+        QVERIFY(main->ActiveChild() != m_form);
+
+        RecordsTestKit::checkNavigationUnderALock(
+            main.data(), QStringLiteral("itmCalendar"), [this] { QCOMPARE(subjects(cellList(10)), QStringList()); },
+            [this] { return subjects(cellList(10)) == QStringList{"拜访"}; });
+        QCOMPARE(main->ActiveChild(), m_form.data());
     }
 
 private:

@@ -411,6 +411,14 @@ private slots:
         QCOMPARE(list()->columnCaption(0), QStringLiteral("姓名 ▼"));
     }
 
+    // 联系人 in the navigation bar while another program holds the database for a while: the
+    // program answers all along, and 最近联系人 fills once the database is free.
+    void openedFromTheNavigationBarUnderALock_data() { navigationUnderALockRows(); }
+    void openedFromTheNavigationBarUnderALock()
+    {
+        checkOpenedFromNavigationUnderALock(QStringLiteral("itmRelatedMan"), QStringLiteral("联系人对象"), {"张三", "王五"});
+    }
+
     // For a look at the window: KELVRAY_SHOTS names a folder for the picture.
     void screenshot()
     {
