@@ -18,11 +18,17 @@ class QDateTimeEdit;
 // second time, and "08", Tab, "30" would give 08:00:30.
 //
 // With section typing on the field:
-// - a click into a part of the field selects that part, so digits typed next replace it;
+// - a click into a part of the field selects that part, so digits typed next replace it; a click
+//   past the last part (on text after it) selects the last part;
 // - typing over the whole field selected starts in its first part;
 // - right after the field moved on by itself, a Tab or the separator in front of the part it moved
 //   to is taken as that move, not as another one; anywhere else (a part the user chose, a part
 //   not yet full, the last part, Shift+Tab) they move as they always do;
+// - the separators people type between the parts end the part typed, whichever one the field
+//   shows ("-", "/", ".", a blank, "年", "月", "日" in a date; ":", ".", a blank in a time; the
+//   Chinese ones come from the input method): Qt's field takes only its own, and "2024/1/5"
+//   became 2024-01-25. On the last part there is nothing to move to, and one is dropped;
+// - a Tab in a field that shows no digits leaves it, where Qt's field would keep it;
 // - a digit typed into a field that shows no date or time (one without a value, or whose text was
 //   erased) starts from a value: startEmpty, when given, gives the field one where it holds none
 //   (a date field without a date starts from today); otherwise the field shows the value it holds
