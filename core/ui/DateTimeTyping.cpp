@@ -1,5 +1,6 @@
 #include "DateTimeTyping.h"
 
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -146,15 +147,12 @@ private:
             m_field->setSelectedSection(m_field->sectionAt(next));
     }
 
-    // To the next or the previous control, as a Tab elsewhere moves: the way QWidget moves on,
-    // not the field's own, which moves between its parts.
+    // To the next or the previous control, as a Tab elsewhere moves: the window moves the focus
+    // on from the field, which would move between its own parts.
     void leaveField(bool forward)
     {
-        struct FocusChain : QWidget {
-            static bool move(QWidget* from, bool next) { return (from->*(&FocusChain::focusNextPrevChild))(next); }
-        };
-        if (QWidget* parent = m_field->parentWidget())
-            FocusChain::move(parent, forward);
+        QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_field->window(), &tab);
     }
 
     static bool isModifier(int key)

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
+
 namespace XInput {
 
 namespace {
@@ -38,46 +40,63 @@ bool xdotool(const QStringList& arguments, QString* error)
     return true;
 }
 
-// Counts the left button's releases the application hands to its widgets.
-class ReleaseCounter : public QObject {
+// Counts the events of one kind the application takes from the X server while it lives.
+class EventCounter : public QObject {
 public:
-    ReleaseCounter() { qApp->installEventFilter(this); }
+    explicit EventCounter(std::function<bool(QObject* watched, QEvent* event)> counts) : m_counts(std::move(counts))
+    {
+        qApp->installEventFilter(this);
+    }
     int count = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() && event->spontaneous()
-            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        if (event->spontaneous() && m_counts(watched, event))
             ++count;
         return false;
     }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_counts;
 };
 
-// Counts the keys the application has read from the X server: their releases, each handed to its
-// window once, the modifiers pressed for a character left out.
-class KeyReleaseCounter : public QObject {
-public:
-    KeyReleaseCounter() { qApp->installEventFilter(this); }
-    int count = 0;
+// The left button's releases the application hands to its widgets.
+bool isLeftRelease(QObject* watched, QEvent* event)
+{
+    return event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
+           && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+}
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyRelease && watched->isWindowType() && event->spontaneous()) {
-            switch (static_cast<QKeyEvent*>(event)->key()) {
-            case Qt::Key_Shift:
-            case Qt::Key_Control:
-            case Qt::Key_Alt:
-            case Qt::Key_Meta:
-                break;
-            default:
-                ++count;
-            }
-        }
+// The keys the application has read: their releases, each handed to its window once, the
+// modifiers pressed for a character left out.
+bool isKeyRelease(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyRelease || !watched->isWindowType())
+        return false;
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Runs xdotool with keys for the application, and waits until it has read as many as expected.
+bool sendKeys(const QStringList& arguments, int expected, QString* error)
+{
+    const EventCounter released(isKeyRelease);
+    if (!xdotool(arguments, error))
+        return false;
+    if (!QTest::qWaitFor([&released, expected] { return released.count >= expected; })) {
+        *error = QStringLiteral("the application did not get the keys of xdotool %1").arg(arguments.join(QLatin1Char(' ')));
         return false;
     }
-};
+    return true;
+}
 
 } // namespace
 
@@ -135,7 +154,7 @@ bool moveTo(QWidget* widget, QString* error, QPoint at)
 
 bool click(QWidget* widget, QString* error, QPoint at)
 {
-    const ReleaseCounter releases;
+    const EventCounter releases(isLeftRelease);
     if (!clickThere(widget, error, at))
         return false;
     // What the press did (a popup opened) is settled only once the release has been handled too.
@@ -153,14 +172,7 @@ bool clickBlocked(QWidget* widget, QString* error, QPoint at)
 
 bool type(const QString& text, QString* error)
 {
-    const KeyReleaseCounter released;
-    if (!xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}, error))
-        return false;
-    if (!QTest::qWaitFor([&released, &text] { return released.count >= text.size(); })) {
-        *error = QStringLiteral("the application did not get the keys of \"%1\"").arg(text);
-        return false;
-    }
-    return true;
+    return sendKeys({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text}, int(text.size()), error);
 }
 
 void commit(const QString& text)
@@ -173,14 +185,8 @@ void commit(const QString& text)
 
 bool keys(const QStringList& combinations, QString* error)
 {
-    const KeyReleaseCounter released;
-    if (!xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15")} + combinations, error))
-        return false;
-    if (!QTest::qWaitFor([&released, &combinations] { return released.count >= combinations.size(); })) {
-        *error = QStringLiteral("the application did not get the keys %1").arg(combinations.join(QLatin1Char(' ')));
-        return false;
-    }
-    return true;
+    return sendKeys(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("15")} + combinations,
+                    int(combinations.size()), error);
 }
 
 } // namespace XInput
