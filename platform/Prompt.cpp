@@ -19,6 +19,7 @@ QQueue<Reply> g_replies;
 QList<Prompt::Record> g_shown;
 Prompt::Presenter* g_presenter = nullptr;
 int g_open = 0; // prompts the presenter is showing now
+int g_beeps = 0;
 
 struct OpenWaiter {
     QPointer<QObject> context;
@@ -206,6 +207,13 @@ QString Prompt::existingFolder(const QString& caption, const QString& folder, QW
     return fileDialog(Kind::Folder, false, caption, folder, {}, parent).value(0);
 }
 
+void Prompt::beep()
+{
+    ++g_beeps;
+    if (!g_testMode && g_presenter)
+        g_presenter->beep();
+}
+
 bool Prompt::isOpen() { return g_open > 0; }
 
 void Prompt::whenNoneOpen(QObject* context, std::function<void()> act)
@@ -237,4 +245,9 @@ QStringList Prompt::shownTexts()
     return out;
 }
 QString Prompt::lastText() { return g_shown.isEmpty() ? QString() : g_shown.last().text; }
-void Prompt::clearShown() { g_shown.clear(); }
+int Prompt::beeps() { return g_beeps; }
+void Prompt::clearShown()
+{
+    g_shown.clear();
+    g_beeps = 0;
+}

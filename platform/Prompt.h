@@ -45,6 +45,8 @@ public:
             information(parent, caption, text);
         }
         virtual void withdraw(const QObject* about) { Q_UNUSED(about); }
+        // The sound of a refused key.
+        virtual void beep() {}
     };
     // The presenter stays owned by the caller and must outlive every prompt; null removes it.
     static void setPresenter(Presenter* presenter);
@@ -84,6 +86,9 @@ public:
     static QString saveFileName(const QString& caption, const QString& folder = {}, const QString& filter = {},
                                 QWidget* parent = nullptr);
     static QString existingFolder(const QString& caption, const QString& folder = {}, QWidget* parent = nullptr);
+    // The sign of a key refused where no text would help: a digit that cannot be in the part of a
+    // date typed into. Nothing stops, nothing needs an answer.
+    static void beep();
 
     // ---- prompts on screen ----
     // True while a prompt is on screen (one opened on top of another counts too). Work that would
@@ -108,5 +113,7 @@ public:
     static QList<Record> shown();
     static QStringList shownTexts();
     static QString lastText();
+    // The beeps since the last clearShown().
+    static int beeps();
     static void clearShown();
 };

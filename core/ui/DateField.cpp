@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -125,7 +126,12 @@ QAbstractSpinBox::StepEnabled TDateField::stepEnabled() const
 bool TDateField::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == calendarWidget() && event->type() == QEvent::Show && !hasDate()) {
+        // Today, marked: the calendar would mark the day of the smallest date in today's month
+        // (the 14th). Quietly, so that the field gets no date before the user picks one; closed
+        // without a pick, it stays without one.
         const QDate today = Clock::today();
+        const QSignalBlocker quiet(calendarWidget());
+        calendarWidget()->setSelectedDate(today);
         calendarWidget()->setCurrentPage(today.year(), today.month());
     }
     return QDateTimeEdit::eventFilter(watched, event);

@@ -1,5 +1,8 @@
 #include "DateTimeTyping.h"
 
+#include "Clock.h"
+#include "Prompt.h"
+
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QInputMethodEvent>
@@ -7,7 +10,37 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace {
+
+// The digits of one part of a date or a time as the field shows them, and where they stand.
+struct ShownPart {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString digits;
+};
+
+// The runs of digits of the field's text: one per part, in order, as every format of the program
+// parts its digits with other characters.
+QList<ShownPart> shownParts(const QString& text)
+{
+    QList<ShownPart> parts;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!text.at(i).isDigit()) {
+            ++i;
+            continue;
+        }
+        ShownPart part;
+        part.start = i;
+        while (i < text.size() && text.at(i).isDigit())
+            ++i;
+        part.end = i;
+        part.digits = text.mid(part.start, i - part.start);
+        parts.append(part);
+    }
+    return parts;
+}
 
 // The field takes the keys (its text edit's focus goes to it); the clicks land on its text edit.
 class SectionTyping : public QObject {
@@ -22,6 +55,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // Before the caret leaves the year, where Qt's field would drop a year of two digits.
+        if ((watched == m_text && event->type() == QEvent::MouseButtonPress)
+            || (watched == m_field && event->type() == QEvent::FocusOut))
+            takeShortYear();
         if (watched == m_text && event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             m_typedIn = -1;
@@ -31,8 +68,21 @@ protected:
                 selectPartAround(m_text->cursorPosition());
             return true;
         }
-        if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
             m_typedIn = -1;
+            m_afterSeparator = false;
+        }
+        if (watched == m_field && event->type() == QEvent::FocusIn
+            && static_cast<QFocusEvent*>(event)->reason() == Qt::BacktabFocusReason) {
+            // Qt's field comes in on its last part from Shift+Tab, and a whole date typed then
+            // went into the day ("2024-01-05" gave the 20th). Whichever way the keyboard brings
+            // the focus in, typing starts at the first part, as a Tab brings it; a click still
+            // takes the part clicked.
+            m_field->event(event);
+            if (hasDigits(m_text->text()))
+                selectFirstPart();
+            return true;
+        }
         if (watched == m_field && event->type() == QEvent::KeyPress)
             return keyPressed(static_cast<QKeyEvent*>(event));
         if (watched == m_field && event->type() == QEvent::InputMethod)
@@ -48,20 +98,25 @@ private:
         if (isModifier(key->key()))
             return false;
         const bool movedOn = takeMovedOn();
+        const bool afterSeparator = std::exchange(m_afterSeparator, false);
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
-        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !hasDigits(m_text->text())) {
-            // Nothing shown to move between: Qt's field would keep the Tab and the focus.
-            leaveField(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-            return true;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (!hasDigits(m_text->text())) {
+                // Nothing shown to move between: Qt's field would keep the Tab and the focus.
+                leaveField(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+                return true;
+            }
+            if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier) && movedOn)
+                return true; // the move the field made already
+            takeShortYear();
+            return false;
         }
-        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
-            return movedOn; // the move the field made already
         const QString typed = key->text();
         if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
             || m_field->isReadOnly())
             return false;
         if (!typed.at(0).isDigit())
-            return separatorTyped(typed.at(0), movedOn);
+            return separatorTyped(typed.at(0), movedOn || afterSeparator);
         if (!hasDigits(m_text->text())) {
             // Nothing to type into: the field gets a value, and the digit goes into its first part.
             if (m_startEmpty)
@@ -71,6 +126,10 @@ private:
         } else if (m_text->hasSelectedText() && m_text->selectedText() == m_text->text()) {
             // Typing over the whole field: from its first part on.
             selectFirstPart();
+        }
+        if (refused(typed.at(0))) {
+            Prompt::beep();
+            return true;
         }
         m_typedIn = m_field->currentSectionIndex();
         return false;
@@ -82,7 +141,8 @@ private:
         const QString text = input->commitString();
         if (!input->preeditString().isEmpty() || text.size() != 1 || text.at(0).isDigit() || m_field->isReadOnly())
             return false;
-        return separatorTyped(text.at(0), takeMovedOn());
+        const bool movedOn = takeMovedOn();
+        return separatorTyped(text.at(0), std::exchange(m_afterSeparator, false) || movedOn);
     }
 
     // The part the last key's digit went into, when the field has since moved on to another part
@@ -96,14 +156,19 @@ private:
         return movedOn;
     }
 
-    // True when the separator is used up here.
+    // True when the separator is used up here. movedOn: the field has just moved on, by itself or
+    // by another separator.
     bool separatorTyped(QChar typed, bool movedOn)
     {
         if (endsPart(typed)) {
-            // Right after the field moved on by itself, the separator is that move; otherwise it
-            // ends the part typed, and on the last part there is nothing to move to.
-            if (!movedOn)
+            // Right after the field moved on, the separator is that move, and a second one typed
+            // ("2024//1/9", "2020- 1- 2") does nothing more; otherwise it ends the part typed, and
+            // on the last part there is nothing to move to.
+            if (!movedOn) {
+                takeShortYear();
                 moveToNextPart();
+            }
+            m_afterSeparator = true;
             return true;
         }
         // The separator in front of the part the field moved on to: already passed.
@@ -134,10 +199,87 @@ private:
     {
         const QDateTimeEdit::Section part = m_field->currentSection();
         if (part & QDateTimeEdit::DateSections_Mask)
-            return QStringView(u"-/. 年月日").contains(typed);
+            return QStringView(u"-/. 年月日,，").contains(typed);
         if (part & QDateTimeEdit::TimeSections_Mask)
-            return QStringView(u":. ").contains(typed);
+            return QStringView(u":. ,，").contains(typed);
         return false;
+    }
+
+    // A year typed with two digits and ended (a separator, a Tab, leaving the field) is the year
+    // ending in them that lies from 80 years before today to 19 years after it: "24" is 2024, "78"
+    // 1978. Qt's field took "24" for the start of a year of four digits and, once the year was
+    // left, showed its old year again.
+    void takeShortYear()
+    {
+        if (m_field->isReadOnly() || m_field->currentSection() != QDateTimeEdit::YearSection)
+            return;
+        const QList<ShownPart> parts = shownParts(m_text->text());
+        const int index = m_field->currentSectionIndex();
+        if (parts.size() != m_field->sectionCount() || index < 0 || parts.at(index).digits.size() != 2)
+            return;
+        const int latest = Clock::today().year() + 19;
+        const int year = latest - (latest - parts.at(index).digits.toInt()) % 100;
+        const QDate held = m_field->date();
+        const QDate first(year, held.month(), 1);
+        m_field->setDate(QDate(year, held.month(), std::min(held.day(), first.daysInMonth())));
+        m_field->setSelectedSection(QDateTimeEdit::YearSection);
+    }
+
+    // True when the digit would make its part a value the part cannot hold: a 13th month, the 30th
+    // of February, a 25th hour. Qt's field refused some of them without a sign and took others
+    // as the nearest value it could hold (2024年2月30日 became the 29th), so the same keys gave
+    // different dates in different fields; so is a digit typed after the last part once it is
+    // full. A digit that starts a part is never refused: more may follow.
+    bool refused(QChar digit) const
+    {
+        QString text = m_text->text();
+        qsizetype at = m_text->cursorPosition();
+        if (m_text->hasSelectedText()) {
+            at = m_text->selectionStart();
+            text.replace(at, m_text->selectedText().size(), digit);
+        } else {
+            text.insert(at, digit);
+        }
+        const QList<ShownPart> parts = shownParts(text);
+        if (parts.size() != m_field->sectionCount())
+            return false;
+        const auto typedIn = std::find_if(parts.cbegin(), parts.cend(),
+                                          [at](const ShownPart& p) { return p.start <= at && at < p.end; });
+        if (typedIn == parts.cend())
+            return false;
+        const QString& digits = typedIn->digits;
+        const int value = digits.toInt();
+        const QDateTimeEdit::Section section = m_field->sectionAt(int(typedIn - parts.cbegin()));
+        // After a full part that the field did not move on from, its last: "2024-02-03" and a "0".
+        if (at == typedIn->end - 1 && digits.size() > (section == QDateTimeEdit::YearSection ? 4 : 2))
+            return true;
+        // What the other parts hold, for the days of the month.
+        auto partValue = [&](QDateTimeEdit::Section wanted, int width, int otherwise) {
+            for (int i = 0; i < parts.size(); ++i)
+                if (m_field->sectionAt(i) == wanted && parts.at(i).digits.size() >= width)
+                    return parts.at(i).digits.toInt();
+            return otherwise;
+        };
+        switch (section) {
+        case QDateTimeEdit::YearSection:
+            return digits.size() == 4
+                   && (value < m_field->minimumDate().year() || value > m_field->maximumDate().year());
+        case QDateTimeEdit::MonthSection:
+            return digits.size() <= 2 && (value > 12 || (digits.size() == 2 && value == 0));
+        case QDateTimeEdit::DaySection: {
+            const int month = partValue(QDateTimeEdit::MonthSection, 1, m_field->date().month());
+            const QDate first(partValue(QDateTimeEdit::YearSection, 4, m_field->date().year()),
+                              month >= 1 && month <= 12 ? month : m_field->date().month(), 1);
+            return digits.size() <= 2 && (value > first.daysInMonth() || (digits.size() == 2 && value == 0));
+        }
+        case QDateTimeEdit::HourSection:
+            return digits.size() <= 2 && value > 23;
+        case QDateTimeEdit::MinuteSection:
+        case QDateTimeEdit::SecondSection:
+            return digits.size() <= 2 && value > 59;
+        default:
+            return false;
+        }
     }
 
     void moveToNextPart()
@@ -212,6 +354,7 @@ private:
     QLineEdit* m_text;
     std::function<void()> m_startEmpty;
     int m_typedIn = -1;
+    bool m_afterSeparator = false; // the last key was a separator that moved on, or the move made
 };
 
 } // namespace

@@ -20,14 +20,23 @@ class QDateTimeEdit;
 // With section typing on the field:
 // - a click into a part of the field selects that part, so digits typed next replace it; a click
 //   past the last part (on text after it) selects the last part;
+// - the keyboard brings the focus in on the first part, also Shift+Tab, where Qt's field selected
+//   the last one and a whole date typed then went into the day;
 // - typing over the whole field selected starts in its first part;
 // - right after the field moved on by itself, a Tab or the separator in front of the part it moved
 //   to is taken as that move, not as another one; anywhere else (a part the user chose, a part
 //   not yet full, the last part, Shift+Tab) they move as they always do;
 // - the separators people type between the parts end the part typed, whichever one the field
-//   shows ("-", "/", ".", a blank, "年", "月", "日" in a date; ":", ".", a blank in a time; the
-//   Chinese ones come from the input method): Qt's field takes only its own, and "2024/1/5"
-//   became 2024-01-25. On the last part there is nothing to move to, and one is dropped;
+//   shows ("-", "/", ".", ",", a blank, "年", "月", "日", "，" in a date; ":", ".", ",", a blank,
+//   "，" in a time; the Chinese ones come from the input method): Qt's field takes only its own,
+//   and "2024/1/5" became 2024-01-25. A separator right after another one, or right after the
+//   field moved on, does nothing more ("2024//1/9"). On the last part there is nothing to move
+//   to, and one is dropped;
+// - a year of two digits, ended by a separator, a Tab or leaving the field, is the year ending in
+//   them from 80 years before today to 19 years after it ("24" is 2024, "78" 1978);
+// - a digit that would make its part impossible (a 13th month, the 30th of February, a 25th hour,
+//   a third digit after the full last part) is refused with a beep (Prompt::beep), the same way in
+//   every field: Qt's field refused some without a sign and turned others into the nearest date;
 // - a Tab in a field that shows no digits leaves it, where Qt's field would keep it;
 // - a digit typed into a field that shows no date or time (one without a value, or whose text was
 //   erased) starts from a value: startEmpty, when given, gives the field one where it holds none

@@ -36,6 +36,8 @@ public:
             box->done(QMessageBox::Ok);
     }
 
+    void beep() override { QApplication::beep(); }
+
     void message(QWidget* parent, const QString& caption, const QString& text) override
     {
         QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, parentOr(parent));

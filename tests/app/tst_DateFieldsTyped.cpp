@@ -18,7 +18,11 @@
 #include "XInput.h"
 #include "dmeDatabase.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QLabel>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -354,6 +358,111 @@ private slots:
         QCOMPARE(held(picker), afterwards);
     }
 
+    // The next (or previous) control that a Tab (or Shift+Tab) would give the focus to.
+    static QWidget* neighbour(QDateTimeEdit* field, bool after)
+    {
+        QWidget* w = field;
+        do {
+            w = after ? w->nextInFocusChain() : w->previousInFocusChain();
+        } while (w != field && (field->isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible()
+                                || !w->isEnabled() || w->focusProxy()));
+        return w != field ? w : nullptr;
+    }
+
+    // Values typed as people type them, into the four kinds of field, after the focus came in by a
+    // click on the first part, by Tab from the control before or by Shift+Tab from the one after: a
+    // whole value goes in from the first part; a year of two digits is the one nearest today that
+    // ends in them; a second separator, or one right after the field moved on, does nothing more;
+    // a digit that cannot be in its part is refused with a beep. The value is read once the field
+    // is left.
+    void valuesTypedAsPeopleDo_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("entry"); // click, Tab or shift+Tab
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("afterwards");
+        QTest::addColumn<int>("beeps");
+
+        const struct {
+            const char* kind;
+            const char* window;
+            const char* field;
+        } kinds[] = {{"yyyy-MM-dd", "action", "dtpDoDate"},
+                     {"年月日", "range", "dtpRangeFrom"},
+                     {"long date", "contract", "dtpSignDate"}};
+        for (const auto& k : kinds) {
+            QTest::addRow("%s, Shift+Tab in, a whole date", k.kind)
+                << k.window << k.field << "shift+Tab" << QStringList{"2024-01-05", "Tab"} << "2024-01-05" << 0;
+            QTest::addRow("%s, Tab in, a whole date", k.kind)
+                << k.window << k.field << "Tab" << QStringList{"2024/1/5", "Tab"} << "2024-01-05" << 0;
+            // Today is 2026-03-10: the two-digit years run from 1946 to 2045.
+            QTest::addRow("%s, 24/1/7", k.kind) << k.window << k.field << "click" << QStringList{"24/1/7", "Tab"}
+                                                << "2024-01-07" << 0;
+            QTest::addRow("%s, 78.5.6", k.kind) << k.window << k.field << "click" << QStringList{"78.5.6", "Tab"}
+                                                << "1978-05-06" << 0;
+            QTest::addRow("%s, 45 Tab 1 Tab 2", k.kind)
+                << k.window << k.field << "click" << QStringList{"45", "Tab", "1", "Tab", "2", "Tab"} << "2045-01-02" << 0;
+            QTest::addRow("%s, 46-1-2", k.kind) << k.window << k.field << "click" << QStringList{"46-1-2", "Tab"}
+                                                << "1946-01-02" << 0;
+            QTest::addRow("%s, 2024//1/9", k.kind) << k.window << k.field << "click" << QStringList{"2024//1/9", "Tab"}
+                                                   << "2024-01-09" << 0;
+            QTest::addRow("%s, 2024,1,5", k.kind) << k.window << k.field << "click" << QStringList{"2024,1,5", "Tab"}
+                                                  << "2024-01-05" << 0;
+            QTest::addRow("%s, 2024，1，5", k.kind) << k.window << k.field << "click"
+                                                  << QStringList{QString::fromUtf8("2024，1，5"), "Tab"} << "2024-01-05" << 0;
+            QTest::addRow("%s, 2024/2/30", k.kind) << k.window << k.field << "click" << QStringList{"2024/2/30", "Tab"}
+                                                   << "2024-02-03" << 1;
+            QTest::addRow("%s, 2024/13/5", k.kind) << k.window << k.field << "click" << QStringList{"2024/13/5", "Tab"}
+                                                   << "2024-01-05" << 1;
+            QTest::addRow("%s, 2024/2/29", k.kind) << k.window << k.field << "click" << QStringList{"2024/2/29", "Tab"}
+                                                   << "2024-02-29" << 0;
+        }
+        // The year alone, left by Shift+Tab: the rest stays today's.
+        QTest::newRow("yyyy-MM-dd, 24 and out") << "action" << "dtpDoDate" << "click" << QStringList{"24", "shift+Tab"}
+                                                << "2024-03-10" << 0;
+        QTest::newRow("yyyy-MM-dd, 2020- 1- 2") << "entry" << "DateTimePicker1" << "click" << QStringList{"2020- 1- 2", "Tab"}
+                                                << "2020-01-02" << 0;
+        // The time is 00:00:00; the seconds are its last part.
+        QTest::newRow("HH:mm:ss, Shift+Tab in, a whole time") << "action" << "dtpDoTime" << "shift+Tab"
+                                                              << QStringList{"08:30:45", "Tab"} << "08:30:45" << 0;
+        QTest::newRow("HH:mm:ss, 1::30") << "action" << "dtpDoTime" << "click" << QStringList{"1::30", "Tab", "Tab"}
+                                         << "01:30:00" << 0;
+        QTest::newRow("HH:mm:ss, 1,5,20") << "action" << "dtpDoTime" << "click" << QStringList{"1,5,20", "Tab"}
+                                          << "01:05:20" << 0;
+        QTest::newRow("HH:mm:ss, 25.30") << "action" << "dtpDoTime" << "click" << QStringList{"25.30", "Tab", "Tab"}
+                                         << "02:30:00" << 1;
+    }
+    void valuesTypedAsPeopleDo()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(QString, entry);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, afterwards);
+        QFETCH(int, beeps);
+
+        QDateTimeEdit* picker = openField(window, field);
+        QVERIFY(picker);
+        QString error;
+        QVERIFY2(XInput::makeActive(m_window, &error), qPrintable(error));
+        if (entry == QLatin1String("click")) {
+            QVERIFY2(clickAt(picker, 1, &error), qPrintable(error));
+        } else {
+            QWidget* from = neighbour(picker, entry == QLatin1String("shift+Tab"));
+            QVERIFY(from);
+            from->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(from->hasFocus());
+            QVERIFY2(XInput::keys({entry}, &error), qPrintable(error));
+        }
+        QTRY_VERIFY(picker->hasFocus());
+        Prompt::clearShown();
+        QVERIFY2(press(keys, &error), qPrintable(error));
+        QTRY_VERIFY(!picker->hasFocus());
+        QCOMPARE(held(picker), afterwards);
+        QCOMPARE(Prompt::beeps(), beeps);
+    }
+
     // The contract's sign date shows the weekday after the day, and no key or click lands on it: a
     // Tab after the day goes on to 合同类型, whose Down picks the next type, and a second Tab to the
     // amount. The contract stores what was typed.
@@ -450,6 +559,42 @@ private slots:
         QCOMPARE(Prompt::shownTexts().size(), 1);
         QVERIFY(Prompt::shownTexts().first().contains(QStringLiteral("要保存对合同数据的修改操作吗？")));
         QCOMPARE(TestDb::scalar(db, QStringLiteral("SELECT IFNULL(SignDate, '-') FROM Contract WHERE ID = 2")), QStringLiteral("-"));
+    }
+
+    // The calendar of a date field without a date opens on today, today marked, and leaves the
+    // field without a date when it is closed with Esc.
+    void calendarOfAnEmptyDateFieldMarksToday()
+    {
+        DbConnection* db = &dmeDatabase->ADOConnection1;
+        QVERIFY(db->executeScript(QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');"
+                                                 "INSERT INTO Contract (ID, Subject, Customer, Type, PayMethod, SignDate) VALUES "
+                                                 "(2, '导入的合同', 1, 1, 1, NULL);")));
+        auto* editor = new TfrmContractProperty;
+        m_window = editor;
+        QVERIFY(editor->LoadContract(2));
+        TDateField* picker = editor->dtpSignDate;
+        QVERIFY(!picker->hasDate());
+        QString error;
+        QVERIFY2(XInput::makeActive(m_window, &error), qPrintable(error));
+        QStyleOptionComboBox arrow;
+        arrow.initFrom(picker);
+        const QRect arrowRect = picker->style()->subControlRect(QStyle::CC_ComboBox, &arrow, QStyle::SC_ComboBoxArrow, picker);
+        QVERIFY2(XInput::click(picker, &error, arrowRect.center()), qPrintable(error));
+        QCalendarWidget* calendar = picker->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 3, 10));
+        QCOMPARE(calendar->yearShown(), 2026);
+        QCOMPARE(calendar->monthShown(), 3);
+        // The day the keyboard is on, which the calendar marks.
+        auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        QCOMPARE(days->currentIndex().data().toString(), QStringLiteral("10"));
+        QVERIFY(!picker->hasDate());
+
+        QVERIFY2(XInput::keys({QStringLiteral("Escape")}, &error), qPrintable(error));
+        QTRY_VERIFY(!calendar->isVisible());
+        QVERIFY(!picker->hasDate());
+        QVERIFY(!editor->isModified());
     }
 
     // A date field without a date (a contract stored without a sign date, as an import leaves it,
