@@ -495,20 +495,33 @@ private slots:
         QCOMPARE(TestDb::count(&m_db->ADOConnection1, QStringLiteral("Action_1")), state.startsWith(QStringLiteral("成功")) ? 1 : 0);
     }
 
-    // An attachment that cannot be converted fails its job before any call; the batch goes on.
+    // An attachment that cannot be converted or read fails its job before any call, with the
+    // reason in the system's words; the batch goes on.
+    void conversionFailureFailsItsJob_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content"); // empty: the file does not exist
+        QTest::addColumn<QString>("reason");  // %1: the file's path
+        QTest::newRow("document gone") << "已删除.doc" << "" << "文件“%1”不存在。";
+        QTest::newRow("not a fax image") << "传真.tif" << "这不是图像"
+                                         << "无法读取传真文件“%1”：文件不是传真图像（TIFF 文件），或者已经损坏。";
+    }
     void conversionFailureFailsItsJob()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(QString, reason);
         ScriptedModem modem;
         QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
         QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
         const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("封面"));
-        const QString gone = m_folder->filePath(QStringLiteral("已删除.doc"));
+        const QString attachment = content.isEmpty() ? m_folder->filePath(name) : writeText(name, content);
         TfrmRasSendFax* w = faxWindow();
         QVERIFY(w);
-        w->QueueItems({job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {gone}),
+        w->QueueItems({job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {attachment}),
                        job(8, QStringLiteral("李娜"), QStringLiteral("07551234567"), cover, {})});
         QVERIFY(waitForBatch(w));
-        QCOMPARE(states(w), (QStringList{"失败|文件“" + gone + "”不存在。", "成功|"}));
+        QCOMPARE(states(w), (QStringList{QStringLiteral("失败|") + reason.arg(attachment), "成功|"}));
         QCOMPARE(modem.events(), callEvents("T0,07551234567", 1));
         QCOMPARE(rows(QStringLiteral("SELECT CorrMan FROM Action_1")), QStringList{"8"});
     }

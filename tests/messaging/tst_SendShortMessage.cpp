@@ -324,8 +324,11 @@ private slots:
         QTest::newRow("HTTP 500") << 0 << "500" << "服务器 127.0.0.1:%1 返回错误（HTTP 500）。" << 1;
         QTest::newRow("second segment fails") << 1 << "second-500" << "第2段：服务器 127.0.0.1:%1 返回错误（HTTP 500）。" << 2;
         QTest::newRow("connection closed without answer") << 0 << "drop" << "与服务器 127.0.0.1:%1 的连接中断。" << 1;
+        QTest::newRow("answer cut short") << 0 << "cut-short" << "与服务器 127.0.0.1:%1 的连接中断，应答不完整。" << 1;
+        QTest::newRow("answer that is not HTTP") << 0 << "not-http" << "服务器 127.0.0.1:%1 的应答无法识别。" << 1;
         QTest::newRow("gateway never answers") << 0 << "hang" << "服务器 127.0.0.1:%1 没有及时响应，请求超时。" << 1;
-        QTest::newRow("nothing listens") << 0 << "closed" << "无法连接到服务器 127.0.0.1:%1。" << 0;
+        QTest::newRow("nothing listens") << 0 << "closed"
+                                         << "无法连接到服务器 127.0.0.1:%1。服务器拒绝了连接，这个端口上没有服务在运行。" << 0;
         QTest::newRow("263 has no gateway") << 3 << "" << "服务商“263”没有可用的短消息网关，请在“系统选项”的短消息设置中选择其他服务商。" << 0;
         QTest::newRow("no account") << 0 << "no-login" << "没有设置手机短消息账号，请在“系统选项”的短消息设置中填写。" << 0;
         QTest::newRow("no default account row") << 0 << "no-default" << "没有设置手机短消息账号，请在“系统选项”的短消息设置中填写。" << 0;
@@ -354,6 +357,10 @@ private slots:
                 reply.drop = true;
             else if (gateway == QLatin1String("hang"))
                 reply.hang = true;
+            else if (gateway == QLatin1String("cut-short"))
+                reply.raw = "HTTP/1.1 200 OK\r\nContent-Length: 400\r\nConnection: close\r\n\r\n<html>";
+            else if (gateway == QLatin1String("not-http"))
+                reply.raw = "220 mail.example ESMTP ready\r\n";
             return reply;
         });
         const quint16 port = gateway == QLatin1String("closed") ? HttpPeer::closedPort() : peer.port();
@@ -436,7 +443,8 @@ private slots:
         const ShortMessageGateway::Result r = ShortMessageGateway::Send(client, m, hosts, nullptr, 0);
         QCOMPARE(paths(peer.requests()), requested);
         if (!trusted) {
-            QCOMPARE(r.text, QStringLiteral("无法与服务器 127.0.0.1:%1 建立加密连接。").arg(peer.port()));
+            QCOMPARE(r.text, QStringLiteral("无法与服务器 127.0.0.1:%1 建立加密连接。服务器的证书无法验证（证书不可信、已过期，或者不是这台服务器的）。")
+                                 .arg(peer.port()));
             return;
         }
         QVERIFY2(r.ok, qPrintable(r.text));
