@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "CommunicationTools.h"
+#include "DatabaseElsewhere.h"
 #include "DbQuery.h"
 #include "HttpClient.h"
 #include "HttpPeer.h"
@@ -389,6 +390,51 @@ private slots:
         }
         QCOMPARE(peer.requests().size(), 2 * requestsPerTask);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+    }
+
+    // Another program holds the database past the busy time-out: a short message whose merge
+    // field cannot be read is not sent blank, and an account that cannot be read is not taken for
+    // a missing one; each task says why, no request leaves, nothing is recorded. Once the lock
+    // has ended the same window sends the message merged.
+    void unreadableFieldsAreNotSent_data()
+    {
+        QTest::addColumn<bool>("windowUnderLock");
+        QTest::addColumn<QString>("reason");
+        const QString locked = QStringLiteral("数据库被其他程序锁定，请稍后重试。");
+        QTest::newRow("merge field") << false << QStringLiteral("无法读取合并字段的内容，没有发送：") + locked;
+        QTest::newRow("account") << true << QStringLiteral("无法读取“系统选项”中的短消息设置，没有发送：") + locked;
+    }
+    void unreadableFieldsAreNotSent()
+    {
+        QFETCH(bool, windowUnderLock);
+        QFETCH(QString, reason);
+        DbConnectionSettings settings = m_db->ADOConnection1.settings();
+        settings.busyTimeoutMs = 1000;
+        QVERIFY(m_db->ADOConnection1.open(settings));
+        HttpPeer peer([](const HttpPeer::Request& r) { return accepting(r, "c=1"); });
+        setHosts(peer.hostSetting());
+        setAccount(0, QStringLiteral("13800000000"), Password);
+        const TShortMessageItem item = task(QStringLiteral("13812345678"), QStringLiteral("<%联系人姓名%>您好"), 7, 1);
+
+        TfrmRasSendShortMessage* sender = windowUnderLock ? nullptr : smsWindow();
+        DatabaseElsewhere::ExclusiveHold other(settings.filePath);
+        QVERIFY(other.isHeld());
+        if (!sender)
+            sender = smsWindow();
+        QVERIFY(sender);
+        sender->QueueItems({item});
+        QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 30000);
+        QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("失败"));
+        QCOMPARE(sender->lvwStatus->itemText(0, 2), reason);
+        QVERIFY(peer.requests().isEmpty());
+        QVERIFY(other.release());
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+
+        sender->QueueItems({item});
+        QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 20000);
+        QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        QCOMPARE(peer.requests().size(), 1);
+        QCOMPARE(peer.requests().first().value("msg"), QStringLiteral("张伟您好"));
     }
 
     // A host setting may name its scheme; without one the gateway is spoken to over http.
