@@ -21,20 +21,27 @@ TfrmRasSendEmail::~TfrmRasSendEmail()
     StopAndWait();
 }
 
-void TfrmRasSendEmail::ReadAccount()
+bool TfrmRasSendEmail::ReadAccount()
 {
+    m_account = Account();
+    m_accountUnreadable.clear();
     if (!dmeDatabase)
-        return;
+        return true;
     DbQuery q(&dmeDatabase->ADOConnection1);
     q.setSql(QStringLiteral(" SELECT * from EmailAddress"));
-    if (!q.open() || q.eof())
-        return;
+    if (!q.open()) {
+        m_accountUnreadable = SettingsUnreadable(QStringLiteral("邮件设置"), q.lastError());
+        return false;
+    }
+    if (q.eof())
+        return true;
     m_account.host = q.text(QStringLiteral("SMTPServerName"));
     m_account.user = q.text(QStringLiteral("SMTPServerUser"));
     m_account.password = SecretBox::open(q.text(QStringLiteral("SMTPServerPassword")));
     m_account.senderAddress = q.text(QStringLiteral("UserEmail"));
     m_account.senderName = q.text(QStringLiteral("UserName"));
     m_account.port = q.text(QStringLiteral("Port")).trimmed().toInt();
+    return true;
 }
 
 void TfrmRasSendEmail::QueueItems(const QList<TEmailItem>& items)
@@ -61,23 +68,30 @@ TRasSendThread* TfrmRasSendEmail::CreateWorker()
     return worker;
 }
 
-bool TfrmRasSendEmail::GetNext(TEmailOutgoing& next)
+TRasSendThread::Next TfrmRasSendEmail::GetNext(TEmailOutgoing& next)
 {
     const int index = TakeNext();
     if (index < 0)
-        return false;
+        return NoTask(index);
     const TEmailItem& task = m_items.at(index);
+    next = TEmailOutgoing();
+    next.Recipient = task.Address;
+    if (!m_accountUnreadable.isEmpty() && !ReadAccount()) {
+        next.Failure = m_accountUnreadable;
+        return TRasSendThread::Next::Task;
+    }
     next.Host = m_account.host;
     next.SenderAddress = m_account.senderAddress;
     next.UserId = m_account.user;
     next.Password = m_account.password;
-    next.Recipient = task.Address;
-    next.Subject = MergeTemplate(task.RecipientKind, task.RecipientId, task.Subject);
-    next.Body = MergeTemplate(task.RecipientKind, task.RecipientId, task.Body);
+    // A text whose fields cannot be read is not sent, nor is the other one read.
+    next.Subject = MergeTemplate(task.RecipientKind, task.RecipientId, task.Subject, &next.Failure);
+    if (next.Failure.isEmpty())
+        next.Body = MergeTemplate(task.RecipientKind, task.RecipientId, task.Body, &next.Failure);
     next.Attachments = task.Attachments;
     next.SenderName = m_account.senderName;
     next.Port = m_account.port;
-    return true;
+    return TRasSendThread::Next::Task;
 }
 
 void TfrmRasSendEmail::StoreResult(int index, bool failed, const QString& message)
@@ -99,6 +113,7 @@ void TfrmRasSendEmail::LogSentEmailAction(const TEmailItem& item)
     action.Subject = item.Subject;
     action.Content = item.Body;
     action.FinishedResult = QStringLiteral("成功发送电子邮件");
+    action.Recipient = item.Address;
     // A row that cannot be written does not undo the message: the task stays "成功".
     RecordSentItemAction(action);
 }

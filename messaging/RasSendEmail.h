@@ -44,10 +44,15 @@ private:
         QString senderName;
         int port = 0;
     };
-    void ReadAccount();
-    bool GetNext(TEmailOutgoing& next);
+    // Reads the account; false, with the reason kept, when it cannot be read (not when it is
+    // missing, which the sending tells as such).
+    bool ReadAccount();
+    TRasSendThread::Next GetNext(TEmailOutgoing& next);
     void LogSentEmailAction(const TEmailItem& item);
 
     Account m_account;
+    // Why the account could not be read when the window was made; it is read again for the next
+    // task until it can be.
+    QString m_accountUnreadable;
     QList<TEmailItem> m_items;
 };

@@ -61,16 +61,14 @@ void TRasSendEmailThread::run()
 
     while (!m_stop) {
         TEmailOutgoing m;
-        bool hasTask = false;
-        onUi([&] { hasTask = OnGetNext(m); });
-        if (!hasTask || m_stop)
+        if (!nextTask([&] { return OnGetNext(m); }) || m_stop)
             break;
         // Blanks and line breaks around the texts go; the sender name stays as it was given.
         for (QString* text : {&m.Host, &m.SenderAddress, &m.UserId, &m.Password, &m.Recipient, &m.Subject, &m.Body})
             *text = text->trimmed();
 
         bool failed = true;
-        QString message = CheckOutgoing(m);
+        QString message = m.Failure.isEmpty() ? CheckOutgoing(m) : m.Failure;
         if (message.isEmpty()) {
             status(20, QStringLiteral("正在发送电子邮件 ......"));
             status(40, QStringLiteral("正在连接服务器 ......"));

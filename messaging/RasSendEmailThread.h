@@ -18,6 +18,9 @@ struct TEmailOutgoing {
     QString SenderName;
     int Port = 0;
     QStringList Attachments;
+    // Why the message cannot be made (its merge fields or the account could not be read): it is
+    // reported failed with this and not sent.
+    QString Failure;
 };
 
 // Sends the e-mails of the sending window one after another over SMTP (see TRasSendThread for
@@ -34,8 +37,8 @@ public:
     explicit TRasSendEmailThread(QObject* context, QObject* parent = nullptr);
     ~TRasSendEmailThread() override;
 
-    // False when no task is left.
-    std::function<bool(TEmailOutgoing& next)> OnGetNext;
+    // The next task, None when none is left, Later while the session waits for its lock.
+    std::function<Next(TEmailOutgoing& next)> OnGetNext;
 
     // Why a message cannot go out with this account and recipient; empty when it can.
     static QString CheckOutgoing(const TEmailOutgoing& message);

@@ -78,15 +78,20 @@ void TfrmRasSendFax::RemoveTemporaryFiles()
     m_folder.reset();
 }
 
-void TfrmRasSendFax::ReadSettings()
+bool TfrmRasSendFax::ReadSettings()
 {
     m_settings = FaxModemSettings::defaults();
+    m_settingsUnreadable.clear();
     if (!dmeDatabase)
-        return;
+        return true;
     DbQuery q(&dmeDatabase->ADOConnection1);
     q.setSql(QStringLiteral(" SELECT * from FaxSettings ORDER BY ID"));
-    if (!q.open() || q.eof())
-        return;
+    if (!q.open()) {
+        m_settingsUnreadable = SettingsUnreadable(QStringLiteral("传真设置"), q.lastError());
+        return false;
+    }
+    if (q.eof())
+        return true;
     m_settings.FaxClass = wholeNumber(q.text(QStringLiteral("FaxClass")), 0) + 1;
     m_settings.DialAttempts = wholeNumber(q.text(QStringLiteral("DialAttempts")), m_settings.DialAttempts);
     m_settings.RetryWait = wholeNumber(q.text(QStringLiteral("RetryWait")), m_settings.RetryWait);
@@ -94,6 +99,7 @@ void TfrmRasSendFax::ReadSettings()
     m_settings.StationID = q.text(QStringLiteral("StationID")).trimmed();
     m_settings.ModemInit = q.text(QStringLiteral("ModemInit")).trimmed();
     m_settings.Speed = FaxModemSettings::speedOfVelocity(wholeNumber(q.text(QStringLiteral("FaxVelocity")), -1));
+    return true;
 }
 
 void TfrmRasSendFax::QueueItems(const QList<TFaxItem>& items)
@@ -179,9 +185,15 @@ bool TfrmRasSendFax::PrepareFaxAttachments(QStringList& attachments, QString* er
     return true;
 }
 
-QString TfrmRasSendFax::CoverText(const TFaxItem& item, const QString& composed, const QString& stationId)
+QString TfrmRasSendFax::CoverText(const TFaxItem& item, const QString& composed, const QString& stationId,
+                                  QString* failure)
 {
-    QString text = MergeTemplate(item.RecipientKind, item.RecipientId, composed);
+    QString unread;
+    const QString text = MergeTemplate(item.RecipientKind, item.RecipientId, composed, &unread);
+    if (failure)
+        *failure = unread;
+    if (!unread.isEmpty())
+        return {};
     const QDateTime now = Clock::now();
     const QList<QPair<QString, QString>> tags{
         {QStringLiteral("$D"), now.toString(QStringLiteral("yyyy-MM-dd"))},
@@ -218,7 +230,19 @@ QString TfrmRasSendFax::PrepareJob(int index, QStringList* files)
     // The cover keeps its merge fields for the later jobs: each job merges its own copy.
     if (!item.CoverTaken)
         return QStringLiteral("无法读取传真封面文件“%1”。").arg(item.CoverFile);
-    const QList<QImage> coverPages = FaxImage::layoutText(CoverText(item, item.CoverText, m_settings.StationID));
+    // Merged before any page is made: a job whose fields cannot be read is not sent, and one
+    // failed read decides it.
+    QString unread;
+    const QString cover = CoverText(item, item.CoverText, m_settings.StationID, &unread);
+    if (!unread.isEmpty())
+        return unread;
+    const QString title = MergeTemplate(item.RecipientKind, item.RecipientId, item.HeaderTitle, &unread);
+    if (!unread.isEmpty())
+        return unread;
+    const QString line = MergeTemplate(item.RecipientKind, item.RecipientId, item.HeaderLine, &unread);
+    if (!unread.isEmpty())
+        return unread;
+    const QList<QImage> coverPages = FaxImage::layoutText(cover);
 
     // One call per file; a job without attachments sends its cover page alone.
     QList<QList<QImage>> calls;
@@ -234,9 +258,7 @@ QString TfrmRasSendFax::PrepareJob(int index, QStringList* files)
     if (calls.isEmpty())
         calls << coverPages;
 
-    const QString header = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("  ")
-                         + MergeTemplate(item.RecipientKind, item.RecipientId, item.HeaderTitle)
-                         + MergeTemplate(item.RecipientKind, item.RecipientId, item.HeaderLine);
+    const QString header = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral("  ") + title + line;
     for (QList<QImage>& pages : calls) {
         for (int p = 0; p < pages.size(); ++p)
             FaxImage::drawHeader(pages[p], header, QStringLiteral("第 %1/%2 页").arg(p + 1).arg(pages.size()));
@@ -257,15 +279,20 @@ TRasSendThread* TfrmRasSendFax::CreateWorker()
     return worker;
 }
 
-bool TfrmRasSendFax::GetNext(TFaxOutgoing& next)
+TRasSendThread::Next TfrmRasSendFax::GetNext(TFaxOutgoing& next)
 {
     const int index = TakeNext();
     if (index < 0)
-        return false;
+        return NoTask(index);
+    next = TFaxOutgoing();
     next.FaxNumber = m_items.at(index).FaxNumber;
+    if (!m_settingsUnreadable.isEmpty() && !ReadSettings()) {
+        next.Failure = m_settingsUnreadable;
+        return TRasSendThread::Next::Task;
+    }
     next.Settings = m_settings;
     next.Failure = PrepareJob(index, &next.Files);
-    return true;
+    return TRasSendThread::Next::Task;
 }
 
 void TfrmRasSendFax::StoreResult(int index, bool failed, const QString& message)
@@ -286,6 +313,7 @@ void TfrmRasSendFax::LogFaxAction(const TFaxItem& item)
     action.Subject = QStringLiteral("自动发送的传真给 ") + item.FaxNumber;
     action.Content = item.CoverFile;
     action.FinishedResult = QStringLiteral("成功发送传真");
+    action.Recipient = item.FaxNumber;
     // A row that cannot be written does not undo the fax: the job stays "成功".
     RecordSentItemAction(action);
 }

@@ -39,8 +39,10 @@ public:
     QString TemporaryFolder() const;
 
     // The cover page's text for one job: the composed cover merged for the job's recipient, then
-    // the cover tags replaced: $D date, $T time, $F sender, $R recipient, $I station ID.
-    static QString CoverText(const TFaxItem& item, const QString& composed, const QString& stationId);
+    // the cover tags replaced: $D date, $T time, $F sender, $R recipient, $I station ID. Empty,
+    // with the reason in *failure, when the recipient's fields cannot be read (MergeTemplate).
+    static QString CoverText(const TFaxItem& item, const QString& composed, const QString& stationId,
+                             QString* failure = nullptr);
 
     // Converts the entries that are not fax images yet; false (the list unchanged, the reason in
     // *error) when one cannot be converted.
@@ -54,8 +56,10 @@ protected:
     void StoreResult(int index, bool failed, const QString& message) override;
 
 private:
-    void ReadSettings();
-    bool GetNext(TFaxOutgoing& next);
+    // Reads the modem settings; false, with the reason kept, when they cannot be read (not when
+    // there is no row, which leaves the defaults).
+    bool ReadSettings();
+    TRasSendThread::Next GetNext(TFaxOutgoing& next);
     QString PrepareJob(int index, QStringList* files);
     void LogFaxAction(const TFaxItem& item);
     QString NewTemporaryFile(const QString& stem);
@@ -63,6 +67,9 @@ private:
     void RemoveTemporaryFiles();
 
     FaxModemSettings m_settings;
+    // Why the settings could not be read when the window was made; they are read again for the
+    // next job until they can be.
+    QString m_settingsUnreadable;
     QList<TFaxItem> m_items;
     std::unique_ptr<QTemporaryDir> m_folder;
     QHash<QString, QString> m_converted; // what a document held (documentState) -> its fax image

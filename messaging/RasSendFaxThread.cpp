@@ -17,9 +17,7 @@ void TRasSendFaxThread::run()
         return;
     while (!m_stop) {
         TFaxOutgoing job;
-        bool hasJob = false;
-        onUi([&] { hasJob = OnGetNext(job); });
-        if (!hasJob || m_stop)
+        if (!nextTask([&] { return OnGetNext(job); }) || m_stop)
             break;
         QString failure = job.Failure;
         for (int i = 0; failure.isEmpty() && i < job.Files.size(); ++i) {

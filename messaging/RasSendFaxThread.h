@@ -23,8 +23,8 @@ public:
     explicit TRasSendFaxThread(QObject* context, QObject* parent = nullptr);
     ~TRasSendFaxThread() override;
 
-    // False when no job is left.
-    std::function<bool(TFaxOutgoing& next)> OnGetNext;
+    // The next job, None when none is left, Later while the session waits for its lock.
+    std::function<Next(TFaxOutgoing& next)> OnGetNext;
 
 protected:
     void run() override;

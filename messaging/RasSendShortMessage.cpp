@@ -21,21 +21,29 @@ TfrmRasSendShortMessage::~TfrmRasSendShortMessage()
     StopAndWait();
 }
 
-void TfrmRasSendShortMessage::ReadAccount()
+bool TfrmRasSendShortMessage::ReadAccount()
 {
     // Without a default row the login stays empty and every task fails with that reason.
     m_provider = ShortMessageGateway::ProviderCode(0);
+    m_login.clear();
+    m_password.clear();
+    m_accountUnreadable.clear();
     if (!dmeDatabase)
-        return;
+        return true;
     DbQuery q(&dmeDatabase->ADOConnection1);
     q.setSql(QStringLiteral(" SELECT * FROM ShortMessageSettings WHERE \"Default\" <> 0"));
-    if (!q.open() || q.eof())
-        return;
+    if (!q.open()) {
+        m_accountUnreadable = SettingsUnreadable(QStringLiteral("短消息设置"), q.lastError());
+        return false;
+    }
+    if (q.eof())
+        return true;
     m_login = q.text(QStringLiteral("Login")).trimmed();
     m_password = SecretBox::open(q.text(QStringLiteral("Password_1"))).trimmed();
     bool ok = false;
     const double isp = q.text(QStringLiteral("ISP")).trimmed().toDouble(&ok);
     m_provider = ShortMessageGateway::ProviderCode(ok && isp == int(isp) ? int(isp) : -1);
+    return true;
 }
 
 void TfrmRasSendShortMessage::QueueItems(const QList<TShortMessageItem>& items)
@@ -62,19 +70,24 @@ TRasSendThread* TfrmRasSendShortMessage::CreateWorker()
     return worker;
 }
 
-bool TfrmRasSendShortMessage::GetNext(TShortMessageOutgoing& next)
+TRasSendThread::Next TfrmRasSendShortMessage::GetNext(TShortMessageOutgoing& next)
 {
     const int index = TakeNext();
     if (index < 0)
-        return false;
+        return NoTask(index);
     const TShortMessageItem& task = m_items.at(index);
+    next = TShortMessageOutgoing();
     next.Mobile = task.MobileNumber;
+    if (!m_accountUnreadable.isEmpty() && !ReadAccount()) {
+        next.Failure = m_accountUnreadable;
+        return TRasSendThread::Next::Task;
+    }
     next.Login = m_login;
     next.Password = m_password;
-    next.Content = MergeTemplate(task.RecipientKind, task.RecipientId, task.Content);
+    next.Content = MergeTemplate(task.RecipientKind, task.RecipientId, task.Content, &next.Failure);
     next.Signature = task.Signature;
     next.Provider = m_provider;
-    return true;
+    return TRasSendThread::Next::Task;
 }
 
 void TfrmRasSendShortMessage::StoreResult(int index, bool failed, const QString& message)
@@ -92,6 +105,7 @@ void TfrmRasSendShortMessage::StoreResult(int index, bool failed, const QString&
     action.Subject = QStringLiteral("自动发送的手机短消息给 ") + task.MobileNumber;
     action.Content = task.Content + QStringLiteral("\r\n") + task.Signature;
     action.FinishedResult = QStringLiteral("成功发送手机短消息");
+    action.Recipient = task.MobileNumber;
     // A row that cannot be written does not undo the message: the task stays "成功".
     RecordSentItemAction(action);
 }

@@ -33,9 +33,14 @@ protected:
     void StoreResult(int index, bool failed, const QString& message) override;
 
 private:
-    void ReadAccount();
-    bool GetNext(TShortMessageOutgoing& next);
+    // Reads the account; false, with the reason kept, when it cannot be read (not when there is
+    // none, which the sending tells as such).
+    bool ReadAccount();
+    TRasSendThread::Next GetNext(TShortMessageOutgoing& next);
 
+    // Why the account could not be read when the window was made; it is read again for the next
+    // task until it can be.
+    QString m_accountUnreadable;
     QString m_login;
     QString m_password;
     int m_provider = 0;

@@ -25,15 +25,13 @@ void TRasSendShortMessageThread::run()
 
     while (!m_stop) {
         TShortMessageOutgoing m;
-        bool hasTask = false;
-        onUi([&] { hasTask = OnGetNext(m); });
-        if (!hasTask || m_stop)
+        if (!nextTask([&] { return OnGetNext(m); }) || m_stop)
             break;
         for (QString* text : {&m.Mobile, &m.Login, &m.Password, &m.Content, &m.Signature})
             *text = text->trimmed();
 
         ShortMessageGateway::Result r;
-        r.text = ShortMessageGateway::CheckOutgoing(m, m_hosts);
+        r.text = m.Failure.isEmpty() ? ShortMessageGateway::CheckOutgoing(m, m_hosts) : m.Failure;
         if (r.text.isEmpty()) {
             status(20, QStringLiteral("正在发送手机短消息！"));
             r = ShortMessageGateway::Send(client, m, m_hosts, &m_stop);

@@ -17,8 +17,8 @@ public:
     explicit TRasSendShortMessageThread(QObject* context, QObject* parent = nullptr);
     ~TRasSendShortMessageThread() override;
 
-    // False when no task is left.
-    std::function<bool(TShortMessageOutgoing& next)> OnGetNext;
+    // The next task, None when none is left, Later while the session waits for its lock.
+    std::function<Next(TShortMessageOutgoing& next)> OnGetNext;
 
     // The gateways' hosts; the settings' by default.
     void setHosts(const ShortMessageGateway::Hosts& hosts) { m_hosts = hosts; }

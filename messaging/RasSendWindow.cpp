@@ -1,8 +1,11 @@
 #include "RasSendWindow.h"
 
+#include "DatabaseBackup.h"
+#include "ErrorReasons.h"
 #include "ListView.h"
 #include "RasSendThread.h"
 #include "SendingWindows.h"
+#include "SessionLock.h"
 #include "TaskStatusList.h"
 
 #include <QApplication>
@@ -63,8 +66,12 @@ TRasSendWindow::TRasSendWindow(const QString& objectName, const QString& caption
     connect(BitBtn1, &QPushButton::clicked, this, &TRasSendWindow::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TRasSendWindow::BitBtn2Click);
     // At the end of the program the worker is stopped and waited for while the event loop can
-    // still carry out its last callbacks.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &TRasSendWindow::StopAndWait);
+    // still carry out its last callbacks. A message it finished then while another program had
+    // the database alone has a record that can never be written: the user is told.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        StopAndWait();
+        SessionLock::DropKeptWrites();
+    });
 }
 
 TRasSendWindow::~TRasSendWindow()
@@ -172,10 +179,27 @@ int TRasSendWindow::TakeNext()
 {
     if (m_next >= TaskCount() || !m_worker || m_worker->StopRequested()) {
         m_exhausted = true;
-        return -1;
+        return NoTaskLeft;
+    }
+    if (DatabaseBackup::SessionLockMissing()) {
+        SessionLock::WhenHeld(m_worker->resumer());
+        return TaskLater;
     }
     m_inWork = true;
     return m_next++;
+}
+
+TRasSendThread::Next TRasSendWindow::NoTask(int taken)
+{
+    return taken == TaskLater ? TRasSendThread::Next::Later : TRasSendThread::Next::None;
+}
+
+QString TRasSendWindow::SettingsUnreadable(const QString& settings, const QString& reason)
+{
+    QString why = ErrorReasons::WithoutDetail(reason);
+    if (!why.endsWith(QStringLiteral("。")))
+        why += QStringLiteral("。");
+    return QStringLiteral("无法读取“系统选项”中的%1，没有发送：").arg(settings) + why;
 }
 
 void TRasSendWindow::ShowStatus(int percent, const QString& text)

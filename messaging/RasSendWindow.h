@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RasSendThread.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -10,7 +12,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TListView;
-class TRasSendThread;
 
 // What the sending windows of e-mails and short messages share: the task list "任务", "状态",
 // "结果描述" with the task in work, the prompt and the bar, the worker that works through the
@@ -74,9 +75,18 @@ protected:
                 tasks += items;
         });
     }
-    // For OnGetNext: the index of the task handed out now, or -1 when none is left (the worker
-    // is then ending).
+    // For OnGetNext: the index of the task handed out now; NoTaskLeft (the worker is then
+    // ending), or TaskLater while the session waits for its use lock: a task reads the database
+    // (its merge fields) that another program may be replacing, so the worker waits until the
+    // lock is back, after the writes kept meanwhile (SessionLock::WhenHeld).
+    static constexpr int NoTaskLeft = -1;
+    static constexpr int TaskLater = -2;
     int TakeNext();
+    // OnGetNext's answer when TakeNext() handed out no task.
+    static TRasSendThread::Next NoTask(int taken);
+    // A task's failure when the channel's settings cannot be read (which is not their absence):
+    // "无法读取“系统选项”中的邮件设置，没有发送：" and the reason in the system's words.
+    static QString SettingsUnreadable(const QString& settings, const QString& reason);
     void StopAndWait();
 
     TRasSendThread* m_worker = nullptr;

@@ -6,14 +6,10 @@
 #include "SessionLock.h"
 #include "dmeDatabase.h"
 
-bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection)
-{
-    if (item.RecipientKind != 0 && item.RecipientKind != 1)
-        return true;
-    DbConnection* db = connection ? connection : (dmeDatabase ? &dmeDatabase->ADOConnection1 : nullptr);
-    if (!db || !db->isOpen())
-        return false;
+namespace {
 
+bool writeSentItemRow(const TSentItemAction& item, DbConnection* db)
+{
     int customer = item.RecipientId;
     int corrMan = -1;
     if (item.RecipientKind == 1) {
@@ -70,7 +66,34 @@ bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection)
     return q.exec() && transaction.commit();
 }
 
+} // namespace
+
+bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection, QString* error)
+{
+    if (item.RecipientKind != 0 && item.RecipientKind != 1)
+        return true;
+    DbConnection* db = connection ? connection : (dmeDatabase ? &dmeDatabase->ADOConnection1 : nullptr);
+    if (!db || !db->isOpen()) {
+        if (error)
+            *error = db && !db->lastError().isEmpty() ? db->lastError() : QStringLiteral("数据库没有打开。");
+        return false;
+    }
+    if (writeSentItemRow(item, db))
+        return true;
+    if (error)
+        *error = db->lastError().isEmpty() ? QStringLiteral("数据库操作失败。") : db->lastError();
+    return false;
+}
+
 void RecordSentItemAction(const TSentItemAction& item)
 {
-    SessionLock::WhenHeld([item] { WriteSentItemAction(item); });
+    // A message to an imported address has no row to wait for.
+    if (item.RecipientKind != 0 && item.RecipientKind != 1)
+        return;
+    SessionLock::WhenHeld(
+        [item] {
+            QString error;
+            return WriteSentItemAction(item, nullptr, &error) ? QString() : error;
+        },
+        QStringLiteral("发给 %1：%2").arg(item.Recipient, item.Subject));
 }

@@ -14,16 +14,20 @@ struct TSentItemAction {
     QString Subject;
     QString Content;
     QString FinishedResult;   // "成功发送电子邮件", "成功发送手机短消息", "成功发送传真"
+    // Where the message went (the address or number), to name it to the user when its row could
+    // never be written; not a column of the row.
+    QString Recipient;
 };
 
 // Inserts the row into Action_1 (nothing for an imported address). The key is the table's largest
-// key ever plus one, read in the transaction that inserts the row. False on a database error
-// (the senders ignore it: the message was sent all the same). connection defaults to the business
-// database.
-bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection = nullptr);
+// key ever plus one, read in the transaction that inserts the row. False on a database error,
+// with its reason in *error. connection defaults to the business database.
+bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection = nullptr, QString* error = nullptr);
 
 // Writes the row once the session may write (SessionLock::WhenHeld): at once while it holds its
 // use lock; while another program has the database alone, once the lock is back. The senders
-// call this after each success; a row that cannot be written is not reported (the message was
-// sent all the same).
+// call this after each success. A row that cannot be written at once is not reported (the message
+// was sent all the same); one that was kept and then cannot be written (the file was replaced
+// meanwhile, the program ended first) is told to the user with the others of its occasion, by
+// recipient and subject.
 void RecordSentItemAction(const TSentItemAction& item);

@@ -17,6 +17,9 @@ struct TShortMessageOutgoing {
     QString Content;
     QString Signature;
     int Provider = 0; // 0 搜狐, 1 新浪, 2 网易, 3 263 (no gateway)
+    // Why the message cannot be made (its merge fields or the account could not be read): the
+    // worker reports it failed with this and sends nothing.
+    QString Failure;
 };
 
 // Delivery of short messages through the web gateways of the providers. Every request is a GET

@@ -3,11 +3,15 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "DateTimePattern.h"
+#include "DbConnection.h"
 #include "DbQuery.h"
+#include "ErrorReasons.h"
 #include "IniFile.h"
 #include "dmeDatabase.h"
 
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -75,21 +79,49 @@ QString readerValue(const QString& text)
     return v.isEmpty() ? QStringLiteral(" ") : v;
 }
 
-// Runs a field query for one recipient. Answers false when the statement fails; *found tells
-// whether the recipient has a row.
-bool runFieldQuery(DbConnection* connection, const QString& sql, int recipientId, QStringList* values, bool* found)
+// Runs a field query for one recipient. Answers false when the statement fails, with the
+// query's error code and text.
+bool runFieldQuery(DbConnection* connection, const QString& sql, int recipientId, QStringList* values, bool* found,
+                   int* errorCode, QString* error)
 {
     DbQuery q(connection);
     q.setSql(sql);
     q.bindInteger(QStringLiteral("ID"), recipientId);
-    if (!q.open())
+    if (!q.open()) {
+        *errorCode = q.lastErrorCode();
+        *error = q.lastError();
         return false;
+    }
     *found = !q.eof();
     values->clear();
     if (*found)
         for (int i = 0; i < q.fieldCount(); ++i)
             values->append(readerValue(q.text(i)));
     return true;
+}
+
+// A statement the database cannot take (an expression of "Template.ini" naming a column that does
+// not exist), as opposed to a database that cannot be read now.
+bool statementRefused(int errorCode)
+{
+    return (errorCode & 0xff) == SQLITE_ERROR;
+}
+
+QString fieldsUnreadable(const QString& reason)
+{
+    QString why = ErrorReasons::WithoutDetail(reason);
+    if (!why.endsWith(QStringLiteral("。")))
+        why += QStringLiteral("。");
+    return QStringLiteral("无法读取合并字段的内容，没有发送：") + why;
+}
+
+// Whether the text holds a placeholder of a field the recipient's record gives.
+bool holdsRecordField(const QString& text, const QList<TTemplateFieldDef>& fields, quint8 recipientKind)
+{
+    for (const TTemplateFieldDef& f : fields)
+        if (selectedFor(f, recipientKind) && text.contains(PlaceholderOpen + f.Key + PlaceholderClose, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -169,8 +201,8 @@ QString BuildCorrManFieldQuery(const QList<TTemplateFieldDef>& fields)
     return buildQuery(fields, RecipientCorrMan);
 }
 
-void ResolveTemplateFields(QList<TTemplateFieldDef>& fields, quint8 recipientKind, int recipientId,
-                           DbConnection* connection)
+bool ResolveTemplateFields(QList<TTemplateFieldDef>& fields, quint8 recipientKind, int recipientId,
+                           DbConnection* connection, QString* failure)
 {
     connection = connectionOrDefault(connection);
     QStringList values(fields.size());
@@ -182,20 +214,39 @@ void ResolveTemplateFields(QList<TTemplateFieldDef>& fields, quint8 recipientKin
         if (selectedFor(fields.at(i), recipientKind))
             selected << i;
     const QString sql = buildQuery(fields, recipientKind);
-    if (!sql.isEmpty() && connection && connection->isOpen()) {
+    if (!sql.isEmpty()) {
+        auto unreadable = [failure](const QString& reason) {
+            if (failure)
+                *failure = fieldsUnreadable(reason);
+            return false;
+        };
+        if (!connection || !connection->isOpen())
+            return unreadable(connection && !connection->lastError().isEmpty() ? connection->lastError()
+                                                                               : QStringLiteral("数据库没有打开。"));
+        // The old file another program replaced still reads, but as the data that were replaced.
+        if (connection->fileReplaced())
+            return unreadable(DbConnection::replacedFileText());
         QStringList row;
         bool found = false;
-        if (runFieldQuery(connection, sql, recipientId, &row, &found)) {
+        int code = 0;
+        QString error;
+        if (runFieldQuery(connection, sql, recipientId, &row, &found, &code, &error)) {
             for (int p = 0; p < selected.size() && p < row.size(); ++p)
                 values[selected.at(p)] = row.at(p);
+        } else if (!statementRefused(code)) {
+            return unreadable(error);
         } else {
             // One expression the database cannot take (a mistyped column in "Template.ini") must
-            // not blank every other field: read each field on its own.
+            // not blank every other field: read each field on its own. A read that fails for
+            // another reason fails the whole merge at once.
             for (int i : std::as_const(selected)) {
                 if (runFieldQuery(connection, fieldQuery(recipientKind, {fields.at(i).Expression}), recipientId, &row,
-                                  &found)
-                    && !row.isEmpty())
-                    values[i] = row.first();
+                                  &found, &code, &error)) {
+                    if (!row.isEmpty())
+                        values[i] = row.first();
+                } else if (!statementRefused(code)) {
+                    return unreadable(error);
+                }
             }
         }
     }
@@ -205,6 +256,7 @@ void ResolveTemplateFields(QList<TTemplateFieldDef>& fields, quint8 recipientKin
         TTemplateFieldDef& f = fields[i];
         f.Value = f.Kind == TTemplateFieldDef::DateField ? DateTimePattern::format(f.Name, now) : values.at(i);
     }
+    return true;
 }
 
 QString ReplaceTemplateFields(const QString& text, const QList<TTemplateFieldDef>& fields)
@@ -242,12 +294,20 @@ QString ReplaceTemplateFields(const QString& text, const QList<TTemplateFieldDef
     return out;
 }
 
-QString MergeTemplate(quint8 recipientKind, int recipientId, const QString& text, DbConnection* connection)
+QString MergeTemplate(quint8 recipientKind, int recipientId, const QString& text, QString* failure,
+                      DbConnection* connection)
 {
+    if (failure)
+        failure->clear();
     QList<TTemplateFieldDef> fields = LoadTemplateFieldDefs();
     if (fields.isEmpty())
         return text;
-    ResolveTemplateFields(fields, recipientKind, recipientId, connection);
+    // A text without a record's field needs nothing of the database (date fields come from the
+    // clock), so another program's lock does not keep it from going out.
+    if (!holdsRecordField(text, fields, recipientKind))
+        recipientKind = RecipientFreeAddress;
+    if (!ResolveTemplateFields(fields, recipientKind, recipientId, connection, failure))
+        return {};
     return ReplaceTemplateFields(text, fields);
 }
 

@@ -36,16 +36,23 @@ struct TTemplateFieldDef {
 
 // The text with every merge field replaced for one recipient (see the kinds above). Fields are
 // replaced in one pass over the original text, so a value that itself holds "<%...%>" stays as it
-// is. Unknown placeholders stay in the text; a field whose value cannot be read merges as empty.
-// Runs on the user-interface thread; connection defaults to the business database.
-QString MergeTemplate(quint8 recipientKind, int recipientId, const QString& text,
+// is. Unknown placeholders stay in the text; a field whose expression the database cannot take
+// (a column that does not exist) merges as empty.
+// A value that cannot be read is never merged as empty: when the record's fields cannot be read
+// (another program holds the database past the busy time-out, its file was replaced, it is not
+// open), the answer is empty and *failure says why in the system's words; the text is not to be
+// sent. One failed read decides it: no field is waited for again on its own. The database is read
+// only when the text holds a customer or contact field. Runs on the user-interface thread;
+// connection defaults to the business database.
+QString MergeTemplate(quint8 recipientKind, int recipientId, const QString& text, QString* failure = nullptr,
                       DbConnection* connection = nullptr);
 
 // The fields of "Template.ini" in file order (empty when the file or its section is missing).
 QList<TTemplateFieldDef> LoadTemplateFieldDefs();
-// Fills every field's Value for the recipient.
-void ResolveTemplateFields(QList<TTemplateFieldDef>& fields, quint8 recipientKind, int recipientId,
-                           DbConnection* connection = nullptr);
+// Fills every field's Value for the recipient. False, with the reason in *failure, when the
+// record's fields cannot be read (MergeTemplate); the values are then not to be used.
+bool ResolveTemplateFields(QList<TTemplateFieldDef>& fields, quint8 recipientKind, int recipientId,
+                           DbConnection* connection = nullptr, QString* failure = nullptr);
 // The field queries; empty when no expression is to be selected.
 QString BuildCustomerFieldQuery(const QList<TTemplateFieldDef>& fields);
 QString BuildCorrManFieldQuery(const QList<TTemplateFieldDef>& fields);

@@ -157,6 +157,32 @@ QString System(int errorNumber)
     return reason + QStringLiteral("（") + QString::fromLocal8Bit(std::strerror(errorNumber)) + QStringLiteral("）");
 }
 
+QString Connection(int errorNumber)
+{
+    switch (errorNumber) {
+    case ECONNREFUSED:
+        return QStringLiteral("服务器拒绝了连接，这个端口上没有服务在运行。");
+    case ENETUNREACH:
+    case ENETDOWN:
+        return QStringLiteral("网络不通，请检查网络连接。");
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+        return QStringLiteral("找不到通往服务器的网络路径，请检查网络连接。");
+    case ETIMEDOUT:
+        return QStringLiteral("服务器没有应答，连接超时。");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("连接被本机的防火墙或安全设置拒绝。");
+    case ECONNRESET:
+    case ECONNABORTED:
+        return QStringLiteral("连接被对方断开。");
+    case EADDRNOTAVAIL:
+        return QStringLiteral("本机无法使用这个网络地址。");
+    default:
+        return QStringLiteral("请检查服务器地址、端口和网络连接。");
+    }
+}
+
 bool WriteAll(QFileDevice* file, const QByteArray& bytes, QString* error)
 {
     for (qsizetype done = 0; done < bytes.size();) {

@@ -35,6 +35,12 @@ QString File(const QFileDevice& file);
 // "磁盘已满，数据无法写入。（No space left on device）".
 QString System(int errorNumber);
 
+// Why a connection to a server could not be made, for the system's error number of the attempt
+// (ECONNREFUSED: nothing takes connections on that port), in the system's words alone: the
+// system's English text is not added, the user has nothing to read in it that the reason does not
+// say. A general hint for 0 or a number without a reason of its own.
+QString Connection(int errorNumber);
+
 // Writes every byte. The system may end a write short without a word (a disk that fills up
 // part-way); the rest is written again, so that the full disk reports itself. False with File()'s
 // reason in *error otherwise.

@@ -49,30 +49,42 @@ QString serverName(const QByteArray& url)
     return u.port() > 0 ? QStringLiteral("%1:%2").arg(u.host()).arg(u.port()) : u.host();
 }
 
-QString describeHttpFailure(CURLcode code, const QString& server)
+// Every failure in the system's words: libcurl's own texts are English and never shown.
+QString describeHttpFailure(CURLcode code, CURL* handle, const QString& server)
 {
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("发送已取消。");
     case CURLE_COULDNT_RESOLVE_HOST:
-        return QStringLiteral("找不到服务器“%1”。").arg(server);
+        return QStringLiteral("找不到服务器“%1”，请检查服务器名称和网络连接。").arg(server);
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("找不到网络代理服务器，请检查代理设置和网络连接。");
     case CURLE_COULDNT_CONNECT:
-        return QStringLiteral("无法连接到服务器 %1。").arg(server);
+        return QStringLiteral("无法连接到服务器 %1。").arg(server) + CurlHandles::connectFailure(handle);
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("服务器 %1 没有及时响应，请求超时。").arg(server);
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-        return QStringLiteral("无法与服务器 %1 建立加密连接。").arg(server);
     case CURLE_UNSUPPORTED_PROTOCOL:
+        // Spoken to at all, the server answered in something other than HTTP.
+        if (CurlHandles::reachedServer(handle))
+            return QStringLiteral("服务器 %1 的应答无法识别。").arg(server);
+        return QStringLiteral("服务器地址无效。");
     case CURLE_URL_MALFORMAT:
         return QStringLiteral("服务器地址无效。");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+        return QStringLiteral("服务器 %1 的应答无法识别。").arg(server);
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:
         return QStringLiteral("与服务器 %1 的连接中断。").arg(server);
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("与服务器 %1 的连接中断，应答不完整。").arg(server);
+    case CURLE_OUT_OF_MEMORY:
+        return QStringLiteral("内存不足，无法访问服务器 %1。").arg(server);
     default:
-        // libcurl's own text for the code names no address.
-        return QStringLiteral("访问服务器 %1 失败。（%2）").arg(server, QString::fromUtf8(curl_easy_strerror(code)));
+        if (const QString tls = CurlHandles::tlsFailure(code); !tls.isEmpty())
+            return QStringLiteral("无法与服务器 %1 建立加密连接。").arg(server) + tls;
+        return QStringLiteral("访问服务器 %1 失败（错误代码 %2）。").arg(server).arg(int(code));
     }
 }
 
@@ -112,7 +124,7 @@ HttpClient::Response HttpClient::get(const QByteArray& url, const QList<QByteArr
     CurlHandles::initialise();
     std::unique_ptr<CURL, CurlHandles::Free> curl(curl_easy_init());
     if (!curl) {
-        response.error = QStringLiteral("访问服务器 %1 失败。（libcurl）").arg(server);
+        response.error = QStringLiteral("访问服务器 %1 失败：无法启用网络功能。").arg(server);
         return response;
     }
     CURL* c = curl.get();
@@ -150,7 +162,7 @@ HttpClient::Response HttpClient::get(const QByteArray& url, const QList<QByteArr
 
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {
-        response.error = describeHttpFailure(code, server);
+        response.error = describeHttpFailure(code, c, server);
         return response;
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);

@@ -156,60 +156,63 @@ bool isRefusal(const QString& reply)
         && reply.at(2).isDigit();
 }
 
-QString describeSmtpFailure(CURLcode code, const QString& host, int port, const QString& recipient, const SmtpTransfer& t,
-                           const char* errorBuffer)
+// Every failure in the system's words: libcurl's own texts are English and never shown. What the
+// server itself answered, when it refused, is quoted as its reply.
+QString describeSmtpFailure(CURLcode code, CURL* handle, const QString& host, int port, const QString& recipient,
+                            const SmtpTransfer& t)
 {
     QString text;
-    QString hint; // what the user can do about it, after the reason and its detail
-    bool saysAll = false; // the library's own words would only repeat the text in English
+    QString hint; // what the user can do about it, after the reason and the server's reply
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("发送已取消。");
     case CURLE_COULDNT_RESOLVE_HOST:
-        text = QStringLiteral("找不到邮件服务器“%1”。").arg(host);
+        text = QStringLiteral("找不到邮件服务器“%1”，请检查服务器名称和网络连接。").arg(host);
+        break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        text = QStringLiteral("找不到网络代理服务器，请检查代理设置和网络连接。");
         break;
     case CURLE_COULDNT_CONNECT:
-        text = QStringLiteral("无法连接到邮件服务器 %1:%2。").arg(host).arg(port);
+        text = QStringLiteral("无法连接到邮件服务器 %1:%2。").arg(host).arg(port) + CurlHandles::connectFailure(handle);
         break;
     case CURLE_OPERATION_TIMEDOUT:
-        text = QStringLiteral("邮件服务器没有及时响应，发送超时。");
+        text = t.connected || CurlHandles::reachedServer(handle) ? QStringLiteral("邮件服务器没有及时响应，发送超时。")
+                           : QStringLiteral("连接邮件服务器 %1:%2 超时，请检查服务器名称、端口和网络连接。").arg(host).arg(port);
         break;
     case CURLE_LOGIN_DENIED:
         text = QStringLiteral("邮件服务器拒绝登录，请检查邮件账号和密码。");
         break;
+    case CURLE_AUTH_ERROR:
+        text = QStringLiteral("邮件服务器不支持本软件的登录方式（AUTH LOGIN）。");
+        break;
     case CURLE_USE_SSL_FAILED:
         text = QStringLiteral("邮件服务器不提供加密连接（STARTTLS），为保护邮件账号的密码，没有登录发送。");
         hint = SmtpClient::plainTextLoginHint(host);
-        saysAll = true; // "STARTTLS not supported."
-        break;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-        text = QStringLiteral("无法与邮件服务器建立加密连接。");
         break;
     case CURLE_READ_ERROR:
         text = QStringLiteral("无法读取邮件的附件。");
         break;
+    case CURLE_OUT_OF_MEMORY:
+        text = QStringLiteral("内存不足，无法发送电子邮件。");
+        break;
     default:
-        if (isRefusal(t.lastReply) && t.lastReplyToRcpt)
+        if (const QString tls = CurlHandles::tlsFailure(code); !tls.isEmpty())
+            text = QStringLiteral("无法与邮件服务器建立加密连接。") + tls;
+        else if (isRefusal(t.lastReply) && t.lastReplyToRcpt)
             text = QStringLiteral("邮件服务器拒绝了收件人“%1”。").arg(recipient);
         else if (isRefusal(t.lastReply))
             text = QStringLiteral("邮件服务器拒绝了这封邮件。");
         else if (code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING)
             text = QStringLiteral("与邮件服务器的连接中断。");
+        else if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_FTP_WEIRD_SERVER_REPLY)
+            text = QStringLiteral("邮件服务器的应答无法识别。");
         else
-            text = QStringLiteral("发送电子邮件失败。");
+            text = QStringLiteral("发送电子邮件失败（错误代码 %1）。").arg(int(code));
         break;
     }
     if (isRefusal(t.lastReply))
         return text + QStringLiteral("（服务器应答：") + t.lastReply + QStringLiteral("）") + hint;
-    if (saysAll)
-        return text + hint;
-    const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-    return text + QStringLiteral("（") + (detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail)
-         + QStringLiteral("）") + hint;
+    return text + hint;
 }
 
 } // namespace
@@ -300,7 +303,7 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     CurlHandles::initialise();
     std::unique_ptr<CURL, CurlHandles::Free> curl(curl_easy_init());
     if (!curl) {
-        result.error = QStringLiteral("发送电子邮件失败。（libcurl）");
+        result.error = QStringLiteral("发送电子邮件失败：无法启用网络功能。");
         return result;
     }
     CURL* c = curl.get();
@@ -392,17 +395,12 @@ SmtpClient::Result SmtpClient::send(const Account& account, const Message& messa
     curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &transfer);
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-
     const CURLcode code = curl_easy_perform(c);
+    if (code != CURLE_OK)
+        result.error = describeSmtpFailure(code, c, account.host.trimmed(), account.port, message.recipient, transfer);
     curl.reset();
     if (transfer.connected)
         transfer.report(Event::Disconnected, 100);
-    if (code == CURLE_OK) {
-        result.ok = true;
-        return result;
-    }
-    result.error = describeSmtpFailure(code, account.host.trimmed(), account.port, message.recipient, transfer, errorBuffer);
+    result.ok = code == CURLE_OK;
     return result;
 }

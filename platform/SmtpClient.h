@@ -46,7 +46,7 @@ public:
 
     struct Result {
         bool ok = false;
-        QString error; // the system's own words, with the server's reply or the transport's detail
+        QString error; // the system's own words, with the server's reply where it refused
     };
 
     static constexpr int DefaultConnectTimeoutMs = 30000;

@@ -11,6 +11,7 @@
 #include "NavBar.h"
 #include "OpenWindows.h"
 #include "ProcessStarter.h"
+#include "SessionLock.h"
 #include "SharedDialogs.h"
 #include "Splash.h"
 #include "StatusText.h"
@@ -232,6 +233,9 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::EndNow()
 {
     m_ending = true;
+    // What the session kept for its lock (a restore or an upgrade had the database alone) can
+    // never be written now: the user is told what, before the program goes.
+    SessionLock::DropKeptWrites();
     hide();
     // Closing the main window ends the program, whatever other top-level window is open (a sending
     // window, the template manager, a dialog): each is closed, or hidden where it will not close,

@@ -1,6 +1,7 @@
 #include "SessionLock.h"
 
 #include "DatabaseBackup.h"
+#include "ErrorReasons.h"
 #include "Prompt.h"
 #include "TerminationSignals.h"
 #include "WaitPrompt.h"
@@ -22,17 +23,54 @@ namespace {
 // How often the lock is tried again while the program waits.
 constexpr int RetryMs = 200;
 
-// The session's own writes that came while it was without its lock, oldest first.
-QList<std::function<void()>>& keptWrites()
+// What the session did of its own accord while it was without its lock, oldest first: writes,
+// each with what the user is told when it cannot be made, and other work waiting for the lock.
+struct KeptWrite {
+    std::function<QString()> write; // why it could not be made; empty once made
+    QString unwritten;              // empty: nothing to tell
+};
+
+QList<KeptWrite>& keptWrites()
 {
-    static QList<std::function<void()>> writes;
+    static QList<KeptWrite> writes;
     return writes;
+}
+
+const QString UnrecordedText = QStringLiteral("下列已经发送的消息没有记录到活动历史中：");
+const QString EndedFirstReason =
+    QStringLiteral("程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。");
+
+// Tells, in one message, which sent messages were not recorded, and why.
+void tellUnwritten(const QStringList& unwritten, const QStringList& reasons)
+{
+    if (unwritten.isEmpty())
+        return;
+    QString text = UnrecordedText + QStringLiteral("\r\n\r\n") + unwritten.join(QStringLiteral("\r\n"));
+    if (!reasons.isEmpty())
+        text += QStringLiteral("\r\n\r\n原因：") + reasons.join(QStringLiteral("\r\n"));
+    if (TerminationSignals::endRequested()) {
+        // The program ends at a signal: a message box would keep it running with nobody to answer.
+        qWarning("%s", qPrintable(text));
+        return;
+    }
+    Prompt::information(text);
 }
 
 void runKeptWrites()
 {
-    while (!keptWrites().isEmpty() && !DatabaseBackup::SessionLockMissing())
-        keptWrites().takeFirst()();
+    QStringList unwritten;
+    QStringList reasons;
+    while (!keptWrites().isEmpty() && !DatabaseBackup::SessionLockMissing()) {
+        const KeptWrite kept = keptWrites().takeFirst();
+        const QString failure = kept.write();
+        if (failure.isEmpty() || kept.unwritten.isEmpty())
+            continue;
+        unwritten << kept.unwritten;
+        const QString reason = ErrorReasons::WithoutDetail(failure);
+        if (!reasons.contains(reason))
+            reasons << reason;
+    }
+    tellUnwritten(unwritten, reasons);
 }
 
 // The end of a wait: with the lock the kept writes run; without it the program ends, and they
@@ -42,7 +80,7 @@ bool settled(bool held)
     if (held)
         runKeptWrites();
     else
-        keptWrites().clear();
+        DropKeptWrites();
     return held;
 }
 
@@ -106,14 +144,34 @@ bool Regain(QWidget* parent)
     return DatabaseBackup::SessionLockHeld() ? settled(true) : HoldOrWait(parent);
 }
 
-void WhenHeld(std::function<void()> write)
+void WhenHeld(std::function<QString()> write, const QString& unwritten)
 {
     if (DatabaseBackup::SessionLockMissing()) {
-        keptWrites().append(std::move(write));
+        keptWrites().append({std::move(write), unwritten});
         return;
     }
     runKeptWrites();
     write();
+}
+
+void WhenHeld(std::function<void()> act)
+{
+    WhenHeld(
+        [act = std::move(act)] {
+            act();
+            return QString();
+        },
+        QString());
+}
+
+void DropKeptWrites()
+{
+    QStringList unwritten;
+    for (const KeptWrite& kept : std::as_const(keptWrites()))
+        if (!kept.unwritten.isEmpty())
+            unwritten << kept.unwritten;
+    keptWrites().clear();
+    tellUnwritten(unwritten, {EndedFirstReason});
 }
 
 } // namespace SessionLock

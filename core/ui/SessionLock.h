@@ -33,8 +33,24 @@ bool Regain(QWidget* parent = nullptr);
 // record of a message a sending window's worker reports), once the session may write: at once
 // while it holds its lock (or the lock cannot be used at all). While it is without the lock,
 // another program has the database alone and may be replacing the file: the write is kept, and
-// runs when HoldOrWait() or Regain() has the lock again, in the order given. Kept writes are
-// dropped when the program ends without the lock.
-void WhenHeld(std::function<void()> write);
+// runs when HoldOrWait() or Regain() has the lock again, in the order given.
+// write answers why it could not be made (empty once made); unwritten names it for the user
+// ("发给 a@example.com：报价"). A kept write that could not be made once the lock was back (the
+// file was replaced meanwhile), or that never can be (the program ends first: DropKeptWrites()),
+// is told: every such write of one occasion in one message.
+void WhenHeld(std::function<QString()> write, const QString& unwritten);
+
+// Runs act once the session may read and write the database: at once while it holds its lock,
+// else after the writes kept before it, once the lock is back. Dropped without a word when the
+// program ends first (a worker waiting for its next task is stopped then anyway).
+void WhenHeld(std::function<void()> act);
+
+// The program ends: the writes kept until now can never be made. Tells the user which, in one
+// message, and drops them; nothing when none is kept. Called where the program ends without the
+// lock (the wait ends without it; a restore or an upgrade ends the program) and by the sending
+// windows once their workers have stopped at the end (a message in hand may be reported then).
+// When a signal (SIGTERM, SIGHUP) ends the program nobody may be there to answer a message box,
+// which would keep it running: the list then goes to the program's log (its error output).
+void DropKeptWrites();
 
 } // namespace SessionLock

@@ -1,6 +1,9 @@
 #include "FaxImage.h"
 
+#include "ErrorReasons.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QPdfDocument>
@@ -8,6 +11,7 @@
 
 #include <tiffio.h>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -32,14 +36,9 @@ QFont pageFont(int points)
     return font;
 }
 
-// libtiff reports through handlers; errors of one call are gathered here (one thread at a time).
-thread_local QString t_tiffError;
-void tiffErrorHandler(const char* module, const char* format, va_list args)
-{
-    char text[512];
-    vsnprintf(text, sizeof text, format, args);
-    t_tiffError = QString::fromLocal8Bit(module ? module : "") + QStringLiteral(": ") + QString::fromLocal8Bit(text);
-}
+// libtiff reports through handlers, in English: its texts are not for the user, who is told the
+// reason in the system's words; the handler only keeps them off the error output.
+void quietTiffHandler(const char*, const char*, va_list) {}
 
 struct TiffCloser {
     void operator()(TIFF* tif) const
@@ -52,10 +51,27 @@ using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
 TiffPtr openTiff(const QString& path, const char* mode)
 {
-    TIFFSetErrorHandler(tiffErrorHandler);
+    TIFFSetErrorHandler(quietTiffHandler);
     TIFFSetWarningHandler(nullptr);
-    t_tiffError.clear();
+    errno = 0;
     return TiffPtr(TIFFOpen(QFile::encodeName(path).constData(), mode));
+}
+
+// Why writing failed, from the system's error number where it left one (a full disk).
+QString writeFailure()
+{
+    return errno ? ErrorReasons::WithoutDetail(ErrorReasons::System(errno)) : QStringLiteral("写入文件时发生错误。");
+}
+
+// Why a file could not be opened as a fax image.
+QString openFailure(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QStringLiteral("文件不存在。");
+    if (!info.isReadable())
+        return QStringLiteral("没有读取这个文件的权限。");
+    return QStringLiteral("文件不是传真图像（TIFF 文件），或者已经损坏。");
 }
 
 QImage faxWidthPage(const QImage& page)
@@ -201,10 +217,10 @@ bool writeTiff(const QString& path, const QList<QImage>& pages, QString* error)
         return false;
     };
     if (pages.isEmpty())
-        return fail(QStringLiteral("没有页面"));
+        return fail(QStringLiteral("没有页面。"));
     TiffPtr tif = openTiff(path, "w");
     if (!tif)
-        return fail(t_tiffError);
+        return fail(writeFailure());
     const int count = int(pages.size());
     std::vector<unsigned char> row(Width / 8);
     for (int p = 0; p < count; ++p) {
@@ -231,11 +247,13 @@ bool writeTiff(const QString& path, const QList<QImage>& pages, QString* error)
             for (int x = 0; x < Width; ++x)
                 if (grey[x] < 128)
                     row[size_t(x / 8)] |= uchar(0x80 >> (x % 8));
+            errno = 0;
             if (TIFFWriteScanline(t, row.data(), uint32_t(y), 0) < 0)
-                return fail(t_tiffError);
+                return fail(writeFailure());
         }
+        errno = 0;
         if (!TIFFWriteDirectory(t))
-            return fail(t_tiffError);
+            return fail(writeFailure());
     }
     tif.reset();
     return true;
@@ -250,7 +268,7 @@ QList<TiffPage> readTiff(const QString& path, QString* error)
     };
     TiffPtr tif = openTiff(path, "r");
     if (!tif)
-        return fail(t_tiffError);
+        return fail(openFailure(path));
     TIFF* t = tif.get();
     QList<TiffPage> pages;
     do {
@@ -266,7 +284,7 @@ QList<TiffPage> readTiff(const QString& path, QString* error)
         TIFFGetField(t, TIFFTAG_YRESOLUTION, &yres);
         TIFFGetFieldDefaulted(t, TIFFTAG_RESOLUTIONUNIT, &unit);
         if (bits != 1 || width == 0 || height == 0 || width > 10000 || height > 100000)
-            return fail(QStringLiteral("不是传真图像"));
+            return fail(QStringLiteral("不是传真图像。"));
         const double perInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
         TiffPage page;
         page.xDpi = xres * perInch;
@@ -277,7 +295,7 @@ QList<TiffPage> readTiff(const QString& path, QString* error)
         const bool whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
         for (uint32_t y = 0; y < height; ++y) {
             if (TIFFReadScanline(t, row.data(), y, 0) < 0)
-                return fail(t_tiffError);
+                return fail(QStringLiteral("文件已经损坏。"));
             uchar* out = page.image.scanLine(int(y));
             for (uint32_t x = 0; x < width; ++x) {
                 const bool bit = row[x / 8] & (0x80 >> (x % 8));

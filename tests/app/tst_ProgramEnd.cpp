@@ -1,3 +1,5 @@
+#include "DatabaseBackup.h"
+#include "DatabaseUseLock.h"
 #include "DbQuery.h"
 #include "FormNames.h"
 #include "ListView.h"
@@ -138,6 +140,7 @@ private slots:
     }
     void cleanup()
     {
+        DatabaseBackup::ReleaseSessionLock();
         for (int channel = 0; channel < 3; ++channel) {
             QWidget* w = SendingWindows::Current(channel);
             SendingWindows::Release(w);
@@ -185,6 +188,46 @@ private slots:
         QCOMPARE(sender->lvwStatus->itemText(1, 1), QString());
         QCOMPARE(folderEntries(mailbox).filter(QStringLiteral(".json")).size(), 1);
         QCOMPARE(peer.seen().count(QStringLiteral("CONNECT")), 1);
+    }
+
+    // The program ends while another program has the database alone (a wait for the lock the
+    // user ended) and an e-mail is in hand: the worker finishes the message as the program ends,
+    // and its record, which can never be written, is told before the end.
+    void messageFinishedAtTheEndIsTold()
+    {
+        const QString mailbox = m_folder->filePath(QStringLiteral("mailbox"));
+        QVERIFY(QDir().mkpath(mailbox));
+        SmtpPeer peer(QStringLiteral("mailbox"), {QStringLiteral("--folder"), mailbox, QStringLiteral("--user"), QStringLiteral("sales"),
+                                                  QStringLiteral("--password"), QStringLiteral("口令-42"), QStringLiteral("--delay"),
+                                                  QStringLiteral("1")});
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(peer.port());
+        QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QStringLiteral("1")));
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO CorrMan (ID, Name, Email) VALUES (7, '张伟', 'a@example.com')")));
+        QVERIFY(DatabaseBackup::HoldSessionLock());
+
+        m_main->show();
+        QPointer<TfrmRasSendEmail> sender = qobject_cast<TfrmRasSendEmail*>(SendingWindows::Obtain(SendingWindows::Email));
+        QVERIFY(sender);
+        TEmailItem item = mail(QStringLiteral("a@example.com"));
+        item.RecipientKind = 1;
+        item.RecipientId = 7;
+        sender->QueueItems({item});
+        QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
+        DatabaseBackup::ReleaseSessionLock();
+        DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
+        QVERIFY(other.tryLock(DatabaseUseLock::Mode::Exclusive));
+        QVERIFY(!DatabaseBackup::HoldSessionLock());
+        Prompt::clearShown();
+
+        QCOMPARE(runEventLoop([this] { m_main->EndNow(); }, 30000), 0);
+        QVERIFY(sender && !sender->IsSending());
+        QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        QCOMPARE(Prompt::shownTexts(),
+                 QStringList{QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n发给 a@example.com：报价\r\n\r\n原因：程序在"
+                                            "这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。")});
+        other.unlock();
+        QCOMPARE(TestDb::count(&m_db->ADOConnection1, QStringLiteral("Action_1")), 0);
     }
 
     // A record editor that will not close keeps the program running with every window it has; once

@@ -1,10 +1,12 @@
 #include "AdminWindows.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "DatabaseBackup.h"
 #include "FormNames.h"
 #include "Main.h"
 #include "NavBar.h"
 #include "Prompt.h"
+#include "SessionLock.h"
 #include "SettingsStore.h"
 #include "SharedDialogs.h"
 #include "StatusText.h"
@@ -225,6 +227,37 @@ private slots:
         RegisterAdminWindows(); // the real command again
         QVERIFY(m_main->IsEnding());
         QVERIFY(!m_main->isVisible());
+    }
+
+    // A restore that replaced the data ends the program. What the session did of its own accord
+    // while the restore had the database alone (a sending window's records) was kept for the
+    // lock and can never be written now: the user is told which, in one message, before the end.
+    void restoredDataEndTellWhatWasNotRecorded()
+    {
+        m_main->show();
+        QVERIFY(DatabaseBackup::HoldSessionLock());
+        int written = 0;
+        WindowRegistry::registerCommand(CommandName::RestoreData, [&written](QWidget*) {
+            const DatabaseBackup::ExclusiveUse restoring;
+            for (const char* line : {"发给 a@example.com：报价", "发给 13812345678：自动发送的手机短消息给 13812345678"})
+                SessionLock::WhenHeld(
+                    [&written] {
+                        ++written;
+                        return QString();
+                    },
+                    QString::fromUtf8(line));
+            return restoring.isHeld();
+        });
+        Prompt::clearShown();
+        action("mnuRestore")->trigger();
+        RegisterAdminWindows(); // the real command again
+        DatabaseBackup::ReleaseSessionLock();
+        QVERIFY(m_main->IsEnding());
+        QCOMPARE(written, 0);
+        QCOMPARE(Prompt::shownTexts(),
+                 QStringList{QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n发给 a@example.com：报价\r\n"
+                                            "发给 13812345678：自动发送的手机短消息给 13812345678\r\n\r\n原因：程序在这些记录能够写入"
+                                            "数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。")});
     }
 
     void commandsFollowTheRegistry()

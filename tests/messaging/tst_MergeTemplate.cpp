@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "DatabaseElsewhere.h"
 #include "DbQuery.h"
 #include "TemplateCommon.h"
 #include "TestMain.h"
@@ -6,6 +7,7 @@
 #include "TextFiles.h"
 #include "dmeDatabase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -134,6 +136,54 @@ private slots:
         else
             writeTemplateIni(ini);
         QCOMPARE(MergeTemplate(quint8(kind), kind == 1 ? 7 : 5, text), expected);
+    }
+
+    // A record's fields that cannot be read are never merged as empty: the merge fails with the
+    // reason, also where an expression the database cannot take sent it to read each field on its
+    // own. A text without a record's field reads nothing and merges.
+    void unreadableFieldsFailTheMerge_data()
+    {
+        QTest::addColumn<QString>("state"); // "held", "replaced", "closed"
+        QTest::addColumn<QString>("ini");   // empty: the shipped one
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("failure"); // empty: merged as `merged`
+        QTest::addColumn<QString>("merged");
+        const QString cannot = QStringLiteral("无法读取合并字段的内容，没有发送：");
+        const QString locked = cannot + QStringLiteral("数据库被其他程序锁定，请稍后重试。");
+        QTest::newRow("held elsewhere") << "held" << "" << "<%联系人姓名%>您好" << locked << "";
+        QTest::newRow("held elsewhere, one expression the database cannot take")
+            << "held" << "[Definition]\n客户坏列=Customer.NoSuchColumn\n联系人姓名=CorrMan.Name\n" << "<%联系人姓名%>您好" << locked << "";
+        QTest::newRow("held elsewhere, a date field only") << "held" << "" << "<%yyyy年m月d日%>" << "" << "2026年3月1日";
+        QTest::newRow("file replaced") << "replaced" << "" << "<%客户名称%>" << cannot + QStringLiteral("数据库文件已经被替换，请重新启动程序。") << "";
+        QTest::newRow("database closed") << "closed" << "" << "<%客户名称%>" << cannot + QStringLiteral("数据库没有打开。") << "";
+    }
+    void unreadableFieldsFailTheMerge()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, ini);
+        QFETCH(QString, text);
+        QFETCH(QString, failure);
+        QFETCH(QString, merged);
+        if (!ini.isEmpty())
+            writeTemplateIni(ini);
+        DbConnectionSettings settings = m_db->ADOConnection1.settings();
+        settings.busyTimeoutMs = 300;
+        QVERIFY(m_db->ADOConnection1.open(settings));
+        DatabaseElsewhere::ExclusiveHold other(settings.filePath);
+        QVERIFY(other.isHeld());
+        if (state != QLatin1String("held"))
+            QVERIFY(other.release());
+        if (state == QLatin1String("replaced"))
+            QVERIFY(DatabaseElsewhere::ReplaceFile(settings.filePath));
+        if (state == QLatin1String("closed"))
+            m_db->ADOConnection1.close();
+        QString why = QStringLiteral("not told");
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(MergeTemplate(RecipientCorrMan, 7, text, &why), merged);
+        QCOMPARE(why, failure);
+        // One wait for the lock at most; none where nothing is read.
+        QVERIFY2(timer.elapsed() < (failure.isEmpty() ? 1 : 2) * settings.busyTimeoutMs, qPrintable(QString::number(timer.elapsed())));
     }
 
     void fieldsInFileOrder()

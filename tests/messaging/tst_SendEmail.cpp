@@ -1,17 +1,23 @@
 #include "Clock.h"
 #include "CommunicationTools.h"
 #include "DatabaseBackup.h"
+#include "DatabaseElsewhere.h"
+#include "DatabaseUseLock.h"
 #include "DbQuery.h"
+#include "HttpPeer.h"
 #include "ListView.h"
 #include "LostSessionLock.h"
 #include "MessagingWindows.h"
 #include "Prompt.h"
 #include "RasSendEmail.h"
+#include "RasSendShortMessage.h"
 #include "SecretBox.h"
 #include "SendingWindows.h"
+#include "SessionLock.h"
 #include "SettingsStore.h"
 #include "SmtpPeer.h"
 #include "TestMain.h"
+#include "TerminationSignals.h"
 #include "TestProgramFolder.h"
 #include "TextFiles.h"
 #include "WindowRegistry.h"
@@ -32,6 +38,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolTip>
 #include <QTextDocumentFragment>
 #include <QHelpEvent>
@@ -319,31 +326,234 @@ private slots:
     }
 
     // The session lost its use lock to another program, which has the database alone to replace
-    // the file, and waits for it while the worker sends and reports each message. No sent item
-    // goes into the file meanwhile; once the lock is back every one is recorded, in the order sent.
+    // the file, and waits for it. The message the worker had in hand is finished and reported, but
+    // not recorded meanwhile; the next one is not even taken (its merge fields would be read from
+    // the file being replaced). Once the lock is back the record is written and the rest go out,
+    // each recorded, in the order sent.
     void sentItemsWaitForTheSessionsLock()
     {
         const QString folder = mailFolder();
-        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder));
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder, 0.5));
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
         setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
         QVERIFY(DatabaseBackup::HoldSessionLock());
         TfrmRasSendEmail* sender = emailWindow();
         QVERIFY(sender);
-        sender->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("一"), 7, 1),
+        sender->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("一 <%联系人姓名%>"), 7, 1),
                             task(QStringLiteral("b@example.com"), QStringLiteral("二"), 5, 0),
-                            task(QStringLiteral("c@example.com"), QStringLiteral("三"), 8, 1)});
+                            task(QStringLiteral("c@example.com"), QStringLiteral("三 <%联系人姓名%>"), 8, 1)});
         auto recorded = [this] { return rows(QStringLiteral("SELECT CorrMan, Customer, Subject FROM Action_1 ORDER BY ID")); };
+        QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
 
-        QStringList recordedWhileWaiting{QStringLiteral("the wait ended first")};
-        QVERIFY(WaitForLostSessionLock([sender] { return !sender->IsSending(); },
-                                       [&] { recordedWhileWaiting = recorded(); }));
+        // The wait lasts until a second message would have been taken, or a while after the first
+        // was reported.
+        QStringList whileWaiting{QStringLiteral("the wait ended first")};
+        QVERIFY(WaitForLostSessionLock(
+            [&] { return peer.seen().count(QStringLiteral("CONNECT")) > 1; },
+            [&] {
+                whileWaiting = recorded();
+                whileWaiting << sender->lvwStatus->itemText(0, 1) << QString::number(peer.seen().count(QStringLiteral("CONNECT")));
+            },
+            4000));
+        QCOMPARE(whileWaiting, (QStringList{QStringLiteral("成功"), QStringLiteral("1")}));
 
+        QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 30000);
         QCOMPARE(storedCount(folder), 3);
+        QCOMPARE(stored(folder, 3).value("subject").toString(), QStringLiteral("三 李娜"));
         for (int row = 0; row < 3; ++row)
             QCOMPARE(sender->lvwStatus->itemText(row, 1), QStringLiteral("成功"));
-        QCOMPARE(recordedWhileWaiting, QStringList());
-        QCOMPARE(recorded(), (QStringList{QStringLiteral("7|5|一"), QStringLiteral("-1|5|二"), QStringLiteral("8|6|三")}));
+        QCOMPARE(recorded(), (QStringList{QStringLiteral("7|5|一 <%联系人姓名%>"), QStringLiteral("-1|5|二"),
+                                          QStringLiteral("8|6|三 <%联系人姓名%>")}));
+    }
+
+    // Messages the e-mail and the short-message window had in hand when the session lost its use
+    // lock are reported while it waits, and their records kept. Records that can never be written
+    // (the other program's restore replaced the file meanwhile, or the program ends during the
+    // wait) are told to the user once, in one message naming each by recipient and subject; when
+    // a signal ends the program nobody may be there to answer a box: the list goes to the log.
+    void unrecordedSentItemsAreToldOnce_data()
+    {
+        QTest::addColumn<QString>("ending"); // "replaced", "declined" (the user ends it), "signal"
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file replaced meanwhile") << "replaced" << "数据库文件已经被替换，请重新启动程序";
+        QTest::newRow("program ended during the wait") << "declined" << "程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。";
+        QTest::newRow("signal during the wait") << "signal" << "程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。";
+    }
+    void unrecordedSentItemsAreToldOnce()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, reason);
+        const QString folder = mailFolder();
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder, 0.5));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
+        HttpPeer gateway([](const HttpPeer::Request&) {
+            HttpPeer::Reply reply;
+            reply.delayMs = 500;
+            return reply;
+        });
+        QVERIFY(SettingsStore::setValue(QStringLiteral("ShortMessageGateways/SinaHost"), gateway.hostSetting()));
+        exec(QStringLiteral("UPDATE ShortMessageSettings SET ISP=0, Login='13800000000', \"Default\"=1 WHERE ID=1"));
+        QVERIFY(DatabaseBackup::HoldSessionLock());
+
+        TfrmRasSendEmail* mail = emailWindow();
+        auto* sms = qobject_cast<TfrmRasSendShortMessage*>(SendingWindows::Obtain(SendingWindows::ShortMessage));
+        QVERIFY(mail && sms);
+        mail->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("报价 <%联系人姓名%>"), 7, 1)});
+        TShortMessageItem message;
+        message.RecipientId = 8;
+        message.RecipientKind = 1;
+        message.MobileNumber = QStringLiteral("13812345678");
+        message.Content = QStringLiteral("你好");
+        sms->QueueItems({message});
+        QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
+        QTRY_COMPARE(gateway.requests().size(), 1);
+
+        // Another program takes the database alone while both are in hand; both are reported.
+        DatabaseBackup::ReleaseSessionLock();
+        DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
+        QVERIFY(other.tryLock(DatabaseUseLock::Mode::Exclusive));
+        QVERIFY(!DatabaseBackup::HoldSessionLock());
+        QTRY_VERIFY_WITH_TIMEOUT(!mail->IsSending() && !sms->IsSending(), 10000);
+        QCOMPARE(mail->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        QCOMPARE(sms->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+
+        Prompt::clearShown();
+        if (ending == QLatin1String("replaced")) {
+            QVERIFY(DatabaseElsewhere::ReplaceFile(m_db->ADOConnection1.filePath()));
+            other.unlock();
+            QVERIFY(SessionLock::Regain());
+        } else {
+            // The other program still has the database alone when the program ends.
+            if (ending == QLatin1String("declined"))
+                Prompt::queueAnswer(Prompt::Answer::No);
+            else
+                TerminationSignals::requestEnd();
+        }
+        const QString told = QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n");
+        const QStringList lines{QStringLiteral("发给 13812345678：自动发送的手机短消息给 13812345678"),
+                                QStringLiteral("发给 a@example.com：报价 <%联系人姓名%>")};
+        if (ending == QLatin1String("signal")) {
+            // Nobody may be there to answer a box: the list goes to the log, in the order reported.
+            const QRegularExpression logged(QStringLiteral("^") + QRegularExpression::escape(told) + QStringLiteral(".*")
+                                            + QRegularExpression::escape(QStringLiteral("\r\n\r\n原因：") + reason)
+                                            + QStringLiteral("$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+            QTest::ignoreMessage(QtWarningMsg, logged);
+        }
+        if (ending != QLatin1String("replaced"))
+            QVERIFY(!SessionLock::Regain());
+        TerminationSignals::clearEndRequest();
+
+        QStringList shown;
+        for (const QString& text : Prompt::shownTexts())
+            if (text.startsWith(told))
+                shown << text;
+        if (ending == QLatin1String("signal")) {
+            QCOMPARE(shown, QStringList());
+        } else {
+            QCOMPARE(shown.size(), 1);
+            QVERIFY2(shown.first().endsWith(QStringLiteral("\r\n\r\n原因：") + reason), qPrintable(shown.first()));
+            QStringList named = shown.first().mid(told.size()).section(QStringLiteral("\r\n\r\n"), 0, 0).split(QStringLiteral("\r\n"));
+            named.sort();
+            QCOMPARE(named, lines);
+        }
+        QCOMPARE(storedCount(folder), 1);
+        other.unlock();
+        if (ending != QLatin1String("replaced"))
+            QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+    }
+
+    // Another program holds the database past the busy time-out (an outside BEGIN EXCLUSIVE), or
+    // its restore put another file in its place, while a message with a merge field is to go
+    // out: the message is not sent with the field blank. Its task fails with the reason after
+    // one failed read, and nothing is recorded for it. A text without a record's field needs no
+    // read and goes out. A mail account that cannot be read is not taken for a missing one. Once
+    // the lock has ended, the same window sends the same task merged.
+    void unreadableFieldsAreNotSent_data()
+    {
+        QTest::addColumn<bool>("replaced");        // the file replaced, else held in BEGIN EXCLUSIVE
+        QTest::addColumn<bool>("windowUnderLock"); // the window is made (its account read) meanwhile
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("reason");       // empty: sent
+        const QString locked = QStringLiteral("数据库被其他程序锁定，请稍后重试。");
+        const QString fields = QStringLiteral("无法读取合并字段的内容，没有发送：");
+        QTest::newRow("merge fields in both texts") << false << false << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
+                                                    << fields + locked;
+        QTest::newRow("a merge field in the text only") << false << false << "通知" << "您好 <%联系人姓名%>" << fields + locked;
+        QTest::newRow("only a date field: nothing to read") << false << false << "通知 <%yyyy年m月d日%>" << "您好" << "";
+        QTest::newRow("account read under the lock")
+            << false << true << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
+            << QStringLiteral("无法读取“系统选项”中的邮件设置，没有发送：") + locked;
+        QTest::newRow("file replaced by a restore") << true << false << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
+                                                    << fields + QStringLiteral("数据库文件已经被替换，请重新启动程序。");
+    }
+    void unreadableFieldsAreNotSent()
+    {
+        QFETCH(bool, replaced);
+        QFETCH(bool, windowUnderLock);
+        QFETCH(QString, subject);
+        QFETCH(QString, body);
+        QFETCH(QString, reason);
+        exec(QStringLiteral("INSERT INTO CorrMan (ID, Name, Customer, Email) VALUES (10, '王明', 5, 'wangming@example.com')"));
+        // A read under another program's lock fails after the connection's busy time-out.
+        constexpr int BusyMs = 2000;
+        DbConnectionSettings settings = m_db->ADOConnection1.settings();
+        settings.busyTimeoutMs = BusyMs;
+        QVERIFY(m_db->ADOConnection1.open(settings));
+        const QString folder = mailFolder();
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
+        TEmailItem item = task(QStringLiteral("wangming@example.com"), subject, 10, 1);
+        item.Body = body;
+
+        TfrmRasSendEmail* sender = windowUnderLock ? nullptr : emailWindow();
+        DatabaseElsewhere::ExclusiveHold other(settings.filePath);
+        if (replaced) {
+            QVERIFY(other.release());
+            QVERIFY(DatabaseElsewhere::ReplaceFile(settings.filePath));
+        }
+        QVERIFY(other.isHeld() || replaced);
+        QElapsedTimer timer;
+        timer.start();
+        if (!sender)
+            sender = emailWindow();
+        QVERIFY(sender);
+        sender->QueueItems({item});
+        if (reason.isEmpty()) {
+            // Nothing to read: it goes out without waiting for the lock.
+            QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 60000));
+            QVERIFY2(timer.elapsed() < BusyMs, qPrintable(QString::number(timer.elapsed())));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 60000);
+        const qint64 elapsed = timer.elapsed();
+
+        if (reason.isEmpty()) {
+            QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+            QCOMPARE(stored(folder, 1).value("subject").toString(), QStringLiteral("通知 2026年3月1日"));
+            return;
+        }
+        QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("失败"));
+        QCOMPARE(sender->lvwStatus->itemText(0, 2), reason);
+        QCOMPARE(sender->QueuedItems().at(0).ResultText, reason);
+        QCOMPARE(storedCount(folder), 0);
+        // One read failed, and that decided it: no field waited for on its own.
+        QVERIFY2(elapsed < 4 * BusyMs, qPrintable(QString::number(elapsed)));
+        if (replaced)
+            return;
+        QVERIFY(other.release());
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+
+        sender->QueueItems({item});
+        QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 30000);
+        QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        const QJsonObject mail = stored(folder, 1);
+        QCOMPARE(mail.value("subject").toString(), QString(subject).replace(QStringLiteral("<%联系人姓名%>"), QStringLiteral("王明")));
+        QCOMPARE(mail.value("body").toString(), QString(body).replace(QStringLiteral("<%联系人姓名%>"), QStringLiteral("王明")));
+        QCOMPARE(rows(QStringLiteral("SELECT CorrMan, Subject, FinishedResult FROM Action_1")),
+                 QStringList{QStringLiteral("10|") + subject + QStringLiteral("|成功发送电子邮件")});
     }
 
     // Every task fails with the reason and the window ends with 关闭(&C): nothing hangs. A server

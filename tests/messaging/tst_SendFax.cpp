@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "CommunicationTools.h"
 #include "DatabaseBackup.h"
+#include "DatabaseElsewhere.h"
 #include "DbQuery.h"
 #include "FaxImage.h"
 #include "FaxModem.h"
@@ -356,8 +357,9 @@ private slots:
         QVERIFY(!SendingWindows::Current(SendingWindows::Fax));
     }
 
-    // A fax sent while the session waits for the use lock it lost (another program has the
-    // database alone to replace the file) is recorded once the lock is back, not meanwhile.
+    // A fax in hand when the session loses its use lock (another program has the database alone
+    // to replace the file) is sent while the session waits for the lock, and recorded once the
+    // lock is back, not meanwhile.
     void sentFaxWaitsForTheSessionsLock()
     {
         ScriptedModem modem;
@@ -369,6 +371,7 @@ private slots:
         QVERIFY(w);
         w->QueueItems({job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {m_letterFax})});
         auto recorded = [this] { return rows(QStringLiteral("SELECT Subject, CorrMan FROM Action_1")); };
+        QTRY_VERIFY_WITH_TIMEOUT(!modem.events().isEmpty(), 30000);
 
         QStringList recordedWhileWaiting{QStringLiteral("the wait ended first")};
         QVERIFY(WaitForLostSessionLock([w] { return !w->IsSending(); }, [&] { recordedWhileWaiting = recorded(); }, 60000));
@@ -376,6 +379,50 @@ private slots:
         QCOMPARE(states(w), QStringList{QStringLiteral("成功|")});
         QCOMPARE(recordedWhileWaiting, QStringList());
         QCOMPARE(recorded(), QStringList{QStringLiteral("自动发送的传真给 01062345678|7")});
+    }
+
+    // Another program holds the database past the busy time-out: a cover whose merge field cannot
+    // be read is not sent blank, and modem settings that cannot be read are not taken for the
+    // defaults; the job says why, no call is made, nothing is recorded. Once the lock has ended
+    // the same window sends the job.
+    void unreadableFieldsAreNotSent_data()
+    {
+        QTest::addColumn<bool>("windowUnderLock");
+        QTest::addColumn<QString>("reason");
+        const QString locked = QStringLiteral("数据库被其他程序锁定，请稍后重试。");
+        QTest::newRow("cover merge field") << false << QStringLiteral("无法读取合并字段的内容，没有发送：") + locked;
+        QTest::newRow("modem settings") << true << QStringLiteral("无法读取“系统选项”中的传真设置，没有发送：") + locked;
+    }
+    void unreadableFieldsAreNotSent()
+    {
+        QFETCH(bool, windowUnderLock);
+        QFETCH(QString, reason);
+        DbConnectionSettings settings = m_db->ADOConnection1.settings();
+        settings.busyTimeoutMs = 1000;
+        QVERIFY(m_db->ADOConnection1.open(settings));
+        ScriptedModem modem;
+        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("尊敬的<%联系人姓名%>："));
+        const TFaxItem item = job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {});
+
+        TfrmRasSendFax* w = windowUnderLock ? nullptr : faxWindow();
+        DatabaseElsewhere::ExclusiveHold other(settings.filePath);
+        QVERIFY(other.isHeld());
+        if (!w)
+            w = faxWindow();
+        QVERIFY(w);
+        w->QueueItems({item});
+        QVERIFY(waitForBatch(w));
+        QCOMPARE(states(w), QStringList{QStringLiteral("失败|") + reason});
+        QCOMPARE(modem.events(), QStringList());
+        QVERIFY(other.release());
+        QCOMPARE(TestDb::count(&m_db->ADOConnection1, QStringLiteral("Action_1")), 0);
+
+        w->QueueItems({item});
+        QVERIFY(waitForBatch(w));
+        QCOMPARE(states(w), QStringList{QStringLiteral("成功|")});
+        QCOMPARE(modem.events(), callEvents("T0,01062345678", 1));
     }
 
     // A window used again converts an attachment as it is now, not as it was for the last batch.
@@ -495,20 +542,33 @@ private slots:
         QCOMPARE(TestDb::count(&m_db->ADOConnection1, QStringLiteral("Action_1")), state.startsWith(QStringLiteral("成功")) ? 1 : 0);
     }
 
-    // An attachment that cannot be converted fails its job before any call; the batch goes on.
+    // An attachment that cannot be converted or read fails its job before any call, with the
+    // reason in the system's words; the batch goes on.
+    void conversionFailureFailsItsJob_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("content"); // empty: the file does not exist
+        QTest::addColumn<QString>("reason");  // %1: the file's path
+        QTest::newRow("document gone") << "已删除.doc" << "" << "文件“%1”不存在。";
+        QTest::newRow("not a fax image") << "传真.tif" << "这不是图像"
+                                         << "无法读取传真文件“%1”：文件不是传真图像（TIFF 文件），或者已经损坏。";
+    }
     void conversionFailureFailsItsJob()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, content);
+        QFETCH(QString, reason);
         ScriptedModem modem;
         QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
         QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
         const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("封面"));
-        const QString gone = m_folder->filePath(QStringLiteral("已删除.doc"));
+        const QString attachment = content.isEmpty() ? m_folder->filePath(name) : writeText(name, content);
         TfrmRasSendFax* w = faxWindow();
         QVERIFY(w);
-        w->QueueItems({job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {gone}),
+        w->QueueItems({job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {attachment}),
                        job(8, QStringLiteral("李娜"), QStringLiteral("07551234567"), cover, {})});
         QVERIFY(waitForBatch(w));
-        QCOMPARE(states(w), (QStringList{"失败|文件“" + gone + "”不存在。", "成功|"}));
+        QCOMPARE(states(w), (QStringList{QStringLiteral("失败|") + reason.arg(attachment), "成功|"}));
         QCOMPARE(modem.events(), callEvents("T0,07551234567", 1));
         QCOMPARE(rows(QStringLiteral("SELECT CorrMan FROM Action_1")), QStringList{"8"});
     }

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "CommunicationTools.h"
+#include "DatabaseElsewhere.h"
 #include "DbQuery.h"
 #include "HttpClient.h"
 #include "HttpPeer.h"
@@ -324,8 +325,11 @@ private slots:
         QTest::newRow("HTTP 500") << 0 << "500" << "服务器 127.0.0.1:%1 返回错误（HTTP 500）。" << 1;
         QTest::newRow("second segment fails") << 1 << "second-500" << "第2段：服务器 127.0.0.1:%1 返回错误（HTTP 500）。" << 2;
         QTest::newRow("connection closed without answer") << 0 << "drop" << "与服务器 127.0.0.1:%1 的连接中断。" << 1;
+        QTest::newRow("answer cut short") << 0 << "cut-short" << "与服务器 127.0.0.1:%1 的连接中断，应答不完整。" << 1;
+        QTest::newRow("answer that is not HTTP") << 0 << "not-http" << "服务器 127.0.0.1:%1 的应答无法识别。" << 1;
         QTest::newRow("gateway never answers") << 0 << "hang" << "服务器 127.0.0.1:%1 没有及时响应，请求超时。" << 1;
-        QTest::newRow("nothing listens") << 0 << "closed" << "无法连接到服务器 127.0.0.1:%1。" << 0;
+        QTest::newRow("nothing listens") << 0 << "closed"
+                                         << "无法连接到服务器 127.0.0.1:%1。服务器拒绝了连接，这个端口上没有服务在运行。" << 0;
         QTest::newRow("263 has no gateway") << 3 << "" << "服务商“263”没有可用的短消息网关，请在“系统选项”的短消息设置中选择其他服务商。" << 0;
         QTest::newRow("no account") << 0 << "no-login" << "没有设置手机短消息账号，请在“系统选项”的短消息设置中填写。" << 0;
         QTest::newRow("no default account row") << 0 << "no-default" << "没有设置手机短消息账号，请在“系统选项”的短消息设置中填写。" << 0;
@@ -354,6 +358,10 @@ private slots:
                 reply.drop = true;
             else if (gateway == QLatin1String("hang"))
                 reply.hang = true;
+            else if (gateway == QLatin1String("cut-short"))
+                reply.raw = "HTTP/1.1 200 OK\r\nContent-Length: 400\r\nConnection: close\r\n\r\n<html>";
+            else if (gateway == QLatin1String("not-http"))
+                reply.raw = "220 mail.example ESMTP ready\r\n";
             return reply;
         });
         const quint16 port = gateway == QLatin1String("closed") ? HttpPeer::closedPort() : peer.port();
@@ -382,6 +390,51 @@ private slots:
         }
         QCOMPARE(peer.requests().size(), 2 * requestsPerTask);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+    }
+
+    // Another program holds the database past the busy time-out: a short message whose merge
+    // field cannot be read is not sent blank, and an account that cannot be read is not taken for
+    // a missing one; each task says why, no request leaves, nothing is recorded. Once the lock
+    // has ended the same window sends the message merged.
+    void unreadableFieldsAreNotSent_data()
+    {
+        QTest::addColumn<bool>("windowUnderLock");
+        QTest::addColumn<QString>("reason");
+        const QString locked = QStringLiteral("数据库被其他程序锁定，请稍后重试。");
+        QTest::newRow("merge field") << false << QStringLiteral("无法读取合并字段的内容，没有发送：") + locked;
+        QTest::newRow("account") << true << QStringLiteral("无法读取“系统选项”中的短消息设置，没有发送：") + locked;
+    }
+    void unreadableFieldsAreNotSent()
+    {
+        QFETCH(bool, windowUnderLock);
+        QFETCH(QString, reason);
+        DbConnectionSettings settings = m_db->ADOConnection1.settings();
+        settings.busyTimeoutMs = 1000;
+        QVERIFY(m_db->ADOConnection1.open(settings));
+        HttpPeer peer([](const HttpPeer::Request& r) { return accepting(r, "c=1"); });
+        setHosts(peer.hostSetting());
+        setAccount(0, QStringLiteral("13800000000"), Password);
+        const TShortMessageItem item = task(QStringLiteral("13812345678"), QStringLiteral("<%联系人姓名%>您好"), 7, 1);
+
+        TfrmRasSendShortMessage* sender = windowUnderLock ? nullptr : smsWindow();
+        DatabaseElsewhere::ExclusiveHold other(settings.filePath);
+        QVERIFY(other.isHeld());
+        if (!sender)
+            sender = smsWindow();
+        QVERIFY(sender);
+        sender->QueueItems({item});
+        QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 30000);
+        QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("失败"));
+        QCOMPARE(sender->lvwStatus->itemText(0, 2), reason);
+        QVERIFY(peer.requests().isEmpty());
+        QVERIFY(other.release());
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+
+        sender->QueueItems({item});
+        QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 20000);
+        QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        QCOMPARE(peer.requests().size(), 1);
+        QCOMPARE(peer.requests().first().value("msg"), QStringLiteral("张伟您好"));
     }
 
     // A host setting may name its scheme; without one the gateway is spoken to over http.
@@ -436,7 +489,8 @@ private slots:
         const ShortMessageGateway::Result r = ShortMessageGateway::Send(client, m, hosts, nullptr, 0);
         QCOMPARE(paths(peer.requests()), requested);
         if (!trusted) {
-            QCOMPARE(r.text, QStringLiteral("无法与服务器 127.0.0.1:%1 建立加密连接。").arg(peer.port()));
+            QCOMPARE(r.text, QStringLiteral("无法与服务器 127.0.0.1:%1 建立加密连接。服务器的证书无法验证（证书不可信、已过期，或者不是这台服务器的）。")
+                                 .arg(peer.port()));
             return;
         }
         QVERIFY2(r.ok, qPrintable(r.text));

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -246,7 +247,7 @@ private slots:
         QCOMPARE(peer.seen().contains(QStringLiteral("STARTTLS")), tls == QLatin1String("starttls"));
         if (!trusted) {
             QVERIFY(!r.ok);
-            QVERIFY2(r.error.startsWith(QStringLiteral("无法与邮件服务器建立加密连接。")), qPrintable(r.error));
+            QCOMPARE(r.error, QStringLiteral("无法与邮件服务器建立加密连接。服务器的证书无法验证（证书不可信、已过期，或者不是这台服务器的）。"));
             QCOMPARE(storedCount(folder), 0);
             QVERIFY(!peer.seen().join(QLatin1Char(' ')).contains(QStringLiteral("AUTH")));
             return;
@@ -321,8 +322,8 @@ private slots:
         QVERIFY(!peer.seen().contains(QStringLiteral("CONNECT")));
     }
 
-    // Each failure in the system's words, with the server's own reply where it refused; the
-    // refusals are told whole, without the library's English.
+    // Each failure in the system's words, with the server's own reply where it refused; nothing of
+    // the library's English.
     void failures_data()
     {
         QTest::addColumn<QString>("mode");
@@ -330,7 +331,8 @@ private slots:
         QTest::addColumn<QStringList>("refusal"); // the mailbox's options that make it refuse
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("whole"); // expected is the whole text, not its beginning
-        QTest::newRow("closed port") << "closed" << "s3cret密码" << QStringList() << "无法连接到邮件服务器 127.0.0.1:" << false;
+        QTest::newRow("closed port") << "closed" << "s3cret密码" << QStringList()
+                                     << "无法连接到邮件服务器 127.0.0.1:%1。服务器拒绝了连接，这个端口上没有服务在运行。" << true;
         QTest::newRow("535 on a wrong password")
             << "mailbox" << "wrong-Pa55" << QStringList()
             << "邮件服务器拒绝登录，请检查邮件账号和密码。（服务器应答：535 5.7.8 Authentication credentials invalid）" << true;
@@ -340,7 +342,9 @@ private slots:
         QTest::newRow("554 after the message")
             << "mailbox" << "s3cret密码" << QStringList{"--refuse-data", "554 5.7.1 Message rejected as spam"}
             << "邮件服务器拒绝了这封邮件。（服务器应答：554 5.7.1 Message rejected as spam）" << true;
-        QTest::newRow("server that never speaks") << "silent" << "s3cret密码" << QStringList() << "邮件服务器没有及时响应，发送超时。" << false;
+        QTest::newRow("server that never speaks") << "silent" << "s3cret密码" << QStringList() << "邮件服务器没有及时响应，发送超时。" << true;
+        QTest::newRow("554 greeting") << "greeting554" << "s3cret密码" << QStringList()
+                                      << "邮件服务器拒绝了这封邮件。（服务器应答：554 5.3.2 No service here）" << true;
     }
     void failures()
     {
@@ -362,11 +366,18 @@ private slots:
         timer.start();
         const SmtpClient::Result r = client.send(account(peer.port(), password), m);
         QVERIFY(!r.ok);
+        if (expected.contains(QLatin1String("%1")))
+            expected = expected.arg(peer.port());
         if (whole)
             QCOMPARE(r.error, expected);
         else
             QVERIFY2(r.error.startsWith(expected), qPrintable(r.error));
         QVERIFY2(!r.error.contains(password), qPrintable(r.error));
+        // Nothing of the library's English: only the server's own reply and the recipient's
+        // address may be quoted.
+        QString own = r.error;
+        own.remove(QRegularExpression(QStringLiteral("（服务器应答：.*）$"))).remove(m.recipient);
+        QVERIFY2(!own.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))), qPrintable(r.error));
         QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
         if (mode == QLatin1String("mailbox"))
             QCOMPARE(storedCount(folder), 0);

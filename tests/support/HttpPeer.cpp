@@ -168,11 +168,14 @@ void HttpPeer::run()
                     socket->abort();
                     return;
                 }
-                QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Peer\r\n";
-                for (const auto& h : reply.headers)
-                    out += h.first + ": " + h.second + "\r\n";
-                out += "Content-Type: text/html; charset=GBK\r\nContent-Length: " + QByteArray::number(reply.body.size())
-                     + "\r\nConnection: close\r\n\r\n" + reply.body;
+                QByteArray out = reply.raw;
+                if (out.isEmpty()) {
+                    out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Peer\r\n";
+                    for (const auto& h : reply.headers)
+                        out += h.first + ": " + h.second + "\r\n";
+                    out += "Content-Type: text/html; charset=GBK\r\nContent-Length: " + QByteArray::number(reply.body.size())
+                         + "\r\nConnection: close\r\n\r\n" + reply.body;
+                }
                 QTimer::singleShot(reply.delayMs, socket, [socket, out] {
                     socket->write(out);
                     socket->disconnectFromHost();

@@ -14,8 +14,8 @@
 
 // A web server on loopback that plays a gateway: each GET it receives is recorded and answered by
 // the test's handler, on the peer's own thread, so it answers whatever the test's thread is doing.
-// An answer can come late, never (the connection stays open and silent), or not at all (the
-// connection is closed at once).
+// An answer can come late, never (the connection stays open and silent), not at all (the
+// connection is closed at once), or be bytes of the test's own (not HTTP, cut short).
 class HttpPeer : public QThread {
 public:
     struct Request {
@@ -37,6 +37,8 @@ public:
         int delayMs = 0;
         bool hang = false;    // never answers
         bool drop = false;    // closes the connection without an answer
+        QByteArray raw;       // when set, sent as it stands in place of an answer (status line and
+                              // headers too), and the connection is closed
     };
     using Handler = std::function<Reply(const Request&)>;
 
