@@ -451,11 +451,12 @@ void TfrmAction::showStatus()
 {
     // The count is told once every key is in; the first rows show before.
     if (lvwAction->keysPending()) {
-        ShowStatusText(QString());
+        ShowWindowStatusText(this, QString());
         return;
     }
-    ShowStatusText(QStringLiteral("选择了 ") + QString::number(lvwAction->selectedCount()) + QStringLiteral(" 个活动对象（共 ")
-                   + QString::number(lvwAction->itemCount()) + QStringLiteral(" 个活动对象）"));
+    ShowWindowStatusText(this, QStringLiteral("选择了 ") + QString::number(lvwAction->selectedCount())
+                                   + QStringLiteral(" 个活动对象（共 ") + QString::number(lvwAction->itemCount())
+                                   + QStringLiteral(" 个活动对象）"));
 }
 
 void TfrmAction::UpdateCommandStates()

@@ -594,8 +594,9 @@ void TfrmMyCalendar::listSelectionChanged(TListView* list)
 {
     ActiveList = list;
     UpdateCommands();
-    ShowStatusText(QStringLiteral("选择了 ") + QString::number(list->selectedCount()) + QStringLiteral(" 个活动对象（共 ")
-                   + QString::number(list->itemCount()) + QStringLiteral(" 个活动对象）"));
+    ShowWindowStatusText(this, QStringLiteral("选择了 ") + QString::number(list->selectedCount())
+                                   + QStringLiteral(" 个活动对象（共 ") + QString::number(list->itemCount())
+                                   + QStringLiteral(" 个活动对象）"));
 }
 
 void TfrmMyCalendar::UpdateCommands()

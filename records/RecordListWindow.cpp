@@ -421,13 +421,13 @@ void RecordListWindow::ShowSelectionStatus()
 {
     // The count is told once every key is in; the first rows show before.
     if (m_list->keysPending()) {
-        ShowStatusText(QString());
+        ShowWindowStatusText(this, QString());
         return;
     }
-    ShowStatusText(QStringLiteral("选择了 %1 个%2（共 %3 个%2）")
-                       .arg(m_list->selectedCount())
-                       .arg(m_setup.statusNoun)
-                       .arg(m_list->itemCount()));
+    ShowWindowStatusText(this, QStringLiteral("选择了 %1 个%2（共 %3 个%2）")
+                                   .arg(m_list->selectedCount())
+                                   .arg(m_setup.statusNoun)
+                                   .arg(m_list->itemCount()));
 }
 
 int RecordListWindow::singleSelectedId() const

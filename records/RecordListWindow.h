@@ -50,7 +50,8 @@ class TdmeDatabase;
 //   selected row, the summary and the states its commands follow, is read the way the list reads
 //   its rows (ReadBesideList): another program's lock is waited for only briefly, and what could
 //   not be read is left empty (the commands that depend on it off) and read again a moment later,
-//   or when the window is shown again.
+//   or when the window is shown again. The status text is the window's own: it reaches the
+//   status bar while the window is in front.
 // - Delete asks with the count, removes the window's own table rows by one "ID IN(...)" statement
 //   and takes the rows out of the list; a failure is reported and the list stays as it was.
 //
