@@ -9,6 +9,11 @@
 
 namespace ErrorReasons {
 
+namespace {
+// What a reason tells the user to do about a failure that passes by itself.
+const QString TryAgainLater = QStringLiteral("，请稍后重试。");
+} // namespace
+
 QString DatabaseReason(int resultCode)
 {
     switch (resultCode) {
@@ -27,7 +32,7 @@ QString DatabaseReason(int resultCode)
     case SQLITE_READONLY_ROLLBACK:
         // A connection that may not write finds another program's change unfinished (under way,
         // or cut off): it may not undo it, and cannot read past it.
-        return QStringLiteral("这些数据正在被另一个程序修改，或者另一个程序修改它们时中断了，现在不能读取，请稍后重试。");
+        return QStringLiteral("这些数据正在被另一个程序修改，或者另一个程序修改它们时中断了，现在不能读取") + TryAgainLater;
     case SQLITE_CONSTRAINT_TRIGGER:
         return {}; // the database's own trigger gave its words
     default:
@@ -44,7 +49,7 @@ QString DatabaseReason(int resultCode)
         return QStringLiteral("文件不是数据库文件，或者已经损坏。");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("数据库被其他程序锁定，请稍后重试。");
+        return QStringLiteral("数据库被其他程序锁定") + TryAgainLater;
     case SQLITE_CANTOPEN:
         return QStringLiteral("无法打开数据库文件。");
     case SQLITE_PERM:
@@ -94,6 +99,14 @@ QString WithoutDetail(const QString& failure)
     if (at < 0 || !failure.endsWith(QStringLiteral("）")))
         return failure;
     return failure.left(at + 1);
+}
+
+QString ReasonAlone(const QString& failure)
+{
+    QString reason = WithoutDetail(failure);
+    if (reason.endsWith(TryAgainLater))
+        reason.replace(reason.size() - TryAgainLater.size(), TryAgainLater.size(), QStringLiteral("。"));
+    return reason;
 }
 
 QString File(const QFileDevice& file)

@@ -28,6 +28,11 @@ QString DatabaseOf(sqlite3* db);
 // that gives its reason in the system's words alone. A text without that detail stays as it is.
 QString WithoutDetail(const QString& failure);
 
+// WithoutDetail, and without the advice to try again later that a reason of a passing state gives
+// ("数据库被其他程序锁定。"), for a text that tells itself what happens next (a list that reads
+// again by itself): the reason alone, said once.
+QString ReasonAlone(const QString& failure);
+
 // The reason the last operation on a file failed, with the system's text as detail.
 QString File(const QFileDevice& file);
 

@@ -92,23 +92,6 @@ void Prompt::information(const QString& text, QWidget* parent, const QString& ca
     }
 }
 
-void Prompt::notice(const QString& text, const QObject* about, QWidget* parent, const QString& caption)
-{
-    record(Kind::Information, captionOr(caption), text);
-    if (g_testMode)
-        return;
-    if (Presenter* p = presenterOrLog(captionOr(caption), text)) {
-        const OnScreen shown;
-        p->notice(parent, captionOr(caption), text, about);
-    }
-}
-
-void Prompt::withdraw(const QObject* about)
-{
-    if (!g_testMode && g_presenter)
-        g_presenter->withdraw(about);
-}
-
 void Prompt::message(const QString& text, QWidget* parent, const QString& caption)
 {
     record(Kind::Message, captionOr(caption), text);

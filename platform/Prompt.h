@@ -36,15 +36,6 @@ public:
         // OpenFile (one name, or several with several), SaveFile or Folder; empty when cancelled.
         virtual QStringList fileDialog(QWidget* parent, Kind kind, bool several, const QString& caption,
                                        const QString& folder, const QString& filter) = 0;
-        // A notice (Prompt::notice): shown as information() is, and closed as well by withdraw()
-        // with the same `about` while it is shown. A presenter that cannot close a prompt shows it
-        // as information.
-        virtual void notice(QWidget* parent, const QString& caption, const QString& text, const QObject* about)
-        {
-            Q_UNUSED(about);
-            information(parent, caption, text);
-        }
-        virtual void withdraw(const QObject* about) { Q_UNUSED(about); }
         // The sound of a refused key.
         virtual void beep() {}
     };
@@ -62,13 +53,6 @@ public:
 
     // One OK button.
     static void information(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
-    // A message about a passing state (another program's lock keeps what a window shows from being
-    // read), shown as information() is, which the program takes back once the state is over: then
-    // withdraw(about) closes it, so that no message stays on the screen that is no longer true.
-    // about is the object the state belongs to, and names the notice for withdraw().
-    static void notice(const QString& text, const QObject* about, QWidget* parent = nullptr, const QString& caption = {});
-    // Closes the notice about that object while it is shown; nothing when none is.
-    static void withdraw(const QObject* about);
     // One OK button and no icon, for the messages the system shows bare.
     static void message(const QString& text, QWidget* parent = nullptr, const QString& caption = {});
     // Yes/No; true only on Yes.

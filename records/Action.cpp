@@ -192,6 +192,12 @@ TfrmAction::TfrmAction(QWidget* parent) : QWidget(parent), m_summaryTimer(new QT
 
     m_summaryTimer->setSingleShot(true);
     connect(m_summaryTimer, &QTimer::timeout, this, &TfrmAction::fillSummary);
+    m_choicesTimer = new QTimer(this);
+    m_choicesTimer->setSingleShot(true);
+    connect(m_choicesTimer, &QTimer::timeout, this, [this] {
+        if (m_choicesUnread)
+            SelectView(ViewKind);
+    });
     connect(acnNew, &QAction::triggered, this, &TfrmAction::acnNewExecute);
     connect(acnEdit, &QAction::triggered, this, &TfrmAction::acnEditExecute);
     connect(acnDelete, &QAction::triggered, this, &TfrmAction::acnDeleteExecute);
@@ -240,6 +246,7 @@ void TfrmAction::TabControl1Change()
 void TfrmAction::SelectView(int kind)
 {
     ViewKind = kind;
+    m_choicesUnread = false;
     const bool selection = kind >= 0;
     lblSelectionAction->setVisible(selection);
     cbxSelectionAction->setVisible(selection);
@@ -258,8 +265,23 @@ void TfrmAction::SelectView(int kind)
         cbxSelection->addItem(QStringLiteral("-- 自定义时间段 --"));
         cbxSelection->addItem(QStringLiteral("所有活动"));
     } else if (kind == ViewMethod) {
-        if (dmeDatabase)
-            LoadKeywordCombo(cbxSelection, TKeywordTable::ActionMethod);
+        // The methods wait for another program's lock as briefly as the list's keys. Without them
+        // the view's rows are not known: the list shows none, rather than every action under a
+        // choice nobody made, and the view is chosen again a moment later.
+        if (dmeDatabase
+            && !ReadListChoicesBriefly(lvwAction, [this] { return LoadKeywordCombo(cbxSelection, TKeywordTable::ActionMethod); })) {
+            cbxSelection->clear();
+            m_choicesUnread = true;
+            m_summaryTimer->stop();
+            m_summaryUnread = false;
+            lvwAction->clear();
+            clearSummary();
+            m_readStatement.clear();
+            UpdateCommandStates();
+            showStatus();
+            m_choicesTimer->start(TListView::UnreadRetryMs);
+            return;
+        }
         cbxSelection->addItem(QStringLiteral("所有"), NoneId);
     } else if (kind == ViewPersonal) {
         cbxSelection->addItems({QStringLiteral("个人"), QStringLiteral("公司"), QStringLiteral("所有")});
@@ -390,6 +412,11 @@ QStringList TfrmAction::SummaryStatements()
 
 bool TfrmAction::RefreshActionList()
 {
+    // A view whose choices could not be read reads them first.
+    if (m_choicesUnread) {
+        SelectView(ViewKind);
+        return true;
+    }
     SqlCondition statement;
     if (!ViewStatement(&statement))
         return false;
@@ -450,12 +477,13 @@ void TfrmAction::activated()
 void TfrmAction::showStatus()
 {
     // The count is told once every key is in; the first rows show before.
-    if (lvwAction->keysPending()) {
-        ShowStatusText(QString());
+    if (lvwAction->keysPending() || m_choicesUnread) {
+        ShowWindowStatusText(this, QString());
         return;
     }
-    ShowStatusText(QStringLiteral("选择了 ") + QString::number(lvwAction->selectedCount()) + QStringLiteral(" 个活动对象（共 ")
-                   + QString::number(lvwAction->itemCount()) + QStringLiteral(" 个活动对象）"));
+    ShowWindowStatusText(this, QStringLiteral("选择了 ") + QString::number(lvwAction->selectedCount())
+                                   + QStringLiteral(" 个活动对象（共 ") + QString::number(lvwAction->itemCount())
+                                   + QStringLiteral(" 个活动对象）"));
 }
 
 void TfrmAction::UpdateCommandStates()

@@ -99,6 +99,10 @@ private:
     // The summary of the selection could not be read while the window was hidden: it is read
     // when the window is shown again.
     bool m_summaryUnread = false;
+    // The methods of the view by method could not be read: the list shows nothing, and the view
+    // is chosen again by the timer a moment later, or when the window is refreshed or activated.
+    bool m_choicesUnread = false;
+    QTimer* m_choicesTimer;
 
     QToolBar* tbrAction;
     QAction* acnNew;

@@ -225,6 +225,22 @@ TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
 
     m_staging = new TListView(this);
     m_staging->hide();
+    // The month's list is never shown: what keeps it from being read is said over the grid.
+    lblMonthNotice = new QLabel(pnlAll);
+    lblMonthNotice->setObjectName(QStringLiteral("lblMonthNotice"));
+    lblMonthNotice->setWordWrap(true);
+    lblMonthNotice->setAlignment(Qt::AlignCenter);
+    lblMonthNotice->setFrameShape(QFrame::Box);
+    lblMonthNotice->setMargin(8);
+    lblMonthNotice->setBackgroundRole(QPalette::ToolTipBase);
+    lblMonthNotice->setForegroundRole(QPalette::ToolTipText);
+    lblMonthNotice->setAutoFillBackground(true);
+    lblMonthNotice->hide();
+    connect(m_staging, &TListView::noticeChanged, this, [this](const QString& text) {
+        lblMonthNotice->setText(text);
+        lblMonthNotice->setVisible(!text.isEmpty());
+        LayoutDayGrid();
+    });
     m_monthTimer = new QTimer(this);
     m_monthTimer->setSingleShot(true);
     connect(m_monthTimer, &QTimer::timeout, this, [this] {
@@ -235,6 +251,14 @@ TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
     });
     for (const char* caption : ColumnCaptions)
         m_staging->addColumn(QString::fromUtf8(caption));
+    m_dayTimer = new QTimer(this);
+    m_dayTimer->setSingleShot(true);
+    connect(m_dayTimer, &QTimer::timeout, this, [this] {
+        if (!isVisible() || !dayListOpen())
+            return;
+        LoadDayActions();
+        UpdateCommands();
+    });
 
     pmuAction = new QMenu(this);
     pmuAction->setObjectName(QStringLiteral("pmuAction"));
@@ -384,6 +408,13 @@ void TfrmMyCalendar::LayoutDayGrid()
         cell.more->move(width - cell.more->width() - 2, height - cell.more->height() - 2);
         cell.more->raise();
     }
+    if (lblMonthNotice->isVisibleTo(pnlAll)) {
+        const int noticeWidth = std::min(pnlAll->width() - 20, std::max(pnlAll->width() * 3 / 5, 300));
+        const int noticeHeight = lblMonthNotice->heightForWidth(noticeWidth);
+        lblMonthNotice->setGeometry((pnlAll->width() - noticeWidth) / 2, TopHeight + HeaderHeight + 20, noticeWidth,
+                                    noticeHeight);
+        lblMonthNotice->raise();
+    }
 }
 
 // ---- showing a month ----
@@ -403,8 +434,10 @@ void TfrmMyCalendar::ShowMonth(const QDate& date)
                              + QStringLiteral("日)"));
     PaintDayCells();
     LoadMonthActions();
-    // The day list closes.
+    // The day list closes, and no longer waits for a read of the day it showed.
+    m_dayTimer->stop();
     lvwDay->clear();
+    lvwDay->setNotice(QString());
     setBottomHeight(StaticText1->height());
     UpdateCommands();
 }
@@ -494,9 +527,14 @@ void TfrmMyCalendar::LoadMonthActions()
 
 void TfrmMyCalendar::LoadDayActions()
 {
+    m_dayTimer->stop();
     lvwDay->clear();
-    if (!FillListViewFromSql(DayStatement(SelectedDate), lvwDay, MonthDayKinds, true))
+    // As briefly as the month: meanwhile the day list stays empty, says why, and is read again a
+    // moment later while it is open.
+    if (!FillListViewBriefly(DayStatement(SelectedDate), lvwDay, MonthDayKinds, true)) {
         lvwDay->clear();
+        m_dayTimer->start(TListView::UnreadRetryMs);
+    }
     ResortListView(lvwDay);
 }
 
@@ -594,8 +632,9 @@ void TfrmMyCalendar::listSelectionChanged(TListView* list)
 {
     ActiveList = list;
     UpdateCommands();
-    ShowStatusText(QStringLiteral("选择了 ") + QString::number(list->selectedCount()) + QStringLiteral(" 个活动对象（共 ")
-                   + QString::number(list->itemCount()) + QStringLiteral(" 个活动对象）"));
+    ShowWindowStatusText(this, QStringLiteral("选择了 ") + QString::number(list->selectedCount())
+                                   + QStringLiteral(" 个活动对象（共 ") + QString::number(list->itemCount())
+                                   + QStringLiteral(" 个活动对象）"));
 }
 
 void TfrmMyCalendar::UpdateCommands()

@@ -110,6 +110,7 @@ private:
     QLabel* m_headers[Columns];
     TListView* m_staging; // the month's actions before they go to their cells
     QTimer* m_monthTimer; // reads the month again after a read that failed
+    QTimer* m_dayTimer;   // reads the day list again after a read that failed
     bool m_captionShowsDate = false;
     int m_bottomHeight = 0; // of pnlBottom: its strip alone while the day list is closed
     QPointer<TListView> m_dragSource;
@@ -125,6 +126,7 @@ private:
     QToolButton* tbnNextMonth;
     QToolButton* tbnNextYear;
     QLabel* pnlCurrentMonth;
+    QLabel* lblMonthNotice; // over the grid: why the month's actions cannot be read now
     QWidget* pnlAll;
     QSplitter* splitter;
     QWidget* pnlBottom;

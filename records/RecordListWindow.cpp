@@ -111,6 +111,12 @@ RecordListWindow::RecordListWindow(const Setup& setup, QWidget* parent) : QWidge
     m_unreadTimer = new QTimer(this);
     m_unreadTimer->setSingleShot(true);
     connect(m_unreadTimer, &QTimer::timeout, this, &RecordListWindow::readSelectedAgain);
+    m_rereadTimer = new QTimer(this);
+    m_rereadTimer->setSingleShot(true);
+    connect(m_rereadTimer, &QTimer::timeout, this, [this] {
+        if (m_choicesUnread || m_rowsUnread)
+            RefreshData();
+    });
 
     // Before any view was chosen the window lists every record, but the main window chooses the
     // view right after the first activation: the whole table is read only when nothing did so by
@@ -206,13 +212,24 @@ void RecordListWindow::TabControl1Change()
 void RecordListWindow::SelectView(int kind)
 {
     ViewKind = kind;
+    m_choicesUnread = false;
     const View* view = viewOfKind(kind);
     const bool byKeyword = view && view->loader;
     ToolBar6->setVisible(byKeyword);
     if (byKeyword) {
         cbxSelection->clear();
-        if (dmeDatabase)
-            view->loader(cbxSelection);
+        // The choices wait for another program's lock as briefly as the list's keys. Without
+        // them the view's rows are not known: the list shows none, rather than every record under
+        // a choice nobody made, and the view is chosen again a moment later.
+        if (dmeDatabase && !ReadListChoicesBriefly(m_list, [this, view] { return view->loader(cbxSelection); })) {
+            cbxSelection->clear();
+            m_choicesUnread = true;
+            forgetSummaryRead();
+            m_list->clear();
+            clearSummary();
+            listUnread();
+            return;
+        }
         if (!view->allCaption.isEmpty())
             cbxSelection->addItem(view->allCaption, NoneId);
         cbxSelection->setCurrentIndex(cbxSelection->count() > 0 ? 0 : -1);
@@ -258,18 +275,44 @@ bool RecordListWindow::ListIsCurrent() const
 
 void RecordListWindow::RefreshData()
 {
+    // A view whose choices could not be read reads them first.
+    if (m_choicesUnread) {
+        SelectView(ViewKind);
+        return;
+    }
     const SqlCondition statement = ViewStatement();
+    m_rereadTimer->stop();
+    m_rowsUnread = false;
     forgetSummaryRead();
     m_list->clear();
     clearSummary();
     // Taken before the read: a write during it makes the next activation read again.
     m_readStamp = ListDataStamp();
     m_readStatement = statement.literalText();
-    FillListViewFromSql(statement, m_list, m_setup.kinds, false);
+    // A list read on demand waits for another program's lock briefly and reads again by itself;
+    // one shown at once is read the same brief way here.
+    if (m_list->readOnDemand()) {
+        FillListViewFromSql(statement, m_list, m_setup.kinds, false);
+    } else if (!FillListViewBriefly(statement, m_list, m_setup.kinds, false)) {
+        m_list->clear();
+        m_rowsUnread = true;
+        listUnread();
+        return;
+    }
     UpdateCommandStates(m_list->selectedCount());
     LastSummaryTime = Clock::now();
     ShowSelectionStatus();
     ResortListView(m_list);
+}
+
+void RecordListWindow::listUnread()
+{
+    // Read again as soon as it is tried: the activation compares no statement.
+    m_readStatement.clear();
+    UpdateCommandStates(0);
+    LastSummaryTime = Clock::now();
+    ShowSelectionStatus();
+    m_rereadTimer->start(TListView::UnreadRetryMs);
 }
 
 SqlCondition RecordListWindow::RecordStatement(int id) const
@@ -420,14 +463,14 @@ void RecordListWindow::forgetSummaryRead()
 void RecordListWindow::ShowSelectionStatus()
 {
     // The count is told once every key is in; the first rows show before.
-    if (m_list->keysPending()) {
-        ShowStatusText(QString());
+    if (m_list->keysPending() || m_choicesUnread || m_rowsUnread) {
+        ShowWindowStatusText(this, QString());
         return;
     }
-    ShowStatusText(QStringLiteral("选择了 %1 个%2（共 %3 个%2）")
-                       .arg(m_list->selectedCount())
-                       .arg(m_setup.statusNoun)
-                       .arg(m_list->itemCount()));
+    ShowWindowStatusText(this, QStringLiteral("选择了 %1 个%2（共 %3 个%2）")
+                                   .arg(m_list->selectedCount())
+                                   .arg(m_setup.statusNoun)
+                                   .arg(m_list->itemCount()));
 }
 
 int RecordListWindow::singleSelectedId() const

@@ -50,7 +50,10 @@ class TdmeDatabase;
 //   selected row, the summary and the states its commands follow, is read the way the list reads
 //   its rows (ReadBesideList): another program's lock is waited for only briefly, and what could
 //   not be read is left empty (the commands that depend on it off) and read again a moment later,
-//   or when the window is shown again.
+//   or when the window is shown again. So are the rows of a list shown at once (not read on
+//   demand) and the selection combo of a view by keyword (ReadListChoicesBriefly); without them
+//   the list shows nothing and tells no count until they are read. The status text is the
+//   window's own: it reaches the status bar while the window is in front.
 // - Delete asks with the count, removes the window's own table rows by one "ID IN(...)" statement
 //   and takes the rows out of the list; a failure is reported and the list stays as it was.
 //
@@ -258,6 +261,9 @@ private:
     void readSelectedAgain();
     // Forgets a pending summary read and an unread one.
     void forgetSummaryRead();
+    // The list could not be read (m_choicesUnread, m_rowsUnread): it tells no count and is read
+    // again a moment later.
+    void listUnread();
     void showContextMenu(const QPoint& pos);
 
     Setup m_setup;
@@ -275,6 +281,12 @@ private:
     int m_summaryId = -1;
     QTimer* m_summaryTimer;
     QTimer* m_unreadTimer;
+    // The choices of the view by keyword, or the rows of a list not read on demand, could not be
+    // read: the list shows nothing, and is read again by the timer a moment later, or when the
+    // window is refreshed or activated.
+    bool m_choicesUnread = false;
+    bool m_rowsUnread = false;
+    QTimer* m_rereadTimer;
     bool m_summaryUnread = false;
     bool m_statesUnread = false;
     // What the list was read from: the statement with its values, and the data's stamp then.

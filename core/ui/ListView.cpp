@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QPainter>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -597,7 +598,6 @@ bool TListView::hasKeyReader() const
 bool TListView::readKeys(int column, int direction)
 {
     flushPending();
-    const bool wasPending = m_keysPending;
     ++m_keyReading;
     m_keysPending = false;
     m_restScheduled = false;
@@ -605,11 +605,11 @@ bool TListView::readKeys(int column, int direction)
     QList<int> keys;
     // One key more than the first page tells whether there is a rest to read.
     if (!m_keyReader || !m_keyReader(column, direction, direction == 0 ? FirstKeys + 1 : -1, false, &keys)) {
-        // A fill keeps the keys read before the failure; a sort that failed keeps the rows, and
-        // the keys still pending stay so, now in the order asked for.
+        // A fill keeps the keys read before the failure; a sort that failed keeps the rows. Either
+        // reads the keys again in the order asked for, a moment later.
         if (m_model->items.isEmpty() && !keys.isEmpty())
             replaceKeys(keys.mid(0, FirstKeys));
-        if (wasPending && m_keyReader)
+        if (m_keyReader)
             readKeysLater(column, direction);
         return false;
     }
@@ -684,9 +684,50 @@ bool TListView::viewportEvent(QEvent* event)
     return true;
 }
 
+void TListView::setNotice(const QString& text)
+{
+    if (text == m_notice)
+        return;
+    m_notice = text;
+    viewport()->update();
+    emit noticeChanged(text);
+}
+
+void TListView::paintNotice()
+{
+    QPainter painter(viewport());
+    const QRect area = viewport()->rect().adjusted(6, 6, -6, -6);
+    const int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
+    if (m_model->items.isEmpty()) {
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(area, flags, m_notice);
+        return;
+    }
+    // Over the last rows shown, which it hides for as long as it holds.
+    QRect band = painter.boundingRect(area, flags, m_notice).adjusted(-6, -4, 6, 4);
+    band.setLeft(viewport()->rect().left());
+    band.setRight(viewport()->rect().right());
+    band.moveBottom(viewport()->rect().bottom());
+    painter.fillRect(band, palette().color(QPalette::ToolTipBase));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(band.topLeft(), band.topRight());
+    painter.setPen(palette().color(QPalette::ToolTipText));
+    painter.drawText(band.adjusted(6, 4, -6, -4), flags, m_notice);
+}
+
+void TListView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    // The rows move under the band, which stays where it is: painted anew whole.
+    if (!m_notice.isEmpty())
+        viewport()->update();
+}
+
 void TListView::paintEvent(QPaintEvent* event)
 {
     QTreeView::paintEvent(event);
+    if (!m_notice.isEmpty())
+        paintNotice();
     if (m_keysPending && !m_restScheduled) {
         m_restScheduled = true;
         const int reading = m_keyReading;

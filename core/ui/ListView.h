@@ -63,7 +63,9 @@ struct TListItem {
 // all) reads the rest first. A rest that cannot be read stays pending (no count is told from the
 // first page alone) and is read again UnreadRetryMs later; nothing tries it meanwhile. A fill whose
 // keys cannot be read at once (another program's lock) holds none of them yet: all its keys are
-// pending, in the order it was to show them, and are read as a rest is (readKeysLater).
+// pending, in the order it was to show them, and are read as a rest is (readKeysLater); so are
+// the keys of a sort that cannot be read at once, the rows keeping their order meanwhile. What
+// keeps the rows from being read is said in the list's own place (setNotice).
 class TListView : public QTreeView {
     Q_OBJECT
 public:
@@ -137,15 +139,16 @@ public:
     bool hasKeyReader() const;
     // Replaces the rows by the keys the key reader gives in that order; the selection, the current
     // row and the check marks stay with their keys. In the statement's own order (direction 0) only
-    // the first page comes at once when there are more (keysPending). False on a database error
-    // (the list is then empty); keys that were pending stay so, in the order asked for.
+    // the first page comes at once when there are more (keysPending). False when they could not be
+    // read: a fill holds none of them, a sort keeps the rows as they were, and the keys are read
+    // again in that order a moment later (readKeysLater).
     bool readKeys(int column, int direction);
     // The list holds the first keys only, or none; the rest follow at the next turn of the event
     // loop after the list was painted, or at once through readPendingKeys.
     bool keysPending() const;
     void readPendingKeys();
-    // The keys of a fill in that order could not be read now: the list holds none of them, and
-    // reads them all UnreadRetryMs later as a pending rest (keysRead once they are in).
+    // The keys in that order could not be read now: the list keeps the rows it holds (none, for a
+    // fill), and reads them all UnreadRetryMs later as a pending rest (keysRead once they are in).
     void readKeysLater(int column, int direction);
     // The rows are the key reader's in that order, unchanged since (no row added, replaced or
     // edited).
@@ -153,6 +156,13 @@ public:
     // Forgets the texts and pictures read, so the rows are read again as they are shown (the state
     // pictures of actions change with the time of day).
     void forgetReadRows();
+
+    // ---- a notice in the list's own place ----
+    // What keeps the list from showing its records (another program's lock), said where the
+    // user looks for them: an empty list shows the text where its rows would be, a list with rows
+    // in a band along its foot. An empty text shows none.
+    void setNotice(const QString& text);
+    QString notice() const { return m_notice; }
 
     // ---- check boxes and state pictures ----
     void setCheckboxes(bool on);
@@ -194,9 +204,12 @@ signals:
     void itemSelectionChanged();
     void itemDoubleClicked(int row);
     void itemCheckChanged(int row, bool checked); // the user's own clicks only
+    // The notice changed (a window that shows it elsewhere, for a list it does not show).
+    void noticeChanged(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
 
 private:
@@ -215,6 +228,7 @@ private:
     void forgetKeys();
     // A change of the rows: the keys that were pending are read first, and the key order is gone.
     void rowsChanging(bool keepsOrder);
+    void paintNotice();
 
     Model* m_model;
     int m_updateDepth = 0;
@@ -222,6 +236,7 @@ private:
     bool m_checkboxes = false;
     bool m_sortOnHeaderClick = true;
     bool m_cutTextTips = false;
+    QString m_notice;
     QList<QIcon> m_stateImages;
     KeyReader m_keyReader;
     bool m_keysPending = false;

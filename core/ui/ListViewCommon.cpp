@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "DbConversions.h"
 #include "ErrorReasons.h"
-#include "Prompt.h"
 #include "RecordValues.h"
 #include "dmeDatabase.h"
 
@@ -11,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -450,13 +448,10 @@ JoinedOrder readJoinedOrder(const SqlCondition& ranksStatement, const SqlConditi
 // moment later (TListView::UnreadRetryMs).
 const int ShownRowsBusyWaitMs = 100;
 
-// Tells once why rows of a list cannot be read: a fault at once, another program's lock once it
-// has kept the rows from being read as long as the connection waits for a lock (the time after
-// which any other read would fail too), however often the rows are tried meanwhile. Rows that are
-// read again end the trouble, and take back the notice if it is still on the screen: it says what
-// is empty now, which is no longer true then. One per list view, shared by its rows, the rest of
-// its keys and what its window reads of the row selected (ReadSelectedBesideList), so one lock is
-// told of once.
+// Says in the list's own place why some of what it shows cannot be read (TListView::setNotice):
+// from the first read that failed until one works again, which takes the text back, since it then
+// no longer holds. One per list view, shared by its rows, its keys and what its window reads beside
+// it (ReadSelectedBesideList, ReadListChoicesBriefly), so one lock is told of in one place.
 class UnreadRowsNotice : public QObject {
 public:
     // The list view's own, made on first use.
@@ -470,38 +465,22 @@ public:
     // A read worked.
     void read()
     {
-        m_lockedAt.invalidate();
-        anew();
+        lockedAt().invalidate();
+        m_listView->setNotice({});
     }
-    // The list is filled anew: a failure of its new rows is told again, but a lock met a moment
-    // ago is still waited for no more.
-    void anew()
-    {
-        m_failingSince.invalidate();
-        if (!m_told)
-            return;
-        m_told = false;
-        ++m_telling; // a notice not shown yet is not shown at all
-        Prompt::withdraw(this);
-    }
-    // How long a read of what the list shows waits for another program's lock: briefly, and not
-    // at all within UnreadRetryMs of meeting one, as painting leaves unread rows alone for that
-    // long, so the reads one step of the user makes (a window's fills, a row's summary and its
-    // states) cost one brief wait together.
+    // How long a read of what a list shows waits for another program's lock: briefly, and not at
+    // all within UnreadRetryMs of a list meeting one, as painting leaves unread rows alone for that
+    // long, so the reads one step of the user makes (the fills of the windows it opens and leaves,
+    // a row's summary and its states) cost one brief wait together.
     int waitMs() const
     {
-        return m_lockedAt.isValid() && m_lockedAt.elapsed() < TListView::UnreadRetryMs ? 0 : ShownRowsBusyWaitMs;
+        return lockedAt().isValid() && lockedAt().elapsed() < TListView::UnreadRetryMs ? 0 : ShownRowsBusyWaitMs;
     }
-    enum class What { Rows, Keys, RestOfKeys, Selected };
-    void failed(TListView* listView, What what, bool waitedShortly, bool busy, const QString& reason)
+    enum class What { Rows, Keys, RestOfKeys, Order, Selected };
+    void failed(What what, bool waitedShortly, bool busy, const QString& reason)
     {
-        if (!m_failingSince.isValid())
-            m_failingSince.start();
         if (busy && waitedShortly)
-            m_lockedAt.start();
-        if (m_told || (busy && waitedShortly && m_failingSince.elapsed() < dmeDatabase->ADOConnection1.settings().busyTimeoutMs))
-            return;
-        m_told = true;
+            lockedAt().start();
         QString text;
         switch (what) {
         case What::Rows:
@@ -513,28 +492,31 @@ public:
         case What::RestOfKeys:
             text = QStringLiteral("列表中其余的记录现在无法读取，列表暂时只显示前面的记录；稍后将重新读取。");
             break;
+        case What::Order:
+            text = QStringLiteral("列表现在无法按这一列重新排序，暂时保持原来的顺序；稍后将重新读取。");
+            break;
         case What::Selected:
             text = QStringLiteral("选中记录的摘要现在无法读取，暂时显示为空；稍后将重新读取。");
             break;
         }
-        // The reason in the system's words: the engine's own text is of no use to the user here.
-        const QString why = ErrorReasons::WithoutDetail(reason);
+        // The reason once, in the system's words: neither the engine's own text, of no use to the
+        // user here, nor advice to try again, which the list does by itself.
+        const QString why = ErrorReasons::ReasonAlone(reason);
         if (!why.isEmpty())
-            text += QStringLiteral("\r\n\r\n") + why;
-        // Not inside the paint that met the failure: a message box runs the events.
-        const int telling = ++m_telling;
-        QTimer::singleShot(0, this, [this, listView, text, telling] {
-            if (telling == m_telling)
-                Prompt::notice(text, this, listView->window());
-        });
+            text += QLatin1Char('\n') + why;
+        m_listView->setNotice(text);
     }
 
 private:
-    explicit UnreadRowsNotice(TListView* listView) : QObject(listView) {}
-    QElapsedTimer m_failingSince;
-    QElapsedTimer m_lockedAt; // when a read waiting briefly last met another program's lock
-    bool m_told = false;
-    int m_telling = 0; // counts the notices told, so that one taken back before it showed stays away
+    explicit UnreadRowsNotice(TListView* listView) : QObject(listView), m_listView(listView) {}
+    // When a read waiting briefly last met another program's lock: the lock holds the database,
+    // whichever list met it.
+    static QElapsedTimer& lockedAt()
+    {
+        static QElapsedTimer at;
+        return at;
+    }
+    TListView* m_listView;
 };
 
 // Runs read, a read of what the list shows, waiting for another program's lock only briefly; why
@@ -549,7 +531,7 @@ bool readBriefly(TListView* listView, UnreadRowsNotice::What what, const std::fu
         notice->read();
         return true;
     }
-    notice->failed(listView, what, true, dmeDatabase->ADOConnection1.lastErrorIsBusy(), dmeDatabase->lastError());
+    notice->failed(what, true, dmeDatabase->ADOConnection1.lastErrorIsBusy(), dmeDatabase->lastError());
     return false;
 }
 
@@ -558,9 +540,7 @@ bool readBriefly(TListView* listView, UnreadRowsNotice::What what, const std::fu
 bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList,
                      const ListJoinedColumns& joined)
 {
-    // A new fill starts untold, as a list read anew.
     UnreadRowsNotice* notice = UnreadRowsNotice::of(listView);
-    notice->anew();
     listView->setRowReader([sql, kinds, actionList, notice, listView](const QList<int>& keys, bool shown,
                                                                       QHash<int, TListItem>* items) {
         if (!dmeDatabase)
@@ -573,7 +553,7 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
             notice->read();
             return true;
         }
-        notice->failed(listView, UnreadRowsNotice::What::Rows, shown, busy, dmeDatabase->lastError());
+        notice->failed(UnreadRowsNotice::What::Rows, shown, busy, dmeDatabase->lastError());
         return false;
     });
     // The columns are learnt once, at the first sort.
@@ -604,27 +584,19 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
             statement.append(QStringLiteral(" LIMIT ") + QString::number(limit));
         return readKeyList(statement, keys);
     };
+    // Every read of keys waits as briefly as the rows: the first keys of a fill, those of a sort
+    // (a header clicked) and the rest read once the list is shown. While another program holds the
+    // database the window answers at once, and the list reads them again a moment later.
     listView->setKeyReader([readInOrder, listView](int column, int direction, int limit, bool rest, QList<int>* keys) {
-        if (!dmeDatabase)
-            return false;
-        if (!rest)
-            return readInOrder(column, direction, limit, keys);
-        // The keys still pending, read once the list is shown: the rest after its first rows, or
-        // all of them when none could be read at first.
-        const auto what =
-            listView->model()->rowCount() == 0 ? UnreadRowsNotice::What::Keys : UnreadRowsNotice::What::RestOfKeys;
+        using What = UnreadRowsNotice::What;
+        const bool empty = listView->model()->rowCount() == 0;
+        const What what = empty ? What::Keys : rest ? What::RestOfKeys : What::Order;
         return readBriefly(listView, what, [&] { return readInOrder(column, direction, limit, keys); });
     });
     int column = 0;
     int direction = 0;
     ListViewSortMark(listView, &column, &direction);
-    // The keys the list shows first wait as briefly as its rows: while another program holds the
-    // database, the window answers at once, and the list fills once the database can be read.
-    if (readBriefly(listView, UnreadRowsNotice::What::Keys,
-                    [listView, column, direction] { return listView->readKeys(column, direction); }))
-        return true;
-    listView->readKeysLater(column, direction);
-    return false;
+    return listView->readKeys(column, direction);
 }
 
 } // namespace
@@ -632,6 +604,11 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
 bool ReadSelectedBesideList(TListView* listView, const std::function<bool()>& read)
 {
     return readBriefly(listView, UnreadRowsNotice::What::Selected, read);
+}
+
+bool ReadListChoicesBriefly(TListView* listView, const std::function<bool()>& read)
+{
+    return readBriefly(listView, UnreadRowsNotice::What::Keys, read);
 }
 
 bool FillListViewBriefly(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList)

@@ -123,9 +123,15 @@ bool AddListItemFromValues(TListView* listView, const QStringList& values, const
 // read the way the list reads the rows it paints: the read waits only briefly for another
 // program's lock. False when it could not be done: the window leaves the panel empty and reads it
 // again when it next shows it, TListView::UnreadRetryMs later at the soonest. Why it cannot be
-// read is told once, together with the list's own rows that cannot be read. read answers false
-// on a failure of the data module (whose lastError() and connection tell why).
+// read is said in the list's own place (TListView::notice), as for the list's own rows, until a
+// read of the list works again. read answers false on a failure of the data module (whose
+// lastError() and connection tell why).
 bool ReadSelectedBesideList(TListView* listView, const std::function<bool()>& read);
+// What a list window reads to know which rows its list shows (the selection combo of a view by
+// keyword), waiting for another program's lock as briefly as the list's own keys. False when it
+// could not be done: the window shows the list empty, tells no count, and reads it again
+// TListView::UnreadRetryMs later; why is said in the list's place as for its keys.
+bool ReadListChoicesBriefly(TListView* listView, const std::function<bool()>& read);
 // What a command reads of the row selected right before it acts on it (the state it changes),
 // waiting for another program's lock as briefly as ReadSelectedBesideList. The user asked for the
 // command: a failure is not left for a later read but answered false at once, for the command to
@@ -136,8 +142,9 @@ bool ReadSelectedForCommand(const std::function<bool()>& read);
 // month, read with one statement and spread over the days' lists), read the way a list read on
 // demand reads its keys: it waits only briefly for another program's lock. False when the rows
 // could not be read now: the window shows the list empty and reads it again
-// TListView::UnreadRetryMs later; why is told once, as for a list's own rows (a database replaced
-// under the program is told once by FillListViewFromSql itself).
+// TListView::UnreadRetryMs later; why is said in the list's place, as for a list's own rows (a
+// window that does not show the list, the calendar's month, shows its notice elsewhere; a
+// database replaced under the program is told once by the data module itself).
 bool FillListViewBriefly(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList);
 // The data's stamp a list window keeps with what it read (DbConnection::dataStamp), read without
 // waiting for another program's lock: a stamp that cannot be read now is invalid, so the window

@@ -93,6 +93,16 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), m_printer(new QPrinte
 
     WindowRegistry::setChildHost([this](const QString& formClass) { return OpenChildWindow(formClass); });
     SetStatusTextSink([this](const QString& text) { sbrPanel0->setText(text); });
+    // A window's own text speaks for the window in front only: a child behind it is not what the
+    // user looks at. A window outside the work area, or a work area with no child in front yet,
+    // has nobody to speak over.
+    SetStatusTextFront([this](const QObject* window) {
+        const QMdiSubWindow* front = MDIClient->currentSubWindow();
+        for (auto* w = qobject_cast<const QWidget*>(window); w; w = w->parentWidget())
+            if (auto* sub = qobject_cast<const QMdiSubWindow*>(w))
+                return !front || sub == front;
+        return true;
+    });
     // A status text speaks of the window in front (a list's selection); once another window comes
     // to the front, or none is left, it no longer holds.
     auto front = std::make_shared<QPointer<QMdiSubWindow>>();
@@ -109,6 +119,7 @@ TfrmMain::~TfrmMain()
 {
     WindowRegistry::setChildHost({});
     SetStatusTextSink({});
+    SetStatusTextFront({});
     // Children go before the frame, each through its own destructor.
     for (const auto& sub : std::as_const(m_children))
         delete sub.data();

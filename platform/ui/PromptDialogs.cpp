@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QMultiHash>
 
 namespace {
 QWidget* parentOr(QWidget* p)
@@ -19,21 +18,6 @@ public:
     void information(QWidget* parent, const QString& caption, const QString& text) override
     {
         QMessageBox::information(parentOr(parent), caption, text, QMessageBox::Ok);
-    }
-
-    void notice(QWidget* parent, const QString& caption, const QString& text, const QObject* about) override
-    {
-        QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parentOr(parent));
-        m_notices.insert(about, &box);
-        box.exec();
-        // This box only: another notice about the same object may still be open under it.
-        m_notices.remove(about, &box);
-    }
-
-    void withdraw(const QObject* about) override
-    {
-        for (QMessageBox* box : m_notices.values(about))
-            box->done(QMessageBox::Ok);
     }
 
     void beep() override { QApplication::beep(); }
@@ -84,9 +68,6 @@ public:
         }
     }
 
-private:
-    // The notices on screen, by the object each is about.
-    QMultiHash<const QObject*, QMessageBox*> m_notices;
 };
 } // namespace
 

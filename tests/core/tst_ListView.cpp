@@ -747,8 +747,9 @@ private slots:
     }
 
     // The rest of the keys cannot be read while another program holds the database: the list keeps
-    // its first page with no count told, waits no longer than a moment at each try, says once why,
-    // and has every row once the database is free again.
+    // its first page with no count told, waits no longer than a moment at each try, says why in its
+    // own place (the reason once, in the system's words, and no message box), and has every row
+    // once the database is free again, the text gone.
     void restOfKeysReadAgain()
     {
         run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 450) "
@@ -772,8 +773,9 @@ private slots:
         QCOMPARE(lvw.itemCount(), TListView::FirstKeys); // asking meanwhile waits for nothing
         QVERIFY2(blocked.elapsed() < settings.busyTimeoutMs / 2, qPrintable(QString::number(blocked.elapsed())));
         QVERIFY(lvw.keysPending());
-        QTRY_COMPARE_WITH_TIMEOUT(Prompt::shown().size(), 1, settings.busyTimeoutMs * 3);
-        QVERIFY2(Prompt::lastText().contains(QStringLiteral("数据库被其他程序锁定")), qPrintable(Prompt::lastText()));
+        QTRY_VERIFY(!lvw.notice().isEmpty());
+        QCOMPARE(lvw.notice(), QStringLiteral("列表中其余的记录现在无法读取，列表暂时只显示前面的记录；稍后将重新读取。\n"
+                                              "数据库被其他程序锁定。"));
         QVERIFY(lvw.keysPending());
         QCOMPARE(read.count(), 0);
 
@@ -781,7 +783,39 @@ private slots:
         QTRY_COMPARE(read.count(), 1);
         QVERIFY(!lvw.keysPending());
         QCOMPARE(lvw.itemCount(), 450);
-        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(lvw.notice(), QString());
+        QCOMPARE(Prompt::shown().size(), 0);
+    }
+
+    // A header clicked while another program holds the database: the sort's keys wait no longer
+    // than a moment, the rows keep their order meanwhile and the list says why in its own place;
+    // once the database is free the rows come in the order the header marks, the text gone.
+    void sortUnderALockIsReadAgain()
+    {
+        run(QStringLiteral("INSERT INTO Action_1(ID, Subject) VALUES (1, 'B'), (2, 'C'), (3, 'A')"));
+        TListView lvw;
+        lvw.addColumn(QStringLiteral("主题"));
+        lvw.setReadOnDemand(true);
+        QVERIFY(FillListViewFromSql(QStringLiteral("SELECT ID, Subject FROM Action_1"), &lvw, {dtString}, false));
+        QCOMPARE(ids(lvw), (QList<int>{1, 2, 3}));
+
+        const DbConnectionSettings settings = m_db->ADOConnection1.settings();
+        DbConnection other;
+        QVERIFY(other.open(settings.filePath));
+        QVERIFY(other.executeScript(QStringLiteral("BEGIN EXCLUSIVE")));
+        Prompt::clearShown();
+        QElapsedTimer blocked;
+        blocked.start();
+        SortListViewBy(&lvw, 0, -1);
+        QVERIFY2(blocked.elapsed() < settings.busyTimeoutMs / 2, qPrintable(QString::number(blocked.elapsed())));
+        QCOMPARE(ids(lvw), (QList<int>{1, 2, 3}));
+        QCOMPARE(lvw.notice(), QStringLiteral("列表现在无法按这一列重新排序，暂时保持原来的顺序；稍后将重新读取。\n"
+                                              "数据库被其他程序锁定。"));
+
+        QVERIFY(other.executeScript(QStringLiteral("ROLLBACK")));
+        QTRY_COMPARE(ids(lvw), (QList<int>{2, 1, 3}));
+        QCOMPARE(lvw.notice(), QString());
+        QCOMPARE(Prompt::shown().size(), 0);
     }
 
     void loadByIdsNamesReferences()

@@ -102,6 +102,18 @@ private:
     DbConnection m_other;
     bool m_set = false;
 };
+// What the list says in its own place while it cannot read (TListView::notice): the sentence that
+// begins with what, and the reason, in the system's words alone, once; no advice to try again
+// beside the list's own word that it reads again. A failure fails the running test.
+inline void checkListSaysWhy(const TListView* list, const QString& what, const QString& reason)
+{
+    const QString notice = list->notice();
+    QVERIFY2(notice.startsWith(what), qPrintable(notice));
+    QVERIFY2(notice.count(reason) == 1, qPrintable(notice));
+    QVERIFY2(!notice.contains(QStringLiteral("请稍后重试")), qPrintable(notice));
+    QVERIFY2(!notice.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(notice));
+}
+
 // Runs statements on the database through a connection of its own, as another program does.
 inline void runElsewhere(const QString& sql)
 {
@@ -525,9 +537,9 @@ protected:
     }
     // The window opened through the main window's navigation item (in place of the fixture's),
     // anew or, with the row's openBefore, open already behind the calendar, while another program holds the
-    // database for a while (checkNavigationUnderALock): the status bar tells no count meanwhile,
-    // and once the database is free the list holds the view's rows, expected, and tells their
-    // count as statusNoun ("客户对象").
+    // database for a while (checkNavigationUnderALock): the status bar tells no count meanwhile
+    // and the empty list says why in its place; once the database is free the list holds the
+    // view's rows, expected, without the text, and tells their count as statusNoun ("客户对象").
     void checkOpenedFromNavigationUnderALock(const QString& item, const QString& statusNoun, QStringList expected)
     {
         QFETCH(bool, openBefore);
@@ -545,7 +557,14 @@ protected:
         }
         const QString filled = QStringLiteral("选择了 0 个%1（共 %2 个%1）").arg(statusNoun).arg(expected.size());
         checkNavigationUnderALock(
-            main, item, [main] { QCOMPARE(main->sbrPanel0->text(), QString()); },
+            main, item,
+            [main] {
+                QCOMPARE(main->sbrPanel0->text(), QString());
+                auto* window = qobject_cast<Window*>(main->ActiveChild());
+                QVERIFY(window);
+                checkListSaysWhy(window->listView(), QStringLiteral("列表中的记录现在无法读取，列表暂时为空；稍后将重新读取。"),
+                                 QStringLiteral("数据库被其他程序锁定。"));
+            },
             [main, filled] { return main->sbrPanel0->text() == filled; });
         if (QTest::currentTestFailed())
             return;
@@ -553,6 +572,7 @@ protected:
         QVERIFY(m_window);
         expected.sort();
         QCOMPARE(sortedNames(), expected);
+        QCOMPARE(list()->notice(), QString());
     }
     // Closes everything; the stand-ins the test registered under those forms go too.
     void closeListWindow(std::initializer_list<const char*> stubForms = {})

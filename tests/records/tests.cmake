@@ -25,4 +25,5 @@ kelvray_add_test_folder(records SOURCES RecordsTestKit.h TESTS
   XTESTS
   tst_ActionSaveWaitBox
   tst_PrintLetterStatusInput
+  tst_ListWindowsUnderALock
   LIBS records messaging infolib transfer)

@@ -51,6 +51,7 @@ public:
 };
 } // namespace
 
+using RecordsTestKit::checkListSaysWhy;
 using RecordsTestKit::exec;
 using RecordsTestKit::pageDownFor;
 using RecordsTestKit::Unreadable;
@@ -659,10 +660,42 @@ private slots:
             QVERIFY2(after.contains(s), qPrintable(s));
     }
 
+    // The view by method while another program holds the database: the methods wait as briefly as
+    // the list, which stays empty meanwhile, says why and tells no count; once the database is free
+    // the methods are there and the list holds the first method's actions, not every action.
+    void methodViewUnderALock()
+    {
+        addAction("方式一", "2026-03-04", false, 11, 1);
+        Prompt::clearShown();
+        Unreadable lock(false);
+        QVERIFY(lock.isSet());
+        QElapsedTimer took;
+        took.start();
+        showTab(3);
+        QVERIFY2(took.elapsed() < 500, qPrintable(QStringLiteral("the view took %1 ms").arg(took.elapsed())));
+        auto* combo = child<QComboBox>("cbxSelection");
+        QCOMPARE(combo->count(), 0);
+        QCOMPARE(list()->itemCount(), 0);
+        checkListSaysWhy(list(), QStringLiteral("列表中的记录现在无法读取，列表暂时为空；稍后将重新读取。"),
+                         QStringLiteral("数据库被其他程序锁定。"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(m_status, QString());
+
+        QVERIFY(lock.end());
+        QTRY_COMPARE(combo->count(), RecordsTestKit::column(QStringLiteral("SELECT ID FROM ActionMethod")).size() + 1);
+        QCOMPARE(combo->currentData().toInt(), 1);
+        QTRY_COMPARE(listed(), QStringList{"方式一"});
+        QCOMPARE(m_status, QStringLiteral("选择了 0 个活动对象（共 1 个活动对象）"));
+        QCOMPARE(list()->notice(), QString());
+        QCOMPARE(Prompt::shown().size(), 0);
+    }
+
     // Rows that cannot be read when they are scrolled to (another program holds the database longer
     // than the busy time-out, or the connection is gone) stay unread, without the window waiting
-    // the whole time-out at each page; the reason is told once, however much is scrolled; once the
-    // database can be read again the rows fill as they are shown, without leaving the window.
+    // the whole time-out at each page; the list says why in its own place, with no message box,
+    // however much is scrolled; once the database can be read again the rows fill as they are
+    // shown, without leaving the window, and the text goes.
     void unreadablePagesAreReadAgain_data()
     {
         QTest::addColumn<bool>("closeConnection");
@@ -697,31 +730,35 @@ private slots:
         showRow(1500);
         QVERIFY2(blocked.elapsed() < settings.busyTimeoutMs / 2, qPrintable(QString::number(blocked.elapsed())));
         QCOMPARE(textAt(1500), QString());
-        // Scrolling on meets no other message.
-        QTRY_COMPARE_WITH_TIMEOUT(Prompt::shown().size(), 1, settings.busyTimeoutMs * 3);
-        QVERIFY2(Prompt::lastText().contains(reason), qPrintable(Prompt::lastText()));
+        const QString unreadRows = QStringLiteral("列表中有些记录现在无法读取，暂时显示为空行；再次显示这些记录时将重新读取。");
+        checkListSaysWhy(list(), unreadRows, reason);
+        if (QTest::currentTestFailed())
+            return;
         QElapsedTimer scrolling;
         scrolling.start();
         for (int row = 2000; scrolling.elapsed() < 2500; row = row >= 4500 ? 2000 : row + 300) {
             showRow(row);
             QApplication::processEvents();
         }
-        QCOMPARE(Prompt::shown().size(), 1);
+        checkListSaysWhy(list(), unreadRows, reason);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(textAt(1500), QString());
 
         QVERIFY(unreadable.end());
         showRow(1500);
         QTRY_COMPARE(textAt(1500), subjectAt(1500));
+        QCOMPARE(list()->notice(), QString());
         showRow(2600);
         QTRY_COMPARE(textAt(2600), subjectAt(2600));
         showRow(0);
         QCOMPARE(textAt(0), subjectAt(0));
-        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(Prompt::shown().size(), 0);
     }
 
     // Page Down while the database cannot be read: the selected action's summary waits as briefly
-    // as a painted page does, stays empty meanwhile, its reason told once with the pages', and
-    // fills by itself once the database can be read again.
+    // as a painted page does, stays empty meanwhile, the list says why in its own place as for its
+    // pages, and the summary fills by itself once the database can be read again.
     void unreadableSummaryIsReadAgain_data() { unreadablePagesAreReadAgain_data(); }
     void unreadableSummaryIsReadAgain()
     {
@@ -755,17 +792,22 @@ private slots:
         const int row = list()->selectedRow();
         QVERIFY(row > 0);
         QCOMPARE(summary(), QStringList(6, QString()));
-        QTRY_COMPARE_WITH_TIMEOUT(Prompt::shown().size(), 1, settings.busyTimeoutMs * 3);
-        QVERIFY2(Prompt::lastText().contains(reason), qPrintable(Prompt::lastText()));
+        // The summary's or the rows' own sentence, whichever was read last.
+        checkListSaysWhy(list(), QString(), reason);
+        if (QTest::currentTestFailed())
+            return;
         pageDownFor(list(), 1500);
-        QCOMPARE(Prompt::shown().size(), 1);
         QCOMPARE(summary(), QStringList(6, QString()));
+        checkListSaysWhy(list(), QString(), reason);
+        if (QTest::currentTestFailed())
+            return;
 
         QVERIFY(unreadable.end());
         const int id = list()->itemId(list()->selectedRow());
         QTRY_COMPARE(corrMan->text(), QStringLiteral("李四"));
         QCOMPARE(summary(), (QStringList{"李四", "经理", "电话", "021-5678", "甲公司", QStringLiteral("描述%1").arg(id)}));
-        QCOMPARE(Prompt::shown().size(), 1);
+        QCOMPARE(list()->notice(), QString());
+        QCOMPARE(Prompt::shown().size(), 0);
     }
 
 private:

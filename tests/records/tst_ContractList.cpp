@@ -92,6 +92,14 @@ private slots:
         closeListWindow();
     }
 
+    // 合同 in the navigation bar while another program holds the database for a while: the
+    // program answers all along, and the unpaid contracts show once the database is free.
+    void openedFromTheNavigationBarUnderALock_data() { navigationUnderALockRows(); }
+    void openedFromTheNavigationBarUnderALock()
+    {
+        checkOpenedFromNavigationUnderALock(QStringLiteral("itmContract"), QStringLiteral("合同对象"), {"HT-002", "HT-003"});
+    }
+
     void views_data()
     {
         QTest::addColumn<int>("tab");

@@ -26,12 +26,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -290,49 +288,28 @@ private slots:
         QVERIFY(!m_window->acnValid->isChecked());
     }
 
-    // Another program's lock kept longer than the connection waits for one: the notice that the
-    // selected customer's summary cannot be read gives its reason in the system's words, and goes
-    // away by itself once the lock has ended and the summary is read.
+    // Under another program's lock the list says in its own place that the selected customer's
+    // summary cannot be read, with its reason once in the system's words and no message box; the
+    // text goes by itself once the lock has ended and the summary is read.
     void unreadSummaryNoticeGoesAwayByItself()
     {
-        // The notice comes once a read has failed for as long as the connection waits for a lock.
-        DbConnectionSettings settings = dmeDatabase->ADOConnection1.settings();
-        settings.busyTimeoutMs = 1500;
-        QVERIFY(dmeDatabase->ADOConnection1.open(settings));
         showAll();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        const PromptsOnScreen onScreen;
+        Prompt::clearShown();
         Unreadable lock(false);
         QVERIFY(lock.isSet());
         Clock::advance(2);
         clickRow(list(), rowOf(QStringLiteral("甲公司")));
         QCOMPARE(m_window->mmoNote->toPlainText(), QString());
+        checkListSaysWhy(list(), QStringLiteral("选中记录的摘要现在无法读取，暂时显示为空；稍后将重新读取。"),
+                         QStringLiteral("数据库被其他程序锁定。"));
+        if (QTest::currentTestFailed())
+            return;
 
-        // The lock ends once the notice is on the screen; one that stays is closed by hand.
-        QString told;
-        bool closedByHand = false;
-        QElapsedTimer sinceEnd;
-        QTimer watching;
-        connect(&watching, &QTimer::timeout, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            if (told.isEmpty()) {
-                told = box->text();
-                QVERIFY(lock.end());
-                sinceEnd.start();
-            } else if (sinceEnd.elapsed() > 5000) {
-                closedByHand = true;
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        watching.start(20);
-        QTRY_VERIFY_WITH_TIMEOUT(!told.isEmpty() && !QApplication::activeModalWidget(), 20000);
-        QVERIFY2(!closedByHand, "the notice stayed on the screen");
-        QCOMPARE(m_window->mmoNote->toPlainText(), QStringLiteral("老客户"));
-        QVERIFY2(told.startsWith(QStringLiteral("选中记录的摘要现在无法读取")), qPrintable(told));
-        QVERIFY2(told.contains(QStringLiteral("数据库被其他程序锁定")), qPrintable(told));
-        QVERIFY2(!told.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(told));
+        QVERIFY(lock.end());
+        QTRY_COMPARE(m_window->mmoNote->toPlainText(), QStringLiteral("老客户"));
+        QCOMPARE(list()->notice(), QString());
+        QCOMPARE(Prompt::shown().size(), 0);
     }
 
     // 有效's check mark is read again when only its own read failed: the lock ends between its

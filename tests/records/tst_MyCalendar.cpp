@@ -567,8 +567,8 @@ private slots:
     }
 
     // 日历 in the navigation bar while another program holds the database for a while, with
-    // another list in front: the program answers all along, and the month's actions show once the
-    // database is free.
+    // another list in front: the program answers all along, the grid says why its cells are empty,
+    // and the month's actions show once the database is free, the text gone.
     void activatedFromTheNavigationBarUnderALock()
     {
         addAction(QStringLiteral("拜访"), "2026-03-10", QStringLiteral("10:00:00"));
@@ -583,10 +583,19 @@ private slots:
         QApplication::processEvents();
         QVERIFY(main->ActiveChild() != m_form);
 
+        auto* notice = m_form->findChild<QLabel*>(QStringLiteral("lblMonthNotice"));
+        QVERIFY(notice);
         RecordsTestKit::checkNavigationUnderALock(
-            main.data(), QStringLiteral("itmCalendar"), [this] { QCOMPARE(subjects(cellList(10)), QStringList()); },
+            main.data(), QStringLiteral("itmCalendar"),
+            [this, notice] {
+                QCOMPARE(subjects(cellList(10)), QStringList());
+                QVERIFY(notice->isVisible());
+                QCOMPARE(notice->text(), QStringLiteral("列表中的记录现在无法读取，列表暂时为空；稍后将重新读取。\n"
+                                                        "数据库被其他程序锁定。"));
+            },
             [this] { return subjects(cellList(10)) == QStringList{"拜访"}; });
         QCOMPARE(main->ActiveChild(), m_form.data());
+        QVERIFY(!notice->isVisible());
     }
 
 private:

@@ -74,6 +74,14 @@ private slots:
         closeListWindow();
     }
 
+    // 项目 in the navigation bar while another program holds the database for a while: the
+    // program answers all along, and the projects in progress show once the database is free.
+    void openedFromTheNavigationBarUnderALock_data() { navigationUnderALockRows(); }
+    void openedFromTheNavigationBarUnderALock()
+    {
+        checkOpenedFromNavigationUnderALock(QStringLiteral("itmProject"), QStringLiteral("项目对象"), {"办公系统"});
+    }
+
     void views_data()
     {
         QTest::addColumn<int>("tab");

@@ -419,6 +419,54 @@ private slots:
         checkOpenedFromNavigationUnderALock(QStringLiteral("itmRelatedMan"), QStringLiteral("联系人对象"), {"张三", "王五"});
     }
 
+    // The status bar tells the count of the window in front: the contact list, opened under
+    // another program's lock and left behind 我的日历 or 客户列表, fills once the lock has ended
+    // without putting its count over the text of the window in front (none, for the calendar).
+    void countOfTheWindowInFrontOnly_data()
+    {
+        QTest::addColumn<QString>("front");
+        QTest::addColumn<QString>("frontNoun");
+        QTest::newRow("我的日历 in front") << "itmCalendar" << "";
+        QTest::newRow("客户列表 in front") << "itmCustomer" << "客户对象";
+    }
+    void countOfTheWindowInFrontOnly()
+    {
+        QFETCH(QString, front);
+        QFETCH(QString, frontNoun);
+        delete m_window;
+        m_window = nullptr;
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->resize(1100, 760);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        Unreadable lock(false);
+        QVERIFY(lock.isSet());
+        QTest::mouseClick(main->fcOutlookBar1->item(QStringLiteral("itmRelatedMan")), Qt::LeftButton);
+        QPointer<TfrmRelatedMan> contacts = qobject_cast<TfrmRelatedMan*>(main->ActiveChild());
+        QVERIFY(contacts);
+        QTest::mouseClick(main->fcOutlookBar1->item(front), Qt::LeftButton);
+        QWidget* inFront = main->ActiveChild();
+        QVERIFY(inFront && inFront != contacts);
+        QVERIFY(contacts->listView()->keysPending());
+
+        // The window in front is refreshed (刷新) as the lock ends; the list behind reads its keys
+        // by itself a moment later.
+        QVERIFY(lock.end());
+        main->RefreshClick();
+        QVERIFY(contacts->listView()->keysPending());
+        QTRY_VERIFY(!contacts->listView()->keysPending());
+        QCOMPARE(contacts->listView()->itemCount(), 2);
+        QApplication::processEvents();
+        QString told;
+        if (!frontNoun.isEmpty()) {
+            auto* frontList = inFront->findChild<TListView*>();
+            QVERIFY(frontList);
+            told = QStringLiteral("选择了 0 个%1（共 %2 个%1）").arg(frontNoun).arg(frontList->itemCount());
+        }
+        QCOMPARE(main->sbrPanel0->text(), told);
+    }
+
     // For a look at the window: KELVRAY_SHOTS names a folder for the picture.
     void screenshot()
     {
