@@ -674,8 +674,11 @@ void TfrmMyCalendar::acnFinishExecute()
     const int id = list->itemId(row);
     switch (ActionCommands::ToggleFinished(list, row, ActionCommands::CancelledResult::WritesNothing)) {
     case ActionCommands::FinishOutcome::Changed:
-        // Only the item's picture follows; the cells are not drawn again.
-        list->setItemStateIndex(row, stateImageOf(id));
+        // Only the item's picture follows; the cells are not drawn again. The month may have been
+        // read again while the result was asked (its rows in another order, or the action gone):
+        // the item is found by its key.
+        if (const int now = IndexOfItemId(id, list); now >= 0)
+            list->setItemStateIndex(now, stateImageOf(id));
         break;
     case ActionCommands::FinishOutcome::ChangedMeanwhile:
         // What the cells show of it is out of date: drawn again from the database.
