@@ -250,6 +250,9 @@ TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
     acnPrint = makeAction("acnPrint", QStringLiteral("打印"));
     acnEdit = makeAction("acnEdit", QStringLiteral("编辑"));
     acnExport = makeAction("acnExport", QStringLiteral("导出"));
+    // Shown beside 导出 and never enabled: the calendar imports nothing.
+    acnImport = makeAction("acnImport", QStringLiteral("导入"));
+    acnImport->setEnabled(false);
     pmuAction->addAction(acnNew);
     pmuAction->addAction(acnDelete);
     pmuAction->addSeparator();
@@ -260,6 +263,7 @@ TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
     pmuAction->addAction(acnEdit);
     pmuAction->addSeparator();
     pmuAction->addAction(acnExport);
+    pmuAction->addAction(acnImport);
 
     BuildDayGrid();
 

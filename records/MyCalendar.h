@@ -137,4 +137,5 @@ private:
     QAction* acnPrint;
     QAction* acnEdit;
     QAction* acnExport;
+    QAction* acnImport;
 };

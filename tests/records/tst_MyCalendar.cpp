@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -232,6 +233,15 @@ private slots:
         QVERIFY(m_form->findChild<QAction*>("acnDelete")->isEnabled());
         QVERIFY(!m_form->findChild<QAction*>("acnEdit")->isEnabled());
         QVERIFY(m_form->findChild<QAction*>("acnPrint")->isEnabled()); // the summary window is registered
+        // The pop-up menu ends with 导出 and 导入; the calendar imports nothing, so 导入 never
+        // answers, whatever is selected.
+        const QList<QAction*> entries = m_form->findChild<QMenu*>("pmuAction")->actions();
+        QStringList menu;
+        for (const QAction* entry : entries)
+            menu << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+        QCOMPARE(menu, (QStringList{"新建", "删除", "-", "完成", "-", "打印", "-", "编辑", "-", "导出", "导入"}));
+        QVERIFY(entries.last()->isVisible());
+        QVERIFY(!entries.last()->isEnabled());
 
         clickMore(10);
         auto* day = m_form->findChild<TListView*>("lvwDay");
