@@ -113,9 +113,12 @@ FinishOutcome ToggleFinished(TListView* list, int row, CancelledResult cancelled
         return FinishOutcome::Refused;
     }
     // The user chose by what the row shows: a row that shows another state than the one stored
-    // was read before the action changed, and the command would undo that change.
+    // was read before the action changed, and the command would undo that change. A row that
+    // shows no state (its page not read yet, just after another program's lock, or an action
+    // without a readable due time) may still be finished: finishing asks for a result anyway, but
+    // a re-opening asks nothing, so the user is to see the finished state first.
     const bool wasFinished = state == State::Finished;
-    if (state == State::Gone || (shown && *shown != wasFinished)) {
+    if (state == State::Gone || (shown ? *shown != wasFinished : wasFinished)) {
         tellChangedMeanwhile(parent);
         return FinishOutcome::ChangedMeanwhile;
     }

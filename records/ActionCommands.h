@@ -31,7 +31,8 @@ void Export(const QList<int>& ids);
 // 完成 on the action of a list's row: an unfinished action is finished with the result the result
 // dialog asks for, a finished one is re-opened (Finished 0, a one-blank result). The stored state
 // is read first, waiting for another program's lock only briefly; the row is then changed only
-// while it is still in the state read, which must be the one the row shows.
+// while it is still in the state read, which must be the one the row shows; a row that shows no
+// state is taken for an unfinished one (a finished action is re-opened only where the row shows it).
 enum class CancelledResult {
     WritesNothing, // a cancelled result dialog ends the command
     ClearsResult,  // the action stays unfinished and its result becomes one blank

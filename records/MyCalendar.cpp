@@ -274,6 +274,9 @@ TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
     acnPrint = makeAction("acnPrint", QStringLiteral("打印"));
     acnEdit = makeAction("acnEdit", QStringLiteral("编辑"));
     acnExport = makeAction("acnExport", QStringLiteral("导出"));
+    // Shown beside 导出 and never enabled: the calendar imports nothing.
+    acnImport = makeAction("acnImport", QStringLiteral("导入"));
+    acnImport->setEnabled(false);
     pmuAction->addAction(acnNew);
     pmuAction->addAction(acnDelete);
     pmuAction->addSeparator();
@@ -284,6 +287,7 @@ TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
     pmuAction->addAction(acnEdit);
     pmuAction->addSeparator();
     pmuAction->addAction(acnExport);
+    pmuAction->addAction(acnImport);
 
     BuildDayGrid();
 
@@ -713,8 +717,11 @@ void TfrmMyCalendar::acnFinishExecute()
     const int id = list->itemId(row);
     switch (ActionCommands::ToggleFinished(list, row, ActionCommands::CancelledResult::WritesNothing)) {
     case ActionCommands::FinishOutcome::Changed:
-        // Only the item's picture follows; the cells are not drawn again.
-        list->setItemStateIndex(row, stateImageOf(id));
+        // Only the item's picture follows; the cells are not drawn again. The month may have been
+        // read again while the result was asked (its rows in another order, or the action gone):
+        // the item is found by its key.
+        if (const int now = IndexOfItemId(id, list); now >= 0)
+            list->setItemStateIndex(now, stateImageOf(id));
         break;
     case ActionCommands::FinishOutcome::ChangedMeanwhile:
         // What the cells show of it is out of date: drawn again from the database.

@@ -139,4 +139,5 @@ private:
     QAction* acnPrint;
     QAction* acnEdit;
     QAction* acnExport;
+    QAction* acnImport;
 };

@@ -212,6 +212,12 @@ void TfrmPrintLetterStatus::bbnCancelClick()
     deleteLater();
 }
 
+void TfrmPrintLetterStatus::reject()
+{
+    // A dialog's Esc would only hide the window, and with it the one 取消 of a job that runs on.
+    bbnCancelClick();
+}
+
 bool TfrmPrintLetterStatus::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowBlocked)

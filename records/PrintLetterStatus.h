@@ -14,8 +14,9 @@ class TPrintLetterThread;
 // "打印信封 ......": the progress of a print job. One window is kept from the first print command on
 // and shows one job at a time; it owns the job's tasks and starts the worker that draws them.
 // Cancel asks the worker to stop and closes the window; when the worker has ended, the user is
-// told how many envelopes were printed. It is not modal, and it keeps answering while the modal
-// printing window or its preview waits for the user (see FollowPrintingWindow).
+// told how many envelopes were printed. Esc does what that button does. It is not modal, and it
+// keeps answering while the modal printing window or its preview waits for the user (see
+// FollowPrintingWindow).
 class TfrmPrintLetterStatus : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +33,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Esc: the window's one button, 取消 during a job and 关闭 after it.
+    void reject() override;
 
 private:
     explicit TfrmPrintLetterStatus(QWidget* owner);

@@ -8,6 +8,7 @@
 #include "DbConnection.h"
 #include "DbQuery.h"
 #include "ListView.h"
+#include "ListViewCommon.h"
 #include "Main.h"
 #include "NavBar.h"
 #include "Prompt.h"
@@ -127,14 +128,16 @@ inline const QString FinishChangedMeanwhile = QStringLiteral("这个活动刚刚
 
 // 完成 (finish, or re-open a finished action) meeting another program's work on the action, one
 // row each: what the list showed when it was read (listedFinished; a finished action with the
-// result 已签约), what another program does after that and before the command (before, %1 the
-// action's key), whether it then holds the database alone (locked), what it does while the result
-// dialog is open (whileAsked), the answer there (ok); whether the dialog shows (asked), a part of
-// the one message told (none: empty) and Finished|FinishedResult afterwards. plansOnly: the list
-// shows unfinished actions only; cancelWrites: a cancelled result stores a one-blank result.
+// result 已签约), whether its row shows a state at all (stateShown; see listWithoutStateWhereAsked),
+// what another program does after that and before the command (before, %1 the action's key),
+// whether it then holds the database alone (locked), what it does while the result dialog is open
+// (whileAsked), the answer there (ok); whether the dialog shows (asked), a part of the one message
+// told (none: empty) and Finished|FinishedResult afterwards. plansOnly: the list shows unfinished
+// actions only; cancelWrites: a cancelled result stores a one-blank result.
 inline void addFinishMeetsAnotherProgramRows(bool plansOnly, bool cancelWrites)
 {
     QTest::addColumn<bool>("listedFinished");
+    QTest::addColumn<bool>("stateShown");
     QTest::addColumn<QString>("before");
     QTest::addColumn<bool>("locked");
     QTest::addColumn<QString>("whileAsked");
@@ -149,19 +152,25 @@ inline void addFinishMeetsAnotherProgramRows(bool plansOnly, bool cancelWrites)
     const QString locked = QStringLiteral("数据库被其他程序锁定");
     const QString meanwhile = FinishChangedMeanwhile;
     if (!plansOnly) {
-        QTest::newRow("finished, under a lock") << true << "" << true << "" << false << false << locked << "True|已签约";
-        QTest::newRow("re-opened elsewhere") << true << reopen << false << "" << false << false << meanwhile << "False|改期";
+        QTest::newRow("finished, under a lock") << true << true << "" << true << "" << false << false << locked << "True|已签约";
+        QTest::newRow("re-opened elsewhere") << true << true << reopen << false << "" << false << false << meanwhile << "False|改期";
     }
-    QTest::newRow("finished elsewhere, then under a lock") << false << finish << true << "" << false << false << locked
+    QTest::newRow("finished elsewhere, then under a lock") << false << true << finish << true << "" << false << false << locked
                                                            << "True|已签约";
-    QTest::newRow("finished elsewhere") << false << finish << false << "" << false << false << meanwhile << "True|已签约";
-    QTest::newRow("finished elsewhere while asked, OK") << false << "" << false << finish << true << true << meanwhile
+    QTest::newRow("finished elsewhere") << false << true << finish << false << "" << false << false << meanwhile << "True|已签约";
+    QTest::newRow("finished elsewhere while asked, OK") << false << true << "" << false << finish << true << true << meanwhile
                                                         << "True|已签约";
-    QTest::newRow("finished elsewhere while asked, Cancel") << false << "" << false << finish << false << true
+    QTest::newRow("finished elsewhere while asked, Cancel") << false << true << "" << false << finish << false << true
                                                             << (cancelWrites ? meanwhile : QString()) << "True|已签约";
-    QTest::newRow("the write refused") << false << refuse << false << "" << true << true
+    QTest::newRow("the write refused") << false << true << refuse << false << "" << true << true
                                        << QStringLiteral("修改活动的完成状态时发生错误，活动的状态没有被修改。\r\n\r\n活动已归档，不能修改")
                                        << "False|";
+    // A row without a state may hide a finished action: it is not re-opened unseen. An
+    // unfinished one is finished as any other, with its result asked.
+    QTest::newRow("finished elsewhere, no state shown") << false << false << finish << false << "" << false << false << meanwhile
+                                                        << "True|已签约";
+    QTest::newRow("unfinished, no state shown") << false << false << "" << false << "" << true << true << QString()
+                                                << "True|重复的结果";
 }
 
 // Runs command (完成 on the action of key, selected in its list) as the current row of
@@ -216,14 +225,36 @@ inline void checkFinishMeetsAnotherProgram(QObject* context, int key, const std:
         QVERIFY2(!Prompt::lastText().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(Prompt::lastText()));
 }
 
-// Whether the list shows the action finished after the command of the current row: read again
-// where it was told the action was changed meanwhile, otherwise as it was listed.
+// Where the current row of addFinishMeetsAnotherProgramRows has the row show no state: the
+// action's due time emptied before its list is read, so that an unfinished action gets no state
+// picture, as a row not read yet shows none. A failure fails the running test.
+inline void listWithoutStateWhereAsked(int key)
+{
+    QFETCH(bool, stateShown);
+    if (!stateShown)
+        exec(QStringLiteral("UPDATE Action_1 SET DoTime=NULL WHERE ID=%1").arg(key));
+}
+// The state the row of the action shows once its list is read, as the current row says.
+inline void checkListedState(TListView* list, int key)
+{
+    QFETCH(bool, listedFinished);
+    QFETCH(bool, stateShown);
+    const int row = IndexOfItemId(key, list);
+    QVERIFY(row >= 0);
+    QCOMPARE(ActionRowShowsFinished(list, row), stateShown ? std::optional<bool>(listedFinished) : std::nullopt);
+}
+
+// Whether the list shows the action finished after the command of the current row: what is stored
+// where the command finished it or told it was changed meanwhile (the list read again), otherwise
+// as it was listed.
 inline bool finishListedAfterwards()
 {
     QFETCH(bool, listedFinished);
+    QFETCH(bool, ok);
     QFETCH(QString, told);
     QFETCH(QString, stored);
-    return told == FinishChangedMeanwhile ? stored.startsWith(QLatin1String("True")) : listedFinished;
+    const bool written = told.isEmpty() && ok;
+    return told == FinishChangedMeanwhile || written ? stored.startsWith(QLatin1String("True")) : listedFinished;
 }
 // The prompt service's own dialogs on screen for as long as it lives, in place of test mode: a
 // message box over the window, with its own turn of the events until it closes.

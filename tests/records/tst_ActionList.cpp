@@ -348,14 +348,50 @@ private slots:
         const char* subject = listedFinished ? "今天已完" : "今天未完";
         const int key = m_keys.value(QString::fromUtf8(subject));
         exec(QStringLiteral("UPDATE Action_1 SET FinishedResult='已签约' WHERE ID=%1 AND Finished <> 0").arg(key));
+        RecordsTestKit::listWithoutStateWhereAsked(key);
         showTab(5);
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         selectSubject(subject);
+        RecordsTestKit::checkListedState(list(), key);
         QCOMPARE(child<QAction>("acnFinish")->isChecked(), listedFinished);
         RecordsTestKit::checkFinishMeetsAnotherProgram(this, key, [this] { trigger("acnFinish"); });
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(list()->itemStateIndex(IndexOfItemId(key, list())) == 0, RecordsTestKit::finishListedAfterwards());
+    }
+
+    // A finished action whose row was reached while another program held the database shows no
+    // state until its page is read: 完成 right after the lock is not taken for a re-opening the
+    // user never saw; it says so, and the list read again shows the action finished.
+    void finishOnARowNotReadYet()
+    {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO Action_1(ID, Subject, DoDate, DoTime, RedoMode, Finished, FinishedResult) "
+             "SELECT 1000 + i, '批量' || i, '2026-03-02', '2026-03-02 09:00:00', 0, 1, '已签约' FROM n");
+        showTab(5);
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        QTRY_COMPARE(list()->itemCount(), 3012);
+        list()->setFocus();
+        selectRow(0);
+        Prompt::clearShown();
+        {
+            Unreadable lock(false);
+            QVERIFY(lock.isSet());
+            QTest::keyClick(list(), Qt::Key_End);
+            list()->viewport()->repaint();
+            const int row = list()->selectedRow();
+            QCOMPARE(row, list()->itemCount() - 1);
+            QCOMPARE(ActionRowShowsFinished(list(), row), std::nullopt);
+            QVERIFY(lock.end());
+        }
+        const int key = list()->itemId(list()->selectedRow());
+        QVERIFY(key > 1000);
+        trigger("acnFinish");
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY2(Prompt::lastText().contains(RecordsTestKit::FinishChangedMeanwhile), qPrintable(Prompt::lastText()));
+        QCOMPARE(scalar(QStringLiteral("SELECT Finished, FinishedResult FROM Action_1 WHERE ID=%1").arg(key)),
+                 QStringLiteral("True|已签约"));
+        QTRY_COMPARE(ActionRowShowsFinished(list(), IndexOfItemId(key, list())), std::optional<bool>(true));
     }
 
     // Delete asks with the count, removes the selected rows only (a master stays), and No keeps all.

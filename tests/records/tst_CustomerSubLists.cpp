@@ -253,9 +253,11 @@ private slots:
     void finishMeetsAnotherProgram_data() { addFinishMeetsAnotherProgramRows(true, true); }
     void finishMeetsAnotherProgram()
     {
+        listWithoutStateWhereAsked(10);
         openEditor(1);
         QVERIFY(QTest::qWaitForWindowExposed(m_editor));
         selectId(list("lvwActionPlan"), 10);
+        checkListedState(list("lvwActionPlan"), 10);
         QVERIFY(!button("tbnFinishActionPlan")->isChecked());
         checkFinishMeetsAnotherProgram(this, 10, [this] { QTest::mouseClick(button("tbnFinishActionPlan"), Qt::LeftButton); });
         if (QTest::currentTestFailed())

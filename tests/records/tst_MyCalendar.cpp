@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -232,6 +233,15 @@ private slots:
         QVERIFY(m_form->findChild<QAction*>("acnDelete")->isEnabled());
         QVERIFY(!m_form->findChild<QAction*>("acnEdit")->isEnabled());
         QVERIFY(m_form->findChild<QAction*>("acnPrint")->isEnabled()); // the summary window is registered
+        // The pop-up menu ends with 导出 and 导入; the calendar imports nothing, so 导入 never
+        // answers, whatever is selected.
+        const QList<QAction*> entries = m_form->findChild<QMenu*>("pmuAction")->actions();
+        QStringList menu;
+        for (const QAction* entry : entries)
+            menu << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+        QCOMPARE(menu, (QStringList{"新建", "删除", "-", "完成", "-", "打印", "-", "编辑", "-", "导出", "导入"}));
+        QVERIFY(entries.last()->isVisible());
+        QVERIFY(!entries.last()->isEnabled());
 
         clickMore(10);
         auto* day = m_form->findChild<TListView*>("lvwDay");
@@ -514,6 +524,35 @@ private slots:
         QCOMPARE(cellList(6)->itemStateIndex(0), 1);
     }
 
+    // The month read again while the result is asked, with another action now before the one
+    // finished in its cell: the finished action's own item takes the finished picture, the other
+    // keeps its own.
+    void finishMarksItsOwnItemAfterTheMonthIsReadAgain()
+    {
+        const int other = addAction(QStringLiteral("早会"), "2026-03-10", "08:00:00");
+        const int key = addAction(QStringLiteral("报价"), "2026-03-06", "09:30:00");
+        m_form = new TfrmMyCalendar;
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_form));
+        clickRow(cellList(6), 0);
+        QTimer::singleShot(0, this, [this, other] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            RecordsTestKit::runElsewhere(
+                QStringLiteral("UPDATE Action_1 SET DoDate='2026-03-06 00:00:00' WHERE ID=%1").arg(other));
+            m_form->RefreshData();
+            dialog->findChild<QPlainTextEdit*>("Memo1")->setPlainText(QStringLiteral("已签约"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>("bbnOk"), Qt::LeftButton);
+        });
+        m_form->findChild<QAction*>("acnFinish")->trigger();
+        QCOMPARE(scalar(QStringLiteral("SELECT Finished, FinishedResult FROM Action_1 WHERE ID=%1").arg(key)),
+                 QStringLiteral("True|已签约"));
+        TListView* cell = cellList(6);
+        QCOMPARE(subjects(cell), (QStringList{"早会", "报价"}));
+        QCOMPARE(cell->itemStateIndex(IndexOfItemId(key, cell)), 0);
+        QCOMPARE(cell->itemStateIndex(IndexOfItemId(other, cell)), 1); // overdue since 08:00
+    }
+
     // 完成 acts only on the state the item shows and the database still holds (a cancelled result
     // writes nothing here); where the action was changed meanwhile the cells are drawn again.
     void finishMeetsAnotherProgram_data() { RecordsTestKit::addFinishMeetsAnotherProgramRows(false, false); }
@@ -523,10 +562,12 @@ private slots:
         const int key = addAction(QStringLiteral("报价"), "2026-03-06", "09:30:00");
         if (listedFinished)
             exec(QStringLiteral("UPDATE Action_1 SET Finished=1, FinishedResult='已签约' WHERE ID=%1").arg(key));
+        RecordsTestKit::listWithoutStateWhereAsked(key);
         m_form = new TfrmMyCalendar;
         m_form->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_form));
         clickRow(cellList(6), 0);
+        RecordsTestKit::checkListedState(cellList(6), key);
         QCOMPARE(m_form->findChild<QAction*>("acnFinish")->isChecked(), listedFinished);
         RecordsTestKit::checkFinishMeetsAnotherProgram(this, key, [this] { m_form->findChild<QAction*>("acnFinish")->trigger(); });
         if (QTest::currentTestFailed())

@@ -93,10 +93,17 @@ private slots:
         m_folder.reset();
     }
 
-    // 取消 clicked while the first page is drawn: that page is printed, the rest not, and the
-    // rows and the message say so; the printing window stays.
-    void cancelClickedDuringTheJob()
+    // 取消 clicked, or Esc pressed in the status window, while the first page is drawn: that page
+    // is printed, the rest not, and the rows and the message say so; the printing window stays.
+    void cancelDuringTheJob_data()
     {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("取消 clicked") << false;
+        QTest::newRow("Esc pressed") << true;
+    }
+    void cancelDuringTheJob()
+    {
+        QFETCH(bool, escape);
         m_window->acnFilePrint->trigger();
         QPointer<TfrmPrintLetterStatus> status = TfrmPrintLetterStatus::Current();
         QVERIFY(status);
@@ -106,14 +113,17 @@ private slots:
         connect(rows->model(), &QAbstractItemModel::dataChanged, &watching, [&states, rows] {
             states = RecordsTestKit::columnTexts(rows, 1);
         });
-        // The worker waits while the window takes in its first envelope: the click lands then.
+        // The worker waits while the window takes in its first envelope: the click or the key
+        // lands then.
         bool clicked = false;
         QString error;
         QPushButton* cancel = cancelButton(status);
         connect(status->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")), &QProgressBar::valueChanged, &watching,
                 [&, status](int value) {
-                    if (value == 1 && QTest::qWaitForWindowExposed(status))
-                        clicked = XInput::click(cancel, &error);
+                    if (value != 1 || !QTest::qWaitForWindowExposed(status))
+                        return;
+                    clicked = escape ? XInput::makeActive(status, &error) && XInput::keys({QStringLiteral("Escape")}, &error)
+                                     : XInput::click(cancel, &error);
                 });
         QTRY_VERIFY_WITH_TIMEOUT(status.isNull() || !status->IsRunning(), 30000);
         QVERIFY2(clicked, qPrintable(error));
@@ -148,8 +158,8 @@ private slots:
         QVERIFY(m_window->isVisible());
     }
 
-    // A task cut by its cell shows in full under the resting pointer; Esc closes the status
-    // window (kept for the next job, as its close box does), not the printing window.
+    // A task cut by its cell shows in full under the resting pointer; Esc after the job closes
+    // the status window as 关闭 does (the next job makes a new one), not the printing window.
     void tooltipAndEscapeReachTheStatusWindow()
     {
         m_window->acnFilePrint->trigger();
@@ -172,9 +182,10 @@ private slots:
         QToolTip::hideText();
 
         QVERIFY2(XInput::keys({QStringLiteral("Escape")}, &error), qPrintable(error));
-        QTRY_VERIFY(!status->isVisible());
+        QTRY_VERIFY(status.isNull());
+        QCOMPARE(TfrmPrintLetterStatus::Current(), nullptr);
         QVERIFY(m_window->isVisible());
-        QCOMPARE(TfrmPrintLetterStatus::Current(), status.data());
+        QCOMPARE(PdfWords::pageCount(pdfPath()), 3);
     }
 };
 
