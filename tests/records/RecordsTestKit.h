@@ -559,6 +559,20 @@ protected:
         m_window->resize(1000, 600);
         m_window->show();
     }
+    // The main window in place of the fixture's window, shown at 1100 x 760; a failure fails the
+    // running test.
+    TfrmMain* showMainWindowInstead()
+    {
+        delete m_window;
+        m_window = nullptr;
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->resize(1100, 760);
+        main->show();
+        if (!QTest::qWaitForWindowExposed(main))
+            QTest::qFail("the main window was not shown", __FILE__, __LINE__);
+        return main;
+    }
     // The rows of checkOpenedFromNavigationUnderALock's table: the column openBefore.
     static void navigationUnderALockRows()
     {
@@ -574,13 +588,9 @@ protected:
     void checkOpenedFromNavigationUnderALock(const QString& item, const QString& statusNoun, QStringList expected)
     {
         QFETCH(bool, openBefore);
-        delete m_window;
-        m_window = nullptr;
-        auto* main = new TfrmMain;
-        frmMain = main;
-        main->resize(1100, 760);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        TfrmMain* main = showMainWindowInstead();
+        if (QTest::currentTestFailed())
+            return;
         if (openBefore) {
             QTest::mouseClick(main->fcOutlookBar1->item(item), Qt::LeftButton);
             QTest::mouseClick(main->fcOutlookBar1->item(QStringLiteral("itmCalendar")), Qt::LeftButton);

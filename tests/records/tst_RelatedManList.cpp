@@ -433,13 +433,9 @@ private slots:
     {
         QFETCH(QString, front);
         QFETCH(QString, frontNoun);
-        delete m_window;
-        m_window = nullptr;
-        auto* main = new TfrmMain;
-        frmMain = main;
-        main->resize(1100, 760);
-        main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
+        TfrmMain* main = showMainWindowInstead();
+        if (QTest::currentTestFailed())
+            return;
         Unreadable lock(false);
         QVERIFY(lock.isSet());
         QTest::mouseClick(main->fcOutlookBar1->item(QStringLiteral("itmRelatedMan")), Qt::LeftButton);
