@@ -196,10 +196,7 @@ TRasSendThread::Next TRasSendWindow::NoTask(int taken)
 
 QString TRasSendWindow::SettingsUnreadable(const QString& settings, const QString& reason)
 {
-    QString why = ErrorReasons::WithoutDetail(reason);
-    if (!why.endsWith(QStringLiteral("。")))
-        why += QStringLiteral("。");
-    return QStringLiteral("无法读取“系统选项”中的%1，没有发送：").arg(settings) + why;
+    return QStringLiteral("无法读取“系统选项”中的%1，没有发送：").arg(settings) + ErrorReasons::ReasonSentence(reason);
 }
 
 void TRasSendWindow::ShowStatus(int percent, const QString& text)

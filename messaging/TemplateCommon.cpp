@@ -109,10 +109,7 @@ bool statementRefused(int errorCode)
 
 QString fieldsUnreadable(const QString& reason)
 {
-    QString why = ErrorReasons::WithoutDetail(reason);
-    if (!why.endsWith(QStringLiteral("。")))
-        why += QStringLiteral("。");
-    return QStringLiteral("无法读取合并字段的内容，没有发送：") + why;
+    return QStringLiteral("无法读取合并字段的内容，没有发送：") + ErrorReasons::ReasonSentence(reason);
 }
 
 // Whether the text holds a placeholder of a field the recipient's record gives.

@@ -101,6 +101,14 @@ QString WithoutDetail(const QString& failure)
     return failure.left(at + 1);
 }
 
+QString ReasonSentence(const QString& failure)
+{
+    QString reason = WithoutDetail(failure);
+    if (!reason.endsWith(QStringLiteral("。")))
+        reason += QStringLiteral("。");
+    return reason;
+}
+
 QString ReasonAlone(const QString& failure)
 {
     QString reason = WithoutDetail(failure);

@@ -28,6 +28,10 @@ QString DatabaseOf(sqlite3* db);
 // that gives its reason in the system's words alone. A text without that detail stays as it is.
 QString WithoutDetail(const QString& failure);
 
+// WithoutDetail as one sentence, ending in "。", to follow a text of the program's own after its
+// colon ("……，没有发送：数据库被其他程序锁定，请稍后重试。").
+QString ReasonSentence(const QString& failure);
+
 // WithoutDetail, and without the advice to try again later that a reason of a passing state gives
 // ("数据库被其他程序锁定。"), for a text that tells itself what happens next (a list that reads
 // again by itself): the reason alone, said once.
