@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTextBoundaryFinder>
 
 #include <curl/curl.h>
 
@@ -60,6 +61,25 @@ QByteArray rfc2822Date()
     return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() + zone.toLatin1();
 }
 
+// A server's reply line as a message may quote it: its control characters (an escape sequence, a
+// tab, a stray carriage return) as blanks, and at most 300 characters, cut where one character
+// ends and the next begins, never inside a pair of code units or before a combining mark.
+QString quotableReply(const QByteArray& line)
+{
+    QString reply = QString::fromUtf8(line);
+    for (QChar& c : reply)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    constexpr qsizetype Longest = 300;
+    if (reply.size() <= Longest)
+        return reply;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, reply);
+    characters.setPosition(int(Longest));
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return reply.left(qMax(0, characters.position()));
+}
+
 // What the callbacks of one transfer share.
 struct SmtpTransfer {
     const std::atomic_bool* stop = nullptr;
@@ -67,7 +87,7 @@ struct SmtpTransfer {
     bool connected = false;
     bool dataSent = false; // DATA went out: from here on the server may come to hold the message
     bool inLogin = false;  // between AUTH and the server's last word on it our lines carry the login
-    bool rcptSent = false; // the last command was RCPT: the reply is about the recipient
+    QByteArray command;    // the word of the last command we sent; empty while the server greets
     bool quitSent = false;
     bool started = false;
     bool ended = false;
@@ -76,7 +96,7 @@ struct SmtpTransfer {
     // The server's last reply line before QUIT, never anything we sent: the reply a failure comes
     // from, not the goodbye that follows it.
     QString lastReply;
-    bool lastReplyToRcpt = false;
+    QByteArray lastReplyTo; // the command it answered; empty for the greeting
 
     void report(SmtpClient::Event event, int value)
     {
@@ -93,7 +113,7 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     if (type == CURLINFO_HEADER_OUT && !t->inLogin) {
         auto command = [data, size](const char* word) { return size >= 4 && qstrncmp(data, word, 4) == 0; };
         t->inLogin = command("AUTH");
-        t->rcptSent = command("RCPT");
+        t->command = QByteArray(data, qMin(qsizetype(size), qsizetype(4))).toUpper();
         if (command("DATA"))
             t->dataSent = true;
         if (command("QUIT")) {
@@ -116,8 +136,8 @@ int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
         t->partialLine.remove(0, eol + 1);
         if (line.isEmpty())
             continue;
-        t->lastReply = QString::fromUtf8(line).left(300);
-        t->lastReplyToRcpt = t->rcptSent;
+        t->lastReply = quotableReply(line);
+        t->lastReplyTo = t->command;
         if (!line.startsWith("334"))
             t->inLogin = false;
     }
@@ -163,6 +183,9 @@ QString describeSmtpFailure(CURLcode code, CURL* handle, const QString& host, in
 {
     QString text;
     QString hint; // what the user can do about it, after the reason and the server's reply
+    // A 4xx reply refuses for now (a full mailbox, a busy server, greylisting): the same message
+    // may be taken later, where a 5xx refusal stands.
+    const bool temporary = isRefusal(t.lastReply) && t.lastReply.at(0) == QLatin1Char('4');
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
         return QStringLiteral("发送已取消。");
@@ -180,7 +203,8 @@ QString describeSmtpFailure(CURLcode code, CURL* handle, const QString& host, in
                            : QStringLiteral("连接邮件服务器 %1:%2 超时，请检查服务器名称、端口和网络连接。").arg(host).arg(port);
         break;
     case CURLE_LOGIN_DENIED:
-        text = QStringLiteral("邮件服务器拒绝登录，请检查邮件账号和密码。");
+        text = temporary ? QStringLiteral("邮件服务器暂时无法登录，请稍后再试。")
+                         : QStringLiteral("邮件服务器拒绝登录，请检查邮件账号和密码。");
         break;
     case CURLE_AUTH_ERROR:
         text = QStringLiteral("邮件服务器不支持本软件的登录方式（AUTH LOGIN）。");
@@ -198,10 +222,16 @@ QString describeSmtpFailure(CURLcode code, CURL* handle, const QString& host, in
     default:
         if (const QString tls = CurlHandles::tlsFailure(code); !tls.isEmpty())
             text = QStringLiteral("无法与邮件服务器建立加密连接。") + tls;
-        else if (isRefusal(t.lastReply) && t.lastReplyToRcpt)
-            text = QStringLiteral("邮件服务器拒绝了收件人“%1”。").arg(recipient);
+        // A refusal in place of the greeting refuses the connection, before any mail was offered.
+        else if (isRefusal(t.lastReply) && t.lastReplyTo.isEmpty())
+            text = temporary ? QStringLiteral("邮件服务器 %1:%2 暂时不接受连接，请稍后再试。").arg(host).arg(port)
+                             : QStringLiteral("邮件服务器 %1:%2 拒绝了连接。").arg(host).arg(port);
+        else if (isRefusal(t.lastReply) && t.lastReplyTo == "RCPT")
+            text = temporary ? QStringLiteral("邮件服务器暂时不接受收件人“%1”，请稍后再试。").arg(recipient)
+                             : QStringLiteral("邮件服务器拒绝了收件人“%1”。").arg(recipient);
         else if (isRefusal(t.lastReply))
-            text = QStringLiteral("邮件服务器拒绝了这封邮件。");
+            text = temporary ? QStringLiteral("邮件服务器暂时不接受这封邮件，请稍后再试。")
+                             : QStringLiteral("邮件服务器拒绝了这封邮件。");
         else if (code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING)
             text = QStringLiteral("与邮件服务器的连接中断。");
         else if (code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_FTP_WEIRD_SERVER_REPLY)

@@ -35,6 +35,11 @@ class TestSmtpClient : public QObject {
         return {QStringLiteral("--folder"), folder, QStringLiteral("--user"), QStringLiteral("sender@example.com"),
                 QStringLiteral("--password"), QStringLiteral("s3cret密码"), QStringLiteral("--delay"), QString::number(delay)};
     }
+    // The scripted peer's option that gives one of its replies, as the bytes of the text.
+    static QStringList scripted(const char* option, const QByteArray& reply)
+    {
+        return {QString::fromLatin1(option), QString::fromLatin1(reply.toHex())};
+    }
     static SmtpClient::Account account(quint16 port, const QString& password = QStringLiteral("s3cret密码"))
     {
         return {QStringLiteral("127.0.0.1"), port, QStringLiteral("sender@example.com"), password};
@@ -343,8 +348,32 @@ private slots:
             << "mailbox" << "s3cret密码" << QStringList{"--refuse-data", "554 5.7.1 Message rejected as spam"}
             << "邮件服务器拒绝了这封邮件。（服务器应答：554 5.7.1 Message rejected as spam）" << true;
         QTest::newRow("server that never speaks") << "silent" << "s3cret密码" << QStringList() << "邮件服务器没有及时响应，发送超时。" << true;
+        // A refusal in place of the greeting refuses the connection; no mail was offered yet.
         QTest::newRow("554 greeting") << "greeting554" << "s3cret密码" << QStringList()
-                                      << "邮件服务器拒绝了这封邮件。（服务器应答：554 5.3.2 No service here）" << true;
+                                      << "邮件服务器 127.0.0.1:%1 拒绝了连接。（服务器应答：554 5.3.2 No service here）" << true;
+        // A 4xx reply refuses for now: the same message may go later.
+        QTest::newRow("421 greeting") << "scripted" << "s3cret密码" << scripted("--greeting", "421 4.3.2 Too busy, come back later")
+                                      << "邮件服务器 127.0.0.1:%1 暂时不接受连接，请稍后再试。（服务器应答：421 4.3.2 Too busy, come back later）"
+                                      << true;
+        QTest::newRow("454 on the login") << "scripted" << "s3cret密码" << scripted("--auth", "454 4.7.0 Temporary authentication failure")
+                                          << "邮件服务器暂时无法登录，请稍后再试。（服务器应答：454 4.7.0 Temporary authentication failure）"
+                                          << true;
+        QTest::newRow("450 on the recipient")
+            << "mailbox" << "s3cret密码" << QStringList{"--refuse-rcpt", "450 4.2.1 Mailbox busy"}
+            << "邮件服务器暂时不接受收件人“li@example.com”，请稍后再试。（服务器应答：450 4.2.1 Mailbox busy）" << true;
+        QTest::newRow("451 after the message")
+            << "mailbox" << "s3cret密码" << QStringList{"--refuse-data", "451 4.7.1 Greylisted, try again"}
+            << "邮件服务器暂时不接受这封邮件，请稍后再试。（服务器应答：451 4.7.1 Greylisted, try again）" << true;
+        // What the server says is quoted without its control characters (an escape sequence that
+        // would colour a terminal, a tab), and a long reply is cut where a character ends: the
+        // 300th character is the first half of the emoji, which goes as a whole.
+        QTest::newRow("reply with control characters")
+            << "scripted" << "s3cret密码"
+            << scripted("--rcpt", "550 5.1.1 \x1b[31mNo\tsuch\x07 user\x1b[0m")
+            << "邮件服务器拒绝了收件人“li@example.com”。（服务器应答：550 5.1.1  [31mNo such  user [0m）" << true;
+        QTest::newRow("long reply")
+            << "scripted" << "s3cret密码" << scripted("--end", "554 " + QString(295, QLatin1Char('x')).toUtf8() + "\xf0\x9f\x98\x80 more")
+            << "邮件服务器拒绝了这封邮件。（服务器应答：554 " + QString(295, QLatin1Char('x')) + "）" << true;
     }
     void failures()
     {
@@ -354,7 +383,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(bool, whole);
         const QString folder = mailFolder(QStringLiteral("fail-") + QString::fromLatin1(QTest::currentDataTag()));
-        SmtpPeer peer(mode, mode == QLatin1String("mailbox") ? mailboxOptions(folder) + refusal : QStringList());
+        SmtpPeer peer(mode, mode == QLatin1String("mailbox") ? mailboxOptions(folder) + refusal : refusal);
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
         SmtpClient client;
         client.setConnectTimeout(2000);

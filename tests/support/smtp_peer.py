@@ -16,6 +16,11 @@ Usage: smtp_peer.py MODE [options]
                        and store nothing)
   no-ehlo     a real aiosmtpd server that refuses EHLO (the client must fall back to HELO)
   greeting554 greets with 554 and closes
+  scripted    speaks SMTP by hand, so that its replies can carry any bytes: greets with
+              --greeting, answers EHLO (offering AUTH LOGIN), MAIL and DATA as a server that
+              takes the mail, the login (any user and password) with --auth, RCPT with --rcpt and
+              the end of the message with --end (each given as hexadecimal bytes; a success by
+              default); a greeting or reply that refuses (4xx, 5xx) closes after it
   silent      accepts connections and never says a word
   closed      a port that nobody listens on
 
@@ -207,6 +212,56 @@ async def run_raw(greeting):
     await asyncio.Event().wait()
 
 
+async def run_scripted(greeting, auth, rcpt, end):
+    async def client(reader, writer):
+        say("CONNECT")
+
+        async def reply(line):
+            writer.write(line + b"\r\n")
+            await writer.drain()
+            return line[:1] not in (b"4", b"5")
+
+        try:
+            if not await reply(greeting):
+                return
+            while True:
+                command = await reader.readline()
+                if not command:
+                    return
+                word = command[:4].upper().decode("ascii", "replace")
+                say(word)
+                if word == "EHLO":
+                    await reply(b"250-peer.test\r\n250 AUTH LOGIN")
+                elif word == "AUTH":
+                    # The user and the password, each after a 334, unless the user came along.
+                    lines = 1 if len(command.split()) > 2 else 2
+                    for _ in range(lines):
+                        await reply(b"334 ")
+                        await reader.readline()
+                    if not await reply(auth):
+                        return
+                elif word == "RCPT":
+                    if not await reply(rcpt):
+                        return
+                elif word == "DATA":
+                    await reply(b"354 go ahead")
+                    while (await reader.readline()) not in (b".\r\n", b""):
+                        pass
+                    if not await reply(end):
+                        return
+                elif word == "QUIT":
+                    await reply(b"221 bye")
+                    return
+                else:
+                    await reply(b"250 OK")
+        finally:
+            writer.close()
+
+    server = await asyncio.start_server(client, "127.0.0.1", 0)
+    say("PORT %d" % server.sockets[0].getsockname()[1])
+    await asyncio.Event().wait()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("mode")
@@ -218,6 +273,10 @@ def main():
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--refuse-rcpt")
     parser.add_argument("--refuse-data")
+    parser.add_argument("--greeting", default=b"220 peer.test".hex())
+    parser.add_argument("--auth", default=b"235 2.7.0 Authentication successful".hex())
+    parser.add_argument("--rcpt", default=b"250 OK".hex())
+    parser.add_argument("--end", default=b"250 OK".hex())
     args = parser.parse_args()
     mode = args.mode
     if mode == "mailbox":
@@ -231,6 +290,9 @@ def main():
         asyncio.run(run_aiosmtpd(mode == "no-ehlo"))
     elif mode == "greeting554":
         asyncio.run(run_raw(b"554 5.3.2 No service here\r\n"))
+    elif mode == "scripted":
+        asyncio.run(run_scripted(bytes.fromhex(args.greeting), bytes.fromhex(args.auth), bytes.fromhex(args.rcpt),
+                                 bytes.fromhex(args.end)))
     elif mode == "silent":
         asyncio.run(run_raw(None))
     else:
