@@ -42,6 +42,52 @@ QList<ShownPart> shownParts(const QString& text)
     return parts;
 }
 
+// The index of the field's year among the parts of the text, or -1 (no year, or the text does not
+// show every part).
+int yearPartOf(const QDateTimeEdit* field, const QList<ShownPart>& parts)
+{
+    if (parts.size() != field->sectionCount())
+        return -1;
+    for (int i = 0; i < parts.size(); ++i)
+        if (field->sectionAt(i) == QDateTimeEdit::YearSection)
+            return i;
+    return -1;
+}
+
+// The field's own check of its text, which also lets a year of one or two digits stand while it
+// is typed. Qt's field takes the digits of a year only as the start of a year of four digits within
+// its range, so from 1752 on "16" and "05" could be nothing and were refused without a sign, and a
+// "0" turned into "0000"; the two-digit rule never saw them.
+class ShortYearCheck : public QValidator {
+public:
+    ShortYearCheck(QDateTimeEdit* field, const QValidator* fieldsOwn) : QValidator(field), m_field(field), m_own(fieldsOwn) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        const QList<ShownPart> parts = shownParts(input);
+        const int year = yearPartOf(m_field, parts);
+        if (year < 0 || parts.at(year).digits.size() > 2)
+            return m_own->validate(input, pos);
+        // The rest of the text has to stand as it is, with a year of four digits in its place.
+        const ShownPart& typed = parts.at(year);
+        const QString fullYear = QStringLiteral("%1").arg(m_field->date().year(), 4, 10, QLatin1Char('0'));
+        QString withFullYear = QString(input).replace(typed.start, typed.end - typed.start, fullYear);
+        int fullPos = pos + int(fullYear.size() - typed.digits.size());
+        const State rest = m_own->validate(withFullYear, fullPos);
+        // Last, so that the field knows where the parts of the text it shows stand.
+        QString shown = input;
+        int shownPos = pos;
+        m_own->validate(shown, shownPos);
+        return rest == Invalid ? Invalid : Intermediate;
+    }
+
+    void fixup(QString& input) const override { m_own->fixup(input); }
+
+private:
+    QDateTimeEdit* m_field;
+    const QValidator* m_own;
+};
+
 // The field takes the keys (its text edit's focus goes to it); the clicks land on its text edit.
 class SectionTyping : public QObject {
 public:
@@ -50,15 +96,18 @@ public:
     {
         field->installEventFilter(this);
         text->installEventFilter(this);
+        if (const QValidator* own = text->validator())
+            text->setValidator(new ShortYearCheck(field, own));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Before the caret leaves the year, where Qt's field would drop a year of two digits.
+        // Before the caret leaves the year, where Qt's field would drop a year of two digits. The
+        // click or the focus goes on; a year that cannot be taken has been refused with a beep.
         if ((watched == m_text && event->type() == QEvent::MouseButtonPress)
             || (watched == m_field && event->type() == QEvent::FocusOut))
-            takeShortYear();
+            takeTypedYear();
         if (watched == m_text && event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             m_typedIn = -1;
@@ -108,8 +157,8 @@ private:
             }
             if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier) && movedOn)
                 return true; // the move the field made already
-            takeShortYear();
-            return false;
+            // A year that cannot be taken keeps the caret: the Tab is refused.
+            return !takeTypedYear();
         }
         const QString typed = key->text();
         if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
@@ -165,7 +214,9 @@ private:
             // ("2024//1/9", "2020- 1- 2") does nothing more; otherwise it ends the part typed, and
             // on the last part there is nothing to move to.
             if (!movedOn) {
-                takeShortYear();
+                // Refused with the year: the caret stays on it.
+                if (!takeTypedYear())
+                    return true;
                 moveToNextPart();
             }
             m_afterSeparator = true;
@@ -205,24 +256,36 @@ private:
         return false;
     }
 
-    // A year typed with two digits and ended (a separator, a Tab, leaving the field) is the year
-    // ending in them that lies from 80 years before today to 19 years after it: "24" is 2024, "78"
-    // 1978. Qt's field took "24" for the start of a year of four digits and, once the year was
-    // left, showed its old year again.
-    void takeShortYear()
+    // A year typed and ended (a separator, a Tab, leaving the field): with two digits, the year
+    // ending in them that lies from 80 years before today to 19 years after it ("24" is 2024, "78"
+    // 1978, "05" 2005); with four, the year typed, which the field holds already. A year of one
+    // digit or three is no year: it is refused with a beep and the field shows its year again,
+    // selected, where Qt's field kept the year it held without a sign (or made another one of the
+    // digits). False when refused.
+    bool takeTypedYear()
     {
         if (m_field->isReadOnly() || m_field->currentSection() != QDateTimeEdit::YearSection)
-            return;
+            return true;
         const QList<ShownPart> parts = shownParts(m_text->text());
         const int index = m_field->currentSectionIndex();
-        if (parts.size() != m_field->sectionCount() || index < 0 || parts.at(index).digits.size() != 2)
-            return;
-        const int latest = Clock::today().year() + 19;
-        const int year = latest - (latest - parts.at(index).digits.toInt()) % 100;
+        if (index < 0 || yearPartOf(m_field, parts) != index)
+            return true;
+        const qsizetype digits = parts.at(index).digits.size();
+        if (digits == 4)
+            return true;
         const QDate held = m_field->date();
-        const QDate first(year, held.month(), 1);
-        m_field->setDate(QDate(year, held.month(), std::min(held.day(), first.daysInMonth())));
+        if (digits == 2) {
+            const int latest = Clock::today().year() + 19;
+            const int year = latest - (latest - parts.at(index).digits.toInt()) % 100;
+            const QDate first(year, held.month(), 1);
+            m_field->setDate(QDate(year, held.month(), std::min(held.day(), first.daysInMonth())));
+            m_field->setSelectedSection(QDateTimeEdit::YearSection);
+            return true;
+        }
+        Prompt::beep();
+        m_field->setDateTime(m_field->dateTime());
         m_field->setSelectedSection(QDateTimeEdit::YearSection);
+        return false;
     }
 
     // True when the digit would make its part a value the part cannot hold: a 13th month, the 30th
@@ -261,9 +324,14 @@ private:
             return otherwise;
         };
         switch (section) {
-        case QDateTimeEdit::YearSection:
-            return digits.size() == 4
-                   && (value < m_field->minimumDate().year() || value > m_field->maximumDate().year());
+        case QDateTimeEdit::YearSection: {
+            // Two digits are a year whatever they are; three have to begin one of four digits the
+            // field can hold.
+            const int lowest = digits.size() == 3 ? value * 10 : value;
+            const int highest = digits.size() == 3 ? value * 10 + 9 : value;
+            return digits.size() >= 3
+                   && (highest < m_field->minimumDate().year() || lowest > m_field->maximumDate().year());
+        }
         case QDateTimeEdit::MonthSection:
             return digits.size() <= 2 && (value > 12 || (digits.size() == 2 && value == 0));
         case QDateTimeEdit::DaySection: {

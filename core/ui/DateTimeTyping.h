@@ -32,11 +32,16 @@ class QDateTimeEdit;
 //   and "2024/1/5" became 2024-01-25. A separator right after another one, or right after the
 //   field moved on, does nothing more ("2024//1/9"). On the last part there is nothing to move
 //   to, and one is dropped;
-// - a year of two digits, ended by a separator, a Tab or leaving the field, is the year ending in
-//   them from 80 years before today to 19 years after it ("24" is 2024, "78" 1978);
+// - a year of two digits, 00 to 99, ended by a separator, a Tab or leaving the field, is the year
+//   ending in them from 80 years before today to 19 years after it ("24" is 2024, "78" 1978, "05"
+//   2005), also where no year of four digits in the field's range begins with them ("16", "05"),
+//   which Qt's field refused without a sign; a year of one or three digits ended so is no year:
+//   it is refused with a beep, the field shows its year again, selected, and the separator or Tab
+//   does nothing more (leaving the field still leaves it);
 // - a digit that would make its part impossible (a 13th month, the 30th of February, a 25th hour,
-//   a third digit after the full last part) is refused with a beep (Prompt::beep), the same way in
-//   every field: Qt's field refused some without a sign and turned others into the nearest date;
+//   a third digit of a year that no year of the field's range begins with, a digit after the full
+//   last part) is refused with a beep (Prompt::beep), the same way in every field: Qt's field
+//   refused some without a sign and turned others into the nearest date;
 // - a Tab in a field that shows no digits leaves it, where Qt's field would keep it;
 // - a digit typed into a field that shows no date or time (one without a value, or whose text was
 //   erased) starts from a value: startEmpty, when given, gives the field one where it holds none

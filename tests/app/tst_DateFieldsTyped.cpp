@@ -369,69 +369,90 @@ private slots:
         return w != field ? w : nullptr;
     }
 
-    // Values typed as people type them, into the four kinds of field, after the focus came in by a
+    // Values typed as people type them, into the five kinds of field, after the focus came in by a
     // click on the first part, by Tab from the control before or by Shift+Tab from the one after: a
-    // whole value goes in from the first part; a year of two digits is the one nearest today that
-    // ends in them; a second separator, or one right after the field moved on, does nothing more;
-    // a digit that cannot be in its part is refused with a beep. The value is read once the field
-    // is left.
+    // whole value goes in from the first part; a year of two digits, 00 to 99, is the one nearest
+    // today that ends in them, also where no year of four digits begins with them; a year of one or
+    // three digits ended by a separator, a Tab or leaving the field is refused with a beep, and the
+    // field shows its year again; a second separator, or one right after the field moved on, does
+    // nothing more; a digit that cannot be in its part is refused with a beep. The field then shows
+    // what it holds: once left, or where a key was refused, on the year, which stays selected.
     void valuesTypedAsPeopleDo_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("entry"); // click, Tab or shift+Tab
-        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("keys"); // "leave": a click on another control of the window
         QTest::addColumn<QString>("afterwards");
         QTest::addColumn<int>("beeps");
+        QTest::addColumn<bool>("stays"); // the last key was refused: the field keeps the focus
 
         const struct {
             const char* kind;
             const char* window;
             const char* field;
-        } kinds[] = {{"yyyy-MM-dd", "action", "dtpDoDate"},
-                     {"年月日", "range", "dtpRangeFrom"},
-                     {"long date", "contract", "dtpSignDate"}};
+            const char* held; // the date before
+        } kinds[] = {{"yyyy-MM-dd", "action", "dtpDoDate", "2026-03-10"},
+                     {"年月日", "range", "dtpRangeFrom", "2026-03-10"},
+                     {"long date", "contract", "dtpSignDate", "2026-03-10"},
+                     {"birthday", "contact", "dtpBirthday", "1990-01-01"}};
         for (const auto& k : kinds) {
-            QTest::addRow("%s, Shift+Tab in, a whole date", k.kind)
-                << k.window << k.field << "shift+Tab" << QStringList{"2024-01-05", "Tab"} << "2024-01-05" << 0;
-            QTest::addRow("%s, Tab in, a whole date", k.kind)
-                << k.window << k.field << "Tab" << QStringList{"2024/1/5", "Tab"} << "2024-01-05" << 0;
+            auto row = [&](const char* name, const QString& entry, const QStringList& keys, const QString& afterwards,
+                           int beeps = 0, bool stays = false) {
+                QTest::addRow("%s, %s", k.kind, name) << k.window << k.field << entry << keys << afterwards << beeps << stays;
+            };
+            if (QLatin1String(k.window) != QLatin1String("contact")) {
+                row("Shift+Tab in, a whole date", "shift+Tab", {"2024-01-05", "Tab"}, "2024-01-05");
+                row("Tab in, a whole date", "Tab", {"2024/1/5", "Tab"}, "2024-01-05");
+            }
             // Today is 2026-03-10: the two-digit years run from 1946 to 2045.
-            QTest::addRow("%s, 24/1/7", k.kind) << k.window << k.field << "click" << QStringList{"24/1/7", "Tab"}
-                                                << "2024-01-07" << 0;
-            QTest::addRow("%s, 78.5.6", k.kind) << k.window << k.field << "click" << QStringList{"78.5.6", "Tab"}
-                                                << "1978-05-06" << 0;
-            QTest::addRow("%s, 45 Tab 1 Tab 2", k.kind)
-                << k.window << k.field << "click" << QStringList{"45", "Tab", "1", "Tab", "2", "Tab"} << "2045-01-02" << 0;
-            QTest::addRow("%s, 46-1-2", k.kind) << k.window << k.field << "click" << QStringList{"46-1-2", "Tab"}
-                                                << "1946-01-02" << 0;
-            QTest::addRow("%s, 2024//1/9", k.kind) << k.window << k.field << "click" << QStringList{"2024//1/9", "Tab"}
-                                                   << "2024-01-09" << 0;
-            QTest::addRow("%s, 2024,1,5", k.kind) << k.window << k.field << "click" << QStringList{"2024,1,5", "Tab"}
-                                                  << "2024-01-05" << 0;
-            QTest::addRow("%s, 2024，1，5", k.kind) << k.window << k.field << "click"
-                                                  << QStringList{QString::fromUtf8("2024，1，5"), "Tab"} << "2024-01-05" << 0;
-            QTest::addRow("%s, 2024/2/30", k.kind) << k.window << k.field << "click" << QStringList{"2024/2/30", "Tab"}
-                                                   << "2024-02-03" << 1;
-            QTest::addRow("%s, 2024/13/5", k.kind) << k.window << k.field << "click" << QStringList{"2024/13/5", "Tab"}
-                                                   << "2024-01-05" << 1;
-            QTest::addRow("%s, 2024/2/29", k.kind) << k.window << k.field << "click" << QStringList{"2024/2/29", "Tab"}
-                                                   << "2024-02-29" << 0;
+            row("00/1/1", "click", {"00/1/1", "Tab"}, "2000-01-01");
+            row("05/3/4", "click", {"05/3/4", "Tab"}, "2005-03-04");
+            row("07/5/20", "click", {"07/5/20", "Tab"}, "2007-05-20");
+            row("09 Tab 12 Tab 31", "click", {"09", "Tab", "12", "Tab", "31", "Tab"}, "2009-12-31");
+            row("10/3/5", "click", {"10/3/5", "Tab"}, "2010-03-05");
+            row("16/1/7", "click", {"16/1/7", "Tab"}, "2016-01-07");
+            row("17/1/7", "click", {"17/1/7", "Tab"}, "2017-01-07");
+            row("24/1/7", "click", {"24/1/7", "Tab"}, "2024-01-07");
+            row("45 Tab 1 Tab 2", "click", {"45", "Tab", "1", "Tab", "2", "Tab"}, "2045-01-02");
+            row("46-1-2", "click", {"46-1-2", "Tab"}, "1946-01-02");
+            row("47/5/20", "click", {"47/5/20", "Tab"}, "1947-05-20");
+            row("78.5.6", "click", {"78.5.6", "Tab"}, "1978-05-06");
+            row("99/12/31", "click", {"99/12/31", "Tab"}, "1999-12-31");
+            // No year 165x lies in the field's range: the third digit is refused.
+            row("165/1/7", "click", {"165/1/7", "Tab"}, "2016-01-07", 1);
+            // One digit or three, ended: refused, the year as it was.
+            row("2/", "click", {"2/"}, k.held, 1, true);
+            row("2 Tab", "click", {"2", "Tab"}, k.held, 1, true);
+            row("2 and out", "click", {"2", "leave"}, k.held, 1);
+            row("202/", "click", {"202/"}, k.held, 1, true);
+            row("202 Tab", "click", {"202", "Tab"}, k.held, 1, true);
+            row("202 and out", "click", {"202", "leave"}, k.held, 1);
+            row("2024//1/9", "click", {"2024//1/9", "Tab"}, "2024-01-09");
+            row("2024,1,5", "click", {"2024,1,5", "Tab"}, "2024-01-05");
+            row("2024，1，5", "click", {QString::fromUtf8("2024，1，5"), "Tab"}, "2024-01-05");
+            row("2024/2/30", "click", {"2024/2/30", "Tab"}, "2024-02-03", 1);
+            row("2024/13/5", "click", {"2024/13/5", "Tab"}, "2024-01-05", 1);
+            row("2024/2/29", "click", {"2024/2/29", "Tab"}, "2024-02-29");
         }
         // The year alone, left by Shift+Tab: the rest stays today's.
         QTest::newRow("yyyy-MM-dd, 24 and out") << "action" << "dtpDoDate" << "click" << QStringList{"24", "shift+Tab"}
-                                                << "2024-03-10" << 0;
+                                                << "2024-03-10" << 0 << false;
         QTest::newRow("yyyy-MM-dd, 2020- 1- 2") << "entry" << "DateTimePicker1" << "click" << QStringList{"2020- 1- 2", "Tab"}
-                                                << "2020-01-02" << 0;
+                                                << "2020-01-02" << 0 << false;
+        QTest::newRow("journal search, 16/1/7") << "journal" << "DateTimePicker2" << "click" << QStringList{"16/1/7", "Tab"}
+                                                << "2016-01-07" << 0 << false;
+        QTest::newRow("journal entry, 05/3/4") << "entry" << "DateTimePicker1" << "click" << QStringList{"05/3/4", "Tab"}
+                                               << "2005-03-04" << 0 << false;
         // The time is 00:00:00; the seconds are its last part.
         QTest::newRow("HH:mm:ss, Shift+Tab in, a whole time") << "action" << "dtpDoTime" << "shift+Tab"
-                                                              << QStringList{"08:30:45", "Tab"} << "08:30:45" << 0;
+                                                              << QStringList{"08:30:45", "Tab"} << "08:30:45" << 0 << false;
         QTest::newRow("HH:mm:ss, 1::30") << "action" << "dtpDoTime" << "click" << QStringList{"1::30", "Tab", "Tab"}
-                                         << "01:30:00" << 0;
+                                         << "01:30:00" << 0 << false;
         QTest::newRow("HH:mm:ss, 1,5,20") << "action" << "dtpDoTime" << "click" << QStringList{"1,5,20", "Tab"}
-                                          << "01:05:20" << 0;
+                                          << "01:05:20" << 0 << false;
         QTest::newRow("HH:mm:ss, 25.30") << "action" << "dtpDoTime" << "click" << QStringList{"25.30", "Tab", "Tab"}
-                                         << "02:30:00" << 1;
+                                         << "02:30:00" << 1 << false;
     }
     void valuesTypedAsPeopleDo()
     {
@@ -441,6 +462,7 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(QString, afterwards);
         QFETCH(int, beeps);
+        QFETCH(bool, stays);
 
         QDateTimeEdit* picker = openField(window, field);
         QVERIFY(picker);
@@ -457,10 +479,31 @@ private slots:
         }
         QTRY_VERIFY(picker->hasFocus());
         Prompt::clearShown();
+        const bool leave = keys.last() == QLatin1String("leave");
+        if (leave)
+            keys.removeLast();
         QVERIFY2(press(keys, &error), qPrintable(error));
-        QTRY_VERIFY(!picker->hasFocus());
+        if (leave) {
+            // A control that takes the focus from a click and does nothing more.
+            static const QMap<QString, QString> others{{"action", "edtSubject"}, {"range", "dtpRangeTo"},
+                                                       {"contract", "edtCode"}, {"contact", "edtName"}};
+            QWidget* other = m_window->findChild<QWidget*>(others.value(window));
+            QVERIFY(other);
+            QVERIFY2(XInput::click(other, &error), qPrintable(error));
+        }
+        auto* edit = picker->findChild<QLineEdit*>();
+        if (stays) {
+            QCOMPARE(picker->currentSection(), QDateTimeEdit::YearSection);
+            QCOMPARE(edit->selectedText(), QString::number(picker->date().year()));
+            QVERIFY(picker->hasFocus());
+        } else {
+            QTRY_VERIFY(!picker->hasFocus());
+        }
         QCOMPARE(held(picker), afterwards);
         QCOMPARE(Prompt::beeps(), beeps);
+        // What the field shows is what it holds.
+        if (!(picker->displayedSections() & QDateTimeEdit::TimeSections_Mask))
+            QCOMPARE(QDate::fromString(edit->text(), picker->displayFormat()), picker->date());
     }
 
     // The contract's sign date shows the weekday after the day, and no key or click lands on it: a
