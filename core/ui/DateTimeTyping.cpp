@@ -132,12 +132,24 @@ protected:
                 selectFirstPart();
             return true;
         }
+        if (watched == m_field && event->type() == QEvent::ShortcutOverride && isShortcut(static_cast<QKeyEvent*>(event))
+            && !takeTypedYear()) {
+            // A shortcut (a button's Alt+letter, the main window's Ctrl+S) would act on the
+            // field's value: a year that cannot be taken keeps the key for the field, which
+            // refuses it.
+            event->accept();
+            return true;
+        }
         if (watched == m_field && event->type() == QEvent::KeyPress)
             return keyPressed(static_cast<QKeyEvent*>(event));
         if (watched == m_field && event->type() == QEvent::InputMethod)
             return committed(static_cast<QInputMethodEvent*>(event));
         return false;
     }
+
+public:
+    // What is still being typed is taken, as when the field is left; false when it was refused.
+    bool takeTyped() { return takeTypedYear(); }
 
 private:
     // True when the key is used up here.
@@ -161,8 +173,14 @@ private:
             return !takeTypedYear();
         }
         const QString typed = key->text();
-        if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
-            || m_field->isReadOnly())
+        if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+            // Enter (a dialog's default button reads the field next), the arrows, Home and End,
+            // a step up or down: each goes on from the year typed, or is refused with it. The
+            // keys that edit the text and Esc, which drops what the dialog holds, stay as they are.
+            const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Escape;
+            return !editing && !takeTypedYear();
+        }
+        if (m_field->isReadOnly())
             return false;
         if (!typed.at(0).isDigit())
             return separatorTyped(typed.at(0), movedOn || afterSeparator);
@@ -365,6 +383,14 @@ private:
         QCoreApplication::sendEvent(m_field->window(), &tab);
     }
 
+    // A key that may be a shortcut of the window (not one typed into the field).
+    static bool isShortcut(const QKeyEvent* key)
+    {
+        return !isModifier(key->key())
+               && ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                   || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35));
+    }
+
     static bool isModifier(int key)
     {
         switch (key) {
@@ -431,4 +457,17 @@ void EnableSectionTyping(QDateTimeEdit* field, std::function<void()> startEmpty)
 {
     if (auto* text = field->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
         new SectionTyping(field, text, std::move(startEmpty));
+}
+
+bool TakeTypedDateTimes(QWidget* window)
+{
+    QList<QDateTimeEdit*> fields = window->findChildren<QDateTimeEdit*>();
+    if (auto* field = qobject_cast<QDateTimeEdit*>(window))
+        fields.prepend(field);
+    bool taken = true;
+    for (QDateTimeEdit* field : std::as_const(fields))
+        for (QObject* child : field->children())
+            if (auto* typing = dynamic_cast<SectionTyping*>(child))
+                taken = typing->takeTyped() && taken;
+    return taken;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QDateTimeEdit;
+class QWidget;
 
 // Typing into a date or time field part by part, as into a date-time picker.
 //
@@ -47,5 +48,16 @@ class QDateTimeEdit;
 //   erased) starts from a value: startEmpty, when given, gives the field one where it holds none
 //   (a date field without a date starts from today); otherwise the field shows the value it holds
 //   again. The digit then goes into the first part.
-// Everything else (the arrows, the calendar, a drag that selects) works as before.
+// - what is being typed into a part is taken (or refused) before anything reads the field: before
+//   the field is left, before Enter (a dialog's default button), the arrows, Home, End and the
+//   steps, and before a shortcut (a button's Alt+letter, a command's Ctrl+key) acts; a key or
+//   shortcut that comes with a year refused is refused with it. What reads the field without
+//   taking the focus from it (a tool bar's button, closing the window) takes it first through
+//   TakeTypedDateTimes. Qt's field showed "25年2月3日" while it held 2024, and a save stored that.
+// Everything else (the calendar, a drag that selects, the steps from a year held) works as before.
 void EnableSectionTyping(QDateTimeEdit* field, std::function<void()> startEmpty = {});
+
+// Takes what is still being typed into the date and time fields of window (or into window, a
+// field), as if each were left: a year of two digits becomes its year. False when something typed
+// was refused: a beep, and the field shows its value again; the caller then reads nothing.
+bool TakeTypedDateTimes(QWidget* window);

@@ -8,6 +8,9 @@
 #include "ContractProperty.h"
 #include "DateField.h"
 #include "DbConnection.h"
+#include "FormNames.h"
+#include "Main.h"
+#include "ProgramWindows.h"
 #include "DataModuleResourceData.h"
 #include "Prompt.h"
 #include "RelatedManProperty.h"
@@ -18,6 +21,7 @@
 #include "XInput.h"
 #include "dmeDatabase.h"
 
+#include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QStyle>
@@ -27,9 +31,11 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QtTest>
 
 #include <memory>
@@ -135,6 +141,7 @@ private slots:
         QVERIFY2(XInput::available(&error), qPrintable(error));
         // The program's locale: its long date format is one of the fields' formats.
         InstallChineseLocale(qApp);
+        RegisterProgramWindows();
     }
 
     void init()
@@ -149,6 +156,7 @@ private slots:
         delete m_window;
         m_window = nullptr;
         SharedDialogs::FreeAll();
+        Prompt::clearReplies();
         m_data.reset();
         Clock::reset();
     }
@@ -504,6 +512,176 @@ private slots:
         // What the field shows is what it holds.
         if (!(picker->displayedSections() & QDateTimeEdit::TimeSections_Mask))
             QCOMPARE(QDate::fromString(edit->text(), picker->displayFormat()), picker->date());
+    }
+
+    // A year typed last and not left is taken before the editor reads the field: 保存 on the main
+    // window's tool bar, which leaves the focus where it is, saves the year typed, and closing the
+    // window asks about it (through the window's own close, or Ctrl+F4 of the main window). A year
+    // of one digit is refused there as anywhere: a beep, the year shown again, nothing stored,
+    // the window kept.
+    void yearTypedLastIsTakenBeforeTheEditorReadsIt_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("stored"); // the date stored before; empty for none
+        QTest::addColumn<QString>("typed");  // into the year
+        QTest::addColumn<QString>("how");    // save (保存 on the tool bar), close or ctrl+F4
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::addColumn<int>("beeps");
+
+        const QString signed2024 = QStringLiteral("2024-02-03 09:30:00");
+        const QString born1990 = QStringLiteral("1990-01-01 00:00:00");
+        QTest::newRow("sign date, 25, 保存") << "contract" << signed2024 << "25" << "save" << "2025-02-03"
+                                           << "2025-02-03 09:30:00" << 0;
+        QTest::newRow("sign date, 25, closed") << "contract" << signed2024 << "25" << "close" << "2025-02-03"
+                                             << "2025-02-03 09:30:00" << 0;
+        QTest::newRow("sign date, 16, Ctrl+F4") << "contract" << signed2024 << "16" << "ctrl+F4" << "2016-02-03"
+                                              << "2016-02-03 09:30:00" << 0;
+        // Today is 2026-03-10.
+        QTest::newRow("no sign date, 25, 保存") << "contract" << "" << "25" << "save" << "2025-03-10" << "2025-03-10 00:00:00" << 0;
+        QTest::newRow("sign date, 2, 保存") << "contract" << signed2024 << "2" << "save" << "2024-02-03" << signed2024 << 1;
+        QTest::newRow("sign date, 2, closed") << "contract" << signed2024 << "2" << "close" << "2024-02-03" << signed2024 << 1;
+        QTest::newRow("sign date, 202, Ctrl+F4") << "contract" << signed2024 << "202" << "ctrl+F4" << "2024-02-03"
+                                               << signed2024 << 1;
+        QTest::newRow("birthday, 07, 保存") << "contact" << born1990 << "07" << "save" << "2007-01-01" << "2007-01-01 00:00:00" << 0;
+        QTest::newRow("birthday, 09, closed") << "contact" << born1990 << "09" << "close" << "2009-01-01"
+                                            << "2009-01-01 00:00:00" << 0;
+        QTest::newRow("birthday, 7, 保存") << "contact" << born1990 << "7" << "save" << "1990-01-01" << born1990 << 1;
+    }
+    void yearTypedLastIsTakenBeforeTheEditorReadsIt()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, shown);
+        QFETCH(QString, storedAfter);
+        QFETCH(int, beeps);
+
+        DbConnection* db = &dmeDatabase->ADOConnection1;
+        const QString storedValue = stored.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + stored + QLatin1Char('\'');
+        QVERIFY(db->executeScript(
+            QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');"
+                           "INSERT INTO Contract (ID, Subject, Customer, Type, PayMethod, SignDate) VALUES (2, '机房合同', 1, 1, 1, %1);"
+                           "INSERT INTO CorrMan (ID, Name, Sex, Birthday, Main, Personal, Status, Title, Department, Rank) VALUES "
+                           "(3, '王五', 0, %1, 0, 0, '有效', 1, 1, 1);")
+                .arg(storedValue)));
+        const bool contract = form == QLatin1String("contract");
+        const QString table = contract ? QStringLiteral("Contract") : QStringLiteral("CorrMan");
+        const QString column = contract ? QStringLiteral("SignDate") : QStringLiteral("Birthday");
+        const int key = contract ? 2 : 3;
+        auto storedNow = [&] {
+            return TestDb::scalar(db, QStringLiteral("SELECT IFNULL(%1, '-') FROM %2 WHERE ID = %3").arg(column, table).arg(key));
+        };
+
+        auto* main = new TfrmMain;
+        m_window = main;
+        QString error;
+        QVERIFY2(XInput::makeActive(main, &error), qPrintable(error));
+        QPointer<QWidget> editor = main->OpenChildWindow(contract ? FormName::ContractProperty : FormName::RelatedManProperty);
+        QVERIFY(editor);
+        if (contract)
+            QVERIFY(qobject_cast<TfrmContractProperty*>(editor)->LoadContract(key));
+        else
+            QVERIFY(qobject_cast<TfrmRelatedManProperty*>(editor)->LoadContact(key));
+        QDateTimeEdit* picker = editor->findChild<QDateTimeEdit*>(contract ? QStringLiteral("dtpSignDate") : QStringLiteral("dtpBirthday"));
+        QVERIFY(picker);
+        auto* edit = picker->findChild<QLineEdit*>();
+        QTRY_VERIFY(picker->isVisible());
+
+        QVERIFY2(clickAt(picker, 1, &error), qPrintable(error));
+        QTRY_VERIFY(picker->hasFocus());
+        Prompt::clearShown();
+        QVERIFY2(XInput::type(typed, &error), qPrintable(error));
+        QTRY_VERIFY(edit->text().startsWith(typed + (contract ? QStringLiteral("年") : QStringLiteral("-"))));
+
+        const bool asks = how != QLatin1String("save") && beeps == 0;
+        if (asks)
+            Prompt::queueAnswer(Prompt::Answer::Yes); // to the question about the changes
+        if (how == QLatin1String("save")) {
+            QAction* save = main->findChild<QAction*>(QStringLiteral("tbnSave"));
+            QVERIFY(save && save->isEnabled());
+            QWidget* button = nullptr;
+            for (QToolBar* bar : main->findChildren<QToolBar*>())
+                if (!button)
+                    button = bar->widgetForAction(save);
+            QVERIFY(button && button->isVisible());
+            QVERIFY2(XInput::click(button, &error), qPrintable(error));
+        } else if (how == QLatin1String("close")) {
+            editor->close();
+        } else {
+            QVERIFY2(XInput::keys({how}, &error), qPrintable(error));
+        }
+        QCOMPARE(storedNow(), storedAfter);
+        QCOMPARE(Prompt::beeps(), beeps);
+        const QString question = contract ? QStringLiteral("要保存对合同数据的修改操作吗？") : QStringLiteral("要保存对联系人数据的修改操作吗？");
+        if (asks) {
+            QCOMPARE(Prompt::shownTexts().size(), 1);
+            QVERIFY(Prompt::shownTexts().first().contains(question));
+            QTRY_VERIFY(!editor);
+            return;
+        }
+        // Nothing more to say than the beep.
+        QCOMPARE(Prompt::shownTexts(), QStringList());
+        // The window stays, the field showing what it holds: the year typed, or the one refused
+        // in its place again.
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(picker->hasFocus());
+        QCOMPARE(held(picker), shown);
+        QCOMPARE(QDate::fromString(edit->text(), picker->displayFormat()), picker->date());
+        if (beeps > 0)
+            QCOMPARE(edit->selectedText(), QString::number(picker->date().year()));
+    }
+
+    // The time range's 确定 is its default button: Enter in a field, or 确定's Alt+O, takes the year
+    // typed there before the dialog reads its dates. A year of one digit is refused with the key: a
+    // beep, the year shown again, the dialog still open.
+    void yearTypedLastIsTakenBeforeTheDialogReadsIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("begin"); // RangeBegin once accepted; empty: still open
+        QTest::addColumn<int>("beeps");
+
+        QTest::newRow("24, Enter") << "24" << "Return" << "2024-03-10" << 0;
+        QTest::newRow("16, Enter") << "16" << "Return" << "2016-03-10" << 0;
+        QTest::newRow("05, Alt+O") << "05" << "alt+o" << "2005-03-10" << 0;
+        QTest::newRow("2, Enter") << "2" << "Return" << "" << 1;
+        QTest::newRow("202, Alt+O") << "202" << "alt+o" << "" << 1;
+    }
+    void yearTypedLastIsTakenBeforeTheDialogReadsIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, key);
+        QFETCH(QString, begin);
+        QFETCH(int, beeps);
+
+        QDateTimeEdit* picker = openField(QStringLiteral("range"), QStringLiteral("dtpRangeFrom"));
+        QVERIFY(picker);
+        auto* dialog = qobject_cast<TfrmActionSetTimeRange*>(m_window);
+        QVERIFY(dialog);
+        QString error;
+        QVERIFY2(XInput::makeActive(dialog, &error), qPrintable(error));
+        QVERIFY2(clickAt(picker, 1, &error), qPrintable(error));
+        QTRY_VERIFY(picker->hasFocus());
+        Prompt::clearShown();
+        bool accepted = false;
+        connect(dialog, &QDialog::accepted, this, [&accepted] { accepted = true; });
+        QVERIFY2(XInput::type(typed, &error), qPrintable(error));
+        QVERIFY2(XInput::keys({key}, &error), qPrintable(error));
+        QCOMPARE(Prompt::beeps(), beeps);
+        if (!begin.isEmpty()) {
+            QTRY_VERIFY(accepted);
+            QCOMPARE(dialog->RangeBegin().date().toString(Qt::ISODate), begin);
+            QCOMPARE(dialog->RangeEnd().date(), QDate(2026, 3, 10));
+            return;
+        }
+        QVERIFY(!accepted);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(held(picker), QStringLiteral("2026-03-10"));
+        auto* edit = picker->findChild<QLineEdit*>();
+        QCOMPARE(edit->text(), QStringLiteral("2026年3月10日"));
+        QCOMPARE(edit->selectedText(), QStringLiteral("2026"));
     }
 
     // The contract's sign date shows the weekday after the day, and no key or click lands on it: a
