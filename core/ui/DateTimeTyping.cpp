@@ -103,14 +103,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Before the caret leaves the year, where Qt's field would drop a year of two digits. The
-        // click or the focus goes on; a year that cannot be taken has been refused with a beep.
+        // Before the caret leaves the part typed, where Qt's field would drop a year of two digits.
+        // The click or the focus goes on; a part that cannot be taken has been refused with a beep.
         if ((watched == m_text && event->type() == QEvent::MouseButtonPress)
             || (watched == m_field && event->type() == QEvent::FocusOut))
-            takeTypedYear();
+            takeTypedPart();
         if (watched == m_text && event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            m_typedIn = -1;
+            startTyping();
             // The text edit places the caret (or ends a drag) first; a bare caret then takes its part.
             m_text->event(event);
             if (!m_text->hasSelectedText())
@@ -118,7 +118,7 @@ protected:
             return true;
         }
         if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-            m_typedIn = -1;
+            startTyping();
             m_afterSeparator = false;
         }
         if (watched == m_field && event->type() == QEvent::FocusIn
@@ -133,9 +133,9 @@ protected:
             return true;
         }
         if (watched == m_field && event->type() == QEvent::ShortcutOverride && isShortcut(static_cast<QKeyEvent*>(event))
-            && !takeTypedYear()) {
-            // A shortcut (a button's Alt+letter, the main window's Ctrl+S) would act on the
-            // field's value: a year that cannot be taken keeps the key for the field, which
+            && !takeTypedPart()) {
+            // A shortcut (a button's Alt+letter, the main window's Ctrl+F4) would act on the
+            // field's value: a part that cannot be taken keeps the key for the field, which
             // refuses it.
             event->accept();
             return true;
@@ -149,17 +149,31 @@ protected:
 
 public:
     // What is still being typed is taken, as when the field is left; false when it was refused.
-    bool takeTyped() { return takeTypedYear(); }
+    bool takeTyped() { return takeTypedPart(); }
 
 private:
+    // The field moved on by itself after the first digit of a part (a "6" in the minutes, a "3" in
+    // the month), and the next digit went on into the part it moved to, before any separator was
+    // typed: should a separator follow, the value is typed with separators after all, and the
+    // digit was that part's second one.
+    struct Carried {
+        int from = -1; // the part moved on from
+        int to = -1;   // the part the digit went into
+        QChar digit;
+        QDateTime before; // the field's value before the digit
+    };
+
     // True when the key is used up here.
     bool keyPressed(const QKeyEvent* key)
     {
         // Shift pressed for a ":" comes between the part filled and the separator.
         if (isModifier(key->key()))
             return false;
+        const int movedFrom = m_typedIn;
+        const bool movedAfterFirstDigit = m_typedFirst;
         const bool movedOn = takeMovedOn();
         const bool afterSeparator = std::exchange(m_afterSeparator, false);
+        const Carried carried = std::exchange(m_carried, Carried{});
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             if (!hasDigits(m_text->text())) {
@@ -169,35 +183,56 @@ private:
             }
             if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier) && movedOn)
                 return true; // the move the field made already
-            // A year that cannot be taken keeps the caret: the Tab is refused.
-            return !takeTypedYear();
+            // A part that cannot be taken keeps the caret: the Tab is refused.
+            return !takeTypedPart();
         }
         const QString typed = key->text();
         if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
             // Enter (a dialog's default button reads the field next), the arrows, Home and End,
-            // a step up or down: each goes on from the year typed, or is refused with it. The
+            // a step up or down: each goes on from the part typed, or is refused with it. The
             // keys that edit the text and Esc, which drops what the dialog holds, stay as they are.
             const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Escape;
-            return !editing && !takeTypedYear();
+            return !editing && !takeTypedPart();
         }
         if (m_field->isReadOnly())
             return false;
-        if (!typed.at(0).isDigit())
-            return separatorTyped(typed.at(0), movedOn || afterSeparator);
+        const QChar digit = typed.at(0);
+        if (!digit.isDigit())
+            return separatorTyped(digit, movedOn || afterSeparator, carried);
         if (!hasDigits(m_text->text())) {
             // Nothing to type into: the field gets a value, and the digit goes into its first part.
             if (m_startEmpty)
                 m_startEmpty();
             m_field->setDateTime(m_field->dateTime());
             selectFirstPart();
+            startTyping();
         } else if (m_text->hasSelectedText() && m_text->selectedText() == m_text->text()) {
             // Typing over the whole field: from its first part on.
             selectFirstPart();
+            startTyping();
         }
-        if (refused(typed.at(0))) {
+        if (movedOn && movedAfterFirstDigit) {
+            // Right after the field moved on from a part by itself, after its first digit: in a
+            // value typed with separators ("12:60", "2024/31/1") the digit is that part's second
+            // one, and one that makes the part impossible is refused, where Qt's field put it into
+            // the next part (12:06:00). Typed without separators ("2024315"), the digits go on
+            // from part to part as before.
+            if (m_separatorsTyped && secondDigitImpossible(movedFrom, digit)) {
+                Prompt::beep();
+                // The move the field made stands: a Tab or a separator next is that move.
+                m_typedIn = movedFrom;
+                m_typedFirst = false;
+                return true;
+            }
+            if (!m_separatorsTyped)
+                m_carried = {movedFrom, m_field->currentSectionIndex(), digit, m_field->dateTime()};
+        }
+        if (refused(digit)) {
+            m_carried = {};
             Prompt::beep();
             return true;
         }
+        m_typedFirst = startsPart();
         m_typedIn = m_field->currentSectionIndex();
         return false;
     }
@@ -209,7 +244,8 @@ private:
         if (!input->preeditString().isEmpty() || text.size() != 1 || text.at(0).isDigit() || m_field->isReadOnly())
             return false;
         const bool movedOn = takeMovedOn();
-        return separatorTyped(text.at(0), std::exchange(m_afterSeparator, false) || movedOn);
+        const Carried carried = std::exchange(m_carried, Carried{});
+        return separatorTyped(text.at(0), std::exchange(m_afterSeparator, false) || movedOn, carried);
     }
 
     // The part the last key's digit went into, when the field has since moved on to another part
@@ -224,16 +260,27 @@ private:
     }
 
     // True when the separator is used up here. movedOn: the field has just moved on, by itself or
-    // by another separator.
-    bool separatorTyped(QChar typed, bool movedOn)
+    // by another separator. carried: the digit before it went on into the next part (Carried).
+    bool separatorTyped(QChar typed, bool movedOn, const Carried& carried)
     {
         if (endsPart(typed)) {
+            m_separatorsTyped = true;
+            if (carried.from >= 0 && secondDigitImpossible(carried.from, carried.digit)) {
+                // "30:": the "0" was the hour's second digit, which no hour has. It is refused,
+                // the minutes it went into are as they were, and the separator is the move the
+                // field made after the "3".
+                Prompt::beep();
+                m_field->setDateTime(carried.before);
+                m_field->setSelectedSection(m_field->sectionAt(carried.to));
+                m_afterSeparator = true;
+                return true;
+            }
             // Right after the field moved on, the separator is that move, and a second one typed
             // ("2024//1/9", "2020- 1- 2") does nothing more; otherwise it ends the part typed, and
             // on the last part there is nothing to move to.
             if (!movedOn) {
-                // Refused with the year: the caret stays on it.
-                if (!takeTypedYear())
+                // Refused with the part typed: the caret stays on it.
+                if (!takeTypedPart())
                     return true;
                 moveToNextPart();
             }
@@ -274,36 +321,85 @@ private:
         return false;
     }
 
-    // A year typed and ended (a separator, a Tab, leaving the field): with two digits, the year
-    // ending in them that lies from 80 years before today to 19 years after it ("24" is 2024, "78"
-    // 1978, "05" 2005); with four, the year typed, which the field holds already. A year of one
-    // digit or three is no year: it is refused with a beep and the field shows its year again,
-    // selected, where Qt's field kept the year it held without a sign (or made another one of the
+    // A part typed and ended (a separator, a Tab, leaving the field, anything that reads the
+    // field). A year of two digits is the year ending in them that lies from 80 years before today
+    // to 19 years after it ("24" is 2024, "78" 1978, "05" 2005); one of four digits is the year
+    // typed, which the field holds already. A year of one digit or three, and a month or a day of
+    // 0, is no value: it is refused with a beep and the field shows the part as it holds it again,
+    // selected, where Qt's field kept its old value without a sign (or made another year of the
     // digits). False when refused.
-    bool takeTypedYear()
+    bool takeTypedPart()
     {
-        if (m_field->isReadOnly() || m_field->currentSection() != QDateTimeEdit::YearSection)
+        if (m_field->isReadOnly())
             return true;
         const QList<ShownPart> parts = shownParts(m_text->text());
         const int index = m_field->currentSectionIndex();
-        if (index < 0 || yearPartOf(m_field, parts) != index)
+        if (index < 0 || parts.size() != m_field->sectionCount() || index >= parts.size())
             return true;
-        const qsizetype digits = parts.at(index).digits.size();
-        if (digits == 4)
-            return true;
-        const QDate held = m_field->date();
-        if (digits == 2) {
-            const int latest = Clock::today().year() + 19;
-            const int year = latest - (latest - parts.at(index).digits.toInt()) % 100;
-            const QDate first(year, held.month(), 1);
-            m_field->setDate(QDate(year, held.month(), std::min(held.day(), first.daysInMonth())));
-            m_field->setSelectedSection(QDateTimeEdit::YearSection);
+        const QDateTimeEdit::Section section = m_field->sectionAt(index);
+        const QString& digits = parts.at(index).digits;
+        switch (section) {
+        case QDateTimeEdit::YearSection:
+            if (digits.size() == 4)
+                return true;
+            if (digits.size() == 2) {
+                const int latest = Clock::today().year() + 19;
+                const int year = latest - (latest - digits.toInt()) % 100;
+                const QDate held = m_field->date();
+                const QDate first(year, held.month(), 1);
+                m_field->setDate(QDate(year, held.month(), std::min(held.day(), first.daysInMonth())));
+                m_field->setSelectedSection(QDateTimeEdit::YearSection);
+                return true;
+            }
+            break;
+        case QDateTimeEdit::MonthSection:
+        case QDateTimeEdit::DaySection:
+            if (digits.toInt() != 0)
+                return true;
+            break;
+        default:
             return true;
         }
         Prompt::beep();
         m_field->setDateTime(m_field->dateTime());
-        m_field->setSelectedSection(QDateTimeEdit::YearSection);
+        m_field->setSelectedSection(section);
         return false;
+    }
+
+    // Whether the digit as the second one of the part at index, which shows one digit, makes that
+    // part impossible ("6" and "0" in the minutes, "3" and "1" in the month).
+    bool secondDigitImpossible(int index, QChar digit) const
+    {
+        const QList<ShownPart> parts = shownParts(m_text->text());
+        if (index < 0 || parts.size() != m_field->sectionCount() || index >= parts.size())
+            return false;
+        const ShownPart& part = parts.at(index);
+        QString text = m_text->text();
+        text.replace(part.start, part.end - part.start, QString::number(part.digits.toInt()) + digit);
+        return impossible(text, part.start + 1);
+    }
+
+    // Whether the selection (or the caret) stands at the start of its part, which the next digit
+    // then begins.
+    bool startsPart() const
+    {
+        if (!m_text->hasSelectedText())
+            return false;
+        const QList<ShownPart> parts = shownParts(m_text->text());
+        const int index = m_field->currentSectionIndex();
+        if (index < 0 || parts.size() != m_field->sectionCount() || index >= parts.size())
+            return true;
+        return m_text->selectionStart() == parts.at(index).start
+               && m_text->selectedText().size() == parts.at(index).end - parts.at(index).start;
+    }
+
+    // A value typed anew: a click into a part, the focus come in, typing over the whole field.
+    void startTyping()
+    {
+        m_typedIn = -1;
+        m_typedFirst = false;
+        m_separatorsTyped = false;
+        m_carried = {};
     }
 
     // True when the digit would make its part a value the part cannot hold: a 13th month, the 30th
@@ -321,6 +417,12 @@ private:
         } else {
             text.insert(at, digit);
         }
+        return impossible(text, at);
+    }
+
+    // Whether the text, with a digit just put at `at`, holds a part that cannot be.
+    bool impossible(const QString& text, qsizetype at) const
+    {
         const QList<ShownPart> parts = shownParts(text);
         if (parts.size() != m_field->sectionCount())
             return false;
@@ -447,7 +549,10 @@ private:
     QDateTimeEdit* m_field;
     QLineEdit* m_text;
     std::function<void()> m_startEmpty;
-    int m_typedIn = -1;
+    int m_typedIn = -1;            // the part the last key's digit went into
+    bool m_typedFirst = false;     // and that digit was the part's first
+    bool m_separatorsTyped = false; // the value being typed has a separator in it
+    Carried m_carried;             // for the next key only
     bool m_afterSeparator = false; // the last key was a separator that moved on, or the move made
 };
 

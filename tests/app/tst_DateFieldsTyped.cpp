@@ -106,13 +106,17 @@ class TestDateFieldsTyped : public QObject {
         } else if (window == QLatin1String("range")) {
             m_window = new TfrmActionSetTimeRange;
         } else if (window == QLatin1String("contract")) {
+            dmeDatabase->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');"));
             auto* editor = new TfrmContractProperty;
             m_window = editor;
             editor->LoadContract(-1);
+            editor->PresetCustomer(1);
+            editor->findChild<QLineEdit*>(QStringLiteral("edtSubject"))->setText(QStringLiteral("机房合同"));
         } else if (window == QLatin1String("contact")) {
             auto* editor = new TfrmRelatedManProperty;
             m_window = editor;
             editor->LoadContact(-1);
+            editor->edtName->setText(QStringLiteral("王五"));
         } else if (window == QLatin1String("journal")) {
             auto* journal = new TfrmCheck;
             m_window = journal;
@@ -121,6 +125,35 @@ class TestDateFieldsTyped : public QObject {
             m_window = new TfrmCheckProperty;
         }
         return m_window ? m_window->findChild<QDateTimeEdit*>(name) : nullptr;
+    }
+
+    // Saves the editor the field belongs to and reads back what the database holds for the field:
+    // its date, or its time of day; a null text for a window that stores nothing.
+    QString savedValue(const QString& window, const QString& field)
+    {
+        QString sql;
+        if (auto* action = qobject_cast<TfrmActionProperty*>(m_window); action && window == QLatin1String("action")) {
+            static const QMap<QString, QString> columns{{"dtpDoDate", "DoDate"},
+                                                        {"dtpDoTime", "DoTime"},
+                                                        {"dtpRedoBeginDate", "RedoBeginDate"},
+                                                        {"dtpRedoEndDate", "RedoEndDate"}};
+            Prompt::queueAnswer(Prompt::Answer::Yes); // no customer, no contact person: so be it
+            if (!action->ValidateAndSaveAction())
+                return QStringLiteral("<not saved>");
+            sql = QStringLiteral("SELECT %1 FROM Action_1 WHERE ID = %2").arg(columns.value(field)).arg(action->ActionId);
+        } else if (auto* contract = qobject_cast<TfrmContractProperty*>(m_window)) {
+            if (!contract->ValidateAndSaveContract())
+                return QStringLiteral("<not saved>");
+            sql = QStringLiteral("SELECT SignDate FROM Contract WHERE ID = %1").arg(contract->ContractId());
+        } else if (auto* contact = qobject_cast<TfrmRelatedManProperty*>(m_window)) {
+            if (!contact->ValidateAndSaveContact())
+                return QStringLiteral("<not saved>");
+            sql = QStringLiteral("SELECT Birthday FROM CorrMan WHERE ID = %1").arg(contact->ContactId());
+        } else {
+            return QString();
+        }
+        const QString stored = TestDb::scalar(&dmeDatabase->ADOConnection1, sql);
+        return field == QLatin1String("dtpDoTime") ? stored.mid(11) : stored.left(10);
     }
 
     // Clicks the field's text just before the character at `at`.
@@ -383,8 +416,10 @@ private slots:
     // today that ends in them, also where no year of four digits begins with them; a year of one or
     // three digits ended by a separator, a Tab or leaving the field is refused with a beep, and the
     // field shows its year again; a second separator, or one right after the field moved on, does
-    // nothing more; a digit that cannot be in its part is refused with a beep. The field then shows
-    // what it holds: once left, or where a key was refused, on the year, which stays selected.
+    // nothing more; a digit that cannot be in its part is refused with a beep, also one typed right
+    // after the field moved on from a part by itself, in a value typed with separators. The field
+    // then shows what it holds: once left, or where a key was refused, on the part refused, which
+    // stays selected; the editors store it.
     void valuesTypedAsPeopleDo_data()
     {
         QTest::addColumn<QString>("window");
@@ -442,6 +477,17 @@ private slots:
             row("2024/2/30", "click", {"2024/2/30", "Tab"}, "2024-02-03", 1);
             row("2024/13/5", "click", {"2024/13/5", "Tab"}, "2024-01-05", 1);
             row("2024/2/29", "click", {"2024/2/29", "Tab"}, "2024-02-29");
+            // The month moved on by itself after its first digit, and the next digit is its second
+            // one: refused where it makes the month impossible, never carried into the day. A
+            // month or a day of 0 is refused too, with the separator that ends it. Without
+            // separators the digits go on from part to part.
+            const QString heldDay = QString::fromLatin1(k.held).right(2);
+            row("2024/31/1", "click", {"2024/31/1", "Tab"}, "2024-03-01", 1);
+            row("2024/20/5", "click", {"2024/20/5", "Tab"}, "2024-02-05", 1);
+            row("2024/0/5", "click", {"2024/0/5", "Tab", "Tab"}, "2024-05-" + heldDay, 1);
+            row("2024/3/0/", "click", {"2024/3/0/"}, "2024-03-" + heldDay, 1, true);
+            row("2024315", "click", {"2024315", "Tab"}, "2024-03-15");
+            row("20240315", "click", {"20240315", "Tab"}, "2024-03-15");
         }
         // The year alone, left by Shift+Tab: the rest stays today's.
         QTest::newRow("yyyy-MM-dd, 24 and out") << "action" << "dtpDoDate" << "click" << QStringList{"24", "shift+Tab"}
@@ -461,6 +507,19 @@ private slots:
                                           << "01:05:20" << 0 << false;
         QTest::newRow("HH:mm:ss, 25.30") << "action" << "dtpDoTime" << "click" << QStringList{"25.30", "Tab", "Tab"}
                                          << "02:30:00" << 1 << false;
+        // The minutes (the hour) moved on by themselves after "6" ("7", "3"): the next digit is
+        // their second one, and refused, not put into the next part. The first Tab after it is the
+        // move the field made.
+        QTest::newRow("HH:mm:ss, 12:60") << "action" << "dtpDoTime" << "click" << QStringList{"12:60", "Tab", "Tab"}
+                                         << "12:06:00" << 1 << false;
+        QTest::newRow("HH:mm:ss, 9:75") << "action" << "dtpDoTime" << "click" << QStringList{"9:75", "Tab", "Tab"}
+                                        << "09:07:00" << 1 << false;
+        QTest::newRow("HH:mm:ss, 30:15") << "action" << "dtpDoTime" << "click" << QStringList{"30:15", "Tab", "Tab"}
+                                         << "03:15:00" << 1 << false;
+        QTest::newRow("HH:mm:ss, 093000") << "action" << "dtpDoTime" << "click" << QStringList{"093000", "Tab"}
+                                          << "09:30:00" << 0 << false;
+        QTest::newRow("HH:mm:ss, 930") << "action" << "dtpDoTime" << "click" << QStringList{"930", "Tab", "Tab"}
+                                       << "09:30:00" << 0 << false;
     }
     void valuesTypedAsPeopleDo()
     {
@@ -501,17 +560,20 @@ private slots:
         }
         auto* edit = picker->findChild<QLineEdit*>();
         if (stays) {
-            QCOMPARE(picker->currentSection(), QDateTimeEdit::YearSection);
-            QCOMPARE(edit->selectedText(), QString::number(picker->date().year()));
+            // On the part refused, selected for what comes next.
+            QCOMPARE(edit->selectedText(), picker->sectionText(picker->currentSection()));
             QVERIFY(picker->hasFocus());
         } else {
             QTRY_VERIFY(!picker->hasFocus());
         }
         QCOMPARE(held(picker), afterwards);
         QCOMPARE(Prompt::beeps(), beeps);
-        // What the field shows is what it holds.
+        // What the field shows is what it holds, and what an editor stores.
         if (!(picker->displayedSections() & QDateTimeEdit::TimeSections_Mask))
             QCOMPARE(QDate::fromString(edit->text(), picker->displayFormat()), picker->date());
+        const QString stored = savedValue(window, field);
+        if (!stored.isNull())
+            QCOMPARE(stored, afterwards);
     }
 
     // A year typed last and not left is taken before the editor reads the field: 保存 on the main
