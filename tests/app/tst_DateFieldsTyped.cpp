@@ -656,6 +656,9 @@ private slots:
         Prompt::clearShown();
         QVERIFY2(XInput::type(typed, &error), qPrintable(error));
         QTRY_VERIFY(edit->text().startsWith(typed + (contract ? QStringLiteral("年") : QStringLiteral("-"))));
+        // No weekday beside a year still being typed: it would be the weekday of the date held.
+        auto* weekday = picker->findChild<QLabel*>(QStringLiteral("lblWeekday"));
+        QCOMPARE(weekday && weekday->isVisible(), false);
 
         const bool asks = how != QLatin1String("save") && beeps == 0;
         if (asks)
@@ -693,6 +696,10 @@ private slots:
         QCOMPARE(QDate::fromString(edit->text(), picker->displayFormat()), picker->date());
         if (beeps > 0)
             QCOMPARE(edit->selectedText(), QString::number(picker->date().year()));
+        if (weekday) {
+            QVERIFY(weekday->isVisible());
+            QCOMPARE(weekday->text(), QLocale(QLocale::Chinese, QLocale::China).dayName(picker->date().dayOfWeek()));
+        }
     }
 
     // The time range's 确定 is its default button: Enter in a field, or 确定's Alt+O, takes the year
