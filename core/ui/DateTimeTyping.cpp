@@ -133,7 +133,7 @@ protected:
             return true;
         }
         if (watched == m_field && event->type() == QEvent::ShortcutOverride && isShortcut(static_cast<QKeyEvent*>(event))
-            && !takeTypedPart()) {
+            && !isEditing(static_cast<QKeyEvent*>(event)) && !takeTypedPart()) {
             // A shortcut (a button's Alt+letter, the main window's Ctrl+F4) would act on the
             // field's value: a part that cannot be taken keeps the key for the field, which
             // refuses it.
@@ -189,10 +189,8 @@ private:
         const QString typed = key->text();
         if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
             // Enter (a dialog's default button reads the field next), the arrows, Home and End,
-            // a step up or down: each goes on from the part typed, or is refused with it. The
-            // keys that edit the text and Esc, which drops what the dialog holds, stay as they are.
-            const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Escape;
-            return !editing && !takeTypedPart();
+            // a step up or down: each goes on from the part typed, or is refused with it.
+            return !isEditing(key) && !takeTypedPart();
         }
         if (m_field->isReadOnly())
             return false;
@@ -483,6 +481,16 @@ private:
     {
         QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
         QCoreApplication::sendEvent(m_field->window(), &tab);
+    }
+
+    // A key that edits the text where it stands (BackSpace, Delete, select all, copy, paste,
+    // undo), or Esc, which drops what a dialog holds: what is typed stays as it is.
+    static bool isEditing(const QKeyEvent* key)
+    {
+        return key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Escape
+               || key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy)
+               || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
+               || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
     }
 
     // A key that may be a shortcut of the window (not one typed into the field).

@@ -489,6 +489,10 @@ private slots:
             row("2024315", "click", {"2024315", "Tab"}, "2024-03-15");
             row("20240315", "click", {"20240315", "Tab"}, "2024-03-15");
         }
+        // Select all is no end of the year typed: the whole date typed then goes over it.
+        QTest::newRow("yyyy-MM-dd, 2, Ctrl+A, a whole date") << "action" << "dtpDoDate" << "click"
+                                                             << QStringList{"2", "ctrl+a", "2024-01-05", "Tab"} << "2024-01-05"
+                                                             << 0 << false;
         // The year alone, left by Shift+Tab: the rest stays today's.
         QTest::newRow("yyyy-MM-dd, 24 and out") << "action" << "dtpDoDate" << "click" << QStringList{"24", "shift+Tab"}
                                                 << "2024-03-10" << 0 << false;
