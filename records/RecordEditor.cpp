@@ -3,6 +3,7 @@
 #include "AmountField.h"
 #include "ChildActivation.h"
 #include "Common.h"
+#include "DateTimeTyping.h"
 #include "KeywordComboEntry.h"
 #include "KeywordCombos.h"
 #include "DbConversions.h"
@@ -77,6 +78,8 @@ bool RecordEditor::loadRecord(int id, bool reloadShown)
     if (m_busy)
         return false;
     QScopedValueRollback busy(m_busy, true);
+    if (!TakeTypedDateTimes(this))
+        return false;
     if (m_modified && Prompt::question(loadQuestionText(), this, ApplicationTitle())) {
         if (!ValidateAndSave()) {
             showSaveFailed(loadSaveFailedText());
@@ -133,6 +136,10 @@ bool RecordEditor::ValidateAndSave()
 {
     m_saveFailedInDatabase = false;
     m_saveFailure.clear();
+    // A year typed into a date field and not yet left (保存 on the tool bar keeps the focus there)
+    // is taken first; one refused has said so with its beep, and nothing is stored.
+    if (!TakeTypedDateTimes(this))
+        return false;
     if (!validateRecord())
         return false;
     QStringList values = recordValues();
@@ -159,6 +166,8 @@ void RecordEditor::SaveData()
 
 bool RecordEditor::SaveBeforeAdding()
 {
+    if (!TakeTypedDateTimes(this))
+        return false;
     if (m_modified && !ValidateAndSave()) {
         showSaveFailed(autoSaveFailedText());
         return false;
@@ -242,6 +251,12 @@ void RecordEditor::closeEvent(QCloseEvent* event)
 {
     // A load waiting for its question keeps the window.
     if (m_busy) {
+        event->ignore();
+        return;
+    }
+    // A year still being typed is a change like any other, and the question asks about it; one
+    // refused keeps the window, with the field showing its year again.
+    if (!TakeTypedDateTimes(this)) {
         event->ignore();
         return;
     }

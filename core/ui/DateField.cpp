@@ -87,6 +87,9 @@ void TDateField::showLongDate()
     m_weekday->setForegroundRole(QPalette::Text);
     m_weekday->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(lineEdit(), &QLineEdit::textChanged, this, &TDateField::showWeekday);
+    // The field puts its own text back without a signal (a part typed and refused); the part
+    // selected then tells.
+    connect(lineEdit(), &QLineEdit::selectionChanged, this, &TDateField::showWeekday);
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &TDateField::showWeekday);
     showWeekday();
 }
@@ -96,8 +99,11 @@ void TDateField::showWeekday()
     if (!m_weekday)
         return;
     QLineEdit* edit = lineEdit();
-    m_weekday->setVisible(hasDate());
-    if (!hasDate())
+    // Only beside the date the field holds: a year still being typed ("25年2月3日") is no date yet,
+    // and the weekday of the date held would stand beside it as if it were its own.
+    const bool shown = hasDate() && QDate::fromString(edit->text(), displayFormat()) == date();
+    m_weekday->setVisible(shown);
+    if (!shown)
         return;
     m_weekday->setText(locale().dayName(date().dayOfWeek(), QLocale::LongFormat));
     m_weekday->setFont(edit->font());

@@ -29,7 +29,8 @@ public:
 
     // Shows the locale's long date ("2025年3月12日星期三"). The weekday is text after the date, not a
     // part of the field: no key or click lands on it, so a Tab after the day leaves the field and
-    // an arrow key meant for the next control never steps the date.
+    // an arrow key meant for the next control never steps the date. It stands only beside the date
+    // the field holds, not beside a part still being typed.
     void showLongDate();
 
 protected:

@@ -42,6 +42,52 @@ QList<ShownPart> shownParts(const QString& text)
     return parts;
 }
 
+// The index of the field's year among the parts of the text, or -1 (no year, or the text does not
+// show every part).
+int yearPartOf(const QDateTimeEdit* field, const QList<ShownPart>& parts)
+{
+    if (parts.size() != field->sectionCount())
+        return -1;
+    for (int i = 0; i < parts.size(); ++i)
+        if (field->sectionAt(i) == QDateTimeEdit::YearSection)
+            return i;
+    return -1;
+}
+
+// The field's own check of its text, which also lets a year of one or two digits stand while it
+// is typed. Qt's field takes the digits of a year only as the start of a year of four digits within
+// its range, so from 1752 on "16" and "05" could be nothing and were refused without a sign, and a
+// "0" turned into "0000"; the two-digit rule never saw them.
+class ShortYearCheck : public QValidator {
+public:
+    ShortYearCheck(QDateTimeEdit* field, const QValidator* fieldsOwn) : QValidator(field), m_field(field), m_own(fieldsOwn) {}
+
+    State validate(QString& input, int& pos) const override
+    {
+        const QList<ShownPart> parts = shownParts(input);
+        const int year = yearPartOf(m_field, parts);
+        if (year < 0 || parts.at(year).digits.size() > 2)
+            return m_own->validate(input, pos);
+        // The rest of the text has to stand as it is, with a year of four digits in its place.
+        const ShownPart& typed = parts.at(year);
+        const QString fullYear = QStringLiteral("%1").arg(m_field->date().year(), 4, 10, QLatin1Char('0'));
+        QString withFullYear = QString(input).replace(typed.start, typed.end - typed.start, fullYear);
+        int fullPos = pos + int(fullYear.size() - typed.digits.size());
+        const State rest = m_own->validate(withFullYear, fullPos);
+        // Last, so that the field knows where the parts of the text it shows stand.
+        QString shown = input;
+        int shownPos = pos;
+        m_own->validate(shown, shownPos);
+        return rest == Invalid ? Invalid : Intermediate;
+    }
+
+    void fixup(QString& input) const override { m_own->fixup(input); }
+
+private:
+    QDateTimeEdit* m_field;
+    const QValidator* m_own;
+};
+
 // The field takes the keys (its text edit's focus goes to it); the clicks land on its text edit.
 class SectionTyping : public QObject {
 public:
@@ -50,18 +96,21 @@ public:
     {
         field->installEventFilter(this);
         text->installEventFilter(this);
+        if (const QValidator* own = text->validator())
+            text->setValidator(new ShortYearCheck(field, own));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Before the caret leaves the year, where Qt's field would drop a year of two digits.
+        // Before the caret leaves the part typed, where Qt's field would drop a year of two digits.
+        // The click or the focus goes on; a part that cannot be taken has been refused with a beep.
         if ((watched == m_text && event->type() == QEvent::MouseButtonPress)
             || (watched == m_field && event->type() == QEvent::FocusOut))
-            takeShortYear();
+            takeTypedPart();
         if (watched == m_text && event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-            m_typedIn = -1;
+            startTyping();
             // The text edit places the caret (or ends a drag) first; a bare caret then takes its part.
             m_text->event(event);
             if (!m_text->hasSelectedText())
@@ -69,7 +118,7 @@ protected:
             return true;
         }
         if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-            m_typedIn = -1;
+            startTyping();
             m_afterSeparator = false;
         }
         if (watched == m_field && event->type() == QEvent::FocusIn
@@ -83,6 +132,14 @@ protected:
                 selectFirstPart();
             return true;
         }
+        if (watched == m_field && event->type() == QEvent::ShortcutOverride && isShortcut(static_cast<QKeyEvent*>(event))
+            && !isEditing(static_cast<QKeyEvent*>(event)) && !takeTypedPart()) {
+            // A shortcut (a button's Alt+letter, the main window's Ctrl+F4) would act on the
+            // field's value: a part that cannot be taken keeps the key for the field, which
+            // refuses it.
+            event->accept();
+            return true;
+        }
         if (watched == m_field && event->type() == QEvent::KeyPress)
             return keyPressed(static_cast<QKeyEvent*>(event));
         if (watched == m_field && event->type() == QEvent::InputMethod)
@@ -90,15 +147,33 @@ protected:
         return false;
     }
 
+public:
+    // What is still being typed is taken, as when the field is left; false when it was refused.
+    bool takeTyped() { return takeTypedPart(); }
+
 private:
+    // The field moved on by itself after the first digit of a part (a "6" in the minutes, a "3" in
+    // the month), and the next digit went on into the part it moved to, before any separator was
+    // typed: should a separator follow, the value is typed with separators after all, and the
+    // digit was that part's second one.
+    struct Carried {
+        int from = -1; // the part moved on from
+        int to = -1;   // the part the digit went into
+        QChar digit;
+        QDateTime before; // the field's value before the digit
+    };
+
     // True when the key is used up here.
     bool keyPressed(const QKeyEvent* key)
     {
         // Shift pressed for a ":" comes between the part filled and the separator.
         if (isModifier(key->key()))
             return false;
+        const int movedFrom = m_typedIn;
+        const bool movedAfterFirstDigit = m_typedFirst;
         const bool movedOn = takeMovedOn();
         const bool afterSeparator = std::exchange(m_afterSeparator, false);
+        const Carried carried = std::exchange(m_carried, Carried{});
         const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
         if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             if (!hasDigits(m_text->text())) {
@@ -108,29 +183,54 @@ private:
             }
             if (key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier) && movedOn)
                 return true; // the move the field made already
-            takeShortYear();
-            return false;
+            // A part that cannot be taken keeps the caret: the Tab is refused.
+            return !takeTypedPart();
         }
         const QString typed = key->text();
-        if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
-            || m_field->isReadOnly())
+        if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+            // Enter (a dialog's default button reads the field next), the arrows, Home and End,
+            // a step up or down: each goes on from the part typed, or is refused with it.
+            return !isEditing(key) && !takeTypedPart();
+        }
+        if (m_field->isReadOnly())
             return false;
-        if (!typed.at(0).isDigit())
-            return separatorTyped(typed.at(0), movedOn || afterSeparator);
+        const QChar digit = typed.at(0);
+        if (!digit.isDigit())
+            return separatorTyped(digit, movedOn || afterSeparator, carried);
         if (!hasDigits(m_text->text())) {
             // Nothing to type into: the field gets a value, and the digit goes into its first part.
             if (m_startEmpty)
                 m_startEmpty();
             m_field->setDateTime(m_field->dateTime());
             selectFirstPart();
+            startTyping();
         } else if (m_text->hasSelectedText() && m_text->selectedText() == m_text->text()) {
             // Typing over the whole field: from its first part on.
             selectFirstPart();
+            startTyping();
         }
-        if (refused(typed.at(0))) {
+        if (movedOn && movedAfterFirstDigit) {
+            // Right after the field moved on from a part by itself, after its first digit: in a
+            // value typed with separators ("12:60", "2024/31/1") the digit is that part's second
+            // one, and one that makes the part impossible is refused, where Qt's field put it into
+            // the next part (12:06:00). Typed without separators ("2024315"), the digits go on
+            // from part to part as before.
+            if (m_separatorsTyped && secondDigitImpossible(movedFrom, digit)) {
+                Prompt::beep();
+                // The move the field made stands: a Tab or a separator next is that move.
+                m_typedIn = movedFrom;
+                m_typedFirst = false;
+                return true;
+            }
+            if (!m_separatorsTyped)
+                m_carried = {movedFrom, m_field->currentSectionIndex(), digit, m_field->dateTime()};
+        }
+        if (refused(digit)) {
+            m_carried = {};
             Prompt::beep();
             return true;
         }
+        m_typedFirst = startsPart();
         m_typedIn = m_field->currentSectionIndex();
         return false;
     }
@@ -142,7 +242,8 @@ private:
         if (!input->preeditString().isEmpty() || text.size() != 1 || text.at(0).isDigit() || m_field->isReadOnly())
             return false;
         const bool movedOn = takeMovedOn();
-        return separatorTyped(text.at(0), std::exchange(m_afterSeparator, false) || movedOn);
+        const Carried carried = std::exchange(m_carried, Carried{});
+        return separatorTyped(text.at(0), std::exchange(m_afterSeparator, false) || movedOn, carried);
     }
 
     // The part the last key's digit went into, when the field has since moved on to another part
@@ -157,15 +258,28 @@ private:
     }
 
     // True when the separator is used up here. movedOn: the field has just moved on, by itself or
-    // by another separator.
-    bool separatorTyped(QChar typed, bool movedOn)
+    // by another separator. carried: the digit before it went on into the next part (Carried).
+    bool separatorTyped(QChar typed, bool movedOn, const Carried& carried)
     {
         if (endsPart(typed)) {
+            m_separatorsTyped = true;
+            if (carried.from >= 0 && secondDigitImpossible(carried.from, carried.digit)) {
+                // "30:": the "0" was the hour's second digit, which no hour has. It is refused,
+                // the minutes it went into are as they were, and the separator is the move the
+                // field made after the "3".
+                Prompt::beep();
+                m_field->setDateTime(carried.before);
+                m_field->setSelectedSection(m_field->sectionAt(carried.to));
+                m_afterSeparator = true;
+                return true;
+            }
             // Right after the field moved on, the separator is that move, and a second one typed
             // ("2024//1/9", "2020- 1- 2") does nothing more; otherwise it ends the part typed, and
             // on the last part there is nothing to move to.
             if (!movedOn) {
-                takeShortYear();
+                // Refused with the part typed: the caret stays on it.
+                if (!takeTypedPart())
+                    return true;
                 moveToNextPart();
             }
             m_afterSeparator = true;
@@ -205,24 +319,85 @@ private:
         return false;
     }
 
-    // A year typed with two digits and ended (a separator, a Tab, leaving the field) is the year
-    // ending in them that lies from 80 years before today to 19 years after it: "24" is 2024, "78"
-    // 1978. Qt's field took "24" for the start of a year of four digits and, once the year was
-    // left, showed its old year again.
-    void takeShortYear()
+    // A part typed and ended (a separator, a Tab, leaving the field, anything that reads the
+    // field). A year of two digits is the year ending in them that lies from 80 years before today
+    // to 19 years after it ("24" is 2024, "78" 1978, "05" 2005); one of four digits is the year
+    // typed, which the field holds already. A year of one digit or three, and a month or a day of
+    // 0, is no value: it is refused with a beep and the field shows the part as it holds it again,
+    // selected, where Qt's field kept its old value without a sign (or made another year of the
+    // digits). False when refused.
+    bool takeTypedPart()
     {
-        if (m_field->isReadOnly() || m_field->currentSection() != QDateTimeEdit::YearSection)
-            return;
+        if (m_field->isReadOnly())
+            return true;
         const QList<ShownPart> parts = shownParts(m_text->text());
         const int index = m_field->currentSectionIndex();
-        if (parts.size() != m_field->sectionCount() || index < 0 || parts.at(index).digits.size() != 2)
-            return;
-        const int latest = Clock::today().year() + 19;
-        const int year = latest - (latest - parts.at(index).digits.toInt()) % 100;
-        const QDate held = m_field->date();
-        const QDate first(year, held.month(), 1);
-        m_field->setDate(QDate(year, held.month(), std::min(held.day(), first.daysInMonth())));
-        m_field->setSelectedSection(QDateTimeEdit::YearSection);
+        if (index < 0 || parts.size() != m_field->sectionCount() || index >= parts.size())
+            return true;
+        const QDateTimeEdit::Section section = m_field->sectionAt(index);
+        const QString& digits = parts.at(index).digits;
+        switch (section) {
+        case QDateTimeEdit::YearSection:
+            if (digits.size() == 4)
+                return true;
+            if (digits.size() == 2) {
+                const int latest = Clock::today().year() + 19;
+                const int year = latest - (latest - digits.toInt()) % 100;
+                const QDate held = m_field->date();
+                const QDate first(year, held.month(), 1);
+                m_field->setDate(QDate(year, held.month(), std::min(held.day(), first.daysInMonth())));
+                m_field->setSelectedSection(QDateTimeEdit::YearSection);
+                return true;
+            }
+            break;
+        case QDateTimeEdit::MonthSection:
+        case QDateTimeEdit::DaySection:
+            if (digits.toInt() != 0)
+                return true;
+            break;
+        default:
+            return true;
+        }
+        Prompt::beep();
+        m_field->setDateTime(m_field->dateTime());
+        m_field->setSelectedSection(section);
+        return false;
+    }
+
+    // Whether the digit as the second one of the part at index, which shows one digit, makes that
+    // part impossible ("6" and "0" in the minutes, "3" and "1" in the month).
+    bool secondDigitImpossible(int index, QChar digit) const
+    {
+        const QList<ShownPart> parts = shownParts(m_text->text());
+        if (index < 0 || parts.size() != m_field->sectionCount() || index >= parts.size())
+            return false;
+        const ShownPart& part = parts.at(index);
+        QString text = m_text->text();
+        text.replace(part.start, part.end - part.start, QString::number(part.digits.toInt()) + digit);
+        return impossible(text, part.start + 1);
+    }
+
+    // Whether the selection (or the caret) stands at the start of its part, which the next digit
+    // then begins.
+    bool startsPart() const
+    {
+        if (!m_text->hasSelectedText())
+            return false;
+        const QList<ShownPart> parts = shownParts(m_text->text());
+        const int index = m_field->currentSectionIndex();
+        if (index < 0 || parts.size() != m_field->sectionCount() || index >= parts.size())
+            return true;
+        return m_text->selectionStart() == parts.at(index).start
+               && m_text->selectedText().size() == parts.at(index).end - parts.at(index).start;
+    }
+
+    // A value typed anew: a click into a part, the focus come in, typing over the whole field.
+    void startTyping()
+    {
+        m_typedIn = -1;
+        m_typedFirst = false;
+        m_separatorsTyped = false;
+        m_carried = {};
     }
 
     // True when the digit would make its part a value the part cannot hold: a 13th month, the 30th
@@ -240,6 +415,12 @@ private:
         } else {
             text.insert(at, digit);
         }
+        return impossible(text, at);
+    }
+
+    // Whether the text, with a digit just put at `at`, holds a part that cannot be.
+    bool impossible(const QString& text, qsizetype at) const
+    {
         const QList<ShownPart> parts = shownParts(text);
         if (parts.size() != m_field->sectionCount())
             return false;
@@ -261,9 +442,14 @@ private:
             return otherwise;
         };
         switch (section) {
-        case QDateTimeEdit::YearSection:
-            return digits.size() == 4
-                   && (value < m_field->minimumDate().year() || value > m_field->maximumDate().year());
+        case QDateTimeEdit::YearSection: {
+            // Two digits are a year whatever they are; three have to begin one of four digits the
+            // field can hold.
+            const int lowest = digits.size() == 3 ? value * 10 : value;
+            const int highest = digits.size() == 3 ? value * 10 + 9 : value;
+            return digits.size() >= 3
+                   && (highest < m_field->minimumDate().year() || lowest > m_field->maximumDate().year());
+        }
         case QDateTimeEdit::MonthSection:
             return digits.size() <= 2 && (value > 12 || (digits.size() == 2 && value == 0));
         case QDateTimeEdit::DaySection: {
@@ -295,6 +481,24 @@ private:
     {
         QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
         QCoreApplication::sendEvent(m_field->window(), &tab);
+    }
+
+    // A key that edits the text where it stands (BackSpace, Delete, select all, copy, paste,
+    // undo), or Esc, which drops what a dialog holds: what is typed stays as it is.
+    static bool isEditing(const QKeyEvent* key)
+    {
+        return key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->key() == Qt::Key_Escape
+               || key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Copy)
+               || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste)
+               || key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo);
+    }
+
+    // A key that may be a shortcut of the window (not one typed into the field).
+    static bool isShortcut(const QKeyEvent* key)
+    {
+        return !isModifier(key->key())
+               && ((key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                   || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35));
     }
 
     static bool isModifier(int key)
@@ -353,7 +557,10 @@ private:
     QDateTimeEdit* m_field;
     QLineEdit* m_text;
     std::function<void()> m_startEmpty;
-    int m_typedIn = -1;
+    int m_typedIn = -1;            // the part the last key's digit went into
+    bool m_typedFirst = false;     // and that digit was the part's first
+    bool m_separatorsTyped = false; // the value being typed has a separator in it
+    Carried m_carried;             // for the next key only
     bool m_afterSeparator = false; // the last key was a separator that moved on, or the move made
 };
 
@@ -363,4 +570,17 @@ void EnableSectionTyping(QDateTimeEdit* field, std::function<void()> startEmpty)
 {
     if (auto* text = field->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
         new SectionTyping(field, text, std::move(startEmpty));
+}
+
+bool TakeTypedDateTimes(QWidget* window)
+{
+    QList<QDateTimeEdit*> fields = window->findChildren<QDateTimeEdit*>();
+    if (auto* field = qobject_cast<QDateTimeEdit*>(window))
+        fields.prepend(field);
+    bool taken = true;
+    for (QDateTimeEdit* field : std::as_const(fields))
+        for (QObject* child : field->children())
+            if (auto* typing = dynamic_cast<SectionTyping*>(child))
+                taken = typing->takeTyped() && taken;
+    return taken;
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QDateTimeEdit;
+class QWidget;
 
 // Typing into a date or time field part by part, as into a date-time picker.
 //
@@ -32,15 +33,39 @@ class QDateTimeEdit;
 //   and "2024/1/5" became 2024-01-25. A separator right after another one, or right after the
 //   field moved on, does nothing more ("2024//1/9"). On the last part there is nothing to move
 //   to, and one is dropped;
-// - a year of two digits, ended by a separator, a Tab or leaving the field, is the year ending in
-//   them from 80 years before today to 19 years after it ("24" is 2024, "78" 1978);
+// - a year of two digits, 00 to 99, ended by a separator, a Tab or leaving the field, is the year
+//   ending in them from 80 years before today to 19 years after it ("24" is 2024, "78" 1978, "05"
+//   2005), also where no year of four digits in the field's range begins with them ("16", "05"),
+//   which Qt's field refused without a sign; a year of one or three digits, or a month or a day
+//   of 0, ended so is no value: it is refused with a beep, the field shows that part again as it
+//   holds it, selected, and the separator or Tab does nothing more (leaving the field still
+//   leaves it);
+// - in a value typed with separators, the digit right after the field moved on from a part by
+//   itself (after the part's first digit: a "6" in the minutes, a "3" in the month) is that
+//   part's second digit, and one that makes the part impossible is refused with a beep ("12:60",
+//   "2024/31/1"), where Qt's field put it into the next part (12:06:00, 2024-03-11); where the
+//   first separator comes only after that digit ("30:15"), the digit is taken back out of the
+//   next part and refused then. Typed without separators, digits go on from part to part as
+//   before ("2024315" is 2024-03-15, "930" 09:30);
 // - a digit that would make its part impossible (a 13th month, the 30th of February, a 25th hour,
-//   a third digit after the full last part) is refused with a beep (Prompt::beep), the same way in
-//   every field: Qt's field refused some without a sign and turned others into the nearest date;
+//   a third digit of a year that no year of the field's range begins with, a digit after the full
+//   last part) is refused with a beep (Prompt::beep), the same way in every field: Qt's field
+//   refused some without a sign and turned others into the nearest date;
 // - a Tab in a field that shows no digits leaves it, where Qt's field would keep it;
 // - a digit typed into a field that shows no date or time (one without a value, or whose text was
 //   erased) starts from a value: startEmpty, when given, gives the field one where it holds none
 //   (a date field without a date starts from today); otherwise the field shows the value it holds
-//   again. The digit then goes into the first part.
-// Everything else (the arrows, the calendar, a drag that selects) works as before.
+//   again. The digit then goes into the first part;
+// - what is being typed into a part is taken (or refused) before anything reads the field: before
+//   the field is left, before Enter (a dialog's default button), the arrows, Home, End and the
+//   steps, and before a shortcut (a button's Alt+letter, a command's Ctrl+key) acts; a key or
+//   shortcut that comes with a part refused is refused with it. What reads the field without
+//   taking the focus from it (a tool bar's button, closing the window) takes it first through
+//   TakeTypedDateTimes. Qt's field showed "25年2月3日" while it held 2024, and a save stored that.
+// Everything else (the calendar, a drag that selects, the steps from a year held) works as before.
 void EnableSectionTyping(QDateTimeEdit* field, std::function<void()> startEmpty = {});
+
+// Takes what is still being typed into the date and time fields of window (or into window, a
+// field), as if each were left: a year of two digits becomes its year. False when something typed
+// was refused: a beep, and the field shows its value again; the caller then reads nothing.
+bool TakeTypedDateTimes(QWidget* window);

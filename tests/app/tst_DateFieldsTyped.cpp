@@ -8,6 +8,9 @@
 #include "ContractProperty.h"
 #include "DateField.h"
 #include "DbConnection.h"
+#include "FormNames.h"
+#include "Main.h"
+#include "ProgramWindows.h"
 #include "DataModuleResourceData.h"
 #include "Prompt.h"
 #include "RelatedManProperty.h"
@@ -18,6 +21,7 @@
 #include "XInput.h"
 #include "dmeDatabase.h"
 
+#include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QStyle>
@@ -27,9 +31,11 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QtTest>
 
 #include <memory>
@@ -100,13 +106,17 @@ class TestDateFieldsTyped : public QObject {
         } else if (window == QLatin1String("range")) {
             m_window = new TfrmActionSetTimeRange;
         } else if (window == QLatin1String("contract")) {
+            dmeDatabase->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');"));
             auto* editor = new TfrmContractProperty;
             m_window = editor;
             editor->LoadContract(-1);
+            editor->PresetCustomer(1);
+            editor->findChild<QLineEdit*>(QStringLiteral("edtSubject"))->setText(QStringLiteral("机房合同"));
         } else if (window == QLatin1String("contact")) {
             auto* editor = new TfrmRelatedManProperty;
             m_window = editor;
             editor->LoadContact(-1);
+            editor->edtName->setText(QStringLiteral("王五"));
         } else if (window == QLatin1String("journal")) {
             auto* journal = new TfrmCheck;
             m_window = journal;
@@ -115,6 +125,35 @@ class TestDateFieldsTyped : public QObject {
             m_window = new TfrmCheckProperty;
         }
         return m_window ? m_window->findChild<QDateTimeEdit*>(name) : nullptr;
+    }
+
+    // Saves the editor the field belongs to and reads back what the database holds for the field:
+    // its date, or its time of day; a null text for a window that stores nothing.
+    QString savedValue(const QString& window, const QString& field)
+    {
+        QString sql;
+        if (auto* action = qobject_cast<TfrmActionProperty*>(m_window); action && window == QLatin1String("action")) {
+            static const QMap<QString, QString> columns{{"dtpDoDate", "DoDate"},
+                                                        {"dtpDoTime", "DoTime"},
+                                                        {"dtpRedoBeginDate", "RedoBeginDate"},
+                                                        {"dtpRedoEndDate", "RedoEndDate"}};
+            Prompt::queueAnswer(Prompt::Answer::Yes); // no customer, no contact person: so be it
+            if (!action->ValidateAndSaveAction())
+                return QStringLiteral("<not saved>");
+            sql = QStringLiteral("SELECT %1 FROM Action_1 WHERE ID = %2").arg(columns.value(field)).arg(action->ActionId);
+        } else if (auto* contract = qobject_cast<TfrmContractProperty*>(m_window)) {
+            if (!contract->ValidateAndSaveContract())
+                return QStringLiteral("<not saved>");
+            sql = QStringLiteral("SELECT SignDate FROM Contract WHERE ID = %1").arg(contract->ContractId());
+        } else if (auto* contact = qobject_cast<TfrmRelatedManProperty*>(m_window)) {
+            if (!contact->ValidateAndSaveContact())
+                return QStringLiteral("<not saved>");
+            sql = QStringLiteral("SELECT Birthday FROM CorrMan WHERE ID = %1").arg(contact->ContactId());
+        } else {
+            return QString();
+        }
+        const QString stored = TestDb::scalar(&dmeDatabase->ADOConnection1, sql);
+        return field == QLatin1String("dtpDoTime") ? stored.mid(11) : stored.left(10);
     }
 
     // Clicks the field's text just before the character at `at`.
@@ -135,6 +174,7 @@ private slots:
         QVERIFY2(XInput::available(&error), qPrintable(error));
         // The program's locale: its long date format is one of the fields' formats.
         InstallChineseLocale(qApp);
+        RegisterProgramWindows();
     }
 
     void init()
@@ -149,6 +189,7 @@ private slots:
         delete m_window;
         m_window = nullptr;
         SharedDialogs::FreeAll();
+        Prompt::clearReplies();
         m_data.reset();
         Clock::reset();
     }
@@ -369,69 +410,120 @@ private slots:
         return w != field ? w : nullptr;
     }
 
-    // Values typed as people type them, into the four kinds of field, after the focus came in by a
+    // Values typed as people type them, into the five kinds of field, after the focus came in by a
     // click on the first part, by Tab from the control before or by Shift+Tab from the one after: a
-    // whole value goes in from the first part; a year of two digits is the one nearest today that
-    // ends in them; a second separator, or one right after the field moved on, does nothing more;
-    // a digit that cannot be in its part is refused with a beep. The value is read once the field
-    // is left.
+    // whole value goes in from the first part; a year of two digits, 00 to 99, is the one nearest
+    // today that ends in them, also where no year of four digits begins with them; a year of one or
+    // three digits ended by a separator, a Tab or leaving the field is refused with a beep, and the
+    // field shows its year again; a second separator, or one right after the field moved on, does
+    // nothing more; a digit that cannot be in its part is refused with a beep, also one typed right
+    // after the field moved on from a part by itself, in a value typed with separators. The field
+    // then shows what it holds: once left, or where a key was refused, on the part refused, which
+    // stays selected; the editors store it.
     void valuesTypedAsPeopleDo_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("entry"); // click, Tab or shift+Tab
-        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("keys"); // "leave": a click on another control of the window
         QTest::addColumn<QString>("afterwards");
         QTest::addColumn<int>("beeps");
+        QTest::addColumn<bool>("stays"); // the last key was refused: the field keeps the focus
 
         const struct {
             const char* kind;
             const char* window;
             const char* field;
-        } kinds[] = {{"yyyy-MM-dd", "action", "dtpDoDate"},
-                     {"年月日", "range", "dtpRangeFrom"},
-                     {"long date", "contract", "dtpSignDate"}};
+            const char* held; // the date before
+        } kinds[] = {{"yyyy-MM-dd", "action", "dtpDoDate", "2026-03-10"},
+                     {"年月日", "range", "dtpRangeFrom", "2026-03-10"},
+                     {"long date", "contract", "dtpSignDate", "2026-03-10"},
+                     {"birthday", "contact", "dtpBirthday", "1990-01-01"}};
         for (const auto& k : kinds) {
-            QTest::addRow("%s, Shift+Tab in, a whole date", k.kind)
-                << k.window << k.field << "shift+Tab" << QStringList{"2024-01-05", "Tab"} << "2024-01-05" << 0;
-            QTest::addRow("%s, Tab in, a whole date", k.kind)
-                << k.window << k.field << "Tab" << QStringList{"2024/1/5", "Tab"} << "2024-01-05" << 0;
+            auto row = [&](const char* name, const QString& entry, const QStringList& keys, const QString& afterwards,
+                           int beeps = 0, bool stays = false) {
+                QTest::addRow("%s, %s", k.kind, name) << k.window << k.field << entry << keys << afterwards << beeps << stays;
+            };
+            if (QLatin1String(k.window) != QLatin1String("contact")) {
+                row("Shift+Tab in, a whole date", "shift+Tab", {"2024-01-05", "Tab"}, "2024-01-05");
+                row("Tab in, a whole date", "Tab", {"2024/1/5", "Tab"}, "2024-01-05");
+            }
             // Today is 2026-03-10: the two-digit years run from 1946 to 2045.
-            QTest::addRow("%s, 24/1/7", k.kind) << k.window << k.field << "click" << QStringList{"24/1/7", "Tab"}
-                                                << "2024-01-07" << 0;
-            QTest::addRow("%s, 78.5.6", k.kind) << k.window << k.field << "click" << QStringList{"78.5.6", "Tab"}
-                                                << "1978-05-06" << 0;
-            QTest::addRow("%s, 45 Tab 1 Tab 2", k.kind)
-                << k.window << k.field << "click" << QStringList{"45", "Tab", "1", "Tab", "2", "Tab"} << "2045-01-02" << 0;
-            QTest::addRow("%s, 46-1-2", k.kind) << k.window << k.field << "click" << QStringList{"46-1-2", "Tab"}
-                                                << "1946-01-02" << 0;
-            QTest::addRow("%s, 2024//1/9", k.kind) << k.window << k.field << "click" << QStringList{"2024//1/9", "Tab"}
-                                                   << "2024-01-09" << 0;
-            QTest::addRow("%s, 2024,1,5", k.kind) << k.window << k.field << "click" << QStringList{"2024,1,5", "Tab"}
-                                                  << "2024-01-05" << 0;
-            QTest::addRow("%s, 2024，1，5", k.kind) << k.window << k.field << "click"
-                                                  << QStringList{QString::fromUtf8("2024，1，5"), "Tab"} << "2024-01-05" << 0;
-            QTest::addRow("%s, 2024/2/30", k.kind) << k.window << k.field << "click" << QStringList{"2024/2/30", "Tab"}
-                                                   << "2024-02-03" << 1;
-            QTest::addRow("%s, 2024/13/5", k.kind) << k.window << k.field << "click" << QStringList{"2024/13/5", "Tab"}
-                                                   << "2024-01-05" << 1;
-            QTest::addRow("%s, 2024/2/29", k.kind) << k.window << k.field << "click" << QStringList{"2024/2/29", "Tab"}
-                                                   << "2024-02-29" << 0;
+            row("00/1/1", "click", {"00/1/1", "Tab"}, "2000-01-01");
+            row("05/3/4", "click", {"05/3/4", "Tab"}, "2005-03-04");
+            row("07/5/20", "click", {"07/5/20", "Tab"}, "2007-05-20");
+            row("09 Tab 12 Tab 31", "click", {"09", "Tab", "12", "Tab", "31", "Tab"}, "2009-12-31");
+            row("10/3/5", "click", {"10/3/5", "Tab"}, "2010-03-05");
+            row("16/1/7", "click", {"16/1/7", "Tab"}, "2016-01-07");
+            row("17/1/7", "click", {"17/1/7", "Tab"}, "2017-01-07");
+            row("24/1/7", "click", {"24/1/7", "Tab"}, "2024-01-07");
+            row("45 Tab 1 Tab 2", "click", {"45", "Tab", "1", "Tab", "2", "Tab"}, "2045-01-02");
+            row("46-1-2", "click", {"46-1-2", "Tab"}, "1946-01-02");
+            row("47/5/20", "click", {"47/5/20", "Tab"}, "1947-05-20");
+            row("78.5.6", "click", {"78.5.6", "Tab"}, "1978-05-06");
+            row("99/12/31", "click", {"99/12/31", "Tab"}, "1999-12-31");
+            // No year 165x lies in the field's range: the third digit is refused.
+            row("165/1/7", "click", {"165/1/7", "Tab"}, "2016-01-07", 1);
+            // One digit or three, ended: refused, the year as it was.
+            row("2/", "click", {"2/"}, k.held, 1, true);
+            row("2 Tab", "click", {"2", "Tab"}, k.held, 1, true);
+            row("2 and out", "click", {"2", "leave"}, k.held, 1);
+            row("202/", "click", {"202/"}, k.held, 1, true);
+            row("202 Tab", "click", {"202", "Tab"}, k.held, 1, true);
+            row("202 and out", "click", {"202", "leave"}, k.held, 1);
+            row("2024//1/9", "click", {"2024//1/9", "Tab"}, "2024-01-09");
+            row("2024,1,5", "click", {"2024,1,5", "Tab"}, "2024-01-05");
+            row("2024，1，5", "click", {QString::fromUtf8("2024，1，5"), "Tab"}, "2024-01-05");
+            row("2024/2/30", "click", {"2024/2/30", "Tab"}, "2024-02-03", 1);
+            row("2024/13/5", "click", {"2024/13/5", "Tab"}, "2024-01-05", 1);
+            row("2024/2/29", "click", {"2024/2/29", "Tab"}, "2024-02-29");
+            // The month moved on by itself after its first digit, and the next digit is its second
+            // one: refused where it makes the month impossible, never carried into the day. A
+            // month or a day of 0 is refused too, with the separator that ends it. Without
+            // separators the digits go on from part to part.
+            const QString heldDay = QString::fromLatin1(k.held).right(2);
+            row("2024/31/1", "click", {"2024/31/1", "Tab"}, "2024-03-01", 1);
+            row("2024/20/5", "click", {"2024/20/5", "Tab"}, "2024-02-05", 1);
+            row("2024/0/5", "click", {"2024/0/5", "Tab", "Tab"}, "2024-05-" + heldDay, 1);
+            row("2024/3/0/", "click", {"2024/3/0/"}, "2024-03-" + heldDay, 1, true);
+            row("2024315", "click", {"2024315", "Tab"}, "2024-03-15");
+            row("20240315", "click", {"20240315", "Tab"}, "2024-03-15");
         }
+        // Select all is no end of the year typed: the whole date typed then goes over it.
+        QTest::newRow("yyyy-MM-dd, 2, Ctrl+A, a whole date") << "action" << "dtpDoDate" << "click"
+                                                             << QStringList{"2", "ctrl+a", "2024-01-05", "Tab"} << "2024-01-05"
+                                                             << 0 << false;
         // The year alone, left by Shift+Tab: the rest stays today's.
         QTest::newRow("yyyy-MM-dd, 24 and out") << "action" << "dtpDoDate" << "click" << QStringList{"24", "shift+Tab"}
-                                                << "2024-03-10" << 0;
+                                                << "2024-03-10" << 0 << false;
         QTest::newRow("yyyy-MM-dd, 2020- 1- 2") << "entry" << "DateTimePicker1" << "click" << QStringList{"2020- 1- 2", "Tab"}
-                                                << "2020-01-02" << 0;
+                                                << "2020-01-02" << 0 << false;
+        QTest::newRow("journal search, 16/1/7") << "journal" << "DateTimePicker2" << "click" << QStringList{"16/1/7", "Tab"}
+                                                << "2016-01-07" << 0 << false;
+        QTest::newRow("journal entry, 05/3/4") << "entry" << "DateTimePicker1" << "click" << QStringList{"05/3/4", "Tab"}
+                                               << "2005-03-04" << 0 << false;
         // The time is 00:00:00; the seconds are its last part.
         QTest::newRow("HH:mm:ss, Shift+Tab in, a whole time") << "action" << "dtpDoTime" << "shift+Tab"
-                                                              << QStringList{"08:30:45", "Tab"} << "08:30:45" << 0;
+                                                              << QStringList{"08:30:45", "Tab"} << "08:30:45" << 0 << false;
         QTest::newRow("HH:mm:ss, 1::30") << "action" << "dtpDoTime" << "click" << QStringList{"1::30", "Tab", "Tab"}
-                                         << "01:30:00" << 0;
+                                         << "01:30:00" << 0 << false;
         QTest::newRow("HH:mm:ss, 1,5,20") << "action" << "dtpDoTime" << "click" << QStringList{"1,5,20", "Tab"}
-                                          << "01:05:20" << 0;
+                                          << "01:05:20" << 0 << false;
         QTest::newRow("HH:mm:ss, 25.30") << "action" << "dtpDoTime" << "click" << QStringList{"25.30", "Tab", "Tab"}
-                                         << "02:30:00" << 1;
+                                         << "02:30:00" << 1 << false;
+        // The minutes (the hour) moved on by themselves after "6" ("7", "3"): the next digit is
+        // their second one, and refused, not put into the next part. The first Tab after it is the
+        // move the field made.
+        QTest::newRow("HH:mm:ss, 12:60") << "action" << "dtpDoTime" << "click" << QStringList{"12:60", "Tab", "Tab"}
+                                         << "12:06:00" << 1 << false;
+        QTest::newRow("HH:mm:ss, 9:75") << "action" << "dtpDoTime" << "click" << QStringList{"9:75", "Tab", "Tab"}
+                                        << "09:07:00" << 1 << false;
+        QTest::newRow("HH:mm:ss, 30:15") << "action" << "dtpDoTime" << "click" << QStringList{"30:15", "Tab", "Tab"}
+                                         << "03:15:00" << 1 << false;
+        QTest::newRow("HH:mm:ss, 093000") << "action" << "dtpDoTime" << "click" << QStringList{"093000", "Tab"}
+                                          << "09:30:00" << 0 << false;
+        QTest::newRow("HH:mm:ss, 930") << "action" << "dtpDoTime" << "click" << QStringList{"930", "Tab", "Tab"}
+                                       << "09:30:00" << 0 << false;
     }
     void valuesTypedAsPeopleDo()
     {
@@ -441,6 +533,7 @@ private slots:
         QFETCH(QStringList, keys);
         QFETCH(QString, afterwards);
         QFETCH(int, beeps);
+        QFETCH(bool, stays);
 
         QDateTimeEdit* picker = openField(window, field);
         QVERIFY(picker);
@@ -457,10 +550,211 @@ private slots:
         }
         QTRY_VERIFY(picker->hasFocus());
         Prompt::clearShown();
+        const bool leave = keys.last() == QLatin1String("leave");
+        if (leave)
+            keys.removeLast();
         QVERIFY2(press(keys, &error), qPrintable(error));
-        QTRY_VERIFY(!picker->hasFocus());
+        if (leave) {
+            // A control that takes the focus from a click and does nothing more.
+            static const QMap<QString, QString> others{{"action", "edtSubject"}, {"range", "dtpRangeTo"},
+                                                       {"contract", "edtCode"}, {"contact", "edtName"}};
+            QWidget* other = m_window->findChild<QWidget*>(others.value(window));
+            QVERIFY(other);
+            QVERIFY2(XInput::click(other, &error), qPrintable(error));
+        }
+        auto* edit = picker->findChild<QLineEdit*>();
+        if (stays) {
+            // On the part refused, selected for what comes next.
+            QCOMPARE(edit->selectedText(), picker->sectionText(picker->currentSection()));
+            QVERIFY(picker->hasFocus());
+        } else {
+            QTRY_VERIFY(!picker->hasFocus());
+        }
         QCOMPARE(held(picker), afterwards);
         QCOMPARE(Prompt::beeps(), beeps);
+        // What the field shows is what it holds, and what an editor stores.
+        if (!(picker->displayedSections() & QDateTimeEdit::TimeSections_Mask))
+            QCOMPARE(QDate::fromString(edit->text(), picker->displayFormat()), picker->date());
+        const QString stored = savedValue(window, field);
+        if (!stored.isNull())
+            QCOMPARE(stored, afterwards);
+    }
+
+    // A year typed last and not left is taken before the editor reads the field: 保存 on the main
+    // window's tool bar, which leaves the focus where it is, saves the year typed, and closing the
+    // window asks about it (through the window's own close, or Ctrl+F4 of the main window). A year
+    // of one digit is refused there as anywhere: a beep, the year shown again, nothing stored,
+    // the window kept.
+    void yearTypedLastIsTakenBeforeTheEditorReadsIt_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("stored"); // the date stored before; empty for none
+        QTest::addColumn<QString>("typed");  // into the year
+        QTest::addColumn<QString>("how");    // save (保存 on the tool bar), close or ctrl+F4
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("storedAfter");
+        QTest::addColumn<int>("beeps");
+
+        const QString signed2024 = QStringLiteral("2024-02-03 09:30:00");
+        const QString born1990 = QStringLiteral("1990-01-01 00:00:00");
+        QTest::newRow("sign date, 25, 保存") << "contract" << signed2024 << "25" << "save" << "2025-02-03"
+                                           << "2025-02-03 09:30:00" << 0;
+        QTest::newRow("sign date, 25, closed") << "contract" << signed2024 << "25" << "close" << "2025-02-03"
+                                             << "2025-02-03 09:30:00" << 0;
+        QTest::newRow("sign date, 16, Ctrl+F4") << "contract" << signed2024 << "16" << "ctrl+F4" << "2016-02-03"
+                                              << "2016-02-03 09:30:00" << 0;
+        // Today is 2026-03-10.
+        QTest::newRow("no sign date, 25, 保存") << "contract" << "" << "25" << "save" << "2025-03-10" << "2025-03-10 00:00:00" << 0;
+        QTest::newRow("sign date, 2, 保存") << "contract" << signed2024 << "2" << "save" << "2024-02-03" << signed2024 << 1;
+        QTest::newRow("sign date, 2, closed") << "contract" << signed2024 << "2" << "close" << "2024-02-03" << signed2024 << 1;
+        QTest::newRow("sign date, 202, Ctrl+F4") << "contract" << signed2024 << "202" << "ctrl+F4" << "2024-02-03"
+                                               << signed2024 << 1;
+        QTest::newRow("birthday, 07, 保存") << "contact" << born1990 << "07" << "save" << "2007-01-01" << "2007-01-01 00:00:00" << 0;
+        QTest::newRow("birthday, 09, closed") << "contact" << born1990 << "09" << "close" << "2009-01-01"
+                                            << "2009-01-01 00:00:00" << 0;
+        QTest::newRow("birthday, 7, 保存") << "contact" << born1990 << "7" << "save" << "1990-01-01" << born1990 << 1;
+    }
+    void yearTypedLastIsTakenBeforeTheEditorReadsIt()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, how);
+        QFETCH(QString, shown);
+        QFETCH(QString, storedAfter);
+        QFETCH(int, beeps);
+
+        DbConnection* db = &dmeDatabase->ADOConnection1;
+        const QString storedValue = stored.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + stored + QLatin1Char('\'');
+        QVERIFY(db->executeScript(
+            QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');"
+                           "INSERT INTO Contract (ID, Subject, Customer, Type, PayMethod, SignDate) VALUES (2, '机房合同', 1, 1, 1, %1);"
+                           "INSERT INTO CorrMan (ID, Name, Sex, Birthday, Main, Personal, Status, Title, Department, Rank) VALUES "
+                           "(3, '王五', 0, %1, 0, 0, '有效', 1, 1, 1);")
+                .arg(storedValue)));
+        const bool contract = form == QLatin1String("contract");
+        const QString table = contract ? QStringLiteral("Contract") : QStringLiteral("CorrMan");
+        const QString column = contract ? QStringLiteral("SignDate") : QStringLiteral("Birthday");
+        const int key = contract ? 2 : 3;
+        auto storedNow = [&] {
+            return TestDb::scalar(db, QStringLiteral("SELECT IFNULL(%1, '-') FROM %2 WHERE ID = %3").arg(column, table).arg(key));
+        };
+
+        auto* main = new TfrmMain;
+        m_window = main;
+        QString error;
+        QVERIFY2(XInput::makeActive(main, &error), qPrintable(error));
+        QPointer<QWidget> editor = main->OpenChildWindow(contract ? FormName::ContractProperty : FormName::RelatedManProperty);
+        QVERIFY(editor);
+        if (contract)
+            QVERIFY(qobject_cast<TfrmContractProperty*>(editor)->LoadContract(key));
+        else
+            QVERIFY(qobject_cast<TfrmRelatedManProperty*>(editor)->LoadContact(key));
+        QDateTimeEdit* picker = editor->findChild<QDateTimeEdit*>(contract ? QStringLiteral("dtpSignDate") : QStringLiteral("dtpBirthday"));
+        QVERIFY(picker);
+        auto* edit = picker->findChild<QLineEdit*>();
+        QTRY_VERIFY(picker->isVisible());
+
+        QVERIFY2(clickAt(picker, 1, &error), qPrintable(error));
+        QTRY_VERIFY(picker->hasFocus());
+        Prompt::clearShown();
+        QVERIFY2(XInput::type(typed, &error), qPrintable(error));
+        QTRY_VERIFY(edit->text().startsWith(typed + (contract ? QStringLiteral("年") : QStringLiteral("-"))));
+        // No weekday beside a year still being typed: it would be the weekday of the date held.
+        auto* weekday = picker->findChild<QLabel*>(QStringLiteral("lblWeekday"));
+        QCOMPARE(weekday && weekday->isVisible(), false);
+
+        const bool asks = how != QLatin1String("save") && beeps == 0;
+        if (asks)
+            Prompt::queueAnswer(Prompt::Answer::Yes); // to the question about the changes
+        if (how == QLatin1String("save")) {
+            QAction* save = main->findChild<QAction*>(QStringLiteral("tbnSave"));
+            QVERIFY(save && save->isEnabled());
+            QWidget* button = nullptr;
+            for (QToolBar* bar : main->findChildren<QToolBar*>())
+                if (!button)
+                    button = bar->widgetForAction(save);
+            QVERIFY(button && button->isVisible());
+            QVERIFY2(XInput::click(button, &error), qPrintable(error));
+        } else if (how == QLatin1String("close")) {
+            editor->close();
+        } else {
+            QVERIFY2(XInput::keys({how}, &error), qPrintable(error));
+        }
+        QCOMPARE(storedNow(), storedAfter);
+        QCOMPARE(Prompt::beeps(), beeps);
+        const QString question = contract ? QStringLiteral("要保存对合同数据的修改操作吗？") : QStringLiteral("要保存对联系人数据的修改操作吗？");
+        if (asks) {
+            QCOMPARE(Prompt::shownTexts().size(), 1);
+            QVERIFY(Prompt::shownTexts().first().contains(question));
+            QTRY_VERIFY(!editor);
+            return;
+        }
+        // Nothing more to say than the beep.
+        QCOMPARE(Prompt::shownTexts(), QStringList());
+        // The window stays, the field showing what it holds: the year typed, or the one refused
+        // in its place again.
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(picker->hasFocus());
+        QCOMPARE(held(picker), shown);
+        QCOMPARE(QDate::fromString(edit->text(), picker->displayFormat()), picker->date());
+        if (beeps > 0)
+            QCOMPARE(edit->selectedText(), QString::number(picker->date().year()));
+        if (weekday) {
+            QVERIFY(weekday->isVisible());
+            QCOMPARE(weekday->text(), QLocale(QLocale::Chinese, QLocale::China).dayName(picker->date().dayOfWeek()));
+        }
+    }
+
+    // The time range's 确定 is its default button: Enter in a field, or 确定's Alt+O, takes the year
+    // typed there before the dialog reads its dates. A year of one digit is refused with the key: a
+    // beep, the year shown again, the dialog still open.
+    void yearTypedLastIsTakenBeforeTheDialogReadsIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("begin"); // RangeBegin once accepted; empty: still open
+        QTest::addColumn<int>("beeps");
+
+        QTest::newRow("24, Enter") << "24" << "Return" << "2024-03-10" << 0;
+        QTest::newRow("16, Enter") << "16" << "Return" << "2016-03-10" << 0;
+        QTest::newRow("05, Alt+O") << "05" << "alt+o" << "2005-03-10" << 0;
+        QTest::newRow("2, Enter") << "2" << "Return" << "" << 1;
+        QTest::newRow("202, Alt+O") << "202" << "alt+o" << "" << 1;
+    }
+    void yearTypedLastIsTakenBeforeTheDialogReadsIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, key);
+        QFETCH(QString, begin);
+        QFETCH(int, beeps);
+
+        QDateTimeEdit* picker = openField(QStringLiteral("range"), QStringLiteral("dtpRangeFrom"));
+        QVERIFY(picker);
+        auto* dialog = qobject_cast<TfrmActionSetTimeRange*>(m_window);
+        QVERIFY(dialog);
+        QString error;
+        QVERIFY2(XInput::makeActive(dialog, &error), qPrintable(error));
+        QVERIFY2(clickAt(picker, 1, &error), qPrintable(error));
+        QTRY_VERIFY(picker->hasFocus());
+        Prompt::clearShown();
+        bool accepted = false;
+        connect(dialog, &QDialog::accepted, this, [&accepted] { accepted = true; });
+        QVERIFY2(XInput::type(typed, &error), qPrintable(error));
+        QVERIFY2(XInput::keys({key}, &error), qPrintable(error));
+        QCOMPARE(Prompt::beeps(), beeps);
+        if (!begin.isEmpty()) {
+            QTRY_VERIFY(accepted);
+            QCOMPARE(dialog->RangeBegin().date().toString(Qt::ISODate), begin);
+            QCOMPARE(dialog->RangeEnd().date(), QDate(2026, 3, 10));
+            return;
+        }
+        QVERIFY(!accepted);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(held(picker), QStringLiteral("2026-03-10"));
+        auto* edit = picker->findChild<QLineEdit*>();
+        QCOMPARE(edit->text(), QStringLiteral("2026年3月10日"));
+        QCOMPARE(edit->selectedText(), QStringLiteral("2026"));
     }
 
     // The contract's sign date shows the weekday after the day, and no key or click lands on it: a
