@@ -2,6 +2,9 @@
 #include "CheckProperty.h"
 #include "Clock.h"
 #include "DataModuleResourceData.h"
+#include "Main.h"
+#include "NavBar.h"
+#include "ProgramWindows.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
 #include "TestDb.h"
@@ -10,6 +13,7 @@
 #include "XInput.h"
 #include "dmeDatabase.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -17,12 +21,14 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
 
 // Where the keys go in the editors, with real keys and clicks through an X server: the focus a
-// dialog opens with, and Enter in a date field.
+// dialog or a record editor opens with, and Enter in a date field.
 class TestEditorKeys : public QObject {
     Q_OBJECT
 
@@ -41,6 +47,7 @@ private slots:
     {
         QString error;
         QVERIFY2(XInput::available(&error), qPrintable(error));
+        RegisterProgramWindows();
     }
 
     void init()
@@ -100,6 +107,44 @@ private slots:
         QCOMPARE(subject->text(), QStringLiteral(" visit"));
         QVERIFY(editor->isVisible());
         QCOMPARE(editor->findChild<QTabWidget*>(QStringLiteral("pclAll"))->currentIndex(), 0);
+    }
+
+    // A record editor opened from its list's 新建 has the focus in its first field, so that what
+    // is typed first is the record's name: the window itself, which takes no keys, never keeps it.
+    void recordEditorOpensOnItsFirstField_data()
+    {
+        QTest::addColumn<QString>("item");  // of the navigation bar: the list window
+        QTest::addColumn<QString>("field"); // the editor's first field
+        QTest::newRow("合同") << "itmContract" << "edtSubject";
+        QTest::newRow("联系人") << "itmRelatedMan" << "edtName";
+        QTest::newRow("客户") << "itmCustomer" << "edtName";
+    }
+    void recordEditorOpensOnItsFirstField()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, field);
+        TfrmMain main;
+        main.resize(1100, 800);
+        QString error;
+        QVERIFY2(XInput::makeActive(&main, &error), qPrintable(error));
+        QWidget* calendar = main.ActiveChild();
+        QVERIFY2(XInput::click(main.fcOutlookBar1->item(item), &error), qPrintable(error));
+        QTRY_VERIFY(main.ActiveChild() && main.ActiveChild() != calendar);
+        QWidget* list = main.ActiveChild();
+        QAction* newRecord = list->findChild<QAction*>(QStringLiteral("acnNew"));
+        QVERIFY(newRecord && newRecord->isEnabled());
+        QWidget* button = nullptr;
+        for (QToolBar* bar : list->findChildren<QToolBar*>())
+            if (!button)
+                button = bar->widgetForAction(newRecord);
+        QVERIFY(button);
+        QVERIFY2(XInput::click(button, &error), qPrintable(error));
+        QTRY_VERIFY(main.ActiveChild() != list);
+        auto* first = main.ActiveChild()->findChild<QLineEdit*>(field);
+        QVERIFY(first);
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        QVERIFY2(XInput::type(QStringLiteral("abc"), &error), qPrintable(error));
+        QCOMPARE(first->text(), QStringLiteral("abc"));
     }
 
     // In the cash journal's entry editor Enter moves to the next control, in the date as in the
