@@ -2,6 +2,8 @@
 #include "CheckProperty.h"
 #include "Clock.h"
 #include "DataModuleResourceData.h"
+#include "FormNames.h"
+#include "ListView.h"
 #include "Main.h"
 #include "NavBar.h"
 #include "ProgramWindows.h"
@@ -10,17 +12,21 @@
 #include "TestDb.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "XInput.h"
 #include "dmeDatabase.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -28,7 +34,8 @@
 #include <memory>
 
 // Where the keys go in the editors, with real keys and clicks through an X server: the focus a
-// dialog or a record editor opens with, and Enter in a date field.
+// dialog or a record editor opens with, and Enter in a date field; and what the attachment dialog
+// opened from an editor shows.
 class TestEditorKeys : public QObject {
     Q_OBJECT
 
@@ -145,6 +152,53 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), first);
         QVERIFY2(XInput::type(QStringLiteral("abc"), &error), qPrintable(error));
         QCOMPARE(first->text(), QStringLiteral("abc"));
+    }
+
+    // 资料 → 编辑 in the customer editor: the attachment dialog shows both its stamps as date and
+    // time of day, also one that fell on midnight (which the database reads as a date alone).
+    void attachmentDialogShowsBothStampsAlike()
+    {
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript(QStringLiteral(
+            "INSERT INTO Customer(ID, Name) VALUES(1, '甲公司');"
+            "INSERT INTO Attachment(ID, Subject, Type, Size_1, Related, RelatedID, Path, CreatedTime, UpdatedTime) "
+            "VALUES(1, '报价单', 1, 1536, 1, 1, 'a.doc', '2026-03-01 10:20:30', '2026-03-05 00:00:00')")));
+        TfrmMain main;
+        main.resize(1100, 800);
+        QString error;
+        QVERIFY2(XInput::makeActive(&main, &error), qPrintable(error));
+        QWidget* editor = main.OpenChildWindow(FormName::CustomerProperty, [](QWidget* w) {
+            if (auto* record = windowAs<IRecordWindow>(w))
+                record->LoadRecord(1);
+        });
+        QVERIFY(editor);
+        auto* pages = editor->findChild<QTabWidget*>(QStringLiteral("pclRelated"));
+        auto* list = editor->findChild<TListView*>(QStringLiteral("lvwAttachment"));
+        auto* edit = editor->findChild<QToolButton*>(QStringLiteral("tbnEditAttachment"));
+        QVERIFY(pages && list && edit);
+        const int tab = pages->indexOf(editor->findChild<QWidget*>(QStringLiteral("tshAttachment")));
+        QVERIFY2(XInput::click(pages->tabBar(), &error, pages->tabBar()->tabRect(tab).center()), qPrintable(error));
+        QTRY_VERIFY(list->isVisible() && list->itemCount() == 1);
+        QVERIFY2(XInput::click(list->viewport(), &error, list->visualRect(list->model()->index(0, 0)).center()), qPrintable(error));
+        QTRY_VERIFY(edit->isEnabled());
+
+        // The dialog is modal: it is read and closed from the event loop it runs.
+        QStringList stamps;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            watch.stop();
+            for (const char* name : {"sttCreatedTime", "sttUpdatedTime"})
+                stamps << dialog->findChild<QLabel*>(QLatin1String(name))->text();
+            QString closeError;
+            if (!XInput::click(dialog->findChild<QPushButton*>(QStringLiteral("bbnCancel")), &closeError))
+                dialog->reject();
+        });
+        watch.start(20);
+        QVERIFY2(XInput::click(edit, &error), qPrintable(error));
+        QTRY_COMPARE(stamps, (QStringList{"2026-03-01 10:20:30", "2026-03-05 00:00:00"}));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     // In the cash journal's entry editor Enter moves to the next control, in the date as in the
