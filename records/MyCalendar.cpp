@@ -225,7 +225,9 @@ TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
 
     m_staging = new TListView(this);
     m_staging->hide();
-    // The month's list is never shown: what keeps it from being read is said over the grid.
+    // The month's list is never shown: what keeps it from being read is said over the grid, of
+    // the calendar.
+    SetListUnreadText(m_staging, QStringLiteral("日历中的活动现在无法读取，日历暂时不显示活动；稍后将重新读取。"));
     lblMonthNotice = new QLabel(pnlAll);
     lblMonthNotice->setObjectName(QStringLiteral("lblMonthNotice"));
     lblMonthNotice->setWordWrap(true);

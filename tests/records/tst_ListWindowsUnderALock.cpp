@@ -193,7 +193,7 @@ private slots:
         // The month could not be read either: its cells are empty, and the grid says why.
         QCOMPARE(cell10->itemCount(), 0);
         QVERIFY(monthNotice->isVisibleTo(calendar));
-        QVERIFY2(monthNotice->text().startsWith(QStringLiteral("列表中的记录现在无法读取")), qPrintable(monthNotice->text()));
+        QVERIFY2(monthNotice->text().startsWith(QStringLiteral("日历中的活动现在无法读取")), qPrintable(monthNotice->text()));
 
         // The customers in front: a header, a view by keyword, 刷新 from the keyboard.
         checkAnswered("客户", answer(item("itmCustomer"), [&] { return front() == customers; }));
