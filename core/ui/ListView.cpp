@@ -598,6 +598,7 @@ bool TListView::hasKeyReader() const
 bool TListView::readKeys(int column, int direction)
 {
     flushPending();
+    m_placeToRestore.reset();
     ++m_keyReading;
     m_keysPending = false;
     m_restScheduled = false;
@@ -768,6 +769,11 @@ void TListView::readPendingKeys()
         m_model->appendUnread(keys, int(held.size()));
     else
         replaceKeys(keys);
+    if (m_placeToRestore) {
+        const Place place = *m_placeToRestore;
+        m_placeToRestore.reset();
+        applyPlace(place);
+    }
     emit keysRead();
 }
 
@@ -779,6 +785,7 @@ void TListView::completeKeys() const
 
 void TListView::forgetKeys()
 {
+    m_placeToRestore.reset();
     m_keyReader = nullptr;
     m_keysPending = false;
     m_keysInOrder = false;
@@ -847,6 +854,70 @@ void TListView::replaceKeys(const QList<int>& keys)
         selectionModel()->setCurrentIndex(m_model->index(newCurrent, 0), QItemSelectionModel::NoUpdate);
     if (!selection.isEmpty())
         selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+TListView::Place TListView::place() const
+{
+    Place p;
+    const QVector<TListItem>& held = m_model->items;
+    for (int row : selectedRows())
+        if (row < held.size())
+            p.selected.append(held.at(row).data);
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() < held.size())
+        p.current = held.at(current.row()).data;
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    if (top.isValid() && top.row() < held.size()) {
+        p.top = held.at(top.row()).data;
+        p.topRow = top.row();
+    }
+    return p;
+}
+
+void TListView::restorePlace(const Place& place)
+{
+    flushPending();
+    m_placeToRestore.reset();
+    // Read now rather than after the first paint: the list would show its first rows first.
+    if (m_keysPending)
+        readPendingKeys();
+    if (m_keysPending)
+        m_placeToRestore = place;
+    else
+        applyPlace(place);
+}
+
+void TListView::applyPlace(const Place& place)
+{
+    const QVector<TListItem>& held = m_model->items;
+    QSet<int> selected(place.selected.cbegin(), place.selected.cend());
+    int currentRow = -1;
+    int topRow = -1;
+    QItemSelection selection;
+    for (int row = 0, first = -1; row <= held.size(); ++row) {
+        const int key = row < held.size() ? held.at(row).data : 0;
+        const bool in = row < held.size() && selected.contains(key);
+        if (in && first < 0)
+            first = row;
+        if (!in && first >= 0) {
+            selection.select(m_model->index(first, 0), m_model->index(row - 1, std::max(0, columnCount() - 1)));
+            first = -1;
+        }
+        if (row < held.size() && currentRow < 0 && place.current == key)
+            currentRow = row;
+        if (row < held.size() && topRow < 0 && place.top == key)
+            topRow = row;
+    }
+    if (topRow < 0 && place.topRow >= 0 && !held.isEmpty())
+        topRow = std::min(place.topRow, int(held.size()) - 1);
+    if (currentRow >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (topRow >= 0)
+        scrollTo(m_model->index(topRow, 0), PositionAtTop);
+    if (currentRow >= 0)
+        scrollTo(m_model->index(currentRow, 0), EnsureVisible);
 }
 
 void TListView::flushPending()
