@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -325,6 +327,16 @@ private:
 
 TListView::TListView(QWidget* parent) : QTreeView(parent), m_model(new Model(this))
 {
+    // Made first: laying the view out places it.
+    m_noticeBand = new QLabel(this);
+    m_noticeBand->setObjectName(QStringLiteral("lblListNotice"));
+    m_noticeBand->setWordWrap(true);
+    m_noticeBand->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_noticeBand->setMargin(4);
+    m_noticeBand->setBackgroundRole(QPalette::ToolTipBase);
+    m_noticeBand->setForegroundRole(QPalette::ToolTipText);
+    m_noticeBand->setAutoFillBackground(true);
+    m_noticeBand->hide();
     setModel(m_model);
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -690,38 +702,76 @@ void TListView::setNotice(const QString& text)
     if (text == m_notice)
         return;
     m_notice = text;
+    m_noticeBand->setText(text);
     viewport()->update();
+    // The band takes its place beside the rows, or gives it back, once the step that told the
+    // notice is over: laying the rows out may read one of them, whose failure tells a notice of its
+    // own.
+    QMetaObject::invokeMethod(this, [this] { updateGeometries(); }, Qt::QueuedConnection);
     emit noticeChanged(text);
 }
 
 void TListView::paintNotice()
 {
-    QPainter painter(viewport());
-    const QRect area = viewport()->rect().adjusted(6, 6, -6, -6);
-    const int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
-    if (m_model->items.isEmpty()) {
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(area, flags, m_notice);
+    // A list with rows says it in its band (updateGeometries).
+    if (!m_model->items.isEmpty())
         return;
-    }
-    // Over the last rows shown, which it hides for as long as it holds.
-    QRect band = painter.boundingRect(area, flags, m_notice).adjusted(-6, -4, 6, 4);
-    band.setLeft(viewport()->rect().left());
-    band.setRight(viewport()->rect().right());
-    band.moveBottom(viewport()->rect().bottom());
-    painter.fillRect(band, palette().color(QPalette::ToolTipBase));
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawLine(band.topLeft(), band.topRight());
-    painter.setPen(palette().color(QPalette::ToolTipText));
-    painter.drawText(band.adjusted(6, 4, -6, -4), flags, m_notice);
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(6, 6, -6, -6), Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, m_notice);
 }
 
-void TListView::scrollContentsBy(int dx, int dy)
+void TListView::updateGeometries()
 {
-    QTreeView::scrollContentsBy(dx, dy);
-    // The rows move under the band, which stays where it is: painted anew whole.
-    if (!m_notice.isEmpty())
-        viewport()->update();
+    // The changes of the viewport made below come back here: they are laid out once, here.
+    if (m_layingOut)
+        return;
+    m_layingOut = true;
+    QTreeView::updateGeometries();
+    // The band along the foot of a list that shows rows takes its height from the viewport rather
+    // than lying over the last rows shown: no row, the selected one least of all, is ever under it.
+    const int band = !m_notice.isEmpty() && !m_model->items.isEmpty() ? m_noticeBand->heightForWidth(viewport()->width()) : 0;
+    if (band > 0) {
+        const QMargins margins = viewportMargins();
+        setViewportMargins(margins.left(), margins.top(), margins.right(), band);
+        // What the tree view laid out for the taller viewport: the scroll bars' ranges, and the
+        // header's width, which changes when the vertical bar comes with the smaller viewport.
+        fitScrollBarsToViewport();
+        const QRect shown = viewport()->geometry();
+        header()->setGeometry(shown.left(), shown.top() - margins.top(), shown.width(), margins.top());
+        m_noticeBand->setGeometry(shown.left(), shown.bottom() + 1, shown.width(), band);
+        m_noticeBand->raise();
+        // The selected row that was shown where the band now is moves up above it.
+        const int selected = selectedRow();
+        if (selected >= 0) {
+            const QRect row = visualRect(m_model->index(selected, 0));
+            if (row.bottom() >= shown.height() && row.top() < shown.height() + band)
+                scrollTo(m_model->index(selected, 0), EnsureVisible);
+        }
+    }
+    m_noticeBand->setVisible(band > 0);
+    m_layingOut = false;
+}
+
+void TListView::fitScrollBarsToViewport()
+{
+    // Every row is as high as the first (uniform row heights).
+    const int rows = m_model->rowCount();
+    const int rowHeight = rows > 0 ? std::max(1, this->rowHeight(m_model->index(0, 0))) : 1;
+    const int height = viewport()->height();
+    if (verticalScrollMode() == ScrollPerItem) {
+        const int fitting = rows > 0 ? std::max(1, height / rowHeight) : 0;
+        verticalScrollBar()->setRange(0, std::max(0, rows - fitting));
+        verticalScrollBar()->setPageStep(fitting);
+    } else {
+        verticalScrollBar()->setRange(0, std::max(0, rows * rowHeight - height));
+        verticalScrollBar()->setPageStep(height);
+    }
+    if (horizontalScrollMode() == ScrollPerPixel) {
+        const int width = viewport()->width();
+        horizontalScrollBar()->setRange(0, std::max(0, header()->length() - width));
+        horizontalScrollBar()->setPageStep(width);
+    }
 }
 
 void TListView::paintEvent(QPaintEvent* event)

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
+
 // One row of a record list: the caption (column 0) and the sub-items (columns 1..), the record's
 // key kept hidden in the row, the state picture and the check mark.
 struct TListItem {
@@ -178,7 +180,8 @@ public:
     // ---- a notice in the list's own place ----
     // What keeps the list from showing its records (another program's lock), said where the
     // user looks for them: an empty list shows the text where its rows would be, a list with rows
-    // in a band along its foot. An empty text shows none.
+    // in a band along its foot, which takes its height from the rows' place (no row lies under
+    // it). An empty text shows none.
     void setNotice(const QString& text);
     QString notice() const { return m_notice; }
 
@@ -227,7 +230,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
     bool viewportEvent(QEvent* event) override;
 
 private:
@@ -247,6 +250,8 @@ private:
     // A change of the rows: the keys that were pending are read first, and the key order is gone.
     void rowsChanging(bool keepsOrder);
     void paintNotice();
+    // The scroll bars for the viewport as it is (with the notice's band taken from it).
+    void fitScrollBarsToViewport();
     void applyPlace(const Place& place);
 
     Model* m_model;
@@ -256,6 +261,8 @@ private:
     bool m_sortOnHeaderClick = true;
     bool m_cutTextTips = false;
     QString m_notice;
+    QLabel* m_noticeBand = nullptr; // the notice of a list with rows, along its foot
+    bool m_layingOut = false;
     QList<QIcon> m_stateImages;
     KeyReader m_keyReader;
     bool m_keysPending = false;
