@@ -209,6 +209,9 @@ TfrmAction::TfrmAction(QWidget* parent) : QWidget(parent), m_summaryTimer(new QT
     connect(lvwAction, &TListView::keysRead, this, &TfrmAction::showStatus);
     connect(lvwAction, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmuAction->popup(lvwAction->viewport()->mapToGlobal(pos)); });
+    // Once the menu is closed, after the command chosen has taken the check mark it showed, the
+    // mark follows the row again.
+    connect(pmuAction, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, &TfrmAction::UpdateCommandStates); });
     connect(TabControl1, &QTabBar::currentChanged, this, &TfrmAction::TabControl1Change);
     connect(cbxSelection, &QComboBox::activated, this, &TfrmAction::cbxSelectionActivated);
 
@@ -410,7 +413,7 @@ QStringList TfrmAction::SummaryStatements()
     return {SummaryMethodStatement, SummaryContactStatement};
 }
 
-bool TfrmAction::RefreshActionList()
+bool TfrmAction::RefreshActionList(bool keepPlace)
 {
     // A view whose choices could not be read reads them first.
     if (m_choicesUnread) {
@@ -420,6 +423,7 @@ bool TfrmAction::RefreshActionList()
     SqlCondition statement;
     if (!ViewStatement(&statement))
         return false;
+    const TListView::Place place = keepPlace ? lvwAction->place() : TListView::Place();
     m_summaryTimer->stop();
     m_summaryUnread = false;
     lvwAction->clear();
@@ -432,6 +436,8 @@ bool TfrmAction::RefreshActionList()
     m_sinceSummary.start();
     showStatus();
     ResortListView(lvwAction);
+    if (keepPlace)
+        lvwAction->restorePlace(place);
     return true;
 }
 
@@ -498,8 +504,11 @@ void TfrmAction::UpdateCommandStates()
     acnPrint->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Print));
     acnEdit->setEnabled(n == 1 && editor);
     acnFinish->setEnabled(n == 1 && writable);
-    // The check mark shows the action's state as its row does.
-    acnFinish->setChecked(n == 1 && ActionRowFinished(lvwAction, lvwAction->selectedRow()));
+    // The check mark shows the action's state as its row does. While the pop-up menu is open it
+    // stays as the menu shows it, since choosing 完成 there means what the menu showed: a row read
+    // meanwhile does not turn the choice under the user's pointer.
+    if (!pmuAction->isVisible())
+        acnFinish->setChecked(n == 1 && ActionRowFinished(lvwAction, lvwAction->selectedRow()));
 }
 
 void TfrmAction::lvwActionSelectItem()
@@ -589,18 +598,20 @@ void TfrmAction::acnDeleteExecute()
     showStatus();
 }
 
-void TfrmAction::acnFinishExecute()
+void TfrmAction::acnFinishExecute(bool checked)
 {
     if (lvwAction->selectedCount() != 1 || !dmeDatabase) {
         UpdateCommandStates();
         return;
     }
     // Cancel in the result dialog leaves the action open with a one-blank result. A refused
-    // command changed nothing and leaves the list as it is.
+    // command changed nothing and leaves the list as it is. The list read again stays where it
+    // was, on the action the command was for.
     const ActionCommands::FinishOutcome outcome =
-        ActionCommands::ToggleFinished(lvwAction, lvwAction->selectedRow(), ActionCommands::CancelledResult::ClearsResult);
+        ActionCommands::ToggleFinished(lvwAction, lvwAction->selectedRow(), ActionCommands::IntentOfToggled(checked),
+                                       ActionCommands::CancelledResult::ClearsResult);
     if (outcome == ActionCommands::FinishOutcome::Changed || outcome == ActionCommands::FinishOutcome::ChangedMeanwhile)
-        RefreshActionList();
+        RefreshActionList(true);
     else
         UpdateCommandStates();
 }

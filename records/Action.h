@@ -65,7 +65,9 @@ public:
     void RefreshData() override;
 
 private:
-    bool RefreshActionList();
+    // keepPlace: the list is read again after a change of one of its rows, and keeps the rows
+    // selected and the part of the list shown (TListView::place).
+    bool RefreshActionList(bool keepPlace = false);
     void activated();
     bool viewFilter(SqlCondition* filter) const;
     void UpdateCommandStates();
@@ -79,7 +81,7 @@ private:
     void acnNewExecute();
     void acnEditExecute();
     void acnDeleteExecute();
-    void acnFinishExecute();
+    void acnFinishExecute(bool checked);
     void acnPrintExecute();
     void acnExportExecute();
     void runEditor(int key);

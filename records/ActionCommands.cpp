@@ -99,12 +99,11 @@ void Export(const QList<int>& ids)
     wizard->exec();
 }
 
-FinishOutcome ToggleFinished(TListView* list, int row, CancelledResult cancelled)
+FinishOutcome ToggleFinished(TListView* list, int row, FinishIntent intent, CancelledResult cancelled)
 {
     if (!list || row < 0 || row >= list->itemCount() || !dmeDatabase)
         return FinishOutcome::Left;
     const int id = list->itemId(row);
-    const std::optional<bool> shown = ActionRowShowsFinished(list, row);
     const QPointer<QWidget> parent = list->window();
     using State = TdmeDatabase::ActionFinishedState;
     State state = State::Gone;
@@ -112,13 +111,12 @@ FinishOutcome ToggleFinished(TListView* list, int row, CancelledResult cancelled
         tellFinishFailure(QStringLiteral("现在无法读取活动的完成状态，活动没有被修改。"), true, parent);
         return FinishOutcome::Refused;
     }
-    // The user chose by what the row shows: a row that shows another state than the one stored
-    // was read before the action changed, and the command would undo that change. A row that
-    // shows no state (its page not read yet, just after another program's lock, or an action
-    // without a readable due time) may still be finished: finishing asks for a result anyway, but
-    // a re-opening asks nothing, so the user is to see the finished state first.
+    // The user chose by the check mark, not by what the row shows now: a row read since (its page
+    // read after another program's lock, while the menu was open) may show another state than
+    // the menu did, and a re-opening asks nothing. A stored state other than the one chosen on
+    // was changed since the check mark was set, and the command would undo that change.
     const bool wasFinished = state == State::Finished;
-    if (state == State::Gone || (shown ? *shown != wasFinished : wasFinished)) {
+    if (state == State::Gone || wasFinished != (intent == FinishIntent::Reopen)) {
         tellChangedMeanwhile(parent);
         return FinishOutcome::ChangedMeanwhile;
     }

@@ -6,6 +6,7 @@
 #include "DbConversions.h"
 #include "KeywordComboEntry.h"
 #include "KeywordCombos.h"
+#include "ListViewCommon.h"
 #include "Prompt.h"
 #include "RecordValues.h"
 #include "ViewOnlyData.h"
@@ -187,8 +188,10 @@ bool TfrmAttachmentProperty::LoadAttachment(int key)
                 DbConversions::parseWholeNumber(value("Type"), &n) ? IndexOfObjectId(int(n), cbxType) : -1);
             edtSubject->setText(value("Subject"));
             sttSize->setText(value("Size_1") + Bytes);
-            sttCreatedTime->setText(value("CreatedTime"));
-            sttUpdatedTime->setText(value("UpdatedTime"));
+            // Both stamps as date and time of day, a midnight too, as the lists show a moment (the
+            // data layer reads a midnight as its date alone).
+            sttCreatedTime->setText(FormatCellValue(value("CreatedTime"), dtDateTime));
+            sttUpdatedTime->setText(FormatCellValue(value("UpdatedTime"), dtDateTime));
             sttPath->setText(value("Path"));
             mmoRemark->setPlainText(value("Remark"));
         }

@@ -225,7 +225,9 @@ TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
 
     m_staging = new TListView(this);
     m_staging->hide();
-    // The month's list is never shown: what keeps it from being read is said over the grid.
+    // The month's list is never shown: what keeps it from being read is said over the grid, of
+    // the calendar.
+    SetListUnreadText(m_staging, QStringLiteral("日历中的活动现在无法读取，日历暂时不显示活动；稍后将重新读取。"));
     lblMonthNotice = new QLabel(pnlAll);
     lblMonthNotice->setObjectName(QStringLiteral("lblMonthNotice"));
     lblMonthNotice->setWordWrap(true);
@@ -299,6 +301,9 @@ TfrmMyCalendar::TfrmMyCalendar(QWidget* parent) : QWidget(parent)
     connect(acnEdit, &QAction::triggered, this, &TfrmMyCalendar::acnEditExecute);
     connect(acnDelete, &QAction::triggered, this, &TfrmMyCalendar::acnDeleteExecute);
     connect(acnFinish, &QAction::triggered, this, &TfrmMyCalendar::acnFinishExecute);
+    // Once the menu is closed, after the command chosen has taken the check mark it showed, the
+    // mark follows the row again.
+    connect(pmuAction, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, &TfrmMyCalendar::UpdateCommands); });
     connect(acnPrint, &QAction::triggered, this, &TfrmMyCalendar::acnPrintExecute);
     connect(acnExport, &QAction::triggered, this, &TfrmMyCalendar::acnExportExecute);
     connect(splitter, &QSplitter::splitterMoved, this, [this] {
@@ -652,8 +657,10 @@ void TfrmMyCalendar::UpdateCommands()
     acnExport->setEnabled(n >= 1 && WindowRegistry::isRegistered(FormName::Export));
     acnEdit->setEnabled(n == 1 && WindowRegistry::isRegistered(FormName::ActionProperty));
     acnFinish->setEnabled(writable && n == 1);
-    // The check mark shows the action's state as its row does.
-    acnFinish->setChecked(n == 1 && ActionRowFinished(ActiveList, ActiveList->selectedRow()));
+    // The check mark shows the action's state as its row does. While the pop-up menu is open it
+    // stays as the menu shows it, since choosing 完成 there means what the menu showed.
+    if (!pmuAction->isVisible())
+        acnFinish->setChecked(n == 1 && ActionRowFinished(ActiveList, ActiveList->selectedRow()));
 }
 
 void TfrmMyCalendar::runEditor(int key, bool newAction)
@@ -706,7 +713,7 @@ int TfrmMyCalendar::stateImageOf(int id) const
     return ActionStateImage(finished, int(warning), date, time);
 }
 
-void TfrmMyCalendar::acnFinishExecute()
+void TfrmMyCalendar::acnFinishExecute(bool checked)
 {
     TListView* list = ActiveList;
     if (!list || list->selectedCount() != 1 || !dmeDatabase) {
@@ -715,7 +722,8 @@ void TfrmMyCalendar::acnFinishExecute()
     }
     const int row = list->selectedRow();
     const int id = list->itemId(row);
-    switch (ActionCommands::ToggleFinished(list, row, ActionCommands::CancelledResult::WritesNothing)) {
+    switch (ActionCommands::ToggleFinished(list, row, ActionCommands::IntentOfToggled(checked),
+                                           ActionCommands::CancelledResult::WritesNothing)) {
     case ActionCommands::FinishOutcome::Changed:
         // Only the item's picture follows; the cells are not drawn again. The month may have been
         // read again while the result was asked (its rows in another order, or the action gone):

@@ -101,7 +101,7 @@ private:
     void acnNewExecute();
     void acnEditExecute();
     void acnDeleteExecute();
-    void acnFinishExecute();
+    void acnFinishExecute(bool checked);
     void acnPrintExecute();
     void acnExportExecute();
     void runEditor(int key, bool newAction);

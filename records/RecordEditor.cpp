@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -243,6 +244,23 @@ QString RecordEditor::closeQuestionText() const
 QString RecordEditor::closeSaveFailedText() const
 {
     return QStringLiteral("保存%1 “ %2 ” 的数据时发生错误，请重试......").arg(m_setup.noun, nameAsTyped());
+}
+
+// ---- the focus ----
+
+void RecordEditor::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // The form itself takes no keys. It is handed the focus when it opens with none of its
+    // controls focused yet (a new window of the main window): the focus goes on to its first field
+    // that takes keys, where a person opening it types first.
+    for (const Field& field : std::as_const(m_fields)) {
+        QWidget* control = field.control;
+        if (control && control->isEnabled() && control->isVisibleTo(this) && (control->focusPolicy() & Qt::TabFocus)) {
+            control->setFocus(event->reason());
+            return;
+        }
+    }
 }
 
 // ---- closing ----

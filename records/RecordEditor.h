@@ -282,6 +282,7 @@ protected:
     TListView* ownerList() const;
 
     void closeEvent(QCloseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

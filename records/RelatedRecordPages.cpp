@@ -14,8 +14,11 @@
 #include "WindowRegistry.h"
 #include "dmeDatabase.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -114,19 +117,24 @@ ActionPages MakeActionPages(QWidget* planPage, QWidget* historyPage, const QStri
         if (const int id = plan->singleSelectedId(); id >= 0)
             openAction(id, true, presetOwner, owner);
     }, {FormName::ActionProperty}, P::Effect::Shows);
-    QToolButton* finish = plan->addButton(QStringLiteral("tbnFinishActionPlan"), QStringLiteral("设为完成"), P::One, [plan, owner] {
-        if (plan->singleSelectedId() < 0 || !dmeDatabase)
+    // The button, once made, for its own command: the click has toggled it already, so its state
+    // now is the opposite of the one the user chose by.
+    auto finishButton = std::make_shared<QPointer<QToolButton>>();
+    QToolButton* finish = plan->addButton(QStringLiteral("tbnFinishActionPlan"), QStringLiteral("设为完成"), P::One,
+                                          [plan, owner, finishButton] {
+        if (plan->singleSelectedId() < 0 || !dmeDatabase || !*finishButton)
             return;
-        // The row's and the stored state decide, not the button's (the click has toggled it already).
         using ActionCommands::FinishOutcome;
-        const FinishOutcome outcome =
-            ActionCommands::ToggleFinished(plan->list, plan->list->selectedRow(), ActionCommands::CancelledResult::ClearsResult);
+        const ActionCommands::FinishIntent intent = ActionCommands::IntentOfToggled((*finishButton)->isChecked());
+        const FinishOutcome outcome = ActionCommands::ToggleFinished(plan->list, plan->list->selectedRow(), intent,
+                                                                     ActionCommands::CancelledResult::ClearsResult);
         if (outcome == FinishOutcome::Changed || outcome == FinishOutcome::ChangedMeanwhile)
             refreshEditor(owner);
         else
             plan->updateButtons(); // the button shows the row's state again
     }, {FormName::ActionResult});
     finish->setCheckable(true);
+    *finishButton = finish;
     plan->setAfterUpdate([plan, finish] {
         // The check mark shows the action's state as its row does.
         finish->setChecked(plan->singleSelectedId() >= 0 && ActionRowFinished(plan->list, plan->list->selectedRow()));

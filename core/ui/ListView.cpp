@@ -4,7 +4,9 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -325,6 +327,16 @@ private:
 
 TListView::TListView(QWidget* parent) : QTreeView(parent), m_model(new Model(this))
 {
+    // Made first: laying the view out places it.
+    m_noticeBand = new QLabel(this);
+    m_noticeBand->setObjectName(QStringLiteral("lblListNotice"));
+    m_noticeBand->setWordWrap(true);
+    m_noticeBand->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_noticeBand->setMargin(4);
+    m_noticeBand->setBackgroundRole(QPalette::ToolTipBase);
+    m_noticeBand->setForegroundRole(QPalette::ToolTipText);
+    m_noticeBand->setAutoFillBackground(true);
+    m_noticeBand->hide();
     setModel(m_model);
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -598,6 +610,7 @@ bool TListView::hasKeyReader() const
 bool TListView::readKeys(int column, int direction)
 {
     flushPending();
+    m_placeToRestore.reset();
     ++m_keyReading;
     m_keysPending = false;
     m_restScheduled = false;
@@ -689,38 +702,76 @@ void TListView::setNotice(const QString& text)
     if (text == m_notice)
         return;
     m_notice = text;
+    m_noticeBand->setText(text);
     viewport()->update();
+    // The band takes its place beside the rows, or gives it back, once the step that told the
+    // notice is over: laying the rows out may read one of them, whose failure tells a notice of its
+    // own.
+    QMetaObject::invokeMethod(this, [this] { updateGeometries(); }, Qt::QueuedConnection);
     emit noticeChanged(text);
 }
 
 void TListView::paintNotice()
 {
-    QPainter painter(viewport());
-    const QRect area = viewport()->rect().adjusted(6, 6, -6, -6);
-    const int flags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop;
-    if (m_model->items.isEmpty()) {
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(area, flags, m_notice);
+    // A list with rows says it in its band (updateGeometries).
+    if (!m_model->items.isEmpty())
         return;
-    }
-    // Over the last rows shown, which it hides for as long as it holds.
-    QRect band = painter.boundingRect(area, flags, m_notice).adjusted(-6, -4, 6, 4);
-    band.setLeft(viewport()->rect().left());
-    band.setRight(viewport()->rect().right());
-    band.moveBottom(viewport()->rect().bottom());
-    painter.fillRect(band, palette().color(QPalette::ToolTipBase));
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawLine(band.topLeft(), band.topRight());
-    painter.setPen(palette().color(QPalette::ToolTipText));
-    painter.drawText(band.adjusted(6, 4, -6, -4), flags, m_notice);
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(6, 6, -6, -6), Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, m_notice);
 }
 
-void TListView::scrollContentsBy(int dx, int dy)
+void TListView::updateGeometries()
 {
-    QTreeView::scrollContentsBy(dx, dy);
-    // The rows move under the band, which stays where it is: painted anew whole.
-    if (!m_notice.isEmpty())
-        viewport()->update();
+    // The changes of the viewport made below come back here: they are laid out once, here.
+    if (m_layingOut)
+        return;
+    m_layingOut = true;
+    QTreeView::updateGeometries();
+    // The band along the foot of a list that shows rows takes its height from the viewport rather
+    // than lying over the last rows shown: no row, the selected one least of all, is ever under it.
+    const int band = !m_notice.isEmpty() && !m_model->items.isEmpty() ? m_noticeBand->heightForWidth(viewport()->width()) : 0;
+    if (band > 0) {
+        const QMargins margins = viewportMargins();
+        setViewportMargins(margins.left(), margins.top(), margins.right(), band);
+        // What the tree view laid out for the taller viewport: the scroll bars' ranges, and the
+        // header's width, which changes when the vertical bar comes with the smaller viewport.
+        fitScrollBarsToViewport();
+        const QRect shown = viewport()->geometry();
+        header()->setGeometry(shown.left(), shown.top() - margins.top(), shown.width(), margins.top());
+        m_noticeBand->setGeometry(shown.left(), shown.bottom() + 1, shown.width(), band);
+        m_noticeBand->raise();
+        // The selected row that was shown where the band now is moves up above it.
+        const int selected = selectedRow();
+        if (selected >= 0) {
+            const QRect row = visualRect(m_model->index(selected, 0));
+            if (row.bottom() >= shown.height() && row.top() < shown.height() + band)
+                scrollTo(m_model->index(selected, 0), EnsureVisible);
+        }
+    }
+    m_noticeBand->setVisible(band > 0);
+    m_layingOut = false;
+}
+
+void TListView::fitScrollBarsToViewport()
+{
+    // Every row is as high as the first (uniform row heights).
+    const int rows = m_model->rowCount();
+    const int rowHeight = rows > 0 ? std::max(1, this->rowHeight(m_model->index(0, 0))) : 1;
+    const int height = viewport()->height();
+    if (verticalScrollMode() == ScrollPerItem) {
+        const int fitting = rows > 0 ? std::max(1, height / rowHeight) : 0;
+        verticalScrollBar()->setRange(0, std::max(0, rows - fitting));
+        verticalScrollBar()->setPageStep(fitting);
+    } else {
+        verticalScrollBar()->setRange(0, std::max(0, rows * rowHeight - height));
+        verticalScrollBar()->setPageStep(height);
+    }
+    if (horizontalScrollMode() == ScrollPerPixel) {
+        const int width = viewport()->width();
+        horizontalScrollBar()->setRange(0, std::max(0, header()->length() - width));
+        horizontalScrollBar()->setPageStep(width);
+    }
 }
 
 void TListView::paintEvent(QPaintEvent* event)
@@ -768,6 +819,11 @@ void TListView::readPendingKeys()
         m_model->appendUnread(keys, int(held.size()));
     else
         replaceKeys(keys);
+    if (m_placeToRestore) {
+        const Place place = *m_placeToRestore;
+        m_placeToRestore.reset();
+        applyPlace(place);
+    }
     emit keysRead();
 }
 
@@ -779,6 +835,7 @@ void TListView::completeKeys() const
 
 void TListView::forgetKeys()
 {
+    m_placeToRestore.reset();
     m_keyReader = nullptr;
     m_keysPending = false;
     m_keysInOrder = false;
@@ -847,6 +904,70 @@ void TListView::replaceKeys(const QList<int>& keys)
         selectionModel()->setCurrentIndex(m_model->index(newCurrent, 0), QItemSelectionModel::NoUpdate);
     if (!selection.isEmpty())
         selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+TListView::Place TListView::place() const
+{
+    Place p;
+    const QVector<TListItem>& held = m_model->items;
+    for (int row : selectedRows())
+        if (row < held.size())
+            p.selected.append(held.at(row).data);
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() < held.size())
+        p.current = held.at(current.row()).data;
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    if (top.isValid() && top.row() < held.size()) {
+        p.top = held.at(top.row()).data;
+        p.topRow = top.row();
+    }
+    return p;
+}
+
+void TListView::restorePlace(const Place& place)
+{
+    flushPending();
+    m_placeToRestore.reset();
+    // Read now rather than after the first paint: the list would show its first rows first.
+    if (m_keysPending)
+        readPendingKeys();
+    if (m_keysPending)
+        m_placeToRestore = place;
+    else
+        applyPlace(place);
+}
+
+void TListView::applyPlace(const Place& place)
+{
+    const QVector<TListItem>& held = m_model->items;
+    QSet<int> selected(place.selected.cbegin(), place.selected.cend());
+    int currentRow = -1;
+    int topRow = -1;
+    QItemSelection selection;
+    for (int row = 0, first = -1; row <= held.size(); ++row) {
+        const int key = row < held.size() ? held.at(row).data : 0;
+        const bool in = row < held.size() && selected.contains(key);
+        if (in && first < 0)
+            first = row;
+        if (!in && first >= 0) {
+            selection.select(m_model->index(first, 0), m_model->index(row - 1, std::max(0, columnCount() - 1)));
+            first = -1;
+        }
+        if (row < held.size() && currentRow < 0 && place.current == key)
+            currentRow = row;
+        if (row < held.size() && topRow < 0 && place.top == key)
+            topRow = row;
+    }
+    if (topRow < 0 && place.topRow >= 0 && !held.isEmpty())
+        topRow = std::min(place.topRow, int(held.size()) - 1);
+    if (currentRow >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    if (!selection.isEmpty())
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (topRow >= 0)
+        scrollTo(m_model->index(topRow, 0), PositionAtTop);
+    if (currentRow >= 0)
+        scrollTo(m_model->index(currentRow, 0), EnsureVisible);
 }
 
 void TListView::flushPending()

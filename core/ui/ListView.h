@@ -9,6 +9,9 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
+
+class QLabel;
 
 // One row of a record list: the caption (column 0) and the sub-items (columns 1..), the record's
 // key kept hidden in the row, the state picture and the check mark.
@@ -157,10 +160,28 @@ public:
     // pictures of actions change with the time of day).
     void forgetReadRows();
 
+    // ---- where the user is in the list ----
+    // The keys of the rows selected, of the current row and of the row at the top of the view.
+    struct Place {
+        QList<int> selected;
+        std::optional<int> current;
+        std::optional<int> top;
+        int topRow = -1; // where the top row was, for when its key is gone
+    };
+    Place place() const;
+    // After the list was filled again with the same records (a change of one of them): selects the
+    // rows of the place's keys still listed, makes its current row current again and shows the
+    // list from its top row as before (from the same row number when that key is gone), with the
+    // current row in view. Keys still pending are read first, since the place may lie past the
+    // first page; what cannot be read now (another program's lock) is done once the keys are in
+    // (keysRead). A list cleared or sorted meanwhile forgets the place.
+    void restorePlace(const Place& place);
+
     // ---- a notice in the list's own place ----
     // What keeps the list from showing its records (another program's lock), said where the
     // user looks for them: an empty list shows the text where its rows would be, a list with rows
-    // in a band along its foot. An empty text shows none.
+    // in a band along its foot, which takes its height from the rows' place (no row lies under
+    // it). An empty text shows none.
     void setNotice(const QString& text);
     QString notice() const { return m_notice; }
 
@@ -209,7 +230,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
     bool viewportEvent(QEvent* event) override;
 
 private:
@@ -229,6 +250,9 @@ private:
     // A change of the rows: the keys that were pending are read first, and the key order is gone.
     void rowsChanging(bool keepsOrder);
     void paintNotice();
+    // The scroll bars for the viewport as it is (with the notice's band taken from it).
+    void fitScrollBarsToViewport();
+    void applyPlace(const Place& place);
 
     Model* m_model;
     int m_updateDepth = 0;
@@ -237,6 +261,8 @@ private:
     bool m_sortOnHeaderClick = true;
     bool m_cutTextTips = false;
     QString m_notice;
+    QLabel* m_noticeBand = nullptr; // the notice of a list with rows, along its foot
+    bool m_layingOut = false;
     QList<QIcon> m_stateImages;
     KeyReader m_keyReader;
     bool m_keysPending = false;
@@ -246,6 +272,7 @@ private:
     bool m_keysInOrder = false;
     int m_keyOrderColumn = 0;
     int m_keyOrderDirection = 0;
+    std::optional<Place> m_placeToRestore; // once the pending keys are in
 };
 
 // ---- the shared sort state and the header click's sort (defined in ListViewCommon.cpp) ----

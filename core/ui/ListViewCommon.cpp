@@ -501,11 +501,16 @@ public:
         }
         // The reason once, in the system's words: neither the engine's own text, of no use to the
         // user here, nor advice to try again, which the list does by itself.
+        if (!m_ownText.isEmpty())
+            text = m_ownText;
         const QString why = ErrorReasons::ReasonAlone(reason);
         if (!why.isEmpty())
             text += QLatin1Char('\n') + why;
         m_listView->setNotice(text);
     }
+
+    // What a list that is shown otherwise than as a list says instead of the list's own words.
+    void setOwnText(const QString& text) { m_ownText = text; }
 
 private:
     explicit UnreadRowsNotice(TListView* listView) : QObject(listView), m_listView(listView) {}
@@ -517,6 +522,7 @@ private:
         return at;
     }
     TListView* m_listView;
+    QString m_ownText;
 };
 
 // Runs read, a read of what the list shows, waiting for another program's lock only briefly; why
@@ -600,6 +606,12 @@ bool fillKeysFromSql(const SqlCondition& sql, TListView* listView, const TDataTy
 }
 
 } // namespace
+
+void SetListUnreadText(TListView* listView, const QString& text)
+{
+    if (listView)
+        UnreadRowsNotice::of(listView)->setOwnText(text);
+}
 
 bool ReadSelectedBesideList(TListView* listView, const std::function<bool()>& read)
 {

@@ -146,6 +146,10 @@ bool ReadSelectedForCommand(const std::function<bool()>& read);
 // window that does not show the list, the calendar's month, shows its notice elsewhere; a
 // database replaced under the program is told once by the data module itself).
 bool FillListViewBriefly(const SqlCondition& sql, TListView* listView, const TDataTypes& kinds, bool actionList);
+// What a list that is never shown as a list says when its records cannot be read, in place of a
+// list's words (the calendar's month, whose notice stands over its grid); the reason follows as
+// for any list.
+void SetListUnreadText(TListView* listView, const QString& text);
 // The data's stamp a list window keeps with what it read (DbConnection::dataStamp), read without
 // waiting for another program's lock: a stamp that cannot be read now is invalid, so the window
 // counts its list as changed and reads it again, which the list does as briefly as its rows.

@@ -2,27 +2,40 @@
 #include "CheckProperty.h"
 #include "Clock.h"
 #include "DataModuleResourceData.h"
+#include "FormNames.h"
+#include "ListView.h"
+#include "Main.h"
+#include "NavBar.h"
+#include "ProgramWindows.h"
 #include "Prompt.h"
 #include "SharedDialogs.h"
 #include "TestDb.h"
 #include "TestMain.h"
 #include "TestProgramFolder.h"
+#include "WindowInterfaces.h"
 #include "XInput.h"
 #include "dmeDatabase.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
 
 // Where the keys go in the editors, with real keys and clicks through an X server: the focus a
-// dialog opens with, and Enter in a date field.
+// dialog or a record editor opens with, and Enter in a date field; and what the attachment dialog
+// opened from an editor shows.
 class TestEditorKeys : public QObject {
     Q_OBJECT
 
@@ -41,6 +54,7 @@ private slots:
     {
         QString error;
         QVERIFY2(XInput::available(&error), qPrintable(error));
+        RegisterProgramWindows();
     }
 
     void init()
@@ -100,6 +114,91 @@ private slots:
         QCOMPARE(subject->text(), QStringLiteral(" visit"));
         QVERIFY(editor->isVisible());
         QCOMPARE(editor->findChild<QTabWidget*>(QStringLiteral("pclAll"))->currentIndex(), 0);
+    }
+
+    // A record editor opened from its list's 新建 has the focus in its first field, so that what
+    // is typed first is the record's name: the window itself, which takes no keys, never keeps it.
+    void recordEditorOpensOnItsFirstField_data()
+    {
+        QTest::addColumn<QString>("item");  // of the navigation bar: the list window
+        QTest::addColumn<QString>("field"); // the editor's first field
+        QTest::newRow("合同") << "itmContract" << "edtSubject";
+        QTest::newRow("联系人") << "itmRelatedMan" << "edtName";
+        QTest::newRow("客户") << "itmCustomer" << "edtName";
+    }
+    void recordEditorOpensOnItsFirstField()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, field);
+        TfrmMain main;
+        main.resize(1100, 800);
+        QString error;
+        QVERIFY2(XInput::makeActive(&main, &error), qPrintable(error));
+        QWidget* calendar = main.ActiveChild();
+        QVERIFY2(XInput::click(main.fcOutlookBar1->item(item), &error), qPrintable(error));
+        QTRY_VERIFY(main.ActiveChild() && main.ActiveChild() != calendar);
+        QWidget* list = main.ActiveChild();
+        QAction* newRecord = list->findChild<QAction*>(QStringLiteral("acnNew"));
+        QVERIFY(newRecord && newRecord->isEnabled());
+        QWidget* button = nullptr;
+        for (QToolBar* bar : list->findChildren<QToolBar*>())
+            if (!button)
+                button = bar->widgetForAction(newRecord);
+        QVERIFY(button);
+        QVERIFY2(XInput::click(button, &error), qPrintable(error));
+        QTRY_VERIFY(main.ActiveChild() != list);
+        auto* first = main.ActiveChild()->findChild<QLineEdit*>(field);
+        QVERIFY(first);
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        QVERIFY2(XInput::type(QStringLiteral("abc"), &error), qPrintable(error));
+        QCOMPARE(first->text(), QStringLiteral("abc"));
+    }
+
+    // 资料 → 编辑 in the customer editor: the attachment dialog shows both its stamps as date and
+    // time of day, also one that fell on midnight (which the database reads as a date alone).
+    void attachmentDialogShowsBothStampsAlike()
+    {
+        QVERIFY(dmeDatabase->ADOConnection1.executeScript(QStringLiteral(
+            "INSERT INTO Customer(ID, Name) VALUES(1, '甲公司');"
+            "INSERT INTO Attachment(ID, Subject, Type, Size_1, Related, RelatedID, Path, CreatedTime, UpdatedTime) "
+            "VALUES(1, '报价单', 1, 1536, 1, 1, 'a.doc', '2026-03-01 10:20:30', '2026-03-05 00:00:00')")));
+        TfrmMain main;
+        main.resize(1100, 800);
+        QString error;
+        QVERIFY2(XInput::makeActive(&main, &error), qPrintable(error));
+        QWidget* editor = main.OpenChildWindow(FormName::CustomerProperty, [](QWidget* w) {
+            if (auto* record = windowAs<IRecordWindow>(w))
+                record->LoadRecord(1);
+        });
+        QVERIFY(editor);
+        auto* pages = editor->findChild<QTabWidget*>(QStringLiteral("pclRelated"));
+        auto* list = editor->findChild<TListView*>(QStringLiteral("lvwAttachment"));
+        auto* edit = editor->findChild<QToolButton*>(QStringLiteral("tbnEditAttachment"));
+        QVERIFY(pages && list && edit);
+        const int tab = pages->indexOf(editor->findChild<QWidget*>(QStringLiteral("tshAttachment")));
+        QVERIFY2(XInput::click(pages->tabBar(), &error, pages->tabBar()->tabRect(tab).center()), qPrintable(error));
+        QTRY_VERIFY(list->isVisible() && list->itemCount() == 1);
+        QVERIFY2(XInput::click(list->viewport(), &error, list->visualRect(list->model()->index(0, 0)).center()), qPrintable(error));
+        QTRY_VERIFY(edit->isEnabled());
+
+        // The dialog is modal: it is read and closed from the event loop it runs.
+        QStringList stamps;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            watch.stop();
+            for (const char* name : {"sttCreatedTime", "sttUpdatedTime"})
+                stamps << dialog->findChild<QLabel*>(QLatin1String(name))->text();
+            QString closeError;
+            if (!XInput::click(dialog->findChild<QPushButton*>(QStringLiteral("bbnCancel")), &closeError))
+                dialog->reject();
+        });
+        watch.start(20);
+        QVERIFY2(XInput::click(edit, &error), qPrintable(error));
+        QTRY_COMPARE(stamps, (QStringList{"2026-03-01 10:20:30", "2026-03-05 00:00:00"}));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
     // In the cash journal's entry editor Enter moves to the next control, in the date as in the

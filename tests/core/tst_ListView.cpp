@@ -787,6 +787,68 @@ private slots:
         QCOMPARE(Prompt::shown().size(), 0);
     }
 
+    // A list filled again with the same records keeps where the user was: the rows selected, the
+    // current one and the row at the top of the view, far past the first page. When another
+    // program holds the database as it is filled again, it takes that place back once the keys are
+    // in, not before; a list cleared meanwhile forgets it.
+    void placeKeptThroughARefill_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("read at once") << false;
+        QTest::newRow("read once the lock ends") << true;
+    }
+    void placeKeptThroughARefill()
+    {
+        QFETCH(bool, locked);
+        run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+                           "INSERT INTO Action_1(ID, Subject) SELECT i, 'A' || i FROM n"));
+        const QString statement = QStringLiteral("SELECT ID, Subject FROM Action_1");
+        TListView lvw;
+        lvw.addColumn(QStringLiteral("主题"));
+        lvw.setReadOnDemand(true);
+        lvw.resize(300, 200);
+        QVERIFY(FillListViewFromSql(statement, &lvw, {dtString}, false));
+        lvw.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&lvw));
+        QTRY_VERIFY(!lvw.keysPending());
+        lvw.scrollTo(lvw.model()->index(700, 0), QAbstractItemView::PositionAtTop);
+        lvw.selectItem(705);
+        lvw.setItemSelected(707, true);
+        const int top = lvw.indexAt(QPoint(0, 0)).row();
+        QVERIFY(top >= 690 && top <= 705);
+        const TListView::Place place = lvw.place();
+
+        DbConnection other;
+        if (locked) {
+            QVERIFY(other.open(m_db->ADOConnection1.settings().filePath));
+            QVERIFY(other.executeScript(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        lvw.clear();
+        QVERIFY(FillListViewFromSql(statement, &lvw, {dtString}, false) != locked);
+        lvw.restorePlace(place);
+        if (locked) {
+            QCOMPARE(lvw.selectedCount(), 0);
+            QVERIFY(other.executeScript(QStringLiteral("ROLLBACK")));
+            QTRY_VERIFY(!lvw.keysPending());
+        }
+        QCOMPARE(lvw.selectedIds(), (QList<int>{706, 708}));
+        QCOMPARE(lvw.currentIndex().row(), 705);
+        QCOMPARE(lvw.indexAt(QPoint(0, 0)).row(), top);
+
+        // Cleared before the keys are in: the next records are not given that place.
+        if (locked) {
+            QVERIFY(other.executeScript(QStringLiteral("BEGIN EXCLUSIVE")));
+            lvw.clear();
+            QVERIFY(!FillListViewFromSql(statement, &lvw, {dtString}, false));
+            lvw.restorePlace(place);
+            lvw.clear();
+            QVERIFY(other.executeScript(QStringLiteral("ROLLBACK")));
+            QVERIFY(FillListViewFromSql(statement, &lvw, {dtString}, false));
+            QTRY_VERIFY(!lvw.keysPending());
+            QCOMPARE(lvw.selectedCount(), 0);
+        }
+    }
+
     // A header clicked while another program holds the database: the sort's keys wait no longer
     // than a moment, the rows keep their order meanwhile and the list says why in its own place;
     // once the database is free the rows come in the order the header marks, the text gone.

@@ -1,3 +1,4 @@
+#include "Action.h"
 #include "Customer.h"
 #include "Main.h"
 #include "MyCalendar.h"
@@ -11,6 +12,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTabBar>
 #include <QToolBar>
@@ -78,6 +80,23 @@ protected:
 private:
     QTimer m_modals;
 };
+
+// Whether the selected row is shown whole where the list has it, nothing painted over it: its
+// cell of column, empty (no text there), shows the selection's colour on screen.
+bool selectedRowShown(TListView* list, int row, int column)
+{
+    const QRect cell = list->visualRect(list->model()->index(row, column));
+    if (!list->isItemSelected(row) || cell.isEmpty() || !list->viewport()->rect().contains(cell))
+        return false;
+    const QImage shown = list->grab().toImage();
+    const QColor colour = shown.pixelColor(list->viewport()->mapTo(list, cell.center()));
+    // The style may shade the selection a little.
+    auto near = [&colour](const QColor& c) {
+        return std::abs(colour.red() - c.red()) + std::abs(colour.green() - c.green()) + std::abs(colour.blue() - c.blue()) <= 16;
+    };
+    return near(list->palette().color(QPalette::Active, QPalette::Highlight))
+           || near(list->palette().color(QPalette::Inactive, QPalette::Highlight));
+}
 
 } // namespace
 
@@ -193,7 +212,7 @@ private slots:
         // The month could not be read either: its cells are empty, and the grid says why.
         QCOMPARE(cell10->itemCount(), 0);
         QVERIFY(monthNotice->isVisibleTo(calendar));
-        QVERIFY2(monthNotice->text().startsWith(QStringLiteral("列表中的记录现在无法读取")), qPrintable(monthNotice->text()));
+        QVERIFY2(monthNotice->text().startsWith(QStringLiteral("日历中的活动现在无法读取")), qPrintable(monthNotice->text()));
 
         // The customers in front: a header, a view by keyword, 刷新 from the keyboard.
         checkAnswered("客户", answer(item("itmCustomer"), [&] { return front() == customers; }));
@@ -237,6 +256,101 @@ private slots:
         QTRY_COMPARE(cell10->itemCount(), 3);
         QVERIFY(!monthNotice->isVisibleTo(calendar));
         QVERIFY2(watch.modals.isEmpty(), qPrintable(watch.modals.join('|')));
+    }
+
+    // 完成 from the pop-up menu of the action list, far down a long list of finished actions, on a
+    // row another program's lock kept unread (End pressed under it): the row stays in view beside
+    // the list's notice, and the menu opened then shows the action unfinished and keeps showing it
+    // after the lock has ended and the row has been read. Choosing 完成 there means finishing it:
+    // the action, finished as far as the menu knew nothing of, is left with its result and the
+    // user told, not re-opened with its result erased. Chosen again from the menu, which now shows
+    // it finished, it is re-opened; each time the list read again keeps the row selected and in
+    // view.
+    void finishFromAMenuOpenedUnderALock()
+    {
+        // By 电话, so that the summary shows the method once it is read.
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+             "INSERT INTO Action_1(ID, Subject, Content, DoDate, DoTime, Method, RedoMode, FatherID, Finished, FinishedResult) "
+             "SELECT 100 + i, '批量' || i, '内容' || i, '2026-03-02 00:00:00', '2026-03-02 09:00:00', 2, 0, -1, 1, '已签约' FROM n");
+        auto* main = new TfrmMain;
+        frmMain = main;
+        main->resize(1200, 900);
+        QString error;
+        QVERIFY2(XInput::makeActive(main, &error), qPrintable(error));
+        QVERIFY2(XInput::click(main->fcOutlookBar1->item(QStringLiteral("itmAction")), &error), qPrintable(error));
+        QTRY_VERIFY(qobject_cast<TfrmAction*>(main->ActiveChild()));
+        auto* window = qobject_cast<TfrmAction*>(main->ActiveChild());
+        auto* tabs = window->findChild<QTabBar*>(QStringLiteral("TabControl1"));
+        auto* list = window->findChild<TListView*>(QStringLiteral("lvwAction"));
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("pmuAction"));
+        auto* finish = window->findChild<QAction*>(QStringLiteral("acnFinish"));
+        auto* method = window->findChild<QLabel*>(QStringLiteral("lblMethod"));
+        QVERIFY(tabs && list && menu && finish && method);
+        QVERIFY2(XInput::click(tabs, &error, tabs->tabRect(5).center()), qPrintable(error)); // 所有活动
+        QTRY_VERIFY(!list->keysPending() && list->itemCount() == 3005);
+        auto rowRect = [list](int row) { return list->visualRect(list->model()->index(row, 0)); };
+        QVERIFY2(XInput::click(list->viewport(), &error, rowRect(0).center()), qPrintable(error));
+        QTRY_COMPARE(list->selectedRow(), 0);
+        constexpr int ContactColumn = 2; // empty: these actions have no contact person
+        const int last = list->itemCount() - 1;
+        const int key = list->itemId(last);
+        Watch watch;
+        Prompt::clearShown();
+
+        Unreadable lock(false);
+        QVERIFY(lock.isSet());
+        QVERIFY2(XInput::keys({QStringLiteral("End")}, &error), qPrintable(error));
+        QTRY_COMPARE(list->selectedRow(), last);
+        // (The summary beside the list, which cannot be read either, may tell it first.)
+        const QString unreadRows = QStringLiteral("列表中有些记录现在无法读取，暂时显示为空行；再次显示这些记录时将重新读取。");
+        QTRY_VERIFY(list->notice().startsWith(unreadRows));
+        checkListSaysWhy(list, unreadRows, QStringLiteral("数据库被其他程序锁定。"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(ActionRowShowsFinished(list, last), std::nullopt);
+        // The notice's band along the foot, and the selected row shown whole above it.
+        auto* band = list->findChild<QLabel*>(QStringLiteral("lblListNotice"));
+        QVERIFY(band);
+        QTRY_VERIFY(band->isVisible());
+        QCOMPARE(band->text(), list->notice());
+        QVERIFY(selectedRowShown(list, last, ContactColumn));
+        QVERIFY(!finish->isChecked());
+
+        QVERIFY2(XInput::rightClick(list->viewport(), &error, rowRect(last).center()), qPrintable(error));
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(!finish->isChecked());
+        QVERIFY(lock.end());
+        // The row is read once it is painted again, and the window reads its summary then too.
+        QTRY_COMPARE(ActionRowShowsFinished(list, last), std::optional<bool>(true));
+        QTRY_VERIFY(!method->text().isEmpty());
+        QTRY_VERIFY(list->notice().isEmpty() && !band->isVisible());
+        const bool menuShows = finish->isChecked();
+        QVERIFY2(XInput::click(menu, &error, menu->actionGeometry(finish).center()), qPrintable(error));
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(scalar(QStringLiteral("SELECT Finished, FinishedResult FROM Action_1 WHERE ID=%1").arg(key)),
+                 QStringLiteral("True|已签约"));
+        QVERIFY2(watch.modals.isEmpty(), qPrintable(watch.modals.join('|')));
+        QCOMPARE(Prompt::shown().size(), 1);
+        QVERIFY2(Prompt::lastText().contains(FinishChangedMeanwhile), qPrintable(Prompt::lastText()));
+        QCOMPARE(menuShows, false);
+        QTRY_COMPARE(list->selectedIds(), QList<int>{key});
+        QTRY_VERIFY(selectedRowShown(list, IndexOfItemId(key, list), ContactColumn));
+
+        // Chosen again from the menu, which shows the action finished now: re-opened without a
+        // question, and the list read again shows the same rows from the same one on.
+        const int topKey = list->itemId(list->indexAt(QPoint(0, 0)).row());
+        QVERIFY2(XInput::rightClick(list->viewport(), &error, rowRect(IndexOfItemId(key, list)).center()), qPrintable(error));
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(finish->isChecked());
+        QVERIFY2(XInput::click(menu, &error, menu->actionGeometry(finish).center()), qPrintable(error));
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(scalar(QStringLiteral("SELECT Finished, FinishedResult FROM Action_1 WHERE ID=%1").arg(key)),
+                 QStringLiteral("False| "));
+        QVERIFY2(watch.modals.isEmpty(), qPrintable(watch.modals.join('|')));
+        QCOMPARE(Prompt::shown().size(), 1);
+        QTRY_COMPARE(list->selectedIds(), QList<int>{key});
+        QTRY_VERIFY(selectedRowShown(list, IndexOfItemId(key, list), ContactColumn));
+        QCOMPARE(list->itemId(list->indexAt(QPoint(0, 0)).row()), topKey);
     }
 };
 

@@ -608,8 +608,9 @@ private slots:
     }
 
     // 日历 in the navigation bar while another program holds the database for a while, with
-    // another list in front: the program answers all along, the grid says why its cells are empty,
-    // and the month's actions show once the database is free, the text gone.
+    // another list in front: the program answers all along, the grid says why its cells are empty
+    // (in the calendar's words: no list is shown there), and the month's actions show once the
+    // database is free, the text gone.
     void activatedFromTheNavigationBarUnderALock()
     {
         addAction(QStringLiteral("拜访"), "2026-03-10", QStringLiteral("10:00:00"));
@@ -631,7 +632,7 @@ private slots:
             [this, notice] {
                 QCOMPARE(subjects(cellList(10)), QStringList());
                 QVERIFY(notice->isVisible());
-                QCOMPARE(notice->text(), QStringLiteral("列表中的记录现在无法读取，列表暂时为空；稍后将重新读取。\n"
+                QCOMPARE(notice->text(), QStringLiteral("日历中的活动现在无法读取，日历暂时不显示活动；稍后将重新读取。\n"
                                                         "数据库被其他程序锁定。"));
             },
             [this] { return subjects(cellList(10)) == QStringList{"拜访"}; });

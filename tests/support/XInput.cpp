@@ -61,11 +61,15 @@ private:
     std::function<bool(QObject*, QEvent*)> m_counts;
 };
 
-// The left button's releases the application hands to its widgets.
-bool isLeftRelease(QObject* watched, QEvent* event)
+// The releases of a mouse button the application hands to its widgets.
+bool isRelease(QObject* watched, QEvent* event, Qt::MouseButton button)
 {
     return event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
-           && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+           && static_cast<QMouseEvent*>(event)->button() == button;
+}
+bool isLeftRelease(QObject* watched, QEvent* event)
+{
+    return isRelease(watched, event, Qt::LeftButton);
 }
 
 // The keys the application has read: their releases, each handed to its window once, the
@@ -139,11 +143,11 @@ static QStringList moveThere(QWidget* widget, QPoint at)
     return {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()), QString::number(global.y())};
 }
 
-// Moves the pointer to the point of the widget and clicks there; returns once the X server has
-// the click.
-static bool clickThere(QWidget* widget, QString* error, QPoint at)
+// Moves the pointer to the point of the widget and clicks there (button 1 left, 3 right); returns
+// once the X server has the click.
+static bool clickThere(QWidget* widget, QString* error, QPoint at, int button = 1)
 {
-    return xdotool(moveThere(widget, at) << QStringLiteral("click") << QStringLiteral("1"), error);
+    return xdotool(moveThere(widget, at) << QStringLiteral("click") << QString::number(button), error);
 }
 
 bool moveTo(QWidget* widget, QString* error, QPoint at)
@@ -160,6 +164,18 @@ bool click(QWidget* widget, QString* error, QPoint at)
     // What the press did (a popup opened) is settled only once the release has been handled too.
     if (!QTest::qWaitFor([&releases] { return releases.count > 0; })) {
         *error = QStringLiteral("the application did not get the mouse button's release");
+        return false;
+    }
+    return true;
+}
+
+bool rightClick(QWidget* widget, QString* error, QPoint at)
+{
+    const EventCounter releases([](QObject* watched, QEvent* event) { return isRelease(watched, event, Qt::RightButton); });
+    if (!clickThere(widget, error, at, 3))
+        return false;
+    if (!QTest::qWaitFor([&releases] { return releases.count > 0; })) {
+        *error = QStringLiteral("the application did not get the right mouse button's release");
         return false;
     }
     return true;

@@ -28,6 +28,10 @@ bool makeActive(QWidget* window, QString* error);
 // the application has handled the release.
 bool click(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
 
+// Right click (press, then release) at a point of the widget, as a person opens a pop-up menu;
+// returns once the application has handled the release (the menu is open by then).
+bool rightClick(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
+
 // A left click on a widget whose window a modal window blocks, so that the application hands no
 // release to a widget: returns once the X server has the click. A click() the application takes
 // afterwards is handled after this one.
