@@ -69,8 +69,10 @@ TRasSendWindow::TRasSendWindow(const QString& objectName, const QString& caption
     // still carry out its last callbacks. A message it finished then while another program had
     // the database alone has a record that can never be written: the user is told.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        StopAndWait();
+        WaitForWorker();
         SessionLock::DropKeptWrites();
+        // The last window to end its batch tells what every one of them could not record.
+        EndBatch();
     });
 }
 
@@ -155,6 +157,7 @@ void TRasSendWindow::ShowTaskInWork()
 
 void TRasSendWindow::StartWorker()
 {
+    BeginBatch();
     m_worker = CreateWorker();
     m_worker->setTimeouts(m_connectTimeoutMs, m_responseTimeoutMs);
     m_worker->OnStatus = [this](int percent, const QString& text) { ShowStatus(percent, text); };
@@ -163,6 +166,28 @@ void TRasSendWindow::StartWorker()
 }
 
 void TRasSendWindow::StopAndWait()
+{
+    WaitForWorker();
+    EndBatch();
+}
+
+void TRasSendWindow::BeginBatch()
+{
+    if (m_batchOpen)
+        return;
+    m_batchOpen = true;
+    SessionLock::BatchBegins();
+}
+
+void TRasSendWindow::EndBatch()
+{
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    SessionLock::BatchEnds();
+}
+
+void TRasSendWindow::WaitForWorker()
 {
     if (!m_worker)
         return;
@@ -177,8 +202,15 @@ void TRasSendWindow::StopAndWait()
 
 int TRasSendWindow::TakeNext()
 {
-    if (m_next >= TaskCount() || !m_worker || m_worker->StopRequested()) {
+    if (!m_worker || m_worker->StopRequested()) {
+        // Whoever stopped the worker ends the batch once it has ended.
         m_exhausted = true;
+        return NoTaskLeft;
+    }
+    if (m_next >= TaskCount()) {
+        m_exhausted = true;
+        // Every result of the batch is in.
+        EndBatch();
         return NoTaskLeft;
     }
     if (DatabaseBackup::SessionLockMissing()) {

@@ -87,6 +87,7 @@ protected:
     // A task's failure when the channel's settings cannot be read (which is not their absence):
     // "无法读取“系统选项”中的邮件设置，没有发送：" and the reason in the system's words.
     static QString SettingsUnreadable(const QString& settings, const QString& reason);
+    // Stops the worker, waits for it (its last callbacks run meanwhile) and ends its batch.
     void StopAndWait();
 
     TRasSendThread* m_worker = nullptr;
@@ -95,12 +96,18 @@ private:
     void AddTaskRows(int from);
     void ShowTaskInWork();
     void StartWorker();
+    void WaitForWorker();
     void ShowStatus(int percent, const QString& text);
     void ShowResult(bool failed, const QString& message);
+    // The batch in work for SessionLock: what its records could not be written is told once no
+    // batch of any window is in work.
+    void BeginBatch();
+    void EndBatch();
 
     int m_next = 0;           // the next task to hand out; the one in work is before it
     bool m_inWork = false;    // a task is handed out and its result has not come yet
     bool m_exhausted = false; // the worker was told there is nothing left and is ending
+    bool m_batchOpen = false; // BeginBatch() without its EndBatch() yet
     int m_connectTimeoutMs;
     int m_responseTimeoutMs;
 };

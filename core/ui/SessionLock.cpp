@@ -11,6 +11,8 @@
 #include <QList>
 #include <QTimer>
 
+#include <utility>
+
 namespace SessionLock {
 
 const QString TakenAloneText = QStringLiteral(
@@ -36,9 +38,38 @@ QList<KeptWrite>& keptWrites()
     return writes;
 }
 
+// The sent messages whose records could not be written, told together once no sending batch is in
+// work: their names for the user, and the reasons, each once.
+struct Unwritten {
+    QStringList names;
+    QStringList reasons;
+};
+
+Unwritten& gathered()
+{
+    static Unwritten unwritten;
+    return unwritten;
+}
+
+int& batchesInWork()
+{
+    static int batches = 0;
+    return batches;
+}
+
 const QString UnrecordedText = QStringLiteral("下列已经发送的消息没有记录到活动历史中：");
 const QString EndedFirstReason =
     QStringLiteral("程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。");
+
+void gather(const QString& unwritten, const QString& failure)
+{
+    if (unwritten.isEmpty())
+        return;
+    gathered().names << unwritten;
+    const QString reason = ErrorReasons::WithoutDetail(failure);
+    if (!gathered().reasons.contains(reason))
+        gathered().reasons << reason;
+}
 
 // Tells, in one message, which sent messages were not recorded, and why.
 void tellUnwritten(const QStringList& unwritten, const QStringList& reasons)
@@ -56,31 +87,38 @@ void tellUnwritten(const QStringList& unwritten, const QStringList& reasons)
     Prompt::information(text);
 }
 
+// Tells what was gathered once no sending batch is in work: one message for all of them, not one
+// for each window or each record.
+void tellWhenNoBatch()
+{
+    if (batchesInWork() > 0 || gathered().names.isEmpty())
+        return;
+    const Unwritten told = std::exchange(gathered(), {});
+    tellUnwritten(told.names, told.reasons);
+}
+
+// Makes the kept writes, in order, while the session holds its lock; one that fails is gathered
+// to be told.
 void runKeptWrites()
 {
-    QStringList unwritten;
-    QStringList reasons;
     while (!keptWrites().isEmpty() && !DatabaseBackup::SessionLockMissing()) {
         const KeptWrite kept = keptWrites().takeFirst();
         const QString failure = kept.write();
-        if (failure.isEmpty() || kept.unwritten.isEmpty())
-            continue;
-        unwritten << kept.unwritten;
-        const QString reason = ErrorReasons::WithoutDetail(failure);
-        if (!reasons.contains(reason))
-            reasons << reason;
+        if (!failure.isEmpty())
+            gather(kept.unwritten, failure);
     }
-    tellUnwritten(unwritten, reasons);
 }
 
 // The end of a wait: with the lock the kept writes run; without it the program ends, and they
 // have nowhere to go.
 bool settled(bool held)
 {
-    if (held)
+    if (held) {
         runKeptWrites();
-    else
+        tellWhenNoBatch();
+    } else {
         DropKeptWrites();
+    }
     return held;
 }
 
@@ -146,12 +184,10 @@ bool Regain(QWidget* parent)
 
 void WhenHeld(std::function<QString()> write, const QString& unwritten)
 {
-    if (DatabaseBackup::SessionLockMissing()) {
-        keptWrites().append({std::move(write), unwritten});
-        return;
-    }
+    // Behind those kept before it: the records stay in the order sent.
+    keptWrites().append({std::move(write), unwritten});
     runKeptWrites();
-    write();
+    tellWhenNoBatch();
 }
 
 void WhenHeld(std::function<void()> act)
@@ -166,12 +202,22 @@ void WhenHeld(std::function<void()> act)
 
 void DropKeptWrites()
 {
-    QStringList unwritten;
     for (const KeptWrite& kept : std::as_const(keptWrites()))
-        if (!kept.unwritten.isEmpty())
-            unwritten << kept.unwritten;
+        gather(kept.unwritten, EndedFirstReason);
     keptWrites().clear();
-    tellUnwritten(unwritten, {EndedFirstReason});
+    tellWhenNoBatch();
+}
+
+void BatchBegins()
+{
+    ++batchesInWork();
+}
+
+void BatchEnds()
+{
+    if (batchesInWork() > 0)
+        --batchesInWork();
+    tellWhenNoBatch();
 }
 
 } // namespace SessionLock

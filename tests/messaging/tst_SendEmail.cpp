@@ -366,23 +366,28 @@ private slots:
                                           QStringLiteral("8|6|三 <%联系人姓名%>")}));
     }
 
-    // Messages the e-mail and the short-message window had in hand when the session lost its use
-    // lock are reported while it waits, and their records kept. Records that can never be written
-    // (the other program's restore replaced the file meanwhile, or the program ends during the
-    // wait) are told to the user once, in one message naming each by recipient and subject; when
-    // a signal ends the program nobody may be there to answer a box: the list goes to the log.
+    // Messages the e-mail and the short-message window sent whose records could not be written
+    // are told to the user once, in one message naming each by recipient and subject with the
+    // reason, when the last batch in work has ended or the program ends: the records refused by
+    // the database; records kept while the session lost its use lock to another program, whose
+    // restore then replaced the file or which still had the database alone when the program
+    // ended. When a signal ends the program nobody may be there to answer a box: the list goes to
+    // the log.
     void unrecordedSentItemsAreToldOnce_data()
     {
-        QTest::addColumn<QString>("ending"); // "replaced", "declined" (the user ends it), "signal"
+        QTest::addColumn<QString>("ending"); // "replaced", "declined" (the user ends it), "signal", "refused"
         QTest::addColumn<QString>("reason");
+        const QString endedFirst = QStringLiteral("程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。");
         QTest::newRow("file replaced meanwhile") << "replaced" << "数据库文件已经被替换，请重新启动程序";
-        QTest::newRow("program ended during the wait") << "declined" << "程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。";
-        QTest::newRow("signal during the wait") << "signal" << "程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。";
+        QTest::newRow("program ended during the wait") << "declined" << endedFirst;
+        QTest::newRow("signal during the wait") << "signal" << endedFirst;
+        QTest::newRow("records refused by the database") << "refused" << "发送记录被拒绝";
     }
     void unrecordedSentItemsAreToldOnce()
     {
         QFETCH(QString, ending);
         QFETCH(QString, reason);
+        const bool replaced = ending == QLatin1String("replaced");
         const QString folder = mailFolder();
         SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder, 0.5));
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
@@ -394,61 +399,70 @@ private slots:
         });
         QVERIFY(SettingsStore::setValue(QStringLiteral("ShortMessageGateways/SinaHost"), gateway.hostSetting()));
         exec(QStringLiteral("UPDATE ShortMessageSettings SET ISP=0, Login='13800000000', \"Default\"=1 WHERE ID=1"));
+        if (ending == QLatin1String("refused"))
+            exec(QStringLiteral("CREATE TRIGGER NoSentRecords BEFORE INSERT ON Action_1 BEGIN SELECT RAISE(ABORT, '发送记录被拒绝'); END"));
         QVERIFY(DatabaseBackup::HoldSessionLock());
 
         TfrmRasSendEmail* mail = emailWindow();
         auto* sms = qobject_cast<TfrmRasSendShortMessage*>(SendingWindows::Obtain(SendingWindows::ShortMessage));
         QVERIFY(mail && sms);
-        mail->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("报价 <%联系人姓名%>"), 7, 1)});
+        QList<TEmailItem> mails{task(QStringLiteral("a@example.com"), QStringLiteral("报价 <%联系人姓名%>"), 7, 1)};
         TShortMessageItem message;
         message.RecipientId = 8;
         message.RecipientKind = 1;
         message.MobileNumber = QStringLiteral("13812345678");
         message.Content = QStringLiteral("你好");
-        sms->QueueItems({message});
+        QList<TShortMessageItem> messages{message};
+        Prompt::clearShown();
+        mail->QueueItems(mails);
+        sms->QueueItems(messages);
         QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
         QTRY_COMPARE(gateway.requests().size(), 1);
 
-        // Another program takes the database alone while both are in hand; both are reported.
-        DatabaseBackup::ReleaseSessionLock();
+        // While both are in hand another program takes the database alone.
         DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
-        QVERIFY(other.tryLock(DatabaseUseLock::Mode::Exclusive));
-        QVERIFY(!DatabaseBackup::HoldSessionLock());
-        QTRY_VERIFY_WITH_TIMEOUT(!mail->IsSending() && !sms->IsSending(), 10000);
-        QCOMPARE(mail->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
-        QCOMPARE(sms->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        if (ending != QLatin1String("refused")) {
+            DatabaseBackup::ReleaseSessionLock();
+            QVERIFY(other.tryLock(DatabaseUseLock::Mode::Exclusive));
+            QVERIFY(!DatabaseBackup::HoldSessionLock());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(mail->lvwStatus->itemText(0, 1), QStringLiteral("成功"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sms->lvwStatus->itemText(0, 1), QStringLiteral("成功"), 10000);
 
-        Prompt::clearShown();
-        if (ending == QLatin1String("replaced")) {
+        const QString told = QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n");
+        auto toldTexts = [&told] {
+            QStringList shown;
+            for (const QString& text : Prompt::shownTexts())
+                if (text.startsWith(told))
+                    shown << text;
+            return shown;
+        };
+        if (replaced) {
             QVERIFY(DatabaseElsewhere::ReplaceFile(m_db->ADOConnection1.filePath()));
             other.unlock();
             QVERIFY(SessionLock::Regain());
-        } else {
+        } else if (ending == QLatin1String("declined") || ending == QLatin1String("signal")) {
             // The other program still has the database alone when the program ends.
+            QTRY_VERIFY_WITH_TIMEOUT(!mail->IsSending() && !sms->IsSending(), 10000);
+            QCOMPARE(toldTexts(), QStringList());
             if (ending == QLatin1String("declined"))
                 Prompt::queueAnswer(Prompt::Answer::No);
             else
                 TerminationSignals::requestEnd();
-        }
-        const QString told = QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n");
-        const QStringList lines{QStringLiteral("发给 13812345678：自动发送的手机短消息给 13812345678"),
-                                QStringLiteral("发给 a@example.com：报价 <%联系人姓名%>")};
-        if (ending == QLatin1String("signal")) {
-            // Nobody may be there to answer a box: the list goes to the log, in the order reported.
-            const QRegularExpression logged(QStringLiteral("^") + QRegularExpression::escape(told) + QStringLiteral(".*")
-                                            + QRegularExpression::escape(QStringLiteral("\r\n\r\n原因：") + reason)
-                                            + QStringLiteral("$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-            QTest::ignoreMessage(QtWarningMsg, logged);
-        }
-        if (ending != QLatin1String("replaced"))
+            if (ending == QLatin1String("signal")) {
+                // Nobody may be there to answer a box: the list goes to the log, in the order reported.
+                const QRegularExpression logged(QStringLiteral("^") + QRegularExpression::escape(told) + QStringLiteral(".*")
+                                                + QRegularExpression::escape(QStringLiteral("\r\n\r\n原因：") + reason)
+                                                + QStringLiteral("$"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+                QTest::ignoreMessage(QtWarningMsg, logged);
+            }
             QVERIFY(!SessionLock::Regain());
-        TerminationSignals::clearEndRequest();
+            TerminationSignals::clearEndRequest();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!mail->IsSending() && !sms->IsSending(), 10000);
 
-        QStringList shown;
-        for (const QString& text : Prompt::shownTexts())
-            if (text.startsWith(told))
-                shown << text;
+        const QStringList shown = toldTexts();
         if (ending == QLatin1String("signal")) {
             QCOMPARE(shown, QStringList());
         } else {
@@ -456,12 +470,15 @@ private slots:
             QVERIFY2(shown.first().endsWith(QStringLiteral("\r\n\r\n原因：") + reason), qPrintable(shown.first()));
             QStringList named = shown.first().mid(told.size()).section(QStringLiteral("\r\n\r\n"), 0, 0).split(QStringLiteral("\r\n"));
             named.sort();
-            QCOMPARE(named, lines);
+            QCOMPARE(named, (QStringList{QStringLiteral("发给 13812345678：自动发送的手机短消息给 13812345678"),
+                                         QStringLiteral("发给 a@example.com：报价 <%联系人姓名%>")}));
         }
         QCOMPARE(storedCount(folder), 1);
+        QCOMPARE(gateway.requests().size(), 1);
+        if (replaced)
+            return;
         other.unlock();
-        if (ending != QLatin1String("replaced"))
-            QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
     }
 
     // Another program holds the database past the busy time-out (an outside BEGIN EXCLUSIVE), or
