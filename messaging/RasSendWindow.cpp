@@ -3,10 +3,12 @@
 #include "DatabaseBackup.h"
 #include "ErrorReasons.h"
 #include "ListView.h"
+#include "ListViewCommon.h"
 #include "RasSendThread.h"
 #include "SendingWindows.h"
 #include "SessionLock.h"
 #include "TaskStatusList.h"
+#include "dmeDatabase.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -15,11 +17,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 const QString CancelText = QStringLiteral("取消(&C)");
 const QString CloseText = QStringLiteral("关闭(&C)");
+// How soon a task that met another program's lock is asked for again.
+constexpr int TaskLockRetryMs = 500;
 } // namespace
 
 TRasSendWindow::TRasSendWindow(const QString& objectName, const QString& caption, const QString& prompt,
@@ -113,6 +118,8 @@ void TRasSendWindow::QueueBatch(const std::function<void(bool fresh)>& store)
         m_next = 0;
         m_inWork = false;
         m_exhausted = false;
+        // A lock an earlier batch met may be long gone: the new batch waits its own patience.
+        m_lockMetSince.invalidate();
         ShowTaskInWork();
         StartWorker();
     }
@@ -219,6 +226,35 @@ int TRasSendWindow::TakeNext()
     }
     m_inWork = true;
     return m_next++;
+}
+
+bool TRasSendWindow::ReadForTask(int index, const std::function<bool(QString*)>& read, QString* failure)
+{
+    failure->clear();
+    bool lockedOut = false;
+    if (RunBriefly([&] { return read(failure); }, &lockedOut) || !lockedOut) {
+        m_lockMetSince.invalidate();
+        lvwStatus->setItemText(index, 2, QString());
+        return true;
+    }
+    if (!m_lockMetSince.isValid())
+        m_lockMetSince.start();
+    if (m_lockMetSince.elapsed() >= m_lockPatienceMs)
+        return true;
+    // Handed back: the worker waits, the window answers the user, and the same task is asked for
+    // again a moment later.
+    m_next = index;
+    m_inWork = false;
+    const QString reason = dmeDatabase ? dmeDatabase->ADOConnection1.lastError() : QString();
+    lvwStatus->setItemText(index, 2, QStringLiteral("等待发送：") + ErrorReasons::ReasonAlone(reason));
+    QTimer::singleShot(TaskLockRetryMs, this, [resume = m_worker->resumer()] { resume(); });
+    return false;
+}
+
+void TRasSendWindow::RefreshTaskCaptions()
+{
+    for (int i = 0; i < TaskCount() && i < lvwStatus->itemCount(); ++i)
+        lvwStatus->setItemText(i, 0, TaskCaption(i));
 }
 
 TRasSendThread::Next TRasSendWindow::NoTask(int taken)

@@ -2,6 +2,7 @@
 
 #include "RasSendThread.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -32,6 +33,10 @@ public:
     bool IsSending() const;
     // How long the worker waits for connecting and for each answer of its peer.
     void setTimeouts(int connectMs, int responseMs);
+    // How long the tasks wait for another program's lock on the database before they fail with
+    // its reason (ReadForTask); TaskLockPatienceMs unless a test sets another.
+    void setLockPatience(int ms) { m_lockPatienceMs = ms; }
+    static constexpr int TaskLockPatienceMs = 60000;
 
     QLabel* lblPrompt;
     QLabel* lblStatus = nullptr; // only where the channel shows a status text
@@ -82,6 +87,17 @@ protected:
     static constexpr int NoTaskLeft = -1;
     static constexpr int TaskLater = -2;
     int TakeNext();
+    // For OnGetNext, right after TakeNext() handed out the task at index: runs read, what the task
+    // needs of the database (the channel's settings, its merge fields), on this thread without
+    // holding it up while another program holds the database (RunBriefly: a brief wait at most).
+    // True when read ran to its end, with its failure, if any, in *failure: the task goes to the
+    // worker. False when it met that lock: the task is handed back, its row says it waits and
+    // why, and the worker, to be answered Later, asks for it again half a second later. A task
+    // fails with the lock's reason once the window has met the lock for the lock patience without
+    // a read that worked; from then on every task does, at once, until a read works again.
+    bool ReadForTask(int index, const std::function<bool(QString* failure)>& read, QString* failure);
+    // Shows every row's "任务" text again (TaskCaption), for a caption that names what was read since.
+    void RefreshTaskCaptions();
     // OnGetNext's answer when TakeNext() handed out no task.
     static TRasSendThread::Next NoTask(int taken);
     // A task's failure when the channel's settings cannot be read (which is not their absence):
@@ -110,4 +126,7 @@ private:
     bool m_batchOpen = false; // BeginBatch() without its EndBatch() yet
     int m_connectTimeoutMs;
     int m_responseTimeoutMs;
+    int m_lockPatienceMs = TaskLockPatienceMs;
+    // Since when the tasks' reads have met another program's lock, none working meanwhile.
+    QElapsedTimer m_lockMetSince;
 };

@@ -2,6 +2,7 @@
 
 #include "DatabaseBackup.h"
 #include "ErrorReasons.h"
+#include "ListViewCommon.h"
 #include "Prompt.h"
 #include "TerminationSignals.h"
 #include "WaitPrompt.h"
@@ -25,11 +26,14 @@ namespace {
 // How often the lock is tried again while the program waits.
 constexpr int RetryMs = 200;
 
-// What the session did of its own accord while it was without its lock, oldest first: writes,
-// each with what the user is told when it cannot be made, and other work waiting for the lock.
+// What the session did of its own accord and could not do at once, oldest first: writes, each
+// with what the user is told when it cannot be made, and other work waiting for the lock.
 struct KeptWrite {
     std::function<QString()> write; // why it could not be made; empty once made
     QString unwritten;              // empty: nothing to tell
+    // Kept while the session was without its lock (another program had the database alone), else
+    // while another program held the database (its write) and the writes before it waited.
+    bool forSessionLock = true;
 };
 
 QList<KeptWrite>& keptWrites()
@@ -57,9 +61,15 @@ int& batchesInWork()
     return batches;
 }
 
+// How soon writes that met another program's lock on the database are tried again.
+constexpr int KeptRetryMs = 500;
+bool g_retryPlanned = false;
+
 const QString UnrecordedText = QStringLiteral("下列已经发送的消息没有记录到活动历史中：");
 const QString EndedFirstReason =
     QStringLiteral("程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。");
+const QString EndedLockedReason =
+    QStringLiteral("程序在这些记录能够写入数据库之前结束了（当时数据库被其他程序锁定）。");
 
 void gather(const QString& unwritten, const QString& failure)
 {
@@ -97,15 +107,43 @@ void tellWhenNoBatch()
     tellUnwritten(told.names, told.reasons);
 }
 
-// Makes the kept writes, in order, while the session holds its lock; one that fails is gathered
-// to be told.
+void runKeptWrites();
+
+void planRetry()
+{
+    if (g_retryPlanned)
+        return;
+    g_retryPlanned = true;
+    QTimer::singleShot(KeptRetryMs, [] {
+        g_retryPlanned = false;
+        runKeptWrites();
+        tellWhenNoBatch();
+    });
+}
+
+// Makes the kept writes, in order, while the session holds its lock. One that meets another
+// program's lock on the database waits only briefly and stays first, with those after it, to be
+// tried again a moment later; one that fails otherwise is gathered to be told.
 void runKeptWrites()
 {
     while (!keptWrites().isEmpty() && !DatabaseBackup::SessionLockMissing()) {
-        const KeptWrite kept = keptWrites().takeFirst();
-        const QString failure = kept.write();
+        const std::function<QString()> write = keptWrites().first().write;
+        QString failure;
+        bool lockedOut = false;
+        RunBriefly(
+            [&] {
+                failure = write();
+                return failure.isEmpty();
+            },
+            &lockedOut);
+        if (lockedOut) {
+            keptWrites().first().forSessionLock = false;
+            planRetry();
+            return;
+        }
+        const KeptWrite done = keptWrites().takeFirst();
         if (!failure.isEmpty())
-            gather(kept.unwritten, failure);
+            gather(done.unwritten, failure);
     }
 }
 
@@ -184,8 +222,8 @@ bool Regain(QWidget* parent)
 
 void WhenHeld(std::function<QString()> write, const QString& unwritten)
 {
-    // Behind those kept before it: the records stay in the order sent.
-    keptWrites().append({std::move(write), unwritten});
+    // Behind those kept before it, whatever keeps them: the records stay in the order sent.
+    keptWrites().append({std::move(write), unwritten, DatabaseBackup::SessionLockMissing()});
     runKeptWrites();
     tellWhenNoBatch();
 }
@@ -203,7 +241,7 @@ void WhenHeld(std::function<void()> act)
 void DropKeptWrites()
 {
     for (const KeptWrite& kept : std::as_const(keptWrites()))
-        gather(kept.unwritten, EndedFirstReason);
+        gather(kept.unwritten, kept.forSessionLock ? EndedFirstReason : EndedLockedReason);
     keptWrites().clear();
     tellWhenNoBatch();
 }

@@ -33,7 +33,10 @@ bool Regain(QWidget* parent = nullptr);
 // record of a message a sending window's worker reports), once the session may write: at once
 // while it holds its lock (or the lock cannot be used at all). While it is without the lock,
 // another program has the database alone and may be replacing the file: the write is kept, and
-// runs when HoldOrWait() or Regain() has the lock again, in the order given.
+// runs when HoldOrWait() or Regain() has the lock again, in the order given. A write that meets
+// another program's lock on the database (its write under way) waits for it only briefly, as the
+// lists' reads do (RunBriefly), so the window answers meanwhile: it is kept too, with those after
+// it, and tried again every half second until that lock is gone.
 // write answers why it could not be made (empty once made); unwritten names it for the user
 // ("发给 a@example.com：报价"). A write that could not be made (the database refused it, the file
 // was replaced meanwhile) or that never can be (the program ends first: DropKeptWrites()) is told

@@ -44,6 +44,8 @@
 #include <QHelpEvent>
 #include <QtTest>
 
+#include <optional>
+
 // Sending e-mail end to end: the composition window queues the tasks, the sending window's worker
 // sends them to a real aiosmtpd mailbox on loopback (LOGIN, stored messages), and the sent items
 // land in the action history.
@@ -371,17 +373,20 @@ private slots:
     // reason, when the last batch in work has ended or the program ends: the records refused by
     // the database; records kept while the session lost its use lock to another program, whose
     // restore then replaced the file or which still had the database alone when the program
+    // ended; records kept while another program held the database (its write) when the program
     // ended. When a signal ends the program nobody may be there to answer a box: the list goes to
     // the log.
     void unrecordedSentItemsAreToldOnce_data()
     {
-        QTest::addColumn<QString>("ending"); // "replaced", "declined" (the user ends it), "signal", "refused"
+        QTest::addColumn<QString>("ending"); // "replaced", "declined" (the user ends it), "signal", "refused", "locked"
         QTest::addColumn<QString>("reason");
         const QString endedFirst = QStringLiteral("程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。");
         QTest::newRow("file replaced meanwhile") << "replaced" << "数据库文件已经被替换，请重新启动程序";
         QTest::newRow("program ended during the wait") << "declined" << endedFirst;
         QTest::newRow("signal during the wait") << "signal" << endedFirst;
         QTest::newRow("records refused by the database") << "refused" << "发送记录被拒绝";
+        QTest::newRow("program ended while another program held the database")
+            << "locked" << "程序在这些记录能够写入数据库之前结束了（当时数据库被其他程序锁定）。";
     }
     void unrecordedSentItemsAreToldOnce()
     {
@@ -419,9 +424,13 @@ private slots:
         QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
         QTRY_COMPARE(gateway.requests().size(), 1);
 
-        // While both are in hand another program takes the database alone.
+        // While both are in hand another program takes the database alone, or holds it for a write.
         DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
-        if (ending != QLatin1String("refused")) {
+        std::optional<DatabaseElsewhere::ExclusiveHold> held;
+        if (ending == QLatin1String("locked")) {
+            held.emplace(m_db->ADOConnection1.filePath());
+            QVERIFY(held->isHeld());
+        } else if (ending != QLatin1String("refused")) {
             DatabaseBackup::ReleaseSessionLock();
             QVERIFY(other.tryLock(DatabaseUseLock::Mode::Exclusive));
             QVERIFY(!DatabaseBackup::HoldSessionLock());
@@ -459,6 +468,12 @@ private slots:
             }
             QVERIFY(!SessionLock::Regain());
             TerminationSignals::clearEndRequest();
+        } else if (ending == QLatin1String("locked")) {
+            // Each record waits for the other program's write, the window answering meanwhile;
+            // then the program ends (退出) before it is done.
+            QTRY_VERIFY_WITH_TIMEOUT(!mail->IsSending() && !sms->IsSending(), 10000);
+            QCOMPARE(toldTexts(), QStringList());
+            SessionLock::DropKeptWrites();
         }
         QTRY_VERIFY_WITH_TIMEOUT(!mail->IsSending() && !sms->IsSending(), 10000);
 
@@ -478,44 +493,62 @@ private slots:
         if (replaced)
             return;
         other.unlock();
+        if (held)
+            QVERIFY(held->release());
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
     }
 
-    // Another program holds the database past the busy time-out (an outside BEGIN EXCLUSIVE), or
-    // its restore put another file in its place, while a message with a merge field is to go
-    // out: the message is not sent with the field blank. Its task fails with the reason after
-    // one failed read, and nothing is recorded for it. A text without a record's field needs no
-    // read and goes out. A mail account that cannot be read is not taken for a missing one. Once
-    // the lock has ended, the same window sends the same task merged.
+    // Another program holds the database (an outside BEGIN EXCLUSIVE) while a message with a merge
+    // field is to go out: the message is not sent with the field blank. The window reads only
+    // briefly and its task waits for the lock, said in its row; once the lock has ended it goes
+    // out merged. A lock that outlasts the window's patience fails the task with the reason, and
+    // nothing is recorded for it; once the lock has ended, the same window sends the same task
+    // merged. A mail account that cannot be read is not taken for a missing one. A text without a
+    // record's field needs no read and goes out at once; its record waits for the lock. After
+    // another program's restore put another file in place the fields are not read from the file
+    // that was replaced, and a recipient whose record is gone is not sent a message with blank
+    // fields.
     void unreadableFieldsAreNotSent_data()
     {
-        QTest::addColumn<bool>("replaced");        // the file replaced, else held in BEGIN EXCLUSIVE
+        QTest::addColumn<QString>("state");        // "held", "held for a while" (ends as the task waits), "replaced", "free"
         QTest::addColumn<bool>("windowUnderLock"); // the window is made (its account read) meanwhile
+        QTest::addColumn<int>("recipient");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("reason");       // empty: sent
         const QString locked = QStringLiteral("数据库被其他程序锁定，请稍后重试。");
         const QString fields = QStringLiteral("无法读取合并字段的内容，没有发送：");
-        QTest::newRow("merge fields in both texts") << false << false << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
+        QTest::newRow("merge fields in both texts") << "held" << false << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
                                                     << fields + locked;
-        QTest::newRow("a merge field in the text only") << false << false << "通知" << "您好 <%联系人姓名%>" << fields + locked;
-        QTest::newRow("only a date field: nothing to read") << false << false << "通知 <%yyyy年m月d日%>" << "您好" << "";
+        QTest::newRow("a merge field in the text only") << "held" << false << 10 << "通知" << "您好 <%联系人姓名%>"
+                                                        << fields + locked;
+        QTest::newRow("only a date field: nothing to read") << "held" << false << 10 << "通知 <%yyyy年m月d日%>" << "您好" << "";
         QTest::newRow("account read under the lock")
-            << false << true << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
+            << "held" << true << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
             << QStringLiteral("无法读取“系统选项”中的邮件设置，没有发送：") + locked;
-        QTest::newRow("file replaced by a restore") << true << false << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
+        QTest::newRow("merge fields: the task waits for the lock")
+            << "held for a while" << false << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>" << "";
+        QTest::newRow("account: the task waits for the lock")
+            << "held for a while" << true << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>" << "";
+        QTest::newRow("file replaced by a restore") << "replaced" << false << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
                                                     << fields + QStringLiteral("数据库文件已经被替换，请重新启动程序。");
+        QTest::newRow("recipient's record gone") << "free" << false << 99 << "合并 <%联系人姓名%>" << "您好"
+                                                 << fields + QStringLiteral("收件人的记录已经不存在。");
     }
     void unreadableFieldsAreNotSent()
     {
-        QFETCH(bool, replaced);
+        QFETCH(QString, state);
         QFETCH(bool, windowUnderLock);
+        QFETCH(int, recipient);
         QFETCH(QString, subject);
         QFETCH(QString, body);
         QFETCH(QString, reason);
+        const bool held = state.startsWith(QLatin1String("held"));
         exec(QStringLiteral("INSERT INTO CorrMan (ID, Name, Customer, Email) VALUES (10, '王明', 5, 'wangming@example.com')"));
-        // A read under another program's lock fails after the connection's busy time-out.
+        // A read that waits for another program's lock fails after the connection's busy time-out;
+        // the window waits for it no longer than its patience.
         constexpr int BusyMs = 2000;
+        constexpr int PatienceMs = 3000;
         DbConnectionSettings settings = m_db->ADOConnection1.settings();
         settings.busyTimeoutMs = BusyMs;
         QVERIFY(m_db->ADOConnection1.open(settings));
@@ -523,54 +556,73 @@ private slots:
         SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder));
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
         setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
-        TEmailItem item = task(QStringLiteral("wangming@example.com"), subject, 10, 1);
+        TEmailItem item = task(QStringLiteral("wangming@example.com"), subject, recipient, 1);
         item.Body = body;
+        auto merged = [](QString text) { return text.replace(QStringLiteral("<%联系人姓名%>"), QStringLiteral("王明")); };
+        auto recorded = [this] { return rows(QStringLiteral("SELECT CorrMan, Subject, FinishedResult FROM Action_1")); };
 
         TfrmRasSendEmail* sender = windowUnderLock ? nullptr : emailWindow();
         DatabaseElsewhere::ExclusiveHold other(settings.filePath);
-        if (replaced) {
+        QVERIFY(other.isHeld());
+        if (!held)
             QVERIFY(other.release());
+        if (state == QLatin1String("replaced"))
             QVERIFY(DatabaseElsewhere::ReplaceFile(settings.filePath));
-        }
-        QVERIFY(other.isHeld() || replaced);
         QElapsedTimer timer;
         timer.start();
         if (!sender)
             sender = emailWindow();
         QVERIFY(sender);
+        // Made without waiting for the lock.
+        QVERIFY2(timer.elapsed() < BusyMs / 2, qPrintable(QString::number(timer.elapsed())));
+        sender->setLockPatience(PatienceMs);
         sender->QueueItems({item});
-        if (reason.isEmpty()) {
-            // Nothing to read: it goes out without waiting for the lock.
+        if (held && reason.isEmpty() && state == QLatin1String("held")) {
+            // Nothing to read: it goes out without waiting for the lock, and its record once the
+            // lock has ended.
             QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 60000));
             QVERIFY2(timer.elapsed() < BusyMs, qPrintable(QString::number(timer.elapsed())));
+            QTRY_COMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+            QCOMPARE(stored(folder, 1).value("subject").toString(), QStringLiteral("通知 2026年3月1日"));
+            QVERIFY(other.release());
+            QTRY_COMPARE(recorded(), QStringList{QStringLiteral("10|") + subject + QStringLiteral("|成功发送电子邮件")});
+            return;
+        }
+        if (state == QLatin1String("held for a while")) {
+            QTRY_COMPARE(sender->lvwStatus->itemText(0, 2), QStringLiteral("等待发送：数据库被其他程序锁定。"));
+            QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("正在执行"));
+            QCOMPARE(storedCount(folder), 0);
+            QVERIFY(other.release());
         }
         QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 60000);
         const qint64 elapsed = timer.elapsed();
 
         if (reason.isEmpty()) {
             QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
-            QCOMPARE(stored(folder, 1).value("subject").toString(), QStringLiteral("通知 2026年3月1日"));
+            QCOMPARE(sender->lvwStatus->itemText(0, 2), QString());
+            QCOMPARE(stored(folder, 1).value("subject").toString(), merged(subject));
+            QCOMPARE(stored(folder, 1).value("body").toString(), merged(body));
+            QCOMPARE(recorded(), QStringList{QStringLiteral("10|") + subject + QStringLiteral("|成功发送电子邮件")});
             return;
         }
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("失败"));
         QCOMPARE(sender->lvwStatus->itemText(0, 2), reason);
         QCOMPARE(sender->QueuedItems().at(0).ResultText, reason);
         QCOMPARE(storedCount(folder), 0);
-        // One read failed, and that decided it: no field waited for on its own.
-        QVERIFY2(elapsed < 4 * BusyMs, qPrintable(QString::number(elapsed)));
-        if (replaced)
+        if (!held)
             return;
+        // It waited for the lock as long as the window's patience, no longer.
+        QVERIFY2(elapsed >= PatienceMs && elapsed < PatienceMs + BusyMs, qPrintable(QString::number(elapsed)));
         QVERIFY(other.release());
-        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+        QCOMPARE(recorded(), QStringList());
 
         sender->QueueItems({item});
         QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 30000);
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
         const QJsonObject mail = stored(folder, 1);
-        QCOMPARE(mail.value("subject").toString(), QString(subject).replace(QStringLiteral("<%联系人姓名%>"), QStringLiteral("王明")));
-        QCOMPARE(mail.value("body").toString(), QString(body).replace(QStringLiteral("<%联系人姓名%>"), QStringLiteral("王明")));
-        QCOMPARE(rows(QStringLiteral("SELECT CorrMan, Subject, FinishedResult FROM Action_1")),
-                 QStringList{QStringLiteral("10|") + subject + QStringLiteral("|成功发送电子邮件")});
+        QCOMPARE(mail.value("subject").toString(), merged(subject));
+        QCOMPARE(mail.value("body").toString(), merged(body));
+        QCOMPARE(recorded(), QStringList{QStringLiteral("10|") + subject + QStringLiteral("|成功发送电子邮件")});
     }
 
     // Every task fails with the reason and the window ends with 关闭(&C): nothing hangs. A server
