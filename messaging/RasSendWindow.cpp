@@ -1,6 +1,7 @@
 #include "RasSendWindow.h"
 
 #include "DatabaseBackup.h"
+#include "DbConnection.h"
 #include "ErrorReasons.h"
 #include "ListView.h"
 #include "ListViewCommon.h"
@@ -214,6 +215,10 @@ int TRasSendWindow::TakeNext()
         m_exhausted = true;
         return NoTaskLeft;
     }
+    // A task would read the replaced data, or none at all, and its record could not be written:
+    // nothing more goes out.
+    if (m_next < TaskCount() && dmeDatabase && dmeDatabase->DataReplaced())
+        FailTasksLeft(QStringLiteral("没有发送：") + ErrorReasons::ReasonSentence(DbConnection::replacedFileText()));
     if (m_next >= TaskCount()) {
         m_exhausted = true;
         // Every result of the batch is in.
@@ -255,6 +260,18 @@ void TRasSendWindow::RefreshTaskCaptions()
 {
     for (int i = 0; i < TaskCount() && i < lvwStatus->itemCount(); ++i)
         lvwStatus->setItemText(i, 0, TaskCaption(i));
+}
+
+void TRasSendWindow::FailTasksLeft(const QString& message)
+{
+    for (int i = m_next; i < TaskCount(); ++i) {
+        StoreResult(i, true, message);
+        lvwStatus->setItemText(i, 1, QStringLiteral("失败"));
+        lvwStatus->setItemText(i, 2, message);
+    }
+    m_next = TaskCount();
+    m_inWork = false;
+    ShowTaskInWork();
 }
 
 TRasSendThread::Next TRasSendWindow::NoTask(int taken)

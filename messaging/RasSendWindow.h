@@ -83,7 +83,9 @@ protected:
     // For OnGetNext: the index of the task handed out now; NoTaskLeft (the worker is then
     // ending), or TaskLater while the session waits for its use lock: a task reads the database
     // (its merge fields) that another program may be replacing, so the worker waits until the
-    // lock is back, after the writes kept meanwhile (SessionLock::WhenHeld).
+    // lock is back, after the writes kept meanwhile (SessionLock::WhenHeld). Once the session's
+    // data were replaced under it (its own restore or upgrade, or another program's restore) no
+    // task is handed out: the tasks left fail, saying the program must be started again.
     static constexpr int NoTaskLeft = -1;
     static constexpr int TaskLater = -2;
     int TakeNext();
@@ -115,6 +117,8 @@ private:
     void WaitForWorker();
     void ShowStatus(int percent, const QString& text);
     void ShowResult(bool failed, const QString& message);
+    // The tasks not handed out yet fail with message; none is left to hand out.
+    void FailTasksLeft(const QString& message);
     // The batch in work for SessionLock: what its records could not be written is told once no
     // batch of any window is in work.
     void BeginBatch();

@@ -39,9 +39,9 @@ bool Regain(QWidget* parent = nullptr);
 // it, and tried again every half second until that lock is gone.
 // write answers why it could not be made (empty once made); unwritten names it for the user
 // ("发给 a@example.com：报价"). A write that could not be made (the database refused it, the file
-// was replaced meanwhile) or that never can be (the program ends first: DropKeptWrites()) is told
-// with its reason. They are told together, in one message, once no sending batch is in work
-// (BatchBegins) or the program ends, whichever comes first.
+// was replaced meanwhile, the data were closed for a restore) or that never can be (the program
+// ends first: DropKeptWrites()) is told with its reason. They are told together, in one message,
+// once no sending batch is in work (BatchBegins) or the program ends, whichever comes first.
 void WhenHeld(std::function<QString()> write, const QString& unwritten);
 
 // Runs act once the session may read and write the database: at once while it holds its lock,

@@ -372,16 +372,17 @@ private slots:
     // are told to the user once, in one message naming each by recipient and subject with the
     // reason, when the last batch in work has ended or the program ends: the records refused by
     // the database; records kept while the session lost its use lock to another program, whose
-    // restore then replaced the file or which still had the database alone when the program
-    // ended; records kept while another program held the database (its write) when the program
-    // ended. When a signal ends the program nobody may be there to answer a box: the list goes to
-    // the log.
+    // restore then replaced the file (each window's message after that one is not sent: its
+    // task fails, saying the program must be started again) or which still had the database
+    // alone when the program ended; records kept while another program held the database (its
+    // write) when the program ended. When a signal ends the program nobody may be there to
+    // answer a box: the list goes to the log.
     void unrecordedSentItemsAreToldOnce_data()
     {
         QTest::addColumn<QString>("ending"); // "replaced", "declined" (the user ends it), "signal", "refused", "locked"
         QTest::addColumn<QString>("reason");
         const QString endedFirst = QStringLiteral("程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。");
-        QTest::newRow("file replaced meanwhile") << "replaced" << "数据库文件已经被替换，请重新启动程序";
+        QTest::newRow("file replaced by another program's restore") << "replaced" << "数据库文件已经被替换，请重新启动程序";
         QTest::newRow("program ended during the wait") << "declined" << endedFirst;
         QTest::newRow("signal during the wait") << "signal" << endedFirst;
         QTest::newRow("records refused by the database") << "refused" << "发送记录被拒绝";
@@ -404,6 +405,10 @@ private slots:
         });
         QVERIFY(SettingsStore::setValue(QStringLiteral("ShortMessageGateways/SinaHost"), gateway.hostSetting()));
         exec(QStringLiteral("UPDATE ShortMessageSettings SET ISP=0, Login='13800000000', \"Default\"=1 WHERE ID=1"));
+        // The backup the other program restores, made before anything was sent.
+        const QString backup = m_folder->filePath(QStringLiteral("backup.mdb"));
+        QString error;
+        QVERIFY2(DatabaseBackup::Backup(backup, &error), qPrintable(error));
         if (ending == QLatin1String("refused"))
             exec(QStringLiteral("CREATE TRIGGER NoSentRecords BEFORE INSERT ON Action_1 BEGIN SELECT RAISE(ABORT, '发送记录被拒绝'); END"));
         QVERIFY(DatabaseBackup::HoldSessionLock());
@@ -411,6 +416,7 @@ private slots:
         TfrmRasSendEmail* mail = emailWindow();
         auto* sms = qobject_cast<TfrmRasSendShortMessage*>(SendingWindows::Obtain(SendingWindows::ShortMessage));
         QVERIFY(mail && sms);
+        // After the restore, texts without merge fields: nothing to read would keep them from going.
         QList<TEmailItem> mails{task(QStringLiteral("a@example.com"), QStringLiteral("报价 <%联系人姓名%>"), 7, 1)};
         TShortMessageItem message;
         message.RecipientId = 8;
@@ -418,6 +424,11 @@ private slots:
         message.MobileNumber = QStringLiteral("13812345678");
         message.Content = QStringLiteral("你好");
         QList<TShortMessageItem> messages{message};
+        if (replaced) {
+            mails << task(QStringLiteral("b@example.com"), QStringLiteral("通知"), 8, 1);
+            message.MobileNumber = QStringLiteral("13900001111");
+            messages << message;
+        }
         Prompt::clearShown();
         mail->QueueItems(mails);
         sms->QueueItems(messages);
@@ -426,8 +437,14 @@ private slots:
 
         // While both are in hand another program takes the database alone, or holds it for a write.
         DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
+        std::optional<DatabaseElsewhere::RestoreElsewhere> restore;
         std::optional<DatabaseElsewhere::ExclusiveHold> held;
-        if (ending == QLatin1String("locked")) {
+        if (replaced) {
+            DatabaseBackup::ReleaseSessionLock();
+            restore.emplace(backup);
+            QVERIFY2(restore->waitUntilAlone(), qPrintable(restore->output()));
+            QVERIFY(!DatabaseBackup::HoldSessionLock());
+        } else if (ending == QLatin1String("locked")) {
             held.emplace(m_db->ADOConnection1.filePath());
             QVERIFY(held->isHeld());
         } else if (ending != QLatin1String("refused")) {
@@ -447,8 +464,8 @@ private slots:
             return shown;
         };
         if (replaced) {
-            QVERIFY(DatabaseElsewhere::ReplaceFile(m_db->ADOConnection1.filePath()));
-            other.unlock();
+            // The restore puts the backup in place; the session has its lock again.
+            QVERIFY2(restore->restore(), qPrintable(restore->output()));
             QVERIFY(SessionLock::Regain());
         } else if (ending == QLatin1String("declined") || ending == QLatin1String("signal")) {
             // The other program still has the database alone when the program ends.
@@ -488,10 +505,19 @@ private slots:
             QCOMPARE(named, (QStringList{QStringLiteral("发给 13812345678：自动发送的手机短消息给 13812345678"),
                                          QStringLiteral("发给 a@example.com：报价 <%联系人姓名%>")}));
         }
+        // Nothing went out after the restore: what was left fails with the reason.
         QCOMPARE(storedCount(folder), 1);
         QCOMPARE(gateway.requests().size(), 1);
-        if (replaced)
+        if (replaced) {
+            const QString notSent = QStringLiteral("没有发送：数据库文件已经被替换，请重新启动程序。");
+            for (TRasSendWindow* window : {static_cast<TRasSendWindow*>(mail), static_cast<TRasSendWindow*>(sms)}) {
+                QCOMPARE(window->lvwStatus->itemText(1, 1), QStringLiteral("失败"));
+                QCOMPARE(window->lvwStatus->itemText(1, 2), notSent);
+                QCOMPARE(window->BitBtn1->text(), QStringLiteral("关闭(&C)"));
+            }
+            QCOMPARE(mail->QueuedItems().at(1).ResultText, notSent);
             return;
+        }
         other.unlock();
         if (held)
             QVERIFY(held->release());
@@ -505,9 +531,8 @@ private slots:
     // nothing is recorded for it; once the lock has ended, the same window sends the same task
     // merged. A mail account that cannot be read is not taken for a missing one. A text without a
     // record's field needs no read and goes out at once; its record waits for the lock. After
-    // another program's restore put another file in place the fields are not read from the file
-    // that was replaced, and a recipient whose record is gone is not sent a message with blank
-    // fields.
+    // another program's restore put another file in place, nothing is sent any more, and a
+    // recipient whose record is gone is not sent a message with blank fields.
     void unreadableFieldsAreNotSent_data()
     {
         QTest::addColumn<QString>("state");        // "held", "held for a while" (ends as the task waits), "replaced", "free"
@@ -531,7 +556,7 @@ private slots:
         QTest::newRow("account: the task waits for the lock")
             << "held for a while" << true << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>" << "";
         QTest::newRow("file replaced by a restore") << "replaced" << false << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
-                                                    << fields + QStringLiteral("数据库文件已经被替换，请重新启动程序。");
+                                                    << QStringLiteral("没有发送：数据库文件已经被替换，请重新启动程序。");
         QTest::newRow("recipient's record gone") << "free" << false << 99 << "合并 <%联系人姓名%>" << "您好"
                                                  << fields + QStringLiteral("收件人的记录已经不存在。");
     }
