@@ -1,6 +1,7 @@
 #include "RasSendEmail.h"
 
 #include "DbQuery.h"
+#include "ListViewCommon.h"
 #include "RasSendEmailThread.h"
 #include "SecretBox.h"
 #include "SentItemAction.h"
@@ -13,7 +14,8 @@ TfrmRasSendEmail::TfrmRasSendEmail(QWidget* parent)
                      QStringLiteral("正在发送电子邮件给 "), true, SmtpClient::DefaultConnectTimeoutMs,
                      SmtpClient::DefaultResponseTimeoutMs, parent)
 {
-    ReadAccount();
+    // Without waiting for another program's lock: an account not read now is read for each task.
+    RunBriefly([this] { return ReadAccount(); }, nullptr);
 }
 
 TfrmRasSendEmail::~TfrmRasSendEmail()
@@ -76,18 +78,28 @@ TRasSendThread::Next TfrmRasSendEmail::GetNext(TEmailOutgoing& next)
     const TEmailItem& task = m_items.at(index);
     next = TEmailOutgoing();
     next.Recipient = task.Address;
-    if (!m_accountUnreadable.isEmpty() && !ReadAccount()) {
-        next.Failure = m_accountUnreadable;
+    const bool ready = ReadForTask(
+        index,
+        [&](QString* failure) {
+            if (!m_accountUnreadable.isEmpty() && !ReadAccount()) {
+                *failure = m_accountUnreadable;
+                return false;
+            }
+            // A text whose fields cannot be read is not sent, nor is the other one read.
+            next.Subject = MergeTemplate(task.RecipientKind, task.RecipientId, task.Subject, failure);
+            if (failure->isEmpty())
+                next.Body = MergeTemplate(task.RecipientKind, task.RecipientId, task.Body, failure);
+            return failure->isEmpty();
+        },
+        &next.Failure);
+    if (!ready)
+        return TRasSendThread::Next::Later;
+    if (!next.Failure.isEmpty())
         return TRasSendThread::Next::Task;
-    }
     next.Host = m_account.host;
     next.SenderAddress = m_account.senderAddress;
     next.UserId = m_account.user;
     next.Password = m_account.password;
-    // A text whose fields cannot be read is not sent, nor is the other one read.
-    next.Subject = MergeTemplate(task.RecipientKind, task.RecipientId, task.Subject, &next.Failure);
-    if (next.Failure.isEmpty())
-        next.Body = MergeTemplate(task.RecipientKind, task.RecipientId, task.Body, &next.Failure);
     next.Attachments = task.Attachments;
     next.SenderName = m_account.senderName;
     next.Port = m_account.port;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DbQuery.h"
 #include "FaxImage.h"
+#include "ListViewCommon.h"
 #include "PrivateFolders.h"
 #include "RasSendFaxThread.h"
 #include "SentItemAction.h"
@@ -59,7 +60,8 @@ TfrmRasSendFax::TfrmRasSendFax(QWidget* parent)
                      false, 0, 0, parent)
 {
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    ReadSettings();
+    // Without waiting for another program's lock: settings not read now are read for each job.
+    RunBriefly([this] { return ReadSettings(); }, nullptr);
     // The window has no parent and lives until its own Close: at the end of the program the fax
     // images go before it. The base class stops the worker first (connected before this).
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmRasSendFax::RemoveTemporaryFiles);
@@ -286,12 +288,22 @@ TRasSendThread::Next TfrmRasSendFax::GetNext(TFaxOutgoing& next)
         return NoTask(index);
     next = TFaxOutgoing();
     next.FaxNumber = m_items.at(index).FaxNumber;
-    if (!m_settingsUnreadable.isEmpty() && !ReadSettings()) {
-        next.Failure = m_settingsUnreadable;
-        return TRasSendThread::Next::Task;
-    }
+    QStringList files;
+    const bool ready = ReadForTask(
+        index,
+        [&](QString* failure) {
+            if (!m_settingsUnreadable.isEmpty() && !ReadSettings()) {
+                *failure = m_settingsUnreadable;
+                return false;
+            }
+            *failure = PrepareJob(index, &files);
+            return failure->isEmpty();
+        },
+        &next.Failure);
+    if (!ready)
+        return TRasSendThread::Next::Later;
     next.Settings = m_settings;
-    next.Failure = PrepareJob(index, &next.Files);
+    next.Files = files;
     return TRasSendThread::Next::Task;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DbQuery.h"
 #include "HttpClient.h"
+#include "ListViewCommon.h"
 #include "RasSendShortMessageThread.h"
 #include "SecretBox.h"
 #include "SentItemAction.h"
@@ -13,7 +14,8 @@ TfrmRasSendShortMessage::TfrmRasSendShortMessage(QWidget* parent)
                      QStringLiteral("正在发送手机短消息给 "), false, HttpClient::DefaultConnectTimeoutMs,
                      HttpClient::DefaultTransferTimeoutMs, parent)
 {
-    ReadAccount();
+    // Without waiting for another program's lock: an account not read now is read for each task.
+    RunBriefly([this] { return ReadAccount(); }, nullptr);
 }
 
 TfrmRasSendShortMessage::~TfrmRasSendShortMessage()
@@ -48,13 +50,19 @@ bool TfrmRasSendShortMessage::ReadAccount()
 
 void TfrmRasSendShortMessage::QueueItems(const QList<TShortMessageItem>& items)
 {
+    // The rows name the provider: an account not read yet is tried again first.
+    if (!m_accountUnreadable.isEmpty())
+        RunBriefly([this] { return ReadAccount(); }, nullptr);
     QueueInto(m_items, items);
 }
 
 QString TfrmRasSendShortMessage::TaskCaption(int index) const
 {
-    return QStringLiteral("发送短消息给 ") + m_items.at(index).MobileNumber + QStringLiteral("（服务商：")
-         + ShortMessageGateway::ProviderName(m_provider) + QStringLiteral("）");
+    const QString caption = QStringLiteral("发送短消息给 ") + m_items.at(index).MobileNumber;
+    // A provider is named only once the account was read: never one the user did not set.
+    if (!m_accountUnreadable.isEmpty())
+        return caption;
+    return caption + QStringLiteral("（服务商：") + ShortMessageGateway::ProviderName(m_provider) + QStringLiteral("）");
 }
 
 QString TfrmRasSendShortMessage::TaskPrompt(int index) const
@@ -78,13 +86,26 @@ TRasSendThread::Next TfrmRasSendShortMessage::GetNext(TShortMessageOutgoing& nex
     const TShortMessageItem& task = m_items.at(index);
     next = TShortMessageOutgoing();
     next.Mobile = task.MobileNumber;
-    if (!m_accountUnreadable.isEmpty() && !ReadAccount()) {
-        next.Failure = m_accountUnreadable;
+    const bool ready = ReadForTask(
+        index,
+        [&](QString* failure) {
+            if (!m_accountUnreadable.isEmpty()) {
+                if (!ReadAccount()) {
+                    *failure = m_accountUnreadable;
+                    return false;
+                }
+                RefreshTaskCaptions();
+            }
+            next.Content = MergeTemplate(task.RecipientKind, task.RecipientId, task.Content, failure);
+            return failure->isEmpty();
+        },
+        &next.Failure);
+    if (!ready)
+        return TRasSendThread::Next::Later;
+    if (!next.Failure.isEmpty())
         return TRasSendThread::Next::Task;
-    }
     next.Login = m_login;
     next.Password = m_password;
-    next.Content = MergeTemplate(task.RecipientKind, task.RecipientId, task.Content, &next.Failure);
     next.Signature = task.Signature;
     next.Provider = m_provider;
     return TRasSendThread::Next::Task;

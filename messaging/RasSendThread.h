@@ -17,8 +17,10 @@ class QSemaphore;
 // database are only touched there. It ends when no task is left or at the stop flag.
 //
 // While the session waits for its use lock (another program has the database alone and may be
-// replacing the file) the window hands out no task: it answers Later, and the worker waits until
-// the window calls the resumer, once the lock is back, or until its stop flag is set.
+// replacing the file), or while what the task needs cannot be read for another program's lock
+// (its write), the window hands out no task: it answers Later, and the worker waits until the
+// window calls the resumer (once the lock is back, or a moment later to try again), or until its
+// stop flag is set.
 class TRasSendThread : public QThread {
     Q_OBJECT
 public:

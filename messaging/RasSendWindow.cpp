@@ -1,12 +1,15 @@
 #include "RasSendWindow.h"
 
 #include "DatabaseBackup.h"
+#include "DbConnection.h"
 #include "ErrorReasons.h"
 #include "ListView.h"
+#include "ListViewCommon.h"
 #include "RasSendThread.h"
 #include "SendingWindows.h"
 #include "SessionLock.h"
 #include "TaskStatusList.h"
+#include "dmeDatabase.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -15,11 +18,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 const QString CancelText = QStringLiteral("取消(&C)");
 const QString CloseText = QStringLiteral("关闭(&C)");
+// How soon a task that met another program's lock is asked for again.
+constexpr int TaskLockRetryMs = 500;
 } // namespace
 
 TRasSendWindow::TRasSendWindow(const QString& objectName, const QString& caption, const QString& prompt,
@@ -69,8 +75,10 @@ TRasSendWindow::TRasSendWindow(const QString& objectName, const QString& caption
     // still carry out its last callbacks. A message it finished then while another program had
     // the database alone has a record that can never be written: the user is told.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        StopAndWait();
+        WaitForWorker();
         SessionLock::DropKeptWrites();
+        // The last window to end its batch tells what every one of them could not record.
+        EndBatch();
     });
 }
 
@@ -111,6 +119,8 @@ void TRasSendWindow::QueueBatch(const std::function<void(bool fresh)>& store)
         m_next = 0;
         m_inWork = false;
         m_exhausted = false;
+        // A lock an earlier batch met may be long gone: the new batch waits its own patience.
+        m_lockMetSince.invalidate();
         ShowTaskInWork();
         StartWorker();
     }
@@ -155,6 +165,7 @@ void TRasSendWindow::ShowTaskInWork()
 
 void TRasSendWindow::StartWorker()
 {
+    BeginBatch();
     m_worker = CreateWorker();
     m_worker->setTimeouts(m_connectTimeoutMs, m_responseTimeoutMs);
     m_worker->OnStatus = [this](int percent, const QString& text) { ShowStatus(percent, text); };
@@ -163,6 +174,28 @@ void TRasSendWindow::StartWorker()
 }
 
 void TRasSendWindow::StopAndWait()
+{
+    WaitForWorker();
+    EndBatch();
+}
+
+void TRasSendWindow::BeginBatch()
+{
+    if (m_batchOpen)
+        return;
+    m_batchOpen = true;
+    SessionLock::BatchBegins();
+}
+
+void TRasSendWindow::EndBatch()
+{
+    if (!m_batchOpen)
+        return;
+    m_batchOpen = false;
+    SessionLock::BatchEnds();
+}
+
+void TRasSendWindow::WaitForWorker()
 {
     if (!m_worker)
         return;
@@ -177,8 +210,19 @@ void TRasSendWindow::StopAndWait()
 
 int TRasSendWindow::TakeNext()
 {
-    if (m_next >= TaskCount() || !m_worker || m_worker->StopRequested()) {
+    if (!m_worker || m_worker->StopRequested()) {
+        // Whoever stopped the worker ends the batch once it has ended.
         m_exhausted = true;
+        return NoTaskLeft;
+    }
+    // A task would read the replaced data, or none at all, and its record could not be written:
+    // nothing more goes out.
+    if (m_next < TaskCount() && dmeDatabase && dmeDatabase->DataReplaced())
+        FailTasksLeft(QStringLiteral("没有发送：") + ErrorReasons::ReasonSentence(DbConnection::replacedFileText()));
+    if (m_next >= TaskCount()) {
+        m_exhausted = true;
+        // Every result of the batch is in.
+        EndBatch();
         return NoTaskLeft;
     }
     if (DatabaseBackup::SessionLockMissing()) {
@@ -187,6 +231,47 @@ int TRasSendWindow::TakeNext()
     }
     m_inWork = true;
     return m_next++;
+}
+
+bool TRasSendWindow::ReadForTask(int index, const std::function<bool(QString*)>& read, QString* failure)
+{
+    failure->clear();
+    bool lockedOut = false;
+    if (RunBriefly([&] { return read(failure); }, &lockedOut) || !lockedOut) {
+        m_lockMetSince.invalidate();
+        lvwStatus->setItemText(index, 2, QString());
+        return true;
+    }
+    if (!m_lockMetSince.isValid())
+        m_lockMetSince.start();
+    if (m_lockMetSince.elapsed() >= m_lockPatienceMs)
+        return true;
+    // Handed back: the worker waits, the window answers the user, and the same task is asked for
+    // again a moment later.
+    m_next = index;
+    m_inWork = false;
+    const QString reason = dmeDatabase ? dmeDatabase->ADOConnection1.lastError() : QString();
+    lvwStatus->setItemText(index, 2, QStringLiteral("等待发送：") + ErrorReasons::ReasonAlone(reason));
+    QTimer::singleShot(TaskLockRetryMs, this, [resume = m_worker->resumer()] { resume(); });
+    return false;
+}
+
+void TRasSendWindow::RefreshTaskCaptions()
+{
+    for (int i = 0; i < TaskCount() && i < lvwStatus->itemCount(); ++i)
+        lvwStatus->setItemText(i, 0, TaskCaption(i));
+}
+
+void TRasSendWindow::FailTasksLeft(const QString& message)
+{
+    for (int i = m_next; i < TaskCount(); ++i) {
+        StoreResult(i, true, message);
+        lvwStatus->setItemText(i, 1, QStringLiteral("失败"));
+        lvwStatus->setItemText(i, 2, message);
+    }
+    m_next = TaskCount();
+    m_inWork = false;
+    ShowTaskInWork();
 }
 
 TRasSendThread::Next TRasSendWindow::NoTask(int taken)

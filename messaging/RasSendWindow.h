@@ -2,6 +2,7 @@
 
 #include "RasSendThread.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -32,6 +33,10 @@ public:
     bool IsSending() const;
     // How long the worker waits for connecting and for each answer of its peer.
     void setTimeouts(int connectMs, int responseMs);
+    // How long the tasks wait for another program's lock on the database before they fail with
+    // its reason (ReadForTask); TaskLockPatienceMs unless a test sets another.
+    void setLockPatience(int ms) { m_lockPatienceMs = ms; }
+    static constexpr int TaskLockPatienceMs = 60000;
 
     QLabel* lblPrompt;
     QLabel* lblStatus = nullptr; // only where the channel shows a status text
@@ -78,15 +83,29 @@ protected:
     // For OnGetNext: the index of the task handed out now; NoTaskLeft (the worker is then
     // ending), or TaskLater while the session waits for its use lock: a task reads the database
     // (its merge fields) that another program may be replacing, so the worker waits until the
-    // lock is back, after the writes kept meanwhile (SessionLock::WhenHeld).
+    // lock is back, after the writes kept meanwhile (SessionLock::WhenHeld). Once the session's
+    // data were replaced under it (its own restore or upgrade, or another program's restore) no
+    // task is handed out: the tasks left fail, saying the program must be started again.
     static constexpr int NoTaskLeft = -1;
     static constexpr int TaskLater = -2;
     int TakeNext();
+    // For OnGetNext, right after TakeNext() handed out the task at index: runs read, what the task
+    // needs of the database (the channel's settings, its merge fields), on this thread without
+    // holding it up while another program holds the database (RunBriefly: a brief wait at most).
+    // True when read ran to its end, with its failure, if any, in *failure: the task goes to the
+    // worker. False when it met that lock: the task is handed back, its row says it waits and
+    // why, and the worker, to be answered Later, asks for it again half a second later. A task
+    // fails with the lock's reason once the window has met the lock for the lock patience without
+    // a read that worked; from then on every task does, at once, until a read works again.
+    bool ReadForTask(int index, const std::function<bool(QString* failure)>& read, QString* failure);
+    // Shows every row's "任务" text again (TaskCaption), for a caption that names what was read since.
+    void RefreshTaskCaptions();
     // OnGetNext's answer when TakeNext() handed out no task.
     static TRasSendThread::Next NoTask(int taken);
     // A task's failure when the channel's settings cannot be read (which is not their absence):
     // "无法读取“系统选项”中的邮件设置，没有发送：" and the reason in the system's words.
     static QString SettingsUnreadable(const QString& settings, const QString& reason);
+    // Stops the worker, waits for it (its last callbacks run meanwhile) and ends its batch.
     void StopAndWait();
 
     TRasSendThread* m_worker = nullptr;
@@ -95,12 +114,23 @@ private:
     void AddTaskRows(int from);
     void ShowTaskInWork();
     void StartWorker();
+    void WaitForWorker();
     void ShowStatus(int percent, const QString& text);
     void ShowResult(bool failed, const QString& message);
+    // The tasks not handed out yet fail with message; none is left to hand out.
+    void FailTasksLeft(const QString& message);
+    // The batch in work for SessionLock: what its records could not be written is told once no
+    // batch of any window is in work.
+    void BeginBatch();
+    void EndBatch();
 
     int m_next = 0;           // the next task to hand out; the one in work is before it
     bool m_inWork = false;    // a task is handed out and its result has not come yet
     bool m_exhausted = false; // the worker was told there is nothing left and is ending
+    bool m_batchOpen = false; // BeginBatch() without its EndBatch() yet
     int m_connectTimeoutMs;
     int m_responseTimeoutMs;
+    int m_lockPatienceMs = TaskLockPatienceMs;
+    // Since when the tasks' reads have met another program's lock, none working meanwhile.
+    QElapsedTimer m_lockMetSince;
 };

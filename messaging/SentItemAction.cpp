@@ -73,6 +73,12 @@ bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection, 
     if (item.RecipientKind != 0 && item.RecipientKind != 1)
         return true;
     DbConnection* db = connection ? connection : (dmeDatabase ? &dmeDatabase->ADOConnection1 : nullptr);
+    // Data the session's restore or upgrade closed for good are not "not open": they were replaced.
+    if (!connection && dmeDatabase && dmeDatabase->DataReplaced()) {
+        if (error)
+            *error = DbConnection::replacedFileText();
+        return false;
+    }
     if (!db || !db->isOpen()) {
         if (error)
             *error = db && !db->lastError().isEmpty() ? db->lastError() : QStringLiteral("数据库没有打开。");

@@ -25,9 +25,10 @@ struct TSentItemAction {
 bool WriteSentItemAction(const TSentItemAction& item, DbConnection* connection = nullptr, QString* error = nullptr);
 
 // Writes the row once the session may write (SessionLock::WhenHeld): at once while it holds its
-// use lock; while another program has the database alone, once the lock is back. The senders
-// call this after each success. A row that cannot be written at once is not reported (the message
-// was sent all the same); one that was kept and then cannot be written (the file was replaced
-// meanwhile, the program ended first) is told to the user with the others of its occasion, by
-// recipient and subject.
+// use lock; while another program has the database alone, once the lock is back; while another
+// program holds the database (its write), once that lock is gone, the window answering meanwhile.
+// The senders call this after each success. A row that cannot be written does not undo the
+// message, which was sent all the same: it is told to the user by recipient and subject, with its
+// reason, together with every other one not written, once no sending batch is in work or the
+// program ends.
 void RecordSentItemAction(const TSentItemAction& item);

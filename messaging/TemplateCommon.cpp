@@ -100,17 +100,26 @@ bool runFieldQuery(DbConnection* connection, const QString& sql, int recipientId
     return true;
 }
 
-// A statement the database cannot take (an expression of "Template.ini" naming a column that does
-// not exist), as opposed to a database that cannot be read now.
+// A statement the database cannot take (an expression of "Template.ini" it cannot run), as
+// opposed to a database that cannot be read now.
 bool statementRefused(int errorCode)
 {
     return (errorCode & 0xff) == SQLITE_ERROR;
+}
+
+// The one refusal a field merges as empty for: its expression names a column the tables of the
+// field query do not have. The engine tells it by its text alone.
+bool missingColumn(int errorCode, const QString& error)
+{
+    return statementRefused(errorCode) && error.contains(QLatin1String("no such column:"));
 }
 
 QString fieldsUnreadable(const QString& reason)
 {
     return QStringLiteral("无法读取合并字段的内容，没有发送：") + ErrorReasons::ReasonSentence(reason);
 }
+
+const QString RecipientGone = QStringLiteral("收件人的记录已经不存在。");
 
 // Whether the text holds a placeholder of a field the recipient's record gives.
 bool holdsRecordField(const QString& text, const QList<TTemplateFieldDef>& fields, quint8 recipientKind)
@@ -228,21 +237,32 @@ bool ResolveTemplateFields(QList<TTemplateFieldDef>& fields, quint8 recipientKin
         int code = 0;
         QString error;
         if (runFieldQuery(connection, sql, recipientId, &row, &found, &code, &error)) {
+            // The record was deleted meanwhile: its fields are not empty, they are gone.
+            if (!found)
+                return unreadable(RecipientGone);
             for (int p = 0; p < selected.size() && p < row.size(); ++p)
                 values[selected.at(p)] = row.at(p);
         } else if (!statementRefused(code)) {
             return unreadable(error);
         } else {
-            // One expression the database cannot take (a mistyped column in "Template.ini") must
-            // not blank every other field: read each field on its own. A read that fails for
-            // another reason fails the whole merge at once.
+            // One expression naming a column that does not exist (a mistyped column in
+            // "Template.ini") must not blank every other field: read each field on its own. Only
+            // that field merges as empty; any other failure fails the whole merge at once, naming
+            // the field whose expression the database cannot take.
             for (int i : std::as_const(selected)) {
-                if (runFieldQuery(connection, fieldQuery(recipientKind, {fields.at(i).Expression}), recipientId, &row,
-                                  &found, &code, &error)) {
-                    if (!row.isEmpty())
-                        values[i] = row.first();
-                } else if (!statementRefused(code)) {
-                    return unreadable(error);
+                const TTemplateFieldDef& f = fields.at(i);
+                if (runFieldQuery(connection, fieldQuery(recipientKind, {f.Expression}), recipientId, &row, &found, &code,
+                                  &error)) {
+                    if (!found)
+                        return unreadable(RecipientGone);
+                    values[i] = row.value(0);
+                } else if (!missingColumn(code, error)) {
+                    if (failure && statementRefused(code))
+                        *failure = QStringLiteral("无法读取合并字段“%1”的内容，没有发送：").arg(f.Key)
+                                 + ErrorReasons::ReasonSentence(error);
+                    else if (failure)
+                        *failure = fieldsUnreadable(error);
+                    return false;
                 }
             }
         }

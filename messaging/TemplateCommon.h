@@ -36,12 +36,13 @@ struct TTemplateFieldDef {
 
 // The text with every merge field replaced for one recipient (see the kinds above). Fields are
 // replaced in one pass over the original text, so a value that itself holds "<%...%>" stays as it
-// is. Unknown placeholders stay in the text; a field whose expression the database cannot take
-// (a column that does not exist) merges as empty.
+// is. Unknown placeholders stay in the text; a field whose expression names a column that does not
+// exist merges as empty.
 // A value that cannot be read is never merged as empty: when the record's fields cannot be read
 // (another program holds the database past the busy time-out, its file was replaced, it is not
-// open), the answer is empty and *failure says why in the system's words; the text is not to be
-// sent. One failed read decides it: no field is waited for again on its own. The database is read
+// open, the recipient's record is gone, an expression fails otherwise than by a missing column),
+// the answer is empty and *failure says why in the system's words; the text is not to be sent.
+// One failed read decides it: no field is waited for again on its own. The database is read
 // only when the text holds a customer or contact field. Runs on the user-interface thread;
 // connection defaults to the business database.
 QString MergeTemplate(quint8 recipientKind, int recipientId, const QString& text, QString* failure = nullptr,

@@ -138,7 +138,7 @@ bool Backup(const QString& target, QString* error)
 void CloseBusinessConnections()
 {
     if (dmeDatabase)
-        dmeDatabase->ADOConnection1.close();
+        dmeDatabase->CloseForReplacement();
     if (DataModuleResourceData) {
         // Pointing it at the same file again closes it and lets its data sets go.
         TLazyConnection& main = DataModuleResourceData->ADOConnection_Main;

@@ -74,7 +74,9 @@ enum class RestoreResult {
 // restored data. A refusal or a failure leaves them open: the session goes on with its data.
 RestoreResult Restore(const QString& chosen, QString* error);
 
-// Closes the business connections of the business and the reference data module.
+// Closes the business connections of the business and the reference data module, for good: the
+// data are being replaced under the session (a restore, an upgrade), which from then on takes its
+// data for replaced (TdmeDatabase::DataReplaced) until the program is started again.
 void CloseBusinessConnections();
 
 // A backup, restore or upgrade writes its copy beside the target as a hidden file

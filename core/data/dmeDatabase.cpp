@@ -59,10 +59,22 @@ bool TdmeDatabase::DatabaseReplaced()
     return true;
 }
 
+void TdmeDatabase::CloseForReplacement()
+{
+    ADOConnection1.close();
+    m_closedForReplacement = true;
+}
+
+bool TdmeDatabase::DataReplaced()
+{
+    return m_closedForReplacement || ADOConnection1.fileReplaced();
+}
+
 bool TdmeDatabase::OpenDatabaseFile(const QString& filePath, DbAccess access)
 {
     m_openError.clear();
     m_replacedTold = false;
+    m_closedForReplacement = false;
     if (!ADOConnection1.open(BuildJetConnectionString(filePath, DatabasePassword(), access))) {
         m_openError = ADOConnection1.lastError();
         return false;

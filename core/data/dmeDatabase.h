@@ -76,6 +76,15 @@ public:
     // fileReplaced): its lists would show the data that were replaced. Says so the first time
     // after each opening; the reason is also the last error.
     bool DatabaseReplaced();
+    // Closes the connection for good while this session puts other data in the place of its file
+    // (its restore, its upgrade): the data it had are gone, and the program is to be started again
+    // before it uses the data in their place. Opening a file again ends that state.
+    void CloseForReplacement();
+    // True once the session's data were replaced under it: it closed the connection for that
+    // itself (CloseForReplacement), or another program replaced the file the connection has open
+    // (DbConnection::fileReplaced). What the session would still do of its own accord with the
+    // data (a sending window's next task) is not done; unlike DatabaseReplaced(), it tells nobody.
+    bool DataReplaced();
 
     // The indexes the windows' statements rely on, as "CREATE INDEX IF NOT EXISTS" statements; the
     // shipped schema holds the same ones. Opening a file creates each one it lacks, so a database
@@ -230,6 +239,7 @@ private:
     QString m_openError;
     QString m_lastError;
     bool m_replacedTold = false;
+    bool m_closedForReplacement = false;
 };
 
 extern TdmeDatabase* dmeDatabase;

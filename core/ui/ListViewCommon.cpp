@@ -448,6 +448,23 @@ JoinedOrder readJoinedOrder(const SqlCondition& ranksStatement, const SqlConditi
 // moment later (TListView::UnreadRetryMs).
 const int ShownRowsBusyWaitMs = 100;
 
+// When a brief read last met another program's lock: the lock holds the database, whichever read
+// met it (a list's, a sending window's).
+QElapsedTimer& lockMetAt()
+{
+    static QElapsedTimer at;
+    return at;
+}
+
+// How long a brief read waits for another program's lock: briefly, and not at all within
+// UnreadRetryMs of a brief read meeting one, as painting leaves unread rows alone for that long, so
+// the reads one step of the user makes (the fills of the windows it opens and leaves, a row's
+// summary and its states) cost one brief wait together.
+int briefWaitMs()
+{
+    return lockMetAt().isValid() && lockMetAt().elapsed() < TListView::UnreadRetryMs ? 0 : ShownRowsBusyWaitMs;
+}
+
 // Says in the list's own place why some of what it shows cannot be read (TListView::setNotice):
 // from the first read that failed until one works again, which takes the text back, since it then
 // no longer holds. One per list view, shared by its rows, its keys and what its window reads beside
@@ -465,22 +482,16 @@ public:
     // A read worked.
     void read()
     {
-        lockedAt().invalidate();
+        lockMetAt().invalidate();
         m_listView->setNotice({});
     }
-    // How long a read of what a list shows waits for another program's lock: briefly, and not at
-    // all within UnreadRetryMs of a list meeting one, as painting leaves unread rows alone for that
-    // long, so the reads one step of the user makes (the fills of the windows it opens and leaves,
-    // a row's summary and its states) cost one brief wait together.
-    int waitMs() const
-    {
-        return lockedAt().isValid() && lockedAt().elapsed() < TListView::UnreadRetryMs ? 0 : ShownRowsBusyWaitMs;
-    }
+    // How long a read of what a list shows waits for another program's lock (briefWaitMs).
+    int waitMs() const { return briefWaitMs(); }
     enum class What { Rows, Keys, RestOfKeys, Order, Selected };
     void failed(What what, bool waitedShortly, bool busy, const QString& reason)
     {
         if (busy && waitedShortly)
-            lockedAt().start();
+            lockMetAt().start();
         QString text;
         switch (what) {
         case What::Rows:
@@ -514,13 +525,6 @@ public:
 
 private:
     explicit UnreadRowsNotice(TListView* listView) : QObject(listView), m_listView(listView) {}
-    // When a read waiting briefly last met another program's lock: the lock holds the database,
-    // whichever list met it.
-    static QElapsedTimer& lockedAt()
-    {
-        static QElapsedTimer at;
-        return at;
-    }
     TListView* m_listView;
     QString m_ownText;
 };
@@ -638,6 +642,32 @@ DbDataStamp ListDataStamp()
     // A write under way counts as a change: the list is read again, once the database can be.
     DbBusyWait atOnce(&dmeDatabase->ADOConnection1, 0);
     return dmeDatabase->ADOConnection1.dataStamp();
+}
+
+bool RunBriefly(const std::function<bool()>& work, bool* lockedOut)
+{
+    if (lockedOut)
+        *lockedOut = false;
+    if (!dmeDatabase)
+        return work();
+    DbConnection& connection = dmeDatabase->ADOConnection1;
+    // Only a failure of this work tells whether it met the lock.
+    connection.setLastError({}, 0);
+    bool done = false;
+    {
+        DbBusyWait shortly(&connection, briefWaitMs());
+        done = work();
+    }
+    if (done) {
+        lockMetAt().invalidate();
+        return true;
+    }
+    if (connection.lastErrorIsBusy()) {
+        lockMetAt().start();
+        if (lockedOut)
+            *lockedOut = true;
+    }
+    return false;
 }
 
 bool ReadSelectedForCommand(const std::function<bool()>& read)

@@ -138,6 +138,14 @@ bool ReadListChoicesBriefly(TListView* listView, const std::function<bool()>& re
 // tell with its reason (read answers false on a failure of the data module, whose lastError()
 // tells why).
 bool ReadSelectedForCommand(const std::function<bool()>& read);
+// Work on the business database that the program tries again a moment later by itself, made on
+// the user-interface thread (what a sending window reads for its next task, the record of a
+// message sent): it waits for another program's lock as briefly as a list's reads, and not at all
+// within a second of any brief read meeting one, so the window answers the user meanwhile. Answers
+// work's answer; after a failure *lockedOut tells whether it was another program's lock (another
+// try a moment later may work) rather than a failure of another kind. work answers false on a
+// failure of the business connection, whose last error tells why.
+bool RunBriefly(const std::function<bool()>& work, bool* lockedOut);
 // FillListViewFromSql for a list that is not read on demand but shown at once (the calendar's
 // month, read with one statement and spread over the days' lists), read the way a list read on
 // demand reads its keys: it waits only briefly for another program's lock. False when the rows

@@ -2,6 +2,7 @@
 
 #include "DatabaseBackup.h"
 #include "ErrorReasons.h"
+#include "ListViewCommon.h"
 #include "Prompt.h"
 #include "TerminationSignals.h"
 #include "WaitPrompt.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QList>
 #include <QTimer>
+
+#include <utility>
 
 namespace SessionLock {
 
@@ -23,11 +26,14 @@ namespace {
 // How often the lock is tried again while the program waits.
 constexpr int RetryMs = 200;
 
-// What the session did of its own accord while it was without its lock, oldest first: writes,
-// each with what the user is told when it cannot be made, and other work waiting for the lock.
+// What the session did of its own accord and could not do at once, oldest first: writes, each
+// with what the user is told when it cannot be made, and other work waiting for the lock.
 struct KeptWrite {
     std::function<QString()> write; // why it could not be made; empty once made
     QString unwritten;              // empty: nothing to tell
+    // Kept while the session was without its lock (another program had the database alone), else
+    // while another program held the database (its write) and the writes before it waited.
+    bool forSessionLock = true;
 };
 
 QList<KeptWrite>& keptWrites()
@@ -36,9 +42,44 @@ QList<KeptWrite>& keptWrites()
     return writes;
 }
 
+// The sent messages whose records could not be written, told together once no sending batch is in
+// work: their names for the user, and the reasons, each once.
+struct Unwritten {
+    QStringList names;
+    QStringList reasons;
+};
+
+Unwritten& gathered()
+{
+    static Unwritten unwritten;
+    return unwritten;
+}
+
+int& batchesInWork()
+{
+    static int batches = 0;
+    return batches;
+}
+
+// How soon writes that met another program's lock on the database are tried again.
+constexpr int KeptRetryMs = 500;
+bool g_retryPlanned = false;
+
 const QString UnrecordedText = QStringLiteral("下列已经发送的消息没有记录到活动历史中：");
 const QString EndedFirstReason =
     QStringLiteral("程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。");
+const QString EndedLockedReason =
+    QStringLiteral("程序在这些记录能够写入数据库之前结束了（当时数据库被其他程序锁定）。");
+
+void gather(const QString& unwritten, const QString& failure)
+{
+    if (unwritten.isEmpty())
+        return;
+    gathered().names << unwritten;
+    const QString reason = ErrorReasons::WithoutDetail(failure);
+    if (!gathered().reasons.contains(reason))
+        gathered().reasons << reason;
+}
 
 // Tells, in one message, which sent messages were not recorded, and why.
 void tellUnwritten(const QStringList& unwritten, const QStringList& reasons)
@@ -56,31 +97,66 @@ void tellUnwritten(const QStringList& unwritten, const QStringList& reasons)
     Prompt::information(text);
 }
 
+// Tells what was gathered once no sending batch is in work: one message for all of them, not one
+// for each window or each record.
+void tellWhenNoBatch()
+{
+    if (batchesInWork() > 0 || gathered().names.isEmpty())
+        return;
+    const Unwritten told = std::exchange(gathered(), {});
+    tellUnwritten(told.names, told.reasons);
+}
+
+void runKeptWrites();
+
+void planRetry()
+{
+    if (g_retryPlanned)
+        return;
+    g_retryPlanned = true;
+    QTimer::singleShot(KeptRetryMs, [] {
+        g_retryPlanned = false;
+        runKeptWrites();
+        tellWhenNoBatch();
+    });
+}
+
+// Makes the kept writes, in order, while the session holds its lock. One that meets another
+// program's lock on the database waits only briefly and stays first, with those after it, to be
+// tried again a moment later; one that fails otherwise is gathered to be told.
 void runKeptWrites()
 {
-    QStringList unwritten;
-    QStringList reasons;
     while (!keptWrites().isEmpty() && !DatabaseBackup::SessionLockMissing()) {
-        const KeptWrite kept = keptWrites().takeFirst();
-        const QString failure = kept.write();
-        if (failure.isEmpty() || kept.unwritten.isEmpty())
-            continue;
-        unwritten << kept.unwritten;
-        const QString reason = ErrorReasons::WithoutDetail(failure);
-        if (!reasons.contains(reason))
-            reasons << reason;
+        const std::function<QString()> write = keptWrites().first().write;
+        QString failure;
+        bool lockedOut = false;
+        RunBriefly(
+            [&] {
+                failure = write();
+                return failure.isEmpty();
+            },
+            &lockedOut);
+        if (lockedOut) {
+            keptWrites().first().forSessionLock = false;
+            planRetry();
+            return;
+        }
+        const KeptWrite done = keptWrites().takeFirst();
+        if (!failure.isEmpty())
+            gather(done.unwritten, failure);
     }
-    tellUnwritten(unwritten, reasons);
 }
 
 // The end of a wait: with the lock the kept writes run; without it the program ends, and they
 // have nowhere to go.
 bool settled(bool held)
 {
-    if (held)
+    if (held) {
         runKeptWrites();
-    else
+        tellWhenNoBatch();
+    } else {
         DropKeptWrites();
+    }
     return held;
 }
 
@@ -146,12 +222,10 @@ bool Regain(QWidget* parent)
 
 void WhenHeld(std::function<QString()> write, const QString& unwritten)
 {
-    if (DatabaseBackup::SessionLockMissing()) {
-        keptWrites().append({std::move(write), unwritten});
-        return;
-    }
+    // Behind those kept before it, whatever keeps them: the records stay in the order sent.
+    keptWrites().append({std::move(write), unwritten, DatabaseBackup::SessionLockMissing()});
     runKeptWrites();
-    write();
+    tellWhenNoBatch();
 }
 
 void WhenHeld(std::function<void()> act)
@@ -166,12 +240,22 @@ void WhenHeld(std::function<void()> act)
 
 void DropKeptWrites()
 {
-    QStringList unwritten;
     for (const KeptWrite& kept : std::as_const(keptWrites()))
-        if (!kept.unwritten.isEmpty())
-            unwritten << kept.unwritten;
+        gather(kept.unwritten, kept.forSessionLock ? EndedFirstReason : EndedLockedReason);
     keptWrites().clear();
-    tellUnwritten(unwritten, {EndedFirstReason});
+    tellWhenNoBatch();
+}
+
+void BatchBegins()
+{
+    ++batchesInWork();
+}
+
+void BatchEnds()
+{
+    if (batchesInWork() > 0)
+        --batchesInWork();
+    tellWhenNoBatch();
 }
 
 } // namespace SessionLock

@@ -33,11 +33,15 @@ bool Regain(QWidget* parent = nullptr);
 // record of a message a sending window's worker reports), once the session may write: at once
 // while it holds its lock (or the lock cannot be used at all). While it is without the lock,
 // another program has the database alone and may be replacing the file: the write is kept, and
-// runs when HoldOrWait() or Regain() has the lock again, in the order given.
+// runs when HoldOrWait() or Regain() has the lock again, in the order given. A write that meets
+// another program's lock on the database (its write under way) waits for it only briefly, as the
+// lists' reads do (RunBriefly), so the window answers meanwhile: it is kept too, with those after
+// it, and tried again every half second until that lock is gone.
 // write answers why it could not be made (empty once made); unwritten names it for the user
-// ("发给 a@example.com：报价"). A kept write that could not be made once the lock was back (the
-// file was replaced meanwhile), or that never can be (the program ends first: DropKeptWrites()),
-// is told: every such write of one occasion in one message.
+// ("发给 a@example.com：报价"). A write that could not be made (the database refused it, the file
+// was replaced meanwhile, the data were closed for a restore) or that never can be (the program
+// ends first: DropKeptWrites()) is told with its reason. They are told together, in one message,
+// once no sending batch is in work (BatchBegins) or the program ends, whichever comes first.
 void WhenHeld(std::function<QString()> write, const QString& unwritten);
 
 // Runs act once the session may read and write the database: at once while it holds its lock,
@@ -45,12 +49,20 @@ void WhenHeld(std::function<QString()> write, const QString& unwritten);
 // program ends first (a worker waiting for its next task is stopped then anyway).
 void WhenHeld(std::function<void()> act);
 
-// The program ends: the writes kept until now can never be made. Tells the user which, in one
-// message, and drops them; nothing when none is kept. Called where the program ends without the
-// lock (the wait ends without it; a restore or an upgrade ends the program) and by the sending
-// windows once their workers have stopped at the end (a message in hand may be reported then).
+// The program ends: the writes kept until now can never be made. Tells the user which, with the
+// other writes that could not be made, in one message, and drops them; nothing when there is none.
+// While a sending batch is still in work (its worker is stopped as the program ends, and may
+// report the message in hand then) the message waits for the last one to end. Called where the
+// program ends without the lock (the wait ends without it; a restore or an upgrade ends the
+// program) and by the sending windows once their workers have stopped at the end.
 // When a signal (SIGTERM, SIGHUP) ends the program nobody may be there to answer a message box,
 // which would keep it running: the list then goes to the program's log (its error output).
 void DropKeptWrites();
+
+// A sending window's batch is in work from BatchBegins() until its BatchEnds(): its worker may still
+// report messages sent, whose records are then written. What could not be written is told once
+// the last batch in work has ended, for every sending window in one message.
+void BatchBegins();
+void BatchEnds();
 
 } // namespace SessionLock

@@ -91,6 +91,35 @@ QStringList folderEntries(const QString& path)
     return names;
 }
 
+// Answers the prompts as a user at the screen would, keeping a message up while the rest of the
+// program goes on: the first message stays until stays() is false (or a while has passed), the
+// event loop turning meanwhile; one that comes up on top of it is read and closed at once.
+// Questions answer Yes, a file dialog gives fileName.
+class MessageStaysUp : public Prompt::Presenter {
+public:
+    std::function<bool()> stays;
+    QString fileName;
+
+    void information(QWidget*, const QString&, const QString&) override
+    {
+        if (m_up)
+            return;
+        m_up = true;
+        (void)QTest::qWaitFor([this] { return !stays(); }, 30000);
+        m_up = false;
+    }
+    void message(QWidget*, const QString&, const QString&) override {}
+    Prompt::Answer question(QWidget*, const QString&, const QString&, bool) override { return Prompt::Answer::Yes; }
+    bool inputText(QWidget*, const QString&, const QString&, QString*, bool) override { return false; }
+    QStringList fileDialog(QWidget*, Prompt::Kind, bool, const QString&, const QString&, const QString&) override
+    {
+        return {fileName};
+    }
+
+private:
+    bool m_up = false;
+};
+
 } // namespace
 
 // How VARQ ends: 退出 ends the program whatever windows are open, unless a record editor will not
@@ -228,6 +257,78 @@ private slots:
                                             "这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。")});
         other.unlock();
         QCOMPARE(TestDb::count(&m_db->ADOConnection1, QStringLiteral("Action_1")), 0);
+    }
+
+    // This session's restore (数据恢复) while an e-mail batch is being sent: while the message that
+    // says the program must be started again is up, the message in hand is finished and reported,
+    // but no further one goes out, not even one without merge fields: the tasks left fail, saying
+    // why, and the record of the message sent, which the replaced data cannot take, is told. Then
+    // the program ends, with the restored data in place.
+    void ownRestoreEndsTheSending()
+    {
+        const QString mailbox = m_folder->filePath(QStringLiteral("mailbox"));
+        QVERIFY(QDir().mkpath(mailbox));
+        SmtpPeer peer(QStringLiteral("mailbox"), {QStringLiteral("--folder"), mailbox, QStringLiteral("--user"), QStringLiteral("sales"),
+                                                  QStringLiteral("--password"), QStringLiteral("口令-42"), QStringLiteral("--delay"),
+                                                  QStringLiteral("1")});
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(peer.port());
+        QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QStringLiteral("1")));
+        QVERIFY(m_db->ADOConnection1.executeScript(
+            QStringLiteral("INSERT INTO CorrMan (ID, Name, Email) VALUES (7, '张伟', 'a@example.com'), (8, '李娜', 'b@example.com')")));
+        const QString backup = m_folder->filePath(QStringLiteral("backup.mdb"));
+        QString error;
+        QVERIFY2(DatabaseBackup::Backup(backup, &error), qPrintable(error));
+        // Not in the backup: gone once the restore has put it in place.
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (99, '备份之后')")));
+        QVERIFY(DatabaseBackup::HoldSessionLock());
+
+        m_main->show();
+        QPointer<TfrmRasSendEmail> sender = qobject_cast<TfrmRasSendEmail*>(SendingWindows::Obtain(SendingWindows::Email));
+        QVERIFY(sender);
+        QList<TEmailItem> items{mail(QStringLiteral("a@example.com")), mail(QStringLiteral("b@example.com")),
+                                mail(QStringLiteral("c@example.com"))};
+        for (int i : {0, 1}) {
+            items[i].RecipientKind = 1;
+            items[i].RecipientId = 7 + i;
+        }
+        sender->QueueItems(items);
+        QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
+
+        MessageStaysUp screen;
+        screen.fileName = backup;
+        screen.stays = [&sender] { return sender && sender->IsSending(); };
+        Prompt::clearShown();
+        Prompt::setTestMode(false);
+        Prompt::setPresenter(&screen);
+        const int result = runEventLoop([this] { action("mnuRestore")->trigger(); }, 60000);
+        Prompt::setPresenter(nullptr);
+        Prompt::setTestMode(true);
+        QCOMPARE(result, 0);
+        QVERIFY(m_main->IsEnding());
+
+        QVERIFY(sender && !sender->IsSending());
+        QCOMPARE(folderEntries(mailbox).filter(QStringLiteral(".json")).size(), 1);
+        QCOMPARE(peer.seen().count(QStringLiteral("CONNECT")), 1);
+        QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        const QString notSent = QStringLiteral("没有发送：数据库文件已经被替换，请重新启动程序。");
+        for (int row : {1, 2}) {
+            QCOMPARE(sender->lvwStatus->itemText(row, 1), QStringLiteral("失败"));
+            QCOMPARE(sender->lvwStatus->itemText(row, 2), notSent);
+        }
+        QStringList shown;
+        for (const Prompt::Record& prompt : Prompt::shown())
+            if (prompt.kind == Prompt::Kind::Information)
+                shown << prompt.text;
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown.at(0).startsWith(QStringLiteral("成功从文件“") + backup + QStringLiteral("”恢复数据！")), qPrintable(shown.at(0)));
+        QCOMPARE(shown.at(1), QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n发给 a@example.com：报价\r\n\r\n"
+                                             "原因：数据库文件已经被替换，请重新启动程序"));
+
+        DbConnection restored;
+        QVERIFY(restored.open(DatabaseBackup::LocalDatabaseFile()));
+        QCOMPARE(TestDb::count(&restored, QStringLiteral("Customer"), QStringLiteral("ID=99")), 0);
+        QCOMPARE(TestDb::count(&restored, QStringLiteral("Action_1")), 0);
     }
 
     // A record editor that will not close keeps the program running with every window it has; once

@@ -6,4 +6,6 @@ kelvray_add_test_folder(messaging LIBS messaging TESTS
   tst_SendShortMessage
   tst_SendFax
   tst_RasCall
+  XTESTS
+  tst_SendingUnderALock
 )

@@ -81,7 +81,6 @@ private slots:
         QTest::newRow("a contact whose customer is gone: the row has an empty value")
             << 1 << 8 << "[<%客户名称%>]<%联系人姓名%>" << "[ ]李娜";
         QTest::newRow("a customer gets no contact fields") << 0 << 5 << "<%联系人姓名%>|<%客户名称%>" << "|华星贸易有限公司";
-        QTest::newRow("no such recipient") << 0 << 99999 << "[<%客户名称%>]" << "[]";
         QTest::newRow("free address: record fields empty, dates still")
             << 2 << 5 << "<%客户名称%><%联系人姓名%><%yyyy年m月d日%>" << "2026年3月1日";
         QTest::newRow("date and time fields") << 0 << 5 << "<%yyyy年m月d日%> <%hh:mm%>" << "2026年3月1日 09:05";
@@ -140,27 +139,42 @@ private slots:
 
     // A record's fields that cannot be read are never merged as empty: the merge fails with the
     // reason, also where an expression the database cannot take sent it to read each field on its
-    // own. A text without a record's field reads nothing and merges.
+    // own, where the recipient's record is gone, and where an expression fails otherwise than by
+    // naming a column that does not exist (that field is named). A text without a record's field
+    // reads nothing and merges.
     void unreadableFieldsFailTheMerge_data()
     {
-        QTest::addColumn<QString>("state"); // "held", "replaced", "closed"
+        QTest::addColumn<QString>("state"); // "held", "replaced", "closed", "free"
         QTest::addColumn<QString>("ini");   // empty: the shipped one
+        QTest::addColumn<int>("recipient"); // a contact person
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("failure"); // empty: merged as `merged`
         QTest::addColumn<QString>("merged");
         const QString cannot = QStringLiteral("无法读取合并字段的内容，没有发送：");
         const QString locked = cannot + QStringLiteral("数据库被其他程序锁定，请稍后重试。");
-        QTest::newRow("held elsewhere") << "held" << "" << "<%联系人姓名%>您好" << locked << "";
+        const QString badColumn = QStringLiteral("[Definition]\n客户坏列=Customer.NoSuchColumn\n联系人姓名=CorrMan.Name\n");
+        QTest::newRow("held elsewhere") << "held" << "" << 7 << "<%联系人姓名%>您好" << locked << "";
         QTest::newRow("held elsewhere, one expression the database cannot take")
-            << "held" << "[Definition]\n客户坏列=Customer.NoSuchColumn\n联系人姓名=CorrMan.Name\n" << "<%联系人姓名%>您好" << locked << "";
-        QTest::newRow("held elsewhere, a date field only") << "held" << "" << "<%yyyy年m月d日%>" << "" << "2026年3月1日";
-        QTest::newRow("file replaced") << "replaced" << "" << "<%客户名称%>" << cannot + QStringLiteral("数据库文件已经被替换，请重新启动程序。") << "";
-        QTest::newRow("database closed") << "closed" << "" << "<%客户名称%>" << cannot + QStringLiteral("数据库没有打开。") << "";
+            << "held" << badColumn << 7 << "<%联系人姓名%>您好" << locked << "";
+        QTest::newRow("held elsewhere, a date field only") << "held" << "" << 7 << "<%yyyy年m月d日%>" << "" << "2026年3月1日";
+        QTest::newRow("file replaced") << "replaced" << "" << 7 << "<%客户名称%>" << cannot + QStringLiteral("数据库文件已经被替换，请重新启动程序。") << "";
+        QTest::newRow("database closed") << "closed" << "" << 7 << "<%客户名称%>" << cannot + QStringLiteral("数据库没有打开。") << "";
+        const QString gone = cannot + QStringLiteral("收件人的记录已经不存在。");
+        QTest::newRow("recipient's record gone") << "free" << "" << 99999 << "[<%客户名称%>]" << gone << "";
+        QTest::newRow("recipient's record gone, one expression the database cannot take")
+            << "free" << badColumn << 99999 << "[<%联系人姓名%>]" << gone << "";
+        QTest::newRow("an expression that does not parse")
+            << "free" << "[Definition]\n客户坏式=Customer.Name +* 1\n联系人姓名=CorrMan.Name\n" << 7 << "<%联系人姓名%>您好"
+            << "无法读取合并字段“客户坏式”的内容，没有发送：数据库操作失败。" << "";
+        QTest::newRow("a column name of two tables")
+            << "free" << "[Definition]\n客户名称=Customer.Name\n联系人名=Name\n" << 7 << "<%客户名称%>您好"
+            << "无法读取合并字段“联系人名”的内容，没有发送：数据库操作失败。" << "";
     }
     void unreadableFieldsFailTheMerge()
     {
         QFETCH(QString, state);
         QFETCH(QString, ini);
+        QFETCH(int, recipient);
         QFETCH(QString, text);
         QFETCH(QString, failure);
         QFETCH(QString, merged);
@@ -180,7 +194,7 @@ private slots:
         QString why = QStringLiteral("not told");
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(MergeTemplate(RecipientCorrMan, 7, text, &why), merged);
+        QCOMPARE(MergeTemplate(RecipientCorrMan, recipient, text, &why), merged);
         QCOMPARE(why, failure);
         // One wait for the lock at most; none where nothing is read.
         QVERIFY2(timer.elapsed() < (failure.isEmpty() ? 1 : 2) * settings.busyTimeoutMs, qPrintable(QString::number(timer.elapsed())));

@@ -44,6 +44,8 @@
 #include <QHelpEvent>
 #include <QtTest>
 
+#include <optional>
+
 // Sending e-mail end to end: the composition window queues the tasks, the sending window's worker
 // sends them to a real aiosmtpd mailbox on loopback (LOGIN, stored messages), and the sent items
 // land in the action history.
@@ -366,23 +368,32 @@ private slots:
                                           QStringLiteral("8|6|三 <%联系人姓名%>")}));
     }
 
-    // Messages the e-mail and the short-message window had in hand when the session lost its use
-    // lock are reported while it waits, and their records kept. Records that can never be written
-    // (the other program's restore replaced the file meanwhile, or the program ends during the
-    // wait) are told to the user once, in one message naming each by recipient and subject; when
-    // a signal ends the program nobody may be there to answer a box: the list goes to the log.
+    // Messages the e-mail and the short-message window sent whose records could not be written
+    // are told to the user once, in one message naming each by recipient and subject with the
+    // reason, when the last batch in work has ended or the program ends: the records refused by
+    // the database; records kept while the session lost its use lock to another program, whose
+    // restore then replaced the file (each window's message after that one is not sent: its
+    // task fails, saying the program must be started again) or which still had the database
+    // alone when the program ended; records kept while another program held the database (its
+    // write) when the program ended. When a signal ends the program nobody may be there to
+    // answer a box: the list goes to the log.
     void unrecordedSentItemsAreToldOnce_data()
     {
-        QTest::addColumn<QString>("ending"); // "replaced", "declined" (the user ends it), "signal"
+        QTest::addColumn<QString>("ending"); // "replaced", "declined" (the user ends it), "signal", "refused", "locked"
         QTest::addColumn<QString>("reason");
-        QTest::newRow("file replaced meanwhile") << "replaced" << "数据库文件已经被替换，请重新启动程序";
-        QTest::newRow("program ended during the wait") << "declined" << "程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。";
-        QTest::newRow("signal during the wait") << "signal" << "程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。";
+        const QString endedFirst = QStringLiteral("程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。");
+        QTest::newRow("file replaced by another program's restore") << "replaced" << "数据库文件已经被替换，请重新启动程序";
+        QTest::newRow("program ended during the wait") << "declined" << endedFirst;
+        QTest::newRow("signal during the wait") << "signal" << endedFirst;
+        QTest::newRow("records refused by the database") << "refused" << "发送记录被拒绝";
+        QTest::newRow("program ended while another program held the database")
+            << "locked" << "程序在这些记录能够写入数据库之前结束了（当时数据库被其他程序锁定）。";
     }
     void unrecordedSentItemsAreToldOnce()
     {
         QFETCH(QString, ending);
         QFETCH(QString, reason);
+        const bool replaced = ending == QLatin1String("replaced");
         const QString folder = mailFolder();
         SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder, 0.5));
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
@@ -394,61 +405,96 @@ private slots:
         });
         QVERIFY(SettingsStore::setValue(QStringLiteral("ShortMessageGateways/SinaHost"), gateway.hostSetting()));
         exec(QStringLiteral("UPDATE ShortMessageSettings SET ISP=0, Login='13800000000', \"Default\"=1 WHERE ID=1"));
+        // The backup the other program restores, made before anything was sent.
+        const QString backup = m_folder->filePath(QStringLiteral("backup.mdb"));
+        QString error;
+        QVERIFY2(DatabaseBackup::Backup(backup, &error), qPrintable(error));
+        if (ending == QLatin1String("refused"))
+            exec(QStringLiteral("CREATE TRIGGER NoSentRecords BEFORE INSERT ON Action_1 BEGIN SELECT RAISE(ABORT, '发送记录被拒绝'); END"));
         QVERIFY(DatabaseBackup::HoldSessionLock());
 
         TfrmRasSendEmail* mail = emailWindow();
         auto* sms = qobject_cast<TfrmRasSendShortMessage*>(SendingWindows::Obtain(SendingWindows::ShortMessage));
         QVERIFY(mail && sms);
-        mail->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("报价 <%联系人姓名%>"), 7, 1)});
+        // After the restore, texts without merge fields: nothing to read would keep them from going.
+        QList<TEmailItem> mails{task(QStringLiteral("a@example.com"), QStringLiteral("报价 <%联系人姓名%>"), 7, 1)};
         TShortMessageItem message;
         message.RecipientId = 8;
         message.RecipientKind = 1;
         message.MobileNumber = QStringLiteral("13812345678");
         message.Content = QStringLiteral("你好");
-        sms->QueueItems({message});
+        QList<TShortMessageItem> messages{message};
+        if (replaced) {
+            mails << task(QStringLiteral("b@example.com"), QStringLiteral("通知"), 8, 1);
+            message.MobileNumber = QStringLiteral("13900001111");
+            messages << message;
+        }
+        Prompt::clearShown();
+        mail->QueueItems(mails);
+        sms->QueueItems(messages);
         QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
         QTRY_COMPARE(gateway.requests().size(), 1);
 
-        // Another program takes the database alone while both are in hand; both are reported.
-        DatabaseBackup::ReleaseSessionLock();
+        // While both are in hand another program takes the database alone, or holds it for a write.
         DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
-        QVERIFY(other.tryLock(DatabaseUseLock::Mode::Exclusive));
-        QVERIFY(!DatabaseBackup::HoldSessionLock());
-        QTRY_VERIFY_WITH_TIMEOUT(!mail->IsSending() && !sms->IsSending(), 10000);
-        QCOMPARE(mail->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
-        QCOMPARE(sms->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        std::optional<DatabaseElsewhere::RestoreElsewhere> restore;
+        std::optional<DatabaseElsewhere::ExclusiveHold> held;
+        if (replaced) {
+            DatabaseBackup::ReleaseSessionLock();
+            restore.emplace(backup);
+            QVERIFY2(restore->waitUntilAlone(), qPrintable(restore->output()));
+            QVERIFY(!DatabaseBackup::HoldSessionLock());
+        } else if (ending == QLatin1String("locked")) {
+            held.emplace(m_db->ADOConnection1.filePath());
+            QVERIFY(held->isHeld());
+        } else if (ending != QLatin1String("refused")) {
+            DatabaseBackup::ReleaseSessionLock();
+            QVERIFY(other.tryLock(DatabaseUseLock::Mode::Exclusive));
+            QVERIFY(!DatabaseBackup::HoldSessionLock());
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(mail->lvwStatus->itemText(0, 1), QStringLiteral("成功"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sms->lvwStatus->itemText(0, 1), QStringLiteral("成功"), 10000);
 
-        Prompt::clearShown();
-        if (ending == QLatin1String("replaced")) {
-            QVERIFY(DatabaseElsewhere::ReplaceFile(m_db->ADOConnection1.filePath()));
-            other.unlock();
+        const QString told = QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n");
+        auto toldTexts = [&told] {
+            QStringList shown;
+            for (const QString& text : Prompt::shownTexts())
+                if (text.startsWith(told))
+                    shown << text;
+            return shown;
+        };
+        if (replaced) {
+            // The restore puts the backup in place; the session has its lock again.
+            QVERIFY2(restore->restore(), qPrintable(restore->output()));
             QVERIFY(SessionLock::Regain());
-        } else {
+        } else if (ending == QLatin1String("declined") || ending == QLatin1String("signal")) {
             // The other program still has the database alone when the program ends.
+            QTRY_VERIFY_WITH_TIMEOUT(!mail->IsSending() && !sms->IsSending(), 10000);
+            QCOMPARE(toldTexts(), QStringList());
             if (ending == QLatin1String("declined"))
                 Prompt::queueAnswer(Prompt::Answer::No);
             else
                 TerminationSignals::requestEnd();
-        }
-        const QString told = QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n");
-        const QStringList lines{QStringLiteral("发给 13812345678：自动发送的手机短消息给 13812345678"),
-                                QStringLiteral("发给 a@example.com：报价 <%联系人姓名%>")};
-        if (ending == QLatin1String("signal")) {
-            // Nobody may be there to answer a box: the list goes to the log, in the order reported.
-            const QRegularExpression logged(QStringLiteral("^") + QRegularExpression::escape(told) + QStringLiteral(".*")
-                                            + QRegularExpression::escape(QStringLiteral("\r\n\r\n原因：") + reason)
-                                            + QStringLiteral("$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-            QTest::ignoreMessage(QtWarningMsg, logged);
-        }
-        if (ending != QLatin1String("replaced"))
+            if (ending == QLatin1String("signal")) {
+                // Nobody may be there to answer a box: the list goes to the log, in the order reported.
+                const QRegularExpression logged(QStringLiteral("^") + QRegularExpression::escape(told) + QStringLiteral(".*")
+                                                + QRegularExpression::escape(QStringLiteral("\r\n\r\n原因：") + reason)
+                                                + QStringLiteral("$"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+                QTest::ignoreMessage(QtWarningMsg, logged);
+            }
             QVERIFY(!SessionLock::Regain());
-        TerminationSignals::clearEndRequest();
+            TerminationSignals::clearEndRequest();
+        } else if (ending == QLatin1String("locked")) {
+            // Each record waits for the other program's write, the window answering meanwhile;
+            // then the program ends (退出) before it is done.
+            QTRY_VERIFY_WITH_TIMEOUT(!mail->IsSending() && !sms->IsSending(), 10000);
+            QCOMPARE(toldTexts(), QStringList());
+            SessionLock::DropKeptWrites();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!mail->IsSending() && !sms->IsSending(), 10000);
 
-        QStringList shown;
-        for (const QString& text : Prompt::shownTexts())
-            if (text.startsWith(told))
-                shown << text;
+        const QStringList shown = toldTexts();
         if (ending == QLatin1String("signal")) {
             QCOMPARE(shown, QStringList());
         } else {
@@ -456,49 +502,78 @@ private slots:
             QVERIFY2(shown.first().endsWith(QStringLiteral("\r\n\r\n原因：") + reason), qPrintable(shown.first()));
             QStringList named = shown.first().mid(told.size()).section(QStringLiteral("\r\n\r\n"), 0, 0).split(QStringLiteral("\r\n"));
             named.sort();
-            QCOMPARE(named, lines);
+            QCOMPARE(named, (QStringList{QStringLiteral("发给 13812345678：自动发送的手机短消息给 13812345678"),
+                                         QStringLiteral("发给 a@example.com：报价 <%联系人姓名%>")}));
         }
+        // Nothing went out after the restore: what was left fails with the reason.
         QCOMPARE(storedCount(folder), 1);
+        QCOMPARE(gateway.requests().size(), 1);
+        if (replaced) {
+            const QString notSent = QStringLiteral("没有发送：数据库文件已经被替换，请重新启动程序。");
+            for (TRasSendWindow* window : {static_cast<TRasSendWindow*>(mail), static_cast<TRasSendWindow*>(sms)}) {
+                QCOMPARE(window->lvwStatus->itemText(1, 1), QStringLiteral("失败"));
+                QCOMPARE(window->lvwStatus->itemText(1, 2), notSent);
+                QCOMPARE(window->BitBtn1->text(), QStringLiteral("关闭(&C)"));
+            }
+            QCOMPARE(mail->QueuedItems().at(1).ResultText, notSent);
+            return;
+        }
         other.unlock();
-        if (ending != QLatin1String("replaced"))
-            QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+        if (held)
+            QVERIFY(held->release());
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
     }
 
-    // Another program holds the database past the busy time-out (an outside BEGIN EXCLUSIVE), or
-    // its restore put another file in its place, while a message with a merge field is to go
-    // out: the message is not sent with the field blank. Its task fails with the reason after
-    // one failed read, and nothing is recorded for it. A text without a record's field needs no
-    // read and goes out. A mail account that cannot be read is not taken for a missing one. Once
-    // the lock has ended, the same window sends the same task merged.
+    // Another program holds the database (an outside BEGIN EXCLUSIVE) while a message with a merge
+    // field is to go out: the message is not sent with the field blank. The window reads only
+    // briefly and its task waits for the lock, said in its row; once the lock has ended it goes
+    // out merged. A lock that outlasts the window's patience fails the task with the reason, and
+    // nothing is recorded for it; once the lock has ended, the same window sends the same task
+    // merged. A mail account that cannot be read is not taken for a missing one. A text without a
+    // record's field needs no read and goes out at once; its record waits for the lock. After
+    // another program's restore put another file in place, nothing is sent any more, and a
+    // recipient whose record is gone is not sent a message with blank fields.
     void unreadableFieldsAreNotSent_data()
     {
-        QTest::addColumn<bool>("replaced");        // the file replaced, else held in BEGIN EXCLUSIVE
+        QTest::addColumn<QString>("state");        // "held", "held for a while" (ends as the task waits), "replaced", "free"
         QTest::addColumn<bool>("windowUnderLock"); // the window is made (its account read) meanwhile
+        QTest::addColumn<int>("recipient");
         QTest::addColumn<QString>("subject");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("reason");       // empty: sent
         const QString locked = QStringLiteral("数据库被其他程序锁定，请稍后重试。");
         const QString fields = QStringLiteral("无法读取合并字段的内容，没有发送：");
-        QTest::newRow("merge fields in both texts") << false << false << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
+        QTest::newRow("merge fields in both texts") << "held" << false << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
                                                     << fields + locked;
-        QTest::newRow("a merge field in the text only") << false << false << "通知" << "您好 <%联系人姓名%>" << fields + locked;
-        QTest::newRow("only a date field: nothing to read") << false << false << "通知 <%yyyy年m月d日%>" << "您好" << "";
+        QTest::newRow("a merge field in the text only") << "held" << false << 10 << "通知" << "您好 <%联系人姓名%>"
+                                                        << fields + locked;
+        QTest::newRow("only a date field: nothing to read") << "held" << false << 10 << "通知 <%yyyy年m月d日%>" << "您好" << "";
         QTest::newRow("account read under the lock")
-            << false << true << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
+            << "held" << true << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
             << QStringLiteral("无法读取“系统选项”中的邮件设置，没有发送：") + locked;
-        QTest::newRow("file replaced by a restore") << true << false << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
-                                                    << fields + QStringLiteral("数据库文件已经被替换，请重新启动程序。");
+        QTest::newRow("merge fields: the task waits for the lock")
+            << "held for a while" << false << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>" << "";
+        QTest::newRow("account: the task waits for the lock")
+            << "held for a while" << true << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>" << "";
+        QTest::newRow("file replaced by a restore") << "replaced" << false << 10 << "合并 <%联系人姓名%>" << "您好 <%联系人姓名%>"
+                                                    << QStringLiteral("没有发送：数据库文件已经被替换，请重新启动程序。");
+        QTest::newRow("recipient's record gone") << "free" << false << 99 << "合并 <%联系人姓名%>" << "您好"
+                                                 << fields + QStringLiteral("收件人的记录已经不存在。");
     }
     void unreadableFieldsAreNotSent()
     {
-        QFETCH(bool, replaced);
+        QFETCH(QString, state);
         QFETCH(bool, windowUnderLock);
+        QFETCH(int, recipient);
         QFETCH(QString, subject);
         QFETCH(QString, body);
         QFETCH(QString, reason);
+        const bool held = state.startsWith(QLatin1String("held"));
         exec(QStringLiteral("INSERT INTO CorrMan (ID, Name, Customer, Email) VALUES (10, '王明', 5, 'wangming@example.com')"));
-        // A read under another program's lock fails after the connection's busy time-out.
+        // A read that waits for another program's lock fails after the connection's busy time-out;
+        // the window waits for it no longer than its patience.
         constexpr int BusyMs = 2000;
+        constexpr int PatienceMs = 3000;
         DbConnectionSettings settings = m_db->ADOConnection1.settings();
         settings.busyTimeoutMs = BusyMs;
         QVERIFY(m_db->ADOConnection1.open(settings));
@@ -506,54 +581,73 @@ private slots:
         SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder));
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
         setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
-        TEmailItem item = task(QStringLiteral("wangming@example.com"), subject, 10, 1);
+        TEmailItem item = task(QStringLiteral("wangming@example.com"), subject, recipient, 1);
         item.Body = body;
+        auto merged = [](QString text) { return text.replace(QStringLiteral("<%联系人姓名%>"), QStringLiteral("王明")); };
+        auto recorded = [this] { return rows(QStringLiteral("SELECT CorrMan, Subject, FinishedResult FROM Action_1")); };
 
         TfrmRasSendEmail* sender = windowUnderLock ? nullptr : emailWindow();
         DatabaseElsewhere::ExclusiveHold other(settings.filePath);
-        if (replaced) {
+        QVERIFY(other.isHeld());
+        if (!held)
             QVERIFY(other.release());
+        if (state == QLatin1String("replaced"))
             QVERIFY(DatabaseElsewhere::ReplaceFile(settings.filePath));
-        }
-        QVERIFY(other.isHeld() || replaced);
         QElapsedTimer timer;
         timer.start();
         if (!sender)
             sender = emailWindow();
         QVERIFY(sender);
+        // Made without waiting for the lock.
+        QVERIFY2(timer.elapsed() < BusyMs / 2, qPrintable(QString::number(timer.elapsed())));
+        sender->setLockPatience(PatienceMs);
         sender->QueueItems({item});
-        if (reason.isEmpty()) {
-            // Nothing to read: it goes out without waiting for the lock.
+        if (held && reason.isEmpty() && state == QLatin1String("held")) {
+            // Nothing to read: it goes out without waiting for the lock, and its record once the
+            // lock has ended.
             QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 60000));
             QVERIFY2(timer.elapsed() < BusyMs, qPrintable(QString::number(timer.elapsed())));
+            QTRY_COMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+            QCOMPARE(stored(folder, 1).value("subject").toString(), QStringLiteral("通知 2026年3月1日"));
+            QVERIFY(other.release());
+            QTRY_COMPARE(recorded(), QStringList{QStringLiteral("10|") + subject + QStringLiteral("|成功发送电子邮件")});
+            return;
+        }
+        if (state == QLatin1String("held for a while")) {
+            QTRY_COMPARE(sender->lvwStatus->itemText(0, 2), QStringLiteral("等待发送：数据库被其他程序锁定。"));
+            QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("正在执行"));
+            QCOMPARE(storedCount(folder), 0);
+            QVERIFY(other.release());
         }
         QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 60000);
         const qint64 elapsed = timer.elapsed();
 
         if (reason.isEmpty()) {
             QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
-            QCOMPARE(stored(folder, 1).value("subject").toString(), QStringLiteral("通知 2026年3月1日"));
+            QCOMPARE(sender->lvwStatus->itemText(0, 2), QString());
+            QCOMPARE(stored(folder, 1).value("subject").toString(), merged(subject));
+            QCOMPARE(stored(folder, 1).value("body").toString(), merged(body));
+            QCOMPARE(recorded(), QStringList{QStringLiteral("10|") + subject + QStringLiteral("|成功发送电子邮件")});
             return;
         }
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("失败"));
         QCOMPARE(sender->lvwStatus->itemText(0, 2), reason);
         QCOMPARE(sender->QueuedItems().at(0).ResultText, reason);
         QCOMPARE(storedCount(folder), 0);
-        // One read failed, and that decided it: no field waited for on its own.
-        QVERIFY2(elapsed < 4 * BusyMs, qPrintable(QString::number(elapsed)));
-        if (replaced)
+        if (!held)
             return;
+        // It waited for the lock as long as the window's patience, no longer.
+        QVERIFY2(elapsed >= PatienceMs && elapsed < PatienceMs + BusyMs, qPrintable(QString::number(elapsed)));
         QVERIFY(other.release());
-        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+        QCOMPARE(recorded(), QStringList());
 
         sender->QueueItems({item});
         QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 30000);
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
         const QJsonObject mail = stored(folder, 1);
-        QCOMPARE(mail.value("subject").toString(), QString(subject).replace(QStringLiteral("<%联系人姓名%>"), QStringLiteral("王明")));
-        QCOMPARE(mail.value("body").toString(), QString(body).replace(QStringLiteral("<%联系人姓名%>"), QStringLiteral("王明")));
-        QCOMPARE(rows(QStringLiteral("SELECT CorrMan, Subject, FinishedResult FROM Action_1")),
-                 QStringList{QStringLiteral("10|") + subject + QStringLiteral("|成功发送电子邮件")});
+        QCOMPARE(mail.value("subject").toString(), merged(subject));
+        QCOMPARE(mail.value("body").toString(), merged(body));
+        QCOMPARE(recorded(), QStringList{QStringLiteral("10|") + subject + QStringLiteral("|成功发送电子邮件")});
     }
 
     // Every task fails with the reason and the window ends with 关闭(&C): nothing hangs. A server

@@ -381,8 +381,8 @@ private slots:
         QCOMPARE(recorded(), QStringList{QStringLiteral("自动发送的传真给 01062345678|7")});
     }
 
-    // Another program holds the database past the busy time-out: a cover whose merge field cannot
-    // be read is not sent blank, and modem settings that cannot be read are not taken for the
+    // Another program holds the database longer than the window waits for it: a cover whose merge
+    // field cannot be read is not sent blank, and modem settings that cannot be read are not taken for the
     // defaults; the job says why, no call is made, nothing is recorded. Once the lock has ended
     // the same window sends the job.
     void unreadableFieldsAreNotSent_data()
@@ -412,6 +412,7 @@ private slots:
         if (!w)
             w = faxWindow();
         QVERIFY(w);
+        w->setLockPatience(1500);
         w->QueueItems({item});
         QVERIFY(waitForBatch(w));
         QCOMPARE(states(w), QStringList{QStringLiteral("失败|") + reason});

@@ -392,10 +392,11 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
     }
 
-    // Another program holds the database past the busy time-out: a short message whose merge
-    // field cannot be read is not sent blank, and an account that cannot be read is not taken for
-    // a missing one; each task says why, no request leaves, nothing is recorded. Once the lock
-    // has ended the same window sends the message merged.
+    // Another program holds the database longer than the window waits for it: a short message
+    // whose merge field cannot be read is not sent blank, and an account that cannot be read is not
+    // taken for a missing one; each task says why, no request leaves, nothing is recorded. The
+    // rows name the provider the user set, never one read from nowhere: none while the account
+    // cannot be read. Once the lock has ended the same window sends the message merged.
     void unreadableFieldsAreNotSent_data()
     {
         QTest::addColumn<bool>("windowUnderLock");
@@ -413,7 +414,8 @@ private slots:
         QVERIFY(m_db->ADOConnection1.open(settings));
         HttpPeer peer([](const HttpPeer::Request& r) { return accepting(r, "c=1"); });
         setHosts(peer.hostSetting());
-        setAccount(0, QStringLiteral("13800000000"), Password);
+        // 搜狐, stored as 1; the provider a window assumes without an account is 新浪.
+        setAccount(1, QStringLiteral("13800000000"), Password);
         const TShortMessageItem item = task(QStringLiteral("13812345678"), QStringLiteral("<%联系人姓名%>您好"), 7, 1);
 
         TfrmRasSendShortMessage* sender = windowUnderLock ? nullptr : smsWindow();
@@ -422,7 +424,10 @@ private slots:
         if (!sender)
             sender = smsWindow();
         QVERIFY(sender);
+        sender->setLockPatience(1500);
         sender->QueueItems({item});
+        const QString named = QStringLiteral("发送短消息给 13812345678（服务商：搜狐）");
+        QCOMPARE(sender->lvwStatus->itemText(0, 0), windowUnderLock ? QStringLiteral("发送短消息给 13812345678") : named);
         QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 30000);
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("失败"));
         QCOMPARE(sender->lvwStatus->itemText(0, 2), reason);
@@ -431,10 +436,11 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
 
         sender->QueueItems({item});
+        QCOMPARE(sender->lvwStatus->itemText(0, 0), named);
         QTRY_VERIFY_WITH_TIMEOUT(!sender->IsSending(), 20000);
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
         QCOMPARE(peer.requests().size(), 1);
-        QCOMPARE(peer.requests().first().value("msg"), QStringLiteral("张伟您好"));
+        QCOMPARE(peer.requests().first().value("message"), QStringLiteral("张伟您好"));
     }
 
     // A host setting may name its scheme; without one the gateway is spoken to over http.

@@ -1,5 +1,6 @@
 #include "Action.h"
 #include "Customer.h"
+#include "InputWatch.h"
 #include "Main.h"
 #include "MyCalendar.h"
 #include "NavBar.h"
@@ -27,59 +28,6 @@ namespace {
 // How long the window may take to answer a click or a key: far below the connection's wait for a
 // lock (init), generous for a loaded machine.
 constexpr qint64 AnswerMs = 500;
-
-// Watches the application while it lives: how long each click and key the X server hands it takes
-// to be handled (from its arrival until the event loop runs again), and every modal window that
-// comes up, which it records and closes, so that a box cannot hold the test.
-class Watch : public QObject {
-public:
-    Watch()
-    {
-        qApp->installEventFilter(this);
-        connect(&m_modals, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            modals << (box ? box->text() : modal->windowTitle());
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        m_modals.start(20);
-    }
-    ~Watch() override { qApp->removeEventFilter(this); }
-
-    qint64 longest = 0;  // the longest an input took
-    QStringList modals;  // the modal windows seen
-    QElapsedTimer input; // since the last press of a button or a key arrived
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            break;
-        default:
-            return false;
-        }
-        if (!event->spontaneous())
-            return false;
-        QElapsedTimer arrived;
-        arrived.start();
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
-            input = arrived;
-        QMetaObject::invokeMethod(this, [this, arrived] { longest = std::max(longest, arrived.elapsed()); }, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    QTimer m_modals;
-};
 
 // Whether the selected row is shown whole where the list has it, nothing painted over it: its
 // cell of column, empty (no text there), shows the selection's colour on screen.
@@ -160,7 +108,7 @@ private slots:
         auto item = [main](const char* name) { return main->fcOutlookBar1->item(QLatin1String(name)); };
         auto front = [main] { return main->ActiveChild(); };
 
-        Watch watch;
+        InputWatch watch;
         // Clicks target (at a point of it) and answers how long the application took from the press
         // until state() held; -1 when it never did.
         auto answer = [&](QWidget* target, const std::function<bool()>& state, QPoint at = QPoint(-1, -1)) -> qint64 {
@@ -294,7 +242,7 @@ private slots:
         constexpr int ContactColumn = 2; // empty: these actions have no contact person
         const int last = list->itemCount() - 1;
         const int key = list->itemId(last);
-        Watch watch;
+        InputWatch watch;
         Prompt::clearShown();
 
         Unreadable lock(false);
