@@ -222,8 +222,9 @@ private slots:
         QCOMPARE(sms->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
         QCOMPARE(gateway.requests().size(), 1);
         QCOMPARE(gateway.requests().first().value("message"), QStringLiteral("张伟您好"));
-        QTRY_COMPARE(TestDb::rows(&m_db->ADOConnection1, QStringLiteral("SELECT CorrMan, Method FROM Action_1 ORDER BY ID")),
-                     (QStringList{"11|5", "11|6", "12|5", "13|5", "14|5", "15|5"}));
+        // Each window's records in the order sent; the two windows write theirs side by side.
+        QTRY_COMPARE(TestDb::rows(&m_db->ADOConnection1, QStringLiteral("SELECT CorrMan, Method FROM Action_1 ORDER BY Method, ID")),
+                     (QStringList{"11|5", "12|5", "13|5", "14|5", "15|5", "11|6"}));
         QVERIFY2(watch.modals.isEmpty(), qPrintable(watch.modals.join('|')));
     }
 };
