@@ -208,7 +208,11 @@ TfrmAction::TfrmAction(QWidget* parent) : QWidget(parent), m_summaryTimer(new QT
     connect(lvwAction, &TListView::itemDoubleClicked, this, &TfrmAction::acnEditExecute);
     connect(lvwAction, &TListView::keysRead, this, &TfrmAction::showStatus);
     connect(lvwAction, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { pmuAction->popup(lvwAction->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint& pos) {
+                // The menu shows the row as it is read by now (a page read since the selection).
+                UpdateCommandStates();
+                pmuAction->popup(lvwAction->viewport()->mapToGlobal(pos));
+            });
     // Once the menu is closed, after the command chosen has taken the check mark it showed, the
     // mark follows the row again.
     connect(pmuAction, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, &TfrmAction::UpdateCommandStates); });
