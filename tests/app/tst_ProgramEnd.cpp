@@ -14,6 +14,7 @@
 #include "RasSendFax.h"
 #include "SecretBox.h"
 #include "SendingWindows.h"
+#include "SendingWindowsFreed.h"
 #include "SettingsStore.h"
 #include "SharedDialogs.h"
 #include "SmtpPeer.h"
@@ -37,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
 
 #include <csignal>
 #include <cstdio>
@@ -143,6 +146,22 @@ class TestProgramEnd : public QObject {
         q.bindInteger(QStringLiteral("Port"), port);
         QVERIFY2(q.exec(), qPrintable(q.lastError()));
     }
+    // The mail server of the account: a mailbox on loopback that keeps what it takes in the folder
+    // mailbox and answers each message after delaySeconds; the account's login is allowed in plain
+    // text there.
+    std::unique_ptr<SmtpPeer> startMailbox(const QString& mailbox, int delaySeconds)
+    {
+        QDir().mkpath(mailbox);
+        auto peer = std::make_unique<SmtpPeer>(
+            QStringLiteral("mailbox"), QStringList{QStringLiteral("--folder"), mailbox, QStringLiteral("--user"), QStringLiteral("sales"),
+                                                   QStringLiteral("--password"), QStringLiteral("口令-42"), QStringLiteral("--delay"),
+                                                   QString::number(delaySeconds)});
+        if (peer->isRunning()) {
+            setAccount(peer->port());
+            SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QStringLiteral("1"));
+        }
+        return peer;
+    }
     static TEmailItem mail(const QString& address)
     {
         TEmailItem item;
@@ -170,11 +189,7 @@ private slots:
     void cleanup()
     {
         DatabaseBackup::ReleaseSessionLock();
-        for (int channel = 0; channel < 3; ++channel) {
-            QWidget* w = SendingWindows::Current(channel);
-            SendingWindows::Release(w);
-            delete w;
-        }
+        FreeSendingWindows();
         SharedDialogs::FreeAll();
         m_main.reset();
         WindowRegistry::unregisterForm(QStringLiteral("TfrmStubEditor"));
@@ -189,20 +204,15 @@ private slots:
     void exitEndsTheProgramWhateverIsOpen()
     {
         const QString mailbox = m_folder->filePath(QStringLiteral("mailbox"));
-        QVERIFY(QDir().mkpath(mailbox));
-        SmtpPeer peer(QStringLiteral("mailbox"), {QStringLiteral("--folder"), mailbox, QStringLiteral("--user"), QStringLiteral("sales"),
-                                                  QStringLiteral("--password"), QStringLiteral("口令-42"), QStringLiteral("--delay"),
-                                                  QStringLiteral("2")});
-        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
-        setAccount(peer.port());
-        QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QStringLiteral("1")));
+        const std::unique_ptr<SmtpPeer> peer = startMailbox(mailbox, 2);
+        QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
 
         m_main->show();
         QPointer<TfrmRasSendEmail> sender = qobject_cast<TfrmRasSendEmail*>(SendingWindows::Obtain(SendingWindows::Email));
         QVERIFY(sender);
         sender->QueueItems({mail(QStringLiteral("a@example.com")), mail(QStringLiteral("b@example.com")),
                             mail(QStringLiteral("c@example.com"))});
-        QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
+        QVERIFY(peer->waitForLine(QStringLiteral("STORED 1"), 10000));
         action("mnuManageTemplates")->trigger();
         RefusingChild stubborn;
         stubborn.show();
@@ -216,7 +226,7 @@ private slots:
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
         QCOMPARE(sender->lvwStatus->itemText(1, 1), QString());
         QCOMPARE(folderEntries(mailbox).filter(QStringLiteral(".json")).size(), 1);
-        QCOMPARE(peer.seen().count(QStringLiteral("CONNECT")), 1);
+        QCOMPARE(peer->seen().count(QStringLiteral("CONNECT")), 1);
     }
 
     // The program ends while another program has the database alone (a wait for the lock the
@@ -225,13 +235,8 @@ private slots:
     void messageFinishedAtTheEndIsTold()
     {
         const QString mailbox = m_folder->filePath(QStringLiteral("mailbox"));
-        QVERIFY(QDir().mkpath(mailbox));
-        SmtpPeer peer(QStringLiteral("mailbox"), {QStringLiteral("--folder"), mailbox, QStringLiteral("--user"), QStringLiteral("sales"),
-                                                  QStringLiteral("--password"), QStringLiteral("口令-42"), QStringLiteral("--delay"),
-                                                  QStringLiteral("1")});
-        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
-        setAccount(peer.port());
-        QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QStringLiteral("1")));
+        const std::unique_ptr<SmtpPeer> peer = startMailbox(mailbox, 1);
+        QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
         QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO CorrMan (ID, Name, Email) VALUES (7, '张伟', 'a@example.com')")));
         QVERIFY(DatabaseBackup::HoldSessionLock());
 
@@ -242,7 +247,7 @@ private slots:
         item.RecipientKind = 1;
         item.RecipientId = 7;
         sender->QueueItems({item});
-        QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
+        QVERIFY(peer->waitForLine(QStringLiteral("STORED 1"), 10000));
         DatabaseBackup::ReleaseSessionLock();
         DatabaseUseLock other(DatabaseBackup::LocalDatabaseFile());
         QVERIFY(other.tryLock(DatabaseUseLock::Mode::Exclusive));
@@ -267,13 +272,8 @@ private slots:
     void ownRestoreEndsTheSending()
     {
         const QString mailbox = m_folder->filePath(QStringLiteral("mailbox"));
-        QVERIFY(QDir().mkpath(mailbox));
-        SmtpPeer peer(QStringLiteral("mailbox"), {QStringLiteral("--folder"), mailbox, QStringLiteral("--user"), QStringLiteral("sales"),
-                                                  QStringLiteral("--password"), QStringLiteral("口令-42"), QStringLiteral("--delay"),
-                                                  QStringLiteral("1")});
-        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
-        setAccount(peer.port());
-        QVERIFY(SettingsStore::setValue(QStringLiteral("MailPlainTextLogin/127.0.0.1"), QStringLiteral("1")));
+        const std::unique_ptr<SmtpPeer> peer = startMailbox(mailbox, 1);
+        QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
         QVERIFY(m_db->ADOConnection1.executeScript(
             QStringLiteral("INSERT INTO CorrMan (ID, Name, Email) VALUES (7, '张伟', 'a@example.com'), (8, '李娜', 'b@example.com')")));
         const QString backup = m_folder->filePath(QStringLiteral("backup.mdb"));
@@ -293,7 +293,7 @@ private slots:
             items[i].RecipientId = 7 + i;
         }
         sender->QueueItems(items);
-        QVERIFY(peer.waitForLine(QStringLiteral("STORED 1"), 10000));
+        QVERIFY(peer->waitForLine(QStringLiteral("STORED 1"), 10000));
 
         MessageStaysUp screen;
         screen.fileName = backup;
@@ -309,7 +309,7 @@ private slots:
 
         QVERIFY(sender && !sender->IsSending());
         QCOMPARE(folderEntries(mailbox).filter(QStringLiteral(".json")).size(), 1);
-        QCOMPARE(peer.seen().count(QStringLiteral("CONNECT")), 1);
+        QCOMPARE(peer->seen().count(QStringLiteral("CONNECT")), 1);
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
         const QString notSent = QStringLiteral("没有发送：数据库文件已经被替换，请重新启动程序。");
         for (int row : {1, 2}) {

@@ -4,6 +4,7 @@
 #include "MessagingWindows.h"
 #include "Prompt.h"
 #include "SendingWindows.h"
+#include "SendingWindowsFreed.h"
 #include "SharedDialogs.h"
 #include "TaskItems.h"
 #include "TemplateCommon.h"
@@ -176,11 +177,7 @@ private slots:
         for (const char* form : {"TfrmRasSendShortMessage", "TfrmRasSendFax", "TfrmRelatedManLookForList",
                                  "TfrmTemplateOpen", "TfrmSystemOption"})
             WindowRegistry::unregisterForm(QString::fromLatin1(form));
-        for (int channel = 0; channel < 3; ++channel) {
-            QWidget* w = SendingWindows::Current(channel);
-            SendingWindows::Release(w);
-            delete w;
-        }
+        FreeSendingWindows();
         SharedDialogs::FreeAll();
         dmeDatabase = nullptr;
         m_db.reset();

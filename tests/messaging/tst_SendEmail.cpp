@@ -13,6 +13,7 @@
 #include "RasSendShortMessage.h"
 #include "SecretBox.h"
 #include "SendingWindows.h"
+#include "SendingWindowsFreed.h"
 #include "SessionLock.h"
 #include "SettingsStore.h"
 #include "SmtpPeer.h"
@@ -190,11 +191,7 @@ private slots:
     void cleanup()
     {
         DatabaseBackup::ReleaseSessionLock();
-        for (int channel = 0; channel < 3; ++channel) {
-            QWidget* w = SendingWindows::Current(channel);
-            SendingWindows::Release(w);
-            delete w;
-        }
+        FreeSendingWindows();
         dmeDatabase = nullptr;
         m_db.reset();
         m_folder.reset();

@@ -12,6 +12,7 @@
 #include "Prompt.h"
 #include "RasSendFax.h"
 #include "SendingWindows.h"
+#include "SendingWindowsFreed.h"
 #include "SettingsStore.h"
 #include "TestDb.h"
 #include "TestMain.h"
@@ -200,11 +201,7 @@ private slots:
     void cleanup()
     {
         DatabaseBackup::ReleaseSessionLock();
-        for (int channel = 0; channel < 3; ++channel) {
-            QWidget* w = SendingWindows::Current(channel);
-            SendingWindows::Release(w);
-            delete w;
-        }
+        FreeSendingWindows();
         dmeDatabase = nullptr;
         m_db.reset();
         m_folder.reset();

@@ -9,6 +9,7 @@
 #include "RasSendShortMessage.h"
 #include "SecretBox.h"
 #include "SendingWindows.h"
+#include "SendingWindowsFreed.h"
 #include "SettingsStore.h"
 #include "SmtpPeer.h"
 #include "TestDb.h"
@@ -98,11 +99,7 @@ private slots:
     }
     void cleanup()
     {
-        for (int channel = 0; channel < 3; ++channel) {
-            QWidget* w = SendingWindows::Current(channel);
-            SendingWindows::Release(w);
-            delete w;
-        }
+        FreeSendingWindows();
         dmeDatabase = nullptr;
         m_db.reset();
         m_folder.reset();
