@@ -39,10 +39,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <memory>
-
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <functional>
 
 namespace {
