@@ -41,8 +41,8 @@
 
 #include <csignal>
 #include <cstdio>
-#include <memory>
 #include <functional>
+#include <memory>
 
 namespace {
 
