@@ -17,6 +17,7 @@
 #include "SessionLock.h"
 #include "SettingsStore.h"
 #include "SmtpPeer.h"
+#include "TestDb.h"
 #include "TestMain.h"
 #include "TerminationSignals.h"
 #include "TestProgramFolder.h"
@@ -571,9 +572,7 @@ private slots:
         // the window waits for it no longer than its patience.
         constexpr int BusyMs = 2000;
         constexpr int PatienceMs = 3000;
-        DbConnectionSettings settings = m_db->ADOConnection1.settings();
-        settings.busyTimeoutMs = BusyMs;
-        QVERIFY(m_db->ADOConnection1.open(settings));
+        QVERIFY(TestDb::reopenWithBusyTimeout(&m_db->ADOConnection1, BusyMs));
         const QString folder = mailFolder();
         SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder));
         QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
@@ -584,12 +583,12 @@ private slots:
         auto recorded = [this] { return rows(QStringLiteral("SELECT CorrMan, Subject, FinishedResult FROM Action_1")); };
 
         TfrmRasSendEmail* sender = windowUnderLock ? nullptr : emailWindow();
-        DatabaseElsewhere::ExclusiveHold other(settings.filePath);
+        DatabaseElsewhere::ExclusiveHold other(m_db->ADOConnection1.filePath());
         QVERIFY(other.isHeld());
         if (!held)
             QVERIFY(other.release());
         if (state == QLatin1String("replaced"))
-            QVERIFY(DatabaseElsewhere::ReplaceFile(settings.filePath));
+            QVERIFY(DatabaseElsewhere::ReplaceFile(m_db->ADOConnection1.filePath()));
         QElapsedTimer timer;
         timer.start();
         if (!sender)

@@ -394,9 +394,7 @@ private slots:
     {
         QFETCH(bool, windowUnderLock);
         QFETCH(QString, reason);
-        DbConnectionSettings settings = m_db->ADOConnection1.settings();
-        settings.busyTimeoutMs = 1000;
-        QVERIFY(m_db->ADOConnection1.open(settings));
+        QVERIFY(TestDb::reopenWithBusyTimeout(&m_db->ADOConnection1, 1000));
         ScriptedModem modem;
         QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
         QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
@@ -404,7 +402,7 @@ private slots:
         const TFaxItem item = job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {});
 
         TfrmRasSendFax* w = windowUnderLock ? nullptr : faxWindow();
-        DatabaseElsewhere::ExclusiveHold other(settings.filePath);
+        DatabaseElsewhere::ExclusiveHold other(m_db->ADOConnection1.filePath());
         QVERIFY(other.isHeld());
         if (!w)
             w = faxWindow();

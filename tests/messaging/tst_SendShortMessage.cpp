@@ -409,9 +409,7 @@ private slots:
     {
         QFETCH(bool, windowUnderLock);
         QFETCH(QString, reason);
-        DbConnectionSettings settings = m_db->ADOConnection1.settings();
-        settings.busyTimeoutMs = 1000;
-        QVERIFY(m_db->ADOConnection1.open(settings));
+        QVERIFY(TestDb::reopenWithBusyTimeout(&m_db->ADOConnection1, 1000));
         HttpPeer peer([](const HttpPeer::Request& r) { return accepting(r, "c=1"); });
         setHosts(peer.hostSetting());
         // 搜狐, stored as 1; the provider a window assumes without an account is 新浪.
@@ -419,7 +417,7 @@ private slots:
         const TShortMessageItem item = task(QStringLiteral("13812345678"), QStringLiteral("<%联系人姓名%>您好"), 7, 1);
 
         TfrmRasSendShortMessage* sender = windowUnderLock ? nullptr : smsWindow();
-        DatabaseElsewhere::ExclusiveHold other(settings.filePath);
+        DatabaseElsewhere::ExclusiveHold other(m_db->ADOConnection1.filePath());
         QVERIFY(other.isHeld());
         if (!sender)
             sender = smsWindow();

@@ -91,11 +91,7 @@ private slots:
             "(11, '张伟', 5, 'a@example.com', '13811110011'), (12, '李娜', 5, 'b@example.com', ''),"
             "(13, '王芳', 5, 'c@example.com', ''), (14, '刘洋', 5, 'd@example.com', ''), (15, '陈静', 5, 'e@example.com', '');"
             "UPDATE ShortMessageSettings SET ISP=1, Login='13800000000', \"Default\"=1 WHERE ID=1;"));
-        // The connection waits 1.5 s for another program's lock rather than 5: a read that still
-        // waits that long shows at once against the answer asked for, and the test stays short.
-        DbConnectionSettings settings = m_db->ADOConnection1.settings();
-        settings.busyTimeoutMs = 1500;
-        QVERIFY(m_db->ADOConnection1.open(settings));
+        QVERIFY(TestDb::reopenWithBusyTimeout(&m_db->ADOConnection1, 1500));
     }
     void cleanup()
     {

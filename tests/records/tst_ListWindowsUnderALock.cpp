@@ -7,6 +7,7 @@
 #include "RecordsTestKit.h"
 #include "RecordsWindows.h"
 #include "RelatedMan.h"
+#include "TestDb.h"
 #include "TestMain.h"
 #include "XInput.h"
 
@@ -80,11 +81,7 @@ private slots:
              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5) "
              "INSERT INTO Action_1(ID, Subject, DoDate, DoTime, RedoMode, FatherID) "
              "SELECT i, '拜访' || i, '2026-03-10 00:00:00', '2026-03-10 1' || i || ':00:00', 0, -1 FROM n");
-        // The connection waits 1.5 s for another program's lock rather than 5: a read that still
-        // waits that long shows at once against the answer asked for, and the test stays short.
-        DbConnectionSettings settings = dmeDatabase->ADOConnection1.settings();
-        settings.busyTimeoutMs = 1500;
-        QVERIFY(dmeDatabase->ADOConnection1.open(settings));
+        QVERIFY(TestDb::reopenWithBusyTimeout(&dmeDatabase->ADOConnection1, 1500));
     }
     void cleanup() { closeWindowsAndDatabase(m_folder); }
 

@@ -68,6 +68,13 @@ int count(DbConnection* connection, const QString& table, const QString& where)
     return scalar(connection, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where)).toInt();
 }
 
+bool reopenWithBusyTimeout(DbConnection* connection, int ms)
+{
+    DbConnectionSettings settings = connection->settings();
+    settings.busyTimeoutMs = ms;
+    return connection->open(settings);
+}
+
 QStringList rows(DbConnection* connection, const QString& sql)
 {
     DbQuery q(connection);

@@ -46,6 +46,11 @@ private:
     QString m_error;
 };
 
+// Opens the connection again on its file, waiting at most ms for another program's lock rather
+// than the program's own time-out: a read that still waits that long shows against the answer a
+// test asks for, and the test stays short. False when it would not open.
+bool reopenWithBusyTimeout(DbConnection* connection, int ms);
+
 // The first field of the statement's first row as text; "<none>" when it gives no row or fails.
 QString scalar(DbConnection* connection, const QString& sql);
 
