@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -330,12 +331,12 @@ private:
     {
         if (m_field->isReadOnly())
             return true;
-        const QList<ShownPart> parts = shownParts(m_text->text());
         const int index = m_field->currentSectionIndex();
-        if (index < 0 || parts.size() != m_field->sectionCount() || index >= parts.size())
+        const std::optional<ShownPart> typed = shownPart(index);
+        if (!typed)
             return true;
         const QDateTimeEdit::Section section = m_field->sectionAt(index);
-        const QString& digits = parts.at(index).digits;
+        const QString& digits = typed->digits;
         switch (section) {
         case QDateTimeEdit::YearSection:
             if (digits.size() == 4)
@@ -364,17 +365,26 @@ private:
         return false;
     }
 
+    // The part at index as the field's text shows it; none when there is no such part or the text
+    // does not show every part (erased, or half typed over).
+    std::optional<ShownPart> shownPart(int index) const
+    {
+        const QList<ShownPart> parts = shownParts(m_text->text());
+        if (index < 0 || parts.size() != m_field->sectionCount() || index >= parts.size())
+            return std::nullopt;
+        return parts.at(index);
+    }
+
     // Whether the digit as the second one of the part at index, which shows one digit, makes that
     // part impossible ("6" and "0" in the minutes, "3" and "1" in the month).
     bool secondDigitImpossible(int index, QChar digit) const
     {
-        const QList<ShownPart> parts = shownParts(m_text->text());
-        if (index < 0 || parts.size() != m_field->sectionCount() || index >= parts.size())
+        const std::optional<ShownPart> part = shownPart(index);
+        if (!part)
             return false;
-        const ShownPart& part = parts.at(index);
         QString text = m_text->text();
-        text.replace(part.start, part.end - part.start, QString::number(part.digits.toInt()) + digit);
-        return impossible(text, part.start + 1);
+        text.replace(part->start, part->end - part->start, QString::number(part->digits.toInt()) + digit);
+        return impossible(text, part->start + 1);
     }
 
     // Whether the selection (or the caret) stands at the start of its part, which the next digit
@@ -383,12 +393,10 @@ private:
     {
         if (!m_text->hasSelectedText())
             return false;
-        const QList<ShownPart> parts = shownParts(m_text->text());
-        const int index = m_field->currentSectionIndex();
-        if (index < 0 || parts.size() != m_field->sectionCount() || index >= parts.size())
+        const std::optional<ShownPart> part = shownPart(m_field->currentSectionIndex());
+        if (!part)
             return true;
-        return m_text->selectionStart() == parts.at(index).start
-               && m_text->selectedText().size() == parts.at(index).end - parts.at(index).start;
+        return m_text->selectionStart() == part->start && m_text->selectedText().size() == part->end - part->start;
     }
 
     // A value typed anew: a click into a part, the focus come in, typing over the whole field.
