@@ -536,12 +536,12 @@ bool readBriefly(TListView* listView, UnreadRowsNotice::What what, const std::fu
     if (!dmeDatabase || !listView)
         return false;
     UnreadRowsNotice* notice = UnreadRowsNotice::of(listView);
-    DbBusyWait shortly(&dmeDatabase->ADOConnection1, notice->waitMs());
-    if (read()) {
+    bool lockedOut = false;
+    if (RunBriefly(read, &lockedOut)) {
         notice->read();
         return true;
     }
-    notice->failed(what, true, dmeDatabase->ADOConnection1.lastErrorIsBusy(), dmeDatabase->lastError());
+    notice->failed(what, true, lockedOut, dmeDatabase->lastError());
     return false;
 }
 
