@@ -164,6 +164,8 @@ void TfrmCheck::RunJournalView()
 
 void TfrmCheck::SearchJournal()
 {
+    if (!TakeTypedDateTimes(this))
+        return;
     const CashJournal::Range range = CashJournal::dayRange(DateTimePicker2->date(), DateTimePicker1->date());
     QString condition = QStringLiteral("IncomeAndExpensesDate >= :DateFrom AND IncomeAndExpensesDate < :DateTo");
     Bindings values{{QStringLiteral("DateFrom"), range.from}, {QStringLiteral("DateTo"), range.to}};

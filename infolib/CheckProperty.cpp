@@ -176,6 +176,10 @@ bool TfrmCheckProperty::SaveJournalEntry()
 {
     if (EditMode == Mode::View)
         return false;
+    // A part of the date still being typed is taken first (保存并关闭 just took the focus from
+    // it); one refused has said so with its beep, and nothing is stored.
+    if (!TakeTypedDateTimes(this))
+        return false;
     const QDateTime now = Clock::now();
     QDateTime moment = entryDateTime();
     // The date is what the user sees and picks; the time of day is the program's own and may

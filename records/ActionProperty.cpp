@@ -890,7 +890,9 @@ QStringList TfrmActionProperty::actionValues() const
 
 bool TfrmActionProperty::ValidateAndSaveAction()
 {
-    if (!ValidateActionInput())
+    // A part of a date or the time still being typed is taken first; one refused has said so with
+    // its beep, and nothing is stored.
+    if (!TakeTypedDateTimes(this) || !ValidateActionInput())
         return false;
     TfrmPrompt* wait = frmPrompt();
     wait->setWindowTitle(QStringLiteral("请稍候....."));

@@ -155,6 +155,8 @@ void TfrmActionSearch::showEvent(QShowEvent* event)
 
 void TfrmActionSearch::btnSearchAdavancedClick()
 {
+    if (!TakeTypedDateTimes(this))
+        return;
     const QString joiner = rgpRelation->checkedId() == 1 ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
     const QString wildcard = cbxFull->isChecked() ? QString() : QStringLiteral("%");
     QList<SqlCondition> parts{

@@ -43,7 +43,11 @@ TfrmActionSetTimeRange::TfrmActionSetTimeRange(QWidget* parent) : QDialog(parent
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(range);
     layout->addLayout(buttons);
-    connect(bbnOk, &QPushButton::clicked, this, &QDialog::accept);
+    // A part still being typed is taken first; one refused keeps the dialog open.
+    connect(bbnOk, &QPushButton::clicked, this, [this] {
+        if (TakeTypedDateTimes(this))
+            accept();
+    });
     connect(bbnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -3,12 +3,14 @@
 #include "Clock.h"
 #include "Prompt.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <optional>
 #include <utility>
@@ -99,16 +101,58 @@ public:
         text->installEventFilter(this);
         if (const QValidator* own = text->validator())
             text->setValidator(new ShortYearCheck(field, own));
+        // A part refused as a click took the focus away stands against a read only while the
+        // focus stays on the button that click pressed.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            if (m_refusedFor && now != m_refusedFor)
+                m_refusedFor = nullptr;
+        });
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A field being destroyed is no date-time edit any more (its focus goes as its QWidget
+        // part ends): there is nothing left to take.
+        if (!qobject_cast<QDateTimeEdit*>(static_cast<QObject*>(m_field)))
+            return false;
         // Before the caret leaves the part typed, where Qt's field would drop a year of two digits.
-        // The click or the focus goes on; a part that cannot be taken has been refused with a beep.
-        if ((watched == m_text && event->type() == QEvent::MouseButtonPress)
-            || (watched == m_field && event->type() == QEvent::FocusOut))
+        // The click goes on; a part that cannot be taken has been refused with a beep.
+        if (watched == m_text && event->type() == QEvent::MouseButtonPress)
             takeTypedPart();
+        if (watched == m_field && event->type() == QEvent::FocusOut) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::PopupFocusReason) {
+                // A menu (the main window's 文件 > 保存) or the text's own pop-up opens over the
+                // field, which keeps the focus: what is typed stays as it is until the field is
+                // left or read. Qt's field would take it now, and quietly drop a part it cannot
+                // finish (a year of one digit), so that the 保存 chosen next stored the old value
+                // without a word.
+                m_text->event(event);
+                return true;
+            }
+            // The focus goes on; what cannot be taken has been refused with a beep. Where the click
+            // of a button took the focus (保存并关闭, 确定), the command that button starts reads the
+            // field as the click ends: the refusal stops it (TakeTypedDateTimes).
+            auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+            if (!takeTyped() && reason == Qt::MouseFocusReason && button) {
+                m_refusedFor = button;
+                m_refusedPart = m_field->currentSection();
+                button->installEventFilter(this);
+            }
+        }
+        if (watched == m_refusedFor && event->type() == QEvent::MouseButtonRelease) {
+            // Once the click's command has run, the refusal has had its say.
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(this, [this] { m_refusedFor = nullptr; }, Qt::QueuedConnection);
+        }
+        if (watched == m_field && (event->type() == QEvent::Wheel || event->type() == QEvent::MouseButtonPress)
+            && !m_field->isReadOnly() && !takeTyped()) {
+            // The wheel, the step buttons and the calendar's button go on from the value typed;
+            // from one refused they do nothing.
+            event->accept();
+            return true;
+        }
         if (watched == m_text && event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             startTyping();
@@ -134,7 +178,7 @@ protected:
             return true;
         }
         if (watched == m_field && event->type() == QEvent::ShortcutOverride && isShortcut(static_cast<QKeyEvent*>(event))
-            && !isEditing(static_cast<QKeyEvent*>(event)) && !takeTypedPart()) {
+            && !isEditing(static_cast<QKeyEvent*>(event)) && !takeTyped()) {
             // A shortcut (a button's Alt+letter, the main window's Ctrl+F4) would act on the
             // field's value: a part that cannot be taken keeps the key for the field, which
             // refuses it.
@@ -149,8 +193,20 @@ protected:
     }
 
 public:
-    // What is still being typed is taken, as when the field is left; false when it was refused.
-    bool takeTyped() { return takeTypedPart(); }
+    // Whatever is still being typed, in every part, is taken, as when the field is left; false
+    // when something was refused (with a beep, the part refused shown again and selected).
+    bool takeTyped()
+    {
+        if (m_refusedFor && QApplication::focusWidget() == m_refusedFor) {
+            // Refused as the click that reads the field took the focus: the beep has sounded, and
+            // the field gets the focus back on the part refused.
+            m_refusedFor = nullptr;
+            m_field->setFocus(Qt::OtherFocusReason);
+            m_field->setSelectedSection(m_refusedPart);
+            return false;
+        }
+        return takeTypedPart() && takeFieldsOwn() && dayAsTyped();
+    }
 
 private:
     // The field moved on by itself after the first digit of a part (a "6" in the minutes, a "3" in
@@ -165,7 +221,7 @@ private:
     };
 
     // True when the key is used up here.
-    bool keyPressed(const QKeyEvent* key)
+    bool keyPressed(QKeyEvent* key)
     {
         // Shift pressed for a ":" comes between the part filled and the separator.
         if (isModifier(key->key()))
@@ -190,8 +246,8 @@ private:
         const QString typed = key->text();
         if (typed.size() != 1 || !typed.at(0).isPrint() || (key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
             // Enter (a dialog's default button reads the field next), the arrows, Home and End,
-            // a step up or down: each goes on from the part typed, or is refused with it.
-            return !isEditing(key) && !takeTypedPart();
+            // a step up or down: each goes on from what is typed, or is refused with it.
+            return !isEditing(key) && !takeTyped();
         }
         if (m_field->isReadOnly())
             return false;
@@ -200,11 +256,15 @@ private:
             return separatorTyped(digit, movedOn || afterSeparator, carried);
         if (!hasDigits(m_text->text())) {
             // Nothing to type into: the field gets a value, and the digit goes into its first part.
+            const QDateTime before = m_field->dateTime();
             if (m_startEmpty)
                 m_startEmpty();
             m_field->setDateTime(m_field->dateTime());
             selectFirstPart();
             startTyping();
+            // Until a part typed is taken, a refusal gives the field back as it was.
+            if (m_field->dateTime() != before)
+                m_emptyBefore = before;
         } else if (m_text->hasSelectedText() && m_text->selectedText() == m_text->text()) {
             // Typing over the whole field: from its first part on.
             selectFirstPart();
@@ -233,6 +293,48 @@ private:
         }
         m_typedFirst = startsPart();
         m_typedIn = m_field->currentSectionIndex();
+        // The field takes the digit here, so that a day it changes by itself is seen.
+        const int dayBefore = shownDay();
+        m_field->event(key);
+        noteDayChanged(dayBefore, m_field->sectionAt(m_typedIn) == QDateTimeEdit::DaySection);
+        return true;
+    }
+
+    // The day the text shows; 0 where it shows none.
+    int shownDay() const
+    {
+        for (int i = 0; i < m_field->sectionCount(); ++i)
+            if (m_field->sectionAt(i) == QDateTimeEdit::DaySection) {
+                const std::optional<ShownPart> day = shownPart(i);
+                return day ? day->digits.toInt() : 0;
+            }
+        return 0;
+    }
+
+    // Qt's field makes the day fit a year or a month typed (the 29th of February 2024 becomes the
+    // 28th once "2025" is typed over the year, the 31st the 30th with April typed): a day nobody
+    // typed. It stands as shown while the rest is typed, the day perhaps among it; what reads the
+    // field while it stands is refused (dayAsTyped), and the day shown and selected.
+    void noteDayChanged(int dayBefore, bool typedIntoDay)
+    {
+        const int day = shownDay();
+        if (typedIntoDay)
+            m_dayBeforeChange = 0;
+        else if (m_dayBeforeChange == 0 && dayBefore > 0 && day > 0 && day != dayBefore)
+            m_dayBeforeChange = dayBefore;
+        else if (m_dayBeforeChange == day)
+            m_dayBeforeChange = 0; // the day as it was, a longer month typed after all
+    }
+
+    // False, with a beep and the day selected, where the field changed the day by itself since
+    // the typing began (noteDayChanged); the next read takes the day shown.
+    bool dayAsTyped()
+    {
+        if (m_dayBeforeChange == 0)
+            return true;
+        m_dayBeforeChange = 0;
+        Prompt::beep();
+        m_field->setSelectedSection(QDateTimeEdit::DaySection);
         return false;
     }
 
@@ -253,8 +355,10 @@ private:
     {
         const bool movedOn = m_typedIn >= 0 && m_field->currentSectionIndex() != m_typedIn && m_text->hasSelectedText();
         m_typedIn = -1;
-        if (movedOn)
+        if (movedOn) {
+            m_emptyBefore = QDateTime();
             tidyPartsBehind();
+        }
         return movedOn;
     }
 
@@ -340,13 +444,21 @@ private:
         switch (section) {
         case QDateTimeEdit::YearSection:
             if (digits.size() == 4)
-                return true;
+                return taken();
             if (digits.size() == 2) {
                 const int latest = Clock::today().year() + 19;
                 const int year = latest - (latest - digits.toInt()) % 100;
                 const QDate held = m_field->date();
-                const QDate first(year, held.month(), 1);
-                m_field->setDate(QDate(year, held.month(), std::min(held.day(), first.daysInMonth())));
+                const int days = QDate(year, held.month(), 1).daysInMonth();
+                m_field->setDate(QDate(year, held.month(), std::min(held.day(), days)));
+                m_emptyBefore = QDateTime();
+                if (held.day() > days) {
+                    // The 29th of February in a year without one: the day held changes, which the
+                    // user did not type, and is shown so.
+                    Prompt::beep();
+                    m_field->setSelectedSection(QDateTimeEdit::DaySection);
+                    return false;
+                }
                 m_field->setSelectedSection(QDateTimeEdit::YearSection);
                 return true;
             }
@@ -354,15 +466,66 @@ private:
         case QDateTimeEdit::MonthSection:
         case QDateTimeEdit::DaySection:
             if (digits.toInt() != 0)
-                return true;
+                return taken();
             break;
         default:
-            return true;
+            return taken();
         }
-        Prompt::beep();
-        m_field->setDateTime(m_field->dateTime());
-        m_field->setSelectedSection(section);
+        refuse(section);
         return false;
+    }
+
+    // A part typed has been taken: from now on a refusal shows the value the field holds.
+    bool taken()
+    {
+        m_emptyBefore = QDateTime();
+        return true;
+    }
+
+    // A part typed is refused: a beep, and the field shows the part again as it holds it,
+    // selected; where the typing gave a field without a value its first one, it has none again.
+    void refuse(QDateTimeEdit::Section section)
+    {
+        Prompt::beep();
+        const QDateTime before = std::exchange(m_emptyBefore, QDateTime());
+        m_field->setDateTime(before.isValid() ? before : m_field->dateTime());
+        m_dayBeforeChange = 0;
+        m_field->setSelectedSection(section);
+    }
+
+    // The field's own reading of its text, as when it is left, for the parts Qt's field holds as
+    // unfinished while they may still get another digit: a day of 1, 2 or 3, a month of 1, an hour
+    // of 0 to 2, a minute or a second of 0 to 5. Qt takes them only once the field is left, so 保存
+    // on the tool bar (the focus stays in the field) stored "1985/6/2" as the 1st of June. A part
+    // the field cannot read is refused, as a part typed is.
+    bool takeFieldsOwn()
+    {
+        if (m_field->isReadOnly())
+            return true;
+        QString text = m_text->text();
+        int position = m_text->cursorPosition();
+        if (static_cast<const QAbstractSpinBox*>(m_field)->validate(text, position) == QValidator::Acceptable)
+            return true; // held as shown, as the field took it while it was typed
+        const QList<ShownPart> typed = shownParts(m_text->text());
+        const QDateTimeEdit::Section current = m_field->currentSection();
+        m_field->interpretText();
+        const QList<ShownPart> held = shownParts(m_text->text());
+        // A text erased to no part at all has nothing typed in it: the field shows what it holds.
+        if (typed.isEmpty())
+            return true;
+        if (typed.size() != held.size()) {
+            refuse(current);
+            return false;
+        }
+        for (int i = 0; i < typed.size(); ++i) {
+            if (typed.at(i).digits.toInt() != held.at(i).digits.toInt()) {
+                refuse(m_field->sectionAt(i));
+                return false;
+            }
+        }
+        if (m_field->hasFocus())
+            m_field->setSelectedSection(current);
+        return true;
     }
 
     // The part at index as the field's text shows it; none when there is no such part or the text
@@ -402,6 +565,8 @@ private:
     // A value typed anew: a click into a part, the focus come in, typing over the whole field.
     void startTyping()
     {
+        m_emptyBefore = QDateTime();
+        m_dayBeforeChange = 0;
         m_typedIn = -1;
         m_typedFirst = false;
         m_separatorsTyped = false;
@@ -570,6 +735,13 @@ private:
     bool m_separatorsTyped = false; // the value being typed has a separator in it
     Carried m_carried;             // for the next key only
     bool m_afterSeparator = false; // the last key was a separator that moved on, or the move made
+    // What the field held before typing gave it a value it had not (a date field without a date),
+    // until a part typed is taken.
+    QDateTime m_emptyBefore;
+    int m_dayBeforeChange = 0; // the day held before the field changed it by itself, or 0
+    // A part refused as a click took the focus from the field, and the widget the click gave it to.
+    QPointer<QWidget> m_refusedFor;
+    QDateTimeEdit::Section m_refusedPart = QDateTimeEdit::NoSection;
 };
 
 } // namespace

@@ -56,16 +56,31 @@ class QWidget;
 //   erased) starts from a value: startEmpty, when given, gives the field one where it holds none
 //   (a date field without a date starts from today); otherwise the field shows the value it holds
 //   again. The digit then goes into the first part;
-// - what is being typed into a part is taken (or refused) before anything reads the field: before
-//   the field is left, before Enter (a dialog's default button), the arrows, Home, End and the
-//   steps, and before a shortcut (a button's Alt+letter, a command's Ctrl+key) acts; a key or
-//   shortcut that comes with a part refused is refused with it. What reads the field without
-//   taking the focus from it (a tool bar's button, closing the window) takes it first through
-//   TakeTypedDateTimes. Qt's field showed "25年2月3日" while it held 2024, and a save stored that.
+// - what is being typed is taken (or refused) before anything reads the field, in every part:
+//   a year of two digits, and a part Qt's field holds as unfinished while it may still get a
+//   second digit (a day of 1 to 3, a month of 1, an hour of 0 to 2, a minute or a second of 0 to 5),
+//   which the field itself is asked to read, as when it is left. So it is before the field is left,
+//   before Enter (a dialog's default button), the arrows, Home, End, the steps, the mouse wheel and
+//   a click on the field's buttons, and before a shortcut (a button's Alt+letter, a command's
+//   Ctrl+key) acts; a key, shortcut, notch or click that comes with a part refused is refused with
+//   it. What reads the field without taking the focus from it (a tool bar's button, a menu's
+//   command, closing the window, printing) takes it first through TakeTypedDateTimes; so do the
+//   commands of a dialog's buttons, whose click took the focus: a part refused as it left stops
+//   that click's command. A menu opened over the field leaves what is typed as it is, for the
+//   command chosen to take. Qt's field showed "25年2月3日" while it held 2024, and a save stored
+//   that; it took "1985/6/2" as the 1st of June until the field was left;
+// - a day the field changes by itself, which nobody typed (the 29th of February once a year
+//   without one is typed, the 31st once a month of 30 days), is shown and then refused by the next
+//   read: a beep, the day selected; the read after takes it. A year of two digits taken over such a
+//   day is refused so at once;
+// - a refusal in a field that showed no value before the typing gave it one (a date field without
+//   a date) gives it back without one, until a part typed has been taken.
 // Everything else (the calendar, a drag that selects, the steps from a year held) works as before.
 void EnableSectionTyping(QDateTimeEdit* field, std::function<void()> startEmpty = {});
 
 // Takes what is still being typed into the date and time fields of window (or into window, a
-// field), as if each were left: a year of two digits becomes its year. False when something typed
-// was refused: a beep, and the field shows its value again; the caller then reads nothing.
+// field), as if each were left: a year of two digits becomes its year, a part still unfinished is
+// read. False when something typed was refused (also as the click that called this took the focus
+// from the field): a beep, and the field shows its value again, the focus on the part refused; the
+// caller then reads nothing.
 bool TakeTypedDateTimes(QWidget* window);

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Common.h"
 #include "DataSourceList.h"
+#include "DateTimeTyping.h"
 #include "FormNames.h"
 #include "FormPrinter.h"
 #include "ListViewCommon.h"
@@ -437,7 +438,8 @@ void TfrmMain::RefreshClick()
 void TfrmMain::PrintClick()
 {
     QWidget* child = ActiveChild();
-    if (child && !PrintWidgetImage(child, m_printer))
+    // The image shows the dates as the window holds them, a part still being typed taken first.
+    if (child && TakeTypedDateTimes(child) && !PrintWidgetImage(child, m_printer))
         ShowInfoMessage(PrinterCannotStartText());
 }
 

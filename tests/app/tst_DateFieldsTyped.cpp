@@ -31,6 +31,10 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMainWindow>
+#include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -165,6 +169,57 @@ class TestDateFieldsTyped : public QObject {
         // The click, not this, puts the caret there.
         edit->setCursorPosition(edit->text().size());
         return XInput::click(edit, error, QPoint(caret.center().x(), edit->height() / 2));
+    }
+
+    // The widget of the main window's tool bar that stands for its command.
+    static QWidget* toolButton(QWidget* main, const QString& name)
+    {
+        auto* command = main->findChild<QAction*>(name);
+        if (!command)
+            return nullptr;
+        for (QToolBar* bar : main->findChildren<QToolBar*>())
+            if (QWidget* button = bar->widgetForAction(command))
+                return button;
+        return nullptr;
+    }
+
+    // What a user does to have the field read: 保存 on the main window's tool bar, 文件 > 保存 from
+    // its menu, a dialog's button, a notch of the mouse wheel over the field.
+    static bool readFieldAsUsersDo(QWidget* window, QDateTimeEdit* field, const QString& how, QString* error)
+    {
+        if (how == QStringLiteral("保存")) {
+            QWidget* button = toolButton(window->window(), QStringLiteral("tbnSave"));
+            if (!button || !button->isVisible()) {
+                *error = QStringLiteral("no 保存 on the tool bar");
+                return false;
+            }
+            return XInput::click(button, error);
+        }
+        if (how == QStringLiteral("文件>保存")) {
+            auto* main = qobject_cast<QMainWindow*>(window->window());
+            auto* file = main ? main->findChild<QMenu*>(QStringLiteral("mnuFile")) : nullptr;
+            auto* save = main ? main->findChild<QAction*>(QStringLiteral("mnuSave")) : nullptr;
+            if (!file || !save) {
+                *error = QStringLiteral("no 文件 > 保存 in the menu");
+                return false;
+            }
+            if (!XInput::click(main->menuBar(), error, main->menuBar()->actionGeometry(file->menuAction()).center()))
+                return false;
+            if (!QTest::qWaitFor([file] { return file->isVisible(); })) {
+                *error = QStringLiteral("the menu 文件 did not open");
+                return false;
+            }
+            return XInput::click(file, error, file->actionGeometry(save).center());
+        }
+        if (how == QLatin1String("wheel up"))
+            return XInput::wheel(field, 1, error);
+        static const QMap<QString, QString> buttons{{"保存并关闭", "btnSaveAndClose"}, {"确定", "bbnOk"}};
+        auto* button = window->findChild<QPushButton*>(buttons.value(how));
+        if (!button) {
+            *error = QStringLiteral("no button %1").arg(how);
+            return false;
+        }
+        return XInput::click(button, error);
     }
 
 private slots:
@@ -668,12 +723,8 @@ private slots:
         if (asks)
             Prompt::queueAnswer(Prompt::Answer::Yes); // to the question about the changes
         if (how == QLatin1String("save")) {
-            QAction* save = main->findChild<QAction*>(QStringLiteral("tbnSave"));
-            QVERIFY(save && save->isEnabled());
-            QWidget* button = nullptr;
-            for (QToolBar* bar : main->findChildren<QToolBar*>())
-                if (!button)
-                    button = bar->widgetForAction(save);
+            QVERIFY(main->findChild<QAction*>(QStringLiteral("tbnSave"))->isEnabled());
+            QWidget* button = toolButton(main, QStringLiteral("tbnSave"));
             QVERIFY(button && button->isVisible());
             QVERIFY2(XInput::click(button, &error), qPrintable(error));
         } else if (how == QLatin1String("close")) {
@@ -703,6 +754,152 @@ private slots:
         if (weekday) {
             QVERIFY(weekday->isVisible());
             QCOMPARE(weekday->text(), QLocale(QLocale::Chinese, QLocale::China).dayName(picker->date().dayOfWeek()));
+        }
+    }
+
+    // Every part still being typed, not only the year, is taken before anything reads the field: a
+    // day or a month that may still get a second digit ("1985/6/2"), an hour, a minute. 保存 on the
+    // tool bar and in the menu read the field with the focus still in it, 保存并关闭 and 确定 just
+    // after their click took it; the wheel steps from what was typed. A part refused stops them: a
+    // beep, the part shown again and selected, nothing stored. A year typed over a 29 February
+    // changes the day only with a beep, the day selected. A field that held no date and refused
+    // what was typed into it holds none again.
+    void partTypedLastIsTakenBeforeItIsRead_data()
+    {
+        QTest::addColumn<QString>("window");   // contact, contract (in the main window), entry, action
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("before");   // the value stored before; empty for none
+        QTest::addColumn<QStringList>("keys"); // after a click into the field's first part
+        QTest::addColumn<QString>("shown");    // what the field holds afterwards; empty: no date
+        QTest::addColumn<QString>("selected"); // the part selected, the focus in the field; empty: not asked
+        QTest::addColumn<QString>("stored");   // what the database holds afterwards; "-": nothing
+        QTest::addColumn<int>("beeps");
+
+        const QString born1990 = QStringLiteral("1990-01-01 00:00:00");
+        QTest::newRow("birthday, 1985/6/2, 保存") << "contact" << "dtpBirthday" << born1990 << QStringList{"1985/6/2", "保存"}
+                                                << "1985-06-02" << "" << "1985-06-02 00:00:00" << 0;
+        QTest::newRow("birthday, 2001/12/3, 保存") << "contact" << "dtpBirthday" << born1990 << QStringList{"2001/12/3", "保存"}
+                                                 << "2001-12-03" << "" << "2001-12-03 00:00:00" << 0;
+        QTest::newRow("birthday, 2001/1, 文件>保存") << "contact" << "dtpBirthday" << "1990-05-20 00:00:00"
+                                                 << QStringList{"2001/1", "文件>保存"} << "2001-01-20" << ""
+                                                 << "2001-01-20 00:00:00" << 0;
+        QTest::newRow("birthday, 24, wheel, 保存") << "contact" << "dtpBirthday" << "2007-01-01 00:00:00"
+                                                 << QStringList{"24", "wheel up", "保存"} << "2025-01-01" << ""
+                                                 << "2025-01-01 00:00:00" << 0;
+        QTest::newRow("birthday, 2, wheel") << "contact" << "dtpBirthday" << "2007-01-01 00:00:00" << QStringList{"2", "wheel up"}
+                                            << "2007-01-01" << "2007" << "2007-01-01 00:00:00" << 1;
+        QTest::newRow("birthday, 25 over 29 February, 保存") << "contact" << "dtpBirthday" << "2024-02-29 00:00:00"
+                                                         << QStringList{"25", "保存"} << "2025-02-28" << "28"
+                                                         << "2024-02-29 00:00:00" << 1;
+        QTest::newRow("birthday, 25 Tab over 29 February, 保存") << "contact" << "dtpBirthday" << "2024-02-29 00:00:00"
+                                                             << QStringList{"25", "Tab", "保存"} << "2025-02-28" << ""
+                                                             << "2025-02-28 00:00:00" << 1;
+        QTest::newRow("birthday, 2025 over 29 February, 保存") << "contact" << "dtpBirthday" << "2024-02-29 00:00:00"
+                                                           << QStringList{"2025", "保存"} << "2025-02-28" << "28"
+                                                           << "2024-02-29 00:00:00" << 1;
+        QTest::newRow("birthday, 2025/3/1 over 29 February, 保存") << "contact" << "dtpBirthday" << "2024-02-29 00:00:00"
+                                                               << QStringList{"2025/3/1", "保存"} << "2025-03-01" << ""
+                                                               << "2025-03-01 00:00:00" << 0;
+        QTest::newRow("birthday, 2024/4 over the 31st, 保存") << "contact" << "dtpBirthday" << "2024-03-31 00:00:00"
+                                                          << QStringList{"2024/4", "保存"} << "2024-04-30" << "30"
+                                                          << "2024-03-31 00:00:00" << 1;
+        QTest::newRow("birthday, 2024/4/5 over the 31st, 保存") << "contact" << "dtpBirthday" << "2024-03-31 00:00:00"
+                                                            << QStringList{"2024/4/5", "保存"} << "2024-04-05" << ""
+                                                            << "2024-04-05 00:00:00" << 0;
+        QTest::newRow("sign date, 2025/3/1, 保存") << "contract" << "dtpSignDate" << "2024-02-03 09:30:00"
+                                                 << QStringList{"2025/3/1", "保存"} << "2025-03-01" << "" << "2025-03-01 09:30:00" << 0;
+        QTest::newRow("no sign date, 2 Tab, 保存") << "contract" << "dtpSignDate" << "" << QStringList{"2", "Tab", "保存"} << ""
+                                                 << "" << "-" << 1;
+        QTest::newRow("no sign date, 2, 保存") << "contract" << "dtpSignDate" << "" << QStringList{"2", "保存"} << "" << "" << "-" << 1;
+        QTest::newRow("journal entry, 2024/3/1, 保存并关闭") << "entry" << "DateTimePicker1" << "" << QStringList{"2024/3/1", "保存并关闭"}
+                                                        << "2024-03-01" << "" << "2024-03-01 15:20:00" << 0;
+        QTest::newRow("journal entry, 2, 保存并关闭") << "entry" << "DateTimePicker1" << "" << QStringList{"2", "保存并关闭"}
+                                                 << "2026-03-10" << "2026" << "-" << 1;
+        QTest::newRow("action time, 9:3, 确定") << "action" << "dtpDoTime" << "" << QStringList{"9:3", "确定"} << "09:03:00" << ""
+                                              << "2026-03-10 09:03:00" << 0;
+        QTest::newRow("action date, 2024/3/5, 确定") << "action" << "dtpDoDate" << "" << QStringList{"2024/3/5", "确定"}
+                                                   << "2024-03-05" << "" << "2024-03-05 15:20:00" << 0;
+        QTest::newRow("action date, 2, 确定") << "action" << "dtpDoDate" << "" << QStringList{"2", "确定"} << "2026-03-10" << "2026"
+                                            << "-" << 1;
+    }
+    void partTypedLastIsTakenBeforeItIsRead()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(QString, before);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, selected);
+        QFETCH(QString, stored);
+        QFETCH(int, beeps);
+
+        DbConnection* db = &dmeDatabase->ADOConnection1;
+        const QString beforeValue = before.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + before + QLatin1Char('\'');
+        QVERIFY(db->executeScript(
+            QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');"
+                           "INSERT INTO Contract (ID, Subject, Customer, Type, PayMethod, SignDate) VALUES (2, '机房合同', 1, 1, 1, %1);"
+                           "INSERT INTO CorrMan (ID, Name, Sex, Birthday, Main, Personal, Status, Title, Department, Rank) VALUES "
+                           "(3, '王五', 0, %1, 0, 0, '有效', 1, 1, 1);"
+                           "INSERT INTO IncomeAndExpensesType VALUES (1, '工资', '收入');")
+                .arg(beforeValue)));
+        static const QMap<QString, QString> storedBy{
+            {"contact", "SELECT IFNULL(Birthday, '-') FROM CorrMan WHERE ID = 3"},
+            {"contract", "SELECT IFNULL(SignDate, '-') FROM Contract WHERE ID = 2"},
+            {"entry", "SELECT IFNULL(MAX(IncomeAndExpensesDate), '-') FROM Financing"},
+            {"actiondtpDoDate", "SELECT IFNULL(MAX(DoDate), '-') FROM Action_1"},
+            {"actiondtpDoTime", "SELECT IFNULL(MAX(DoTime), '-') FROM Action_1"}};
+        const QString storedSql = storedBy.value(window == QLatin1String("action") ? window + field : window);
+
+        QPointer<QWidget> host;
+        QString error;
+        if (window == QLatin1String("contact") || window == QLatin1String("contract")) {
+            auto* main = new TfrmMain;
+            m_window = main;
+            QVERIFY2(XInput::makeActive(main, &error), qPrintable(error));
+            const bool contract = window == QLatin1String("contract");
+            host = main->OpenChildWindow(contract ? FormName::ContractProperty : FormName::RelatedManProperty);
+            QVERIFY(host);
+            if (contract)
+                QVERIFY(qobject_cast<TfrmContractProperty*>(host)->LoadContract(2));
+            else
+                QVERIFY(qobject_cast<TfrmRelatedManProperty*>(host)->LoadContact(3));
+        } else {
+            QVERIFY(openField(window, field));
+            host = m_window;
+            if (auto* entry = qobject_cast<TfrmCheckProperty*>(m_window)) {
+                entry->LabeledEdit2->setText(QStringLiteral("100"));
+                entry->ComboBox1->setCurrentIndex(0);
+            }
+            Prompt::queueAnswer(Prompt::Answer::Yes); // the action without a customer: so be it
+            QVERIFY2(XInput::makeActive(m_window, &error), qPrintable(error));
+        }
+        auto* picker = host->findChild<QDateTimeEdit*>(field);
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->isVisible());
+        auto* edit = picker->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        if (before.isEmpty() && window == QLatin1String("contract"))
+            QVERIFY2(XInput::click(edit, &error), qPrintable(error));
+        else
+            QVERIFY2(clickAt(picker, 1, &error), qPrintable(error));
+        QTRY_VERIFY(picker->hasFocus());
+        Prompt::clearShown();
+
+        for (const QString& key : std::as_const(keys)) {
+            static const QStringList reads{"保存", "文件>保存", "保存并关闭", "确定", "wheel up"};
+            if (reads.contains(key))
+                QVERIFY2(readFieldAsUsersDo(host, picker, key, &error), qPrintable(error));
+            else
+                QVERIFY2(press({key}, &error), qPrintable(error));
+        }
+        QCOMPARE(TestDb::scalar(db, storedSql), stored);
+        QCOMPARE(Prompt::beeps(), beeps);
+        auto* dateField = qobject_cast<TDateField*>(picker);
+        QCOMPARE(dateField && !dateField->hasDate() ? QString() : held(picker), shown);
+        if (!selected.isEmpty()) {
+            QVERIFY(host->isVisible());
+            QVERIFY(picker->hasFocus());
+            QCOMPARE(edit->selectedText(), selected);
         }
     }
 

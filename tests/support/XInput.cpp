@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <cstdlib>
 #include <functional>
 
 namespace XInput {
@@ -184,6 +185,22 @@ bool rightClick(QWidget* widget, QString* error, QPoint at)
 bool clickBlocked(QWidget* widget, QString* error, QPoint at)
 {
     return clickThere(widget, error, at);
+}
+
+bool wheel(QWidget* widget, int steps, QString* error, QPoint at)
+{
+    // Each notch reaches the application as one wheel event of the window under the pointer.
+    const EventCounter notches([](QObject* watched, QEvent* event) { return event->type() == QEvent::Wheel && watched->isWindowType(); });
+    // The X server's buttons 4 and 5 are the wheel's notches away from the user and towards them.
+    if (!xdotool(moveThere(widget, at) << QStringLiteral("click") << QStringLiteral("--repeat") << QString::number(std::abs(steps))
+                                       << QStringLiteral("--delay") << QStringLiteral("15") << QString::number(steps > 0 ? 4 : 5),
+                 error))
+        return false;
+    if (!QTest::qWaitFor([&notches, steps] { return notches.count >= std::abs(steps); })) {
+        *error = QStringLiteral("the application did not get the mouse wheel's notches");
+        return false;
+    }
+    return true;
 }
 
 bool type(const QString& text, QString* error)

@@ -41,6 +41,10 @@ bool clickBlocked(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
 // as a hand that waits for a tooltip; returns once the X server has moved it.
 bool moveTo(QWidget* widget, QString* error, QPoint at = QPoint(-1, -1));
 
+// Turns the mouse wheel over a point of the widget (its centre by default) by steps notches, away
+// from the user where steps is positive; returns once the application has read them.
+bool wheel(QWidget* widget, int steps, QString* error, QPoint at = QPoint(-1, -1));
+
 // Types the text as key presses, one character after the other; returns once the application has
 // read every key (what they did is handled by then, but for work they posted).
 bool type(const QString& text, QString* error);
