@@ -171,6 +171,19 @@ class TestDateFieldsTyped : public QObject {
         return XInput::click(edit, error, QPoint(caret.center().x(), edit->height() / 2));
     }
 
+    // The contract 2 of customer 1 and the contact person 3, signed and born on the date-time given
+    // (none where it is empty).
+    static bool insertDatedRecords(DbConnection* db, const QString& dated)
+    {
+        const QString value = dated.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + dated + QLatin1Char('\'');
+        return db->executeScript(
+            QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');"
+                           "INSERT INTO Contract (ID, Subject, Customer, Type, PayMethod, SignDate) VALUES (2, '机房合同', 1, 1, 1, %1);"
+                           "INSERT INTO CorrMan (ID, Name, Sex, Birthday, Main, Personal, Status, Title, Department, Rank) VALUES "
+                           "(3, '王五', 0, %1, 0, 0, '有效', 1, 1, 1);")
+                .arg(value));
+    }
+
     // The widget of the main window's tool bar that stands for its command.
     static QWidget* toolButton(QWidget* main, const QString& name)
     {
@@ -680,13 +693,7 @@ private slots:
         QFETCH(int, beeps);
 
         DbConnection* db = &dmeDatabase->ADOConnection1;
-        const QString storedValue = stored.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + stored + QLatin1Char('\'');
-        QVERIFY(db->executeScript(
-            QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');"
-                           "INSERT INTO Contract (ID, Subject, Customer, Type, PayMethod, SignDate) VALUES (2, '机房合同', 1, 1, 1, %1);"
-                           "INSERT INTO CorrMan (ID, Name, Sex, Birthday, Main, Personal, Status, Title, Department, Rank) VALUES "
-                           "(3, '王五', 0, %1, 0, 0, '有效', 1, 1, 1);")
-                .arg(storedValue)));
+        QVERIFY(insertDatedRecords(db, stored));
         const bool contract = form == QLatin1String("contract");
         const QString table = contract ? QStringLiteral("Contract") : QStringLiteral("CorrMan");
         const QString column = contract ? QStringLiteral("SignDate") : QStringLiteral("Birthday");
@@ -834,14 +841,8 @@ private slots:
         QFETCH(int, beeps);
 
         DbConnection* db = &dmeDatabase->ADOConnection1;
-        const QString beforeValue = before.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + before + QLatin1Char('\'');
-        QVERIFY(db->executeScript(
-            QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (1, '甲公司');"
-                           "INSERT INTO Contract (ID, Subject, Customer, Type, PayMethod, SignDate) VALUES (2, '机房合同', 1, 1, 1, %1);"
-                           "INSERT INTO CorrMan (ID, Name, Sex, Birthday, Main, Personal, Status, Title, Department, Rank) VALUES "
-                           "(3, '王五', 0, %1, 0, 0, '有效', 1, 1, 1);"
-                           "INSERT INTO IncomeAndExpensesType VALUES (1, '工资', '收入');")
-                .arg(beforeValue)));
+        QVERIFY(insertDatedRecords(db, before));
+        QVERIFY(db->executeScript(QStringLiteral("INSERT INTO IncomeAndExpensesType VALUES (1, '工资', '收入');")));
         static const QMap<QString, QString> storedBy{
             {"contact", "SELECT IFNULL(Birthday, '-') FROM CorrMan WHERE ID = 3"},
             {"contract", "SELECT IFNULL(SignDate, '-') FROM Contract WHERE ID = 2"},
