@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -224,6 +225,8 @@ private slots:
         QVERIFY(sender && !sender->IsSending());
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
         QCOMPARE(sender->lvwStatus->itemText(1, 1), QString());
+        // Stopped: no message is said to be in work any more.
+        QCOMPARE(sender->lblPrompt->text(), QString());
         QCOMPARE(folderEntries(mailbox).filter(QStringLiteral(".json")).size(), 1);
         QCOMPARE(peer->seen().count(QStringLiteral("CONNECT")), 1);
     }
@@ -256,6 +259,7 @@ private slots:
         QCOMPARE(runEventLoop([this] { m_main->EndNow(); }, 30000), 0);
         QVERIFY(sender && !sender->IsSending());
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        QCOMPARE(sender->lblPrompt->text(), QString());
         QCOMPARE(Prompt::shownTexts(),
                  QStringList{QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n发给 a@example.com：报价\r\n\r\n原因：程序在"
                                             "这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。")});

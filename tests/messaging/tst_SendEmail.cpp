@@ -35,6 +35,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -716,6 +717,64 @@ private slots:
         QToolTip::hideText();
         QCOMPARE(storedCount(folder), 0);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+    }
+
+    // Once a batch has ended, whether its last message went or failed, the e-mail and the
+    // short-message window no longer say a message is being sent: no prompt naming one above
+    // the rows, and the button closes the window.
+    void batchEndNamesNoMessageInWork_data()
+    {
+        QTest::addColumn<bool>("email"); // else short messages
+        QTest::addColumn<bool>("lastFails");
+        QTest::newRow("e-mail") << true << false;
+        QTest::newRow("e-mail, the last refused") << true << true;
+        QTest::newRow("short message") << false << false;
+        QTest::newRow("short message, the last refused") << false << true;
+    }
+    void batchEndNamesNoMessageInWork()
+    {
+        QFETCH(bool, email);
+        QFETCH(bool, lastFails);
+        const QString folder = mailFolder();
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
+        const QString refused = QStringLiteral("13900001111");
+        HttpPeer gateway([&refused](const HttpPeer::Request& request) {
+            HttpPeer::Reply reply;
+            if (request.value(QStringLiteral("mobile")) == refused)
+                reply.body = gbk(QStringLiteral("<b>手机号／登录密码错误</b>"));
+            return reply;
+        });
+        QVERIFY(SettingsStore::setValue(QStringLiteral("ShortMessageGateways/SinaHost"), gateway.hostSetting()));
+        exec(QStringLiteral("UPDATE ShortMessageSettings SET ISP=0, Login='13800000000', \"Default\"=1 WHERE ID=1"));
+
+        TRasSendWindow* window = nullptr;
+        if (email) {
+            TfrmRasSendEmail* mail = emailWindow();
+            QVERIFY(mail);
+            mail->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("一")),
+                              task(lastFails ? QStringLiteral("b at example.com") : QStringLiteral("b@example.com"),
+                                   QStringLiteral("二"))});
+            window = mail;
+        } else {
+            auto* sms = qobject_cast<TfrmRasSendShortMessage*>(SendingWindows::Obtain(SendingWindows::ShortMessage));
+            QVERIFY(sms);
+            TShortMessageItem message;
+            message.Content = QStringLiteral("你好");
+            QList<TShortMessageItem> messages;
+            for (const QString& mobile : {QStringLiteral("13812345678"), lastFails ? refused : QStringLiteral("13700002222")}) {
+                message.MobileNumber = mobile;
+                messages << message;
+            }
+            sms->QueueItems(messages);
+            window = sms;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window->IsSending(), 30000);
+        QCOMPARE(window->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        QCOMPARE(window->lvwStatus->itemText(1, 1), lastFails ? QStringLiteral("失败") : QStringLiteral("成功"));
+        QCOMPARE(window->lblPrompt->text(), QString());
+        QCOMPARE(window->BitBtn1->text(), QStringLiteral("关闭(&C)"));
     }
 
     // Cancel (or freeing the window) while the server delays its reply to the message in hand:
