@@ -4,6 +4,7 @@
 #include "FormNames.h"
 #include "ListView.h"
 #include "Main.h"
+#include "MessageStaysUp.h"
 #include "ProgramEnd.h"
 #include "PrivateFolders.h"
 #include "ProgramStartup.h"
@@ -93,35 +94,6 @@ QStringList folderEntries(const QString& path)
     names.sort();
     return names;
 }
-
-// Answers the prompts as a user at the screen would, keeping a message up while the rest of the
-// program goes on: the first message stays until stays() is false (or a while has passed), the
-// event loop turning meanwhile; one that comes up on top of it is read and closed at once.
-// Questions answer Yes, a file dialog gives fileName.
-class MessageStaysUp : public Prompt::Presenter {
-public:
-    std::function<bool()> stays;
-    QString fileName;
-
-    void information(QWidget*, const QString&, const QString&) override
-    {
-        if (m_up)
-            return;
-        m_up = true;
-        (void)QTest::qWaitFor([this] { return !stays(); }, 30000);
-        m_up = false;
-    }
-    void message(QWidget*, const QString&, const QString&) override {}
-    Prompt::Answer question(QWidget*, const QString&, const QString&, bool) override { return Prompt::Answer::Yes; }
-    bool inputText(QWidget*, const QString&, const QString&, QString*, bool) override { return false; }
-    QStringList fileDialog(QWidget*, Prompt::Kind, bool, const QString&, const QString&, const QString&) override
-    {
-        return {fileName};
-    }
-
-private:
-    bool m_up = false;
-};
 
 } // namespace
 
@@ -302,11 +274,9 @@ private slots:
         screen.fileName = backup;
         screen.stays = [&sender] { return sender && sender->IsSending(); };
         Prompt::clearShown();
-        Prompt::setTestMode(false);
-        Prompt::setPresenter(&screen);
+        screen.show();
         const int result = runEventLoop([this] { action("mnuRestore")->trigger(); }, 60000);
-        Prompt::setPresenter(nullptr);
-        Prompt::setTestMode(true);
+        screen.putAway();
         QCOMPARE(result, 0);
         QVERIFY(m_main->IsEnding());
 
