@@ -1,4 +1,5 @@
 #include "DatabaseBackup.h"
+#include "DatabaseElsewhere.h"
 #include "DatabaseUseLock.h"
 #include "DbQuery.h"
 #include "FormNames.h"
@@ -16,6 +17,7 @@
 #include "SecretBox.h"
 #include "SendingWindows.h"
 #include "SendingWindowsFreed.h"
+#include "SessionLock.h"
 #include "SettingsStore.h"
 #include "SharedDialogs.h"
 #include "SmtpPeer.h"
@@ -302,6 +304,72 @@ private slots:
         QVERIFY(restored.open(DatabaseBackup::LocalDatabaseFile()));
         QCOMPARE(TestDb::count(&restored, QStringLiteral("Customer"), QStringLiteral("ID=99")), 0);
         QCOMPARE(TestDb::count(&restored, QStringLiteral("Action_1")), 0);
+    }
+
+    // The boxes of this session's restore come one at a time, the one in front answered first:
+    // the message that the data were restored, then the one list of the sent messages left
+    // unrecorded, never on top of it. A record the database refused before the restore and one
+    // kept for another program's write, which fails on its next try after the restore while the
+    // restore's message is up, are told in that one list. A third task, waiting for that write to
+    // end, keeps the batch in work until the restore, after which it fails.
+    void ownRestoreTellsItsBoxesOneAtATime()
+    {
+        const QString mailbox = m_folder->filePath(QStringLiteral("mailbox"));
+        const std::unique_ptr<SmtpPeer> peer = startMailbox(mailbox, 1);
+        QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
+        QVERIFY(m_db->ADOConnection1.executeScript(
+            QStringLiteral("INSERT INTO CorrMan (ID, Name, Email) VALUES (7, '张伟', 'a@example.com'), (8, '李娜', 'b@example.com')")));
+        const QString backup = m_folder->filePath(QStringLiteral("backup.mdb"));
+        QString error;
+        QVERIFY2(DatabaseBackup::Backup(backup, &error), qPrintable(error));
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral(
+            "CREATE TRIGGER NoFirstRecord BEFORE INSERT ON Action_1 WHEN NEW.Subject = '一' "
+            "BEGIN SELECT RAISE(ABORT, '发送记录被拒绝'); END")));
+        QVERIFY(DatabaseBackup::HoldSessionLock());
+
+        m_main->show();
+        QPointer<TfrmRasSendEmail> sender = qobject_cast<TfrmRasSendEmail*>(SendingWindows::Obtain(SendingWindows::Email));
+        QVERIFY(sender);
+        QList<TEmailItem> items{mail(QStringLiteral("a@example.com")), mail(QStringLiteral("b@example.com")),
+                                mail(QStringLiteral("a@example.com"))};
+        const QStringList subjects{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三 <%联系人姓名%>")};
+        for (int i = 0; i < 3; ++i) {
+            items[i].Subject = subjects.at(i);
+            items[i].RecipientKind = 1;
+            items[i].RecipientId = i == 1 ? 8 : 7;
+        }
+        sender->QueueItems(items);
+        // The first record is refused; while the second message is in hand another program holds
+        // the database for a write: that record is kept for it, and the third task, whose merge
+        // field cannot be read, waits.
+        QVERIFY(peer->waitForLine(QStringLiteral("STORED 2"), 10000));
+        DatabaseElsewhere::ExclusiveHold held(m_db->ADOConnection1.filePath());
+        QVERIFY(held.isHeld());
+        QTRY_VERIFY_WITH_TIMEOUT(sender->lvwStatus->itemText(2, 2).startsWith(QStringLiteral("等待发送：")), 10000);
+        QCOMPARE(sender->lvwStatus->itemText(1, 1), QStringLiteral("成功"));
+        // Runs once the kept record has been tried after the restore.
+        bool keptRecordTried = false;
+        SessionLock::WhenHeld([&keptRecordTried] { keptRecordTried = true; });
+        QVERIFY(!keptRecordTried);
+
+        MessageStaysUp screen;
+        screen.fileName = backup;
+        screen.stays = [&] { return !keptRecordTried || (sender && sender->IsSending()); };
+        screen.show();
+        const int result = runEventLoop([this] { action("mnuRestore")->trigger(); }, 60000);
+        screen.putAway();
+        QCOMPARE(result, 0);
+        QVERIFY(m_main->IsEnding());
+        QVERIFY(keptRecordTried);
+        QVERIFY(held.release());
+
+        QCOMPARE(screen.beneath(), (QList<int>{0, 0}));
+        const QStringList texts = screen.texts();
+        QVERIFY2(texts.at(0).startsWith(QStringLiteral("成功从文件“") + backup + QStringLiteral("”恢复数据！")), qPrintable(texts.at(0)));
+        QCOMPARE(texts.at(1), QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n发给 a@example.com：一\r\n"
+                                             "发给 b@example.com：二\r\n\r\n原因：发送记录被拒绝\r\n数据库文件已经被替换，请重新启动程序"));
+        QCOMPARE(sender->lvwStatus->itemText(2, 1), QStringLiteral("失败"));
+        QCOMPARE(folderEntries(mailbox).filter(QStringLiteral(".json")).size(), 2);
     }
 
     // A record editor that will not close keeps the program running with every window it has; once

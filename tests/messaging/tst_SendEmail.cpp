@@ -7,6 +7,7 @@
 #include "HttpPeer.h"
 #include "ListView.h"
 #include "LostSessionLock.h"
+#include "MessageStaysUp.h"
 #include "MessagingWindows.h"
 #include "Prompt.h"
 #include "RasSendEmail.h"
@@ -521,6 +522,51 @@ private slots:
         if (held)
             QVERIFY(held->release());
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+    }
+
+    // The list of unrecorded messages is one box at a time: a record that fails on its next try
+    // while the list is open (kept for another program's write, then refused by the database) is
+    // told in the next box, once the user has answered the one in front, never in a second box on
+    // top of it.
+    void unrecordedListOpensNoSecondOnTop()
+    {
+        const QString folder = mailFolder();
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder, 0.5));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
+        exec(QStringLiteral("CREATE TRIGGER NoSentRecords BEFORE INSERT ON Action_1 BEGIN SELECT RAISE(ABORT, '发送记录被拒绝'); END"));
+        QVERIFY(DatabaseBackup::HoldSessionLock());
+        TfrmRasSendEmail* sender = emailWindow();
+        QVERIFY(sender);
+
+        sender->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("一"), 7, 1),
+                            task(QStringLiteral("b@example.com"), QStringLiteral("二"), 8, 1)});
+        // The first record is refused at once; the second waits for another program's write.
+        QVERIFY(peer.waitForLine(QStringLiteral("STORED 2"), 10000));
+        DatabaseElsewhere::ExclusiveHold held(m_db->ADOConnection1.filePath());
+        QVERIFY(held.isHeld());
+        // With the first list up, the other program's write ends; the record kept for it is tried
+        // again half a second later, and refused.
+        bool keptRecordTried = false;
+        bool released = false;
+        MessageStaysUp screen;
+        screen.stays = [&] {
+            if (!released) {
+                released = true;
+                SessionLock::WhenHeld([&keptRecordTried] { keptRecordTried = true; });
+                held.release();
+            }
+            return !keptRecordTried;
+        };
+        screen.show();
+        QTRY_VERIFY_WITH_TIMEOUT(keptRecordTried && !sender->IsSending(), 20000);
+        screen.putAway();
+
+        const QString told = QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n");
+        const QString refused = QStringLiteral("\r\n\r\n原因：发送记录被拒绝");
+        QCOMPARE(screen.texts(), (QStringList{told + QStringLiteral("发给 a@example.com：一") + refused,
+                                             told + QStringLiteral("发给 b@example.com：二") + refused}));
+        QCOMPARE(screen.beneath(), (QList<int>{0, 0}));
     }
 
     // Another program holds the database (an outside BEGIN EXCLUSIVE) while a message with a merge
