@@ -151,7 +151,7 @@ void TRasSendWindow::AddTaskRows(int from)
 void TRasSendWindow::ShowTaskInWork()
 {
     if (m_next >= TaskCount()) {
-        BitBtn1->setText(CloseText);
+        ShowBatchEnded();
         return;
     }
     BitBtn1->setText(CancelText);
@@ -192,7 +192,17 @@ void TRasSendWindow::EndBatch()
     if (!m_batchOpen)
         return;
     m_batchOpen = false;
+    // Stopped (Cancel, the end of the program) after the message in hand, or done: the window
+    // says so before the messages left unrecorded are told.
+    ShowBatchEnded();
     SessionLock::BatchEnds();
+}
+
+void TRasSendWindow::ShowBatchEnded()
+{
+    // The prompt named the message in work; with none left it would claim one is still being sent.
+    lblPrompt->clear();
+    BitBtn1->setText(CloseText);
 }
 
 void TRasSendWindow::WaitForWorker()

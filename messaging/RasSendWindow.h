@@ -113,6 +113,8 @@ protected:
 private:
     void AddTaskRows(int from);
     void ShowTaskInWork();
+    // No message is being sent any more (the tasks ran out, or the worker was stopped).
+    void ShowBatchEnded();
     void StartWorker();
     void WaitForWorker();
     void ShowStatus(int percent, const QString& text);

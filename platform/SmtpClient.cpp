@@ -61,14 +61,26 @@ QByteArray rfc2822Date()
     return QLocale::c().toString(now, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss ")).toLatin1() + zone.toLatin1();
 }
 
+// Characters that change how the text around them is laid out rather than standing for
+// anything: the direction marks, embeddings, overrides and isolates, which would reverse or
+// reorder the Chinese sentence a reply is quoted in, and the line and paragraph separators, which
+// would break it.
+bool changesTheLayout(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069)
+        || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph;
+}
+
 // A server's reply line as a message may quote it: its control characters (an escape sequence, a
-// tab, a stray carriage return) as blanks, and at most 300 characters, cut where one character
-// ends and the next begins, never inside a pair of code units or before a combining mark.
+// tab, a stray carriage return) and the characters that change the layout of the text around
+// them as blanks, and at most 300 characters, cut where one character ends and the next begins,
+// never inside a pair of code units or before a combining mark.
 QString quotableReply(const QByteArray& line)
 {
     QString reply = QString::fromUtf8(line);
     for (QChar& c : reply)
-        if (c.category() == QChar::Other_Control)
+        if (c.category() == QChar::Other_Control || changesTheLayout(c))
             c = QLatin1Char(' ');
     constexpr qsizetype Longest = 300;
     if (reply.size() <= Longest)

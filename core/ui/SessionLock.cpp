@@ -7,6 +7,7 @@
 #include "TerminationSignals.h"
 #include "WaitPrompt.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QList>
@@ -65,6 +66,12 @@ int& batchesInWork()
 constexpr int KeptRetryMs = 500;
 bool g_retryPlanned = false;
 
+// The list of what could not be written is on screen; what is gathered meanwhile comes in the
+// next one, once it is closed.
+bool g_listOpen = false;
+// The list waits for a box in front of it to be answered; what is gathered meanwhile joins it.
+bool g_listWaiting = false;
+
 const QString UnrecordedText = QStringLiteral("下列已经发送的消息没有记录到活动历史中：");
 const QString EndedFirstReason =
     QStringLiteral("程序在这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。");
@@ -98,13 +105,30 @@ void tellUnwritten(const QStringList& unwritten, const QStringList& reasons)
 }
 
 // Tells what was gathered once no sending batch is in work: one message for all of them, not one
-// for each window or each record.
+// for each window or each record. The user answers one box at a time, the one in front first: the
+// list waits for a box already open (the restore's own message) and never comes up on top of
+// itself. When a signal ends the program nobody answers anything: the list goes to the log at
+// once.
 void tellWhenNoBatch()
 {
-    if (batchesInWork() > 0 || gathered().names.isEmpty())
+    if (batchesInWork() > 0 || gathered().names.isEmpty() || g_listOpen)
         return;
+    if (Prompt::isOpen() && !TerminationSignals::endRequested()) {
+        if (!g_listWaiting) {
+            g_listWaiting = true;
+            Prompt::whenNoneOpen(QCoreApplication::instance(), [] {
+                g_listWaiting = false;
+                tellWhenNoBatch();
+            });
+        }
+        return;
+    }
     const Unwritten told = std::exchange(gathered(), {});
+    g_listOpen = true;
     tellUnwritten(told.names, told.reasons);
+    g_listOpen = false;
+    // What was gathered while the list was open, in the next box.
+    tellWhenNoBatch();
 }
 
 void runKeptWrites();

@@ -41,7 +41,10 @@ bool Regain(QWidget* parent = nullptr);
 // ("发给 a@example.com：报价"). A write that could not be made (the database refused it, the file
 // was replaced meanwhile, the data were closed for a restore) or that never can be (the program
 // ends first: DropKeptWrites()) is told with its reason. They are told together, in one message,
-// once no sending batch is in work (BatchBegins) or the program ends, whichever comes first.
+// once no sending batch is in work (BatchBegins) or the program ends, whichever comes first, and
+// one box at a time: the message waits for a prompt the user has not answered yet (the restore's
+// own message), and what fails while it waits joins it; what fails while it is open is told in
+// the next one, after it.
 void WhenHeld(std::function<QString()> write, const QString& unwritten);
 
 // Runs act once the session may read and write the database: at once while it holds its lock,

@@ -48,6 +48,8 @@ class TestEditorKeys : public QObject {
         editor->setWindowModality(Qt::ApplicationModal);
         editor->show();
     }
+    // What a check that a control was found says when it was not: the name the test looked for.
+    static QByteArray notFound(const QString& name) { return QStringLiteral("no control named %1").arg(name).toUtf8(); }
 
 private slots:
     void initTestCase()
@@ -94,7 +96,7 @@ private slots:
             openForNew(editor);
             QVERIFY2(XInput::makeActive(editor, &error), qPrintable(error));
             auto* target = editor->findChild<QWidget*>(clickedBefore);
-            QVERIFY(target);
+            QVERIFY2(target, notFound(clickedBefore).constData());
             if (auto* pages = qobject_cast<QTabWidget*>(target)) {
                 QVERIFY2(XInput::click(pages->tabBar(), &error, pages->tabBar()->tabRect(1).center()), qPrintable(error));
                 QTRY_COMPARE(pages->currentIndex(), 1);
@@ -109,11 +111,14 @@ private slots:
         openForNew(editor);
         QVERIFY2(XInput::makeActive(editor, &error), qPrintable(error));
         auto* subject = editor->findChild<QLineEdit*>(QStringLiteral("edtSubject"));
+        QVERIFY2(subject, notFound(QStringLiteral("edtSubject")).constData());
+        auto* pages = editor->findChild<QTabWidget*>(QStringLiteral("pclAll"));
+        QVERIFY2(pages, notFound(QStringLiteral("pclAll")).constData());
         QTRY_COMPARE(QApplication::focusWidget(), subject);
         QVERIFY2(XInput::type(QStringLiteral(" visit"), &error), qPrintable(error));
         QCOMPARE(subject->text(), QStringLiteral(" visit"));
         QVERIFY(editor->isVisible());
-        QCOMPARE(editor->findChild<QTabWidget*>(QStringLiteral("pclAll"))->currentIndex(), 0);
+        QCOMPARE(pages->currentIndex(), 0);
     }
 
     // A record editor opened from its list's 新建 has the focus in its first field, so that what
@@ -135,20 +140,23 @@ private slots:
         QString error;
         QVERIFY2(XInput::makeActive(&main, &error), qPrintable(error));
         QWidget* calendar = main.ActiveChild();
-        QVERIFY2(XInput::click(main.fcOutlookBar1->item(item), &error), qPrintable(error));
+        QToolButton* listItem = main.fcOutlookBar1->item(item);
+        QVERIFY2(listItem, notFound(item).constData());
+        QVERIFY2(XInput::click(listItem, &error), qPrintable(error));
         QTRY_VERIFY(main.ActiveChild() && main.ActiveChild() != calendar);
         QWidget* list = main.ActiveChild();
         QAction* newRecord = list->findChild<QAction*>(QStringLiteral("acnNew"));
-        QVERIFY(newRecord && newRecord->isEnabled());
+        QVERIFY2(newRecord, notFound(QStringLiteral("acnNew")).constData());
+        QVERIFY(newRecord->isEnabled());
         QWidget* button = nullptr;
         for (QToolBar* bar : list->findChildren<QToolBar*>())
             if (!button)
                 button = bar->widgetForAction(newRecord);
         QVERIFY(button);
         QVERIFY2(XInput::click(button, &error), qPrintable(error));
-        QTRY_VERIFY(main.ActiveChild() != list);
+        QTRY_VERIFY(main.ActiveChild() && main.ActiveChild() != list);
         auto* first = main.ActiveChild()->findChild<QLineEdit*>(field);
-        QVERIFY(first);
+        QVERIFY2(first, notFound(field).constData());
         QTRY_COMPARE(QApplication::focusWidget(), first);
         QVERIFY2(XInput::type(QStringLiteral("abc"), &error), qPrintable(error));
         QCOMPARE(first->text(), QStringLiteral("abc"));
@@ -172,33 +180,47 @@ private slots:
         });
         QVERIFY(editor);
         auto* pages = editor->findChild<QTabWidget*>(QStringLiteral("pclRelated"));
+        QVERIFY2(pages, notFound(QStringLiteral("pclRelated")).constData());
         auto* list = editor->findChild<TListView*>(QStringLiteral("lvwAttachment"));
+        QVERIFY2(list, notFound(QStringLiteral("lvwAttachment")).constData());
         auto* edit = editor->findChild<QToolButton*>(QStringLiteral("tbnEditAttachment"));
-        QVERIFY(pages && list && edit);
-        const int tab = pages->indexOf(editor->findChild<QWidget*>(QStringLiteral("tshAttachment")));
+        QVERIFY2(edit, notFound(QStringLiteral("tbnEditAttachment")).constData());
+        auto* page = editor->findChild<QWidget*>(QStringLiteral("tshAttachment"));
+        QVERIFY2(page, notFound(QStringLiteral("tshAttachment")).constData());
+        const int tab = pages->indexOf(page);
         QVERIFY2(XInput::click(pages->tabBar(), &error, pages->tabBar()->tabRect(tab).center()), qPrintable(error));
         QTRY_VERIFY(list->isVisible() && list->itemCount() == 1);
         QVERIFY2(XInput::click(list->viewport(), &error, list->visualRect(list->model()->index(0, 0)).center()), qPrintable(error));
         QTRY_VERIFY(edit->isEnabled());
 
-        // The dialog is modal: it is read and closed from the event loop it runs.
+        // The dialog is modal: it is read and closed from the event loop it runs. A control it
+        // lacks is named once the dialog is closed.
         QStringList stamps;
+        QString missing;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
                 return;
             watch.stop();
-            for (const char* name : {"sttCreatedTime", "sttUpdatedTime"})
-                stamps << dialog->findChild<QLabel*>(QLatin1String(name))->text();
+            for (const QString& name : {QStringLiteral("sttCreatedTime"), QStringLiteral("sttUpdatedTime")}) {
+                if (const auto* stamp = dialog->findChild<QLabel*>(name))
+                    stamps << stamp->text();
+                else
+                    missing = name;
+            }
+            auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("bbnCancel"));
+            if (!cancel)
+                missing = QStringLiteral("bbnCancel");
             QString closeError;
-            if (!XInput::click(dialog->findChild<QPushButton*>(QStringLiteral("bbnCancel")), &closeError))
+            if (!cancel || !XInput::click(cancel, &closeError))
                 dialog->reject();
         });
         watch.start(20);
         QVERIFY2(XInput::click(edit, &error), qPrintable(error));
-        QTRY_COMPARE(stamps, (QStringList{"2026-03-01 10:20:30", "2026-03-05 00:00:00"}));
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(!QApplication::activeModalWidget() && !watch.isActive());
+        QVERIFY2(missing.isEmpty(), notFound(missing).constData());
+        QCOMPARE(stamps, (QStringList{"2026-03-01 10:20:30", "2026-03-05 00:00:00"}));
     }
 
     // In the cash journal's entry editor Enter moves to the next control, in the date as in the
@@ -209,7 +231,9 @@ private slots:
         QString error;
         QVERIFY2(XInput::makeActive(&editor, &error), qPrintable(error));
         QDateEdit* date = editor.DateTimePicker1;
-        QVERIFY2(XInput::click(date->findChild<QLineEdit*>(), &error, QPoint(4, date->height() / 2)), qPrintable(error));
+        auto* dateText = date->findChild<QLineEdit*>();
+        QVERIFY2(dateText, "the date field has no line edit");
+        QVERIFY2(XInput::click(dateText, &error, QPoint(4, date->height() / 2)), qPrintable(error));
         QTRY_VERIFY(date->hasFocus());
         QVERIFY2(XInput::type(QStringLiteral("2025"), &error), qPrintable(error));
         QVERIFY2(XInput::keys({QStringLiteral("Return")}, &error), qPrintable(error));

@@ -1,9 +1,11 @@
 #include "DatabaseBackup.h"
+#include "DatabaseElsewhere.h"
 #include "DatabaseUseLock.h"
 #include "DbQuery.h"
 #include "FormNames.h"
 #include "ListView.h"
 #include "Main.h"
+#include "MessageStaysUp.h"
 #include "ProgramEnd.h"
 #include "PrivateFolders.h"
 #include "ProgramStartup.h"
@@ -15,6 +17,7 @@
 #include "SecretBox.h"
 #include "SendingWindows.h"
 #include "SendingWindowsFreed.h"
+#include "SessionLock.h"
 #include "SettingsStore.h"
 #include "SharedDialogs.h"
 #include "SmtpPeer.h"
@@ -31,6 +34,7 @@
 #include <QLineEdit>
 #include <QCloseEvent>
 #include <QDir>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -92,35 +96,6 @@ QStringList folderEntries(const QString& path)
     names.sort();
     return names;
 }
-
-// Answers the prompts as a user at the screen would, keeping a message up while the rest of the
-// program goes on: the first message stays until stays() is false (or a while has passed), the
-// event loop turning meanwhile; one that comes up on top of it is read and closed at once.
-// Questions answer Yes, a file dialog gives fileName.
-class MessageStaysUp : public Prompt::Presenter {
-public:
-    std::function<bool()> stays;
-    QString fileName;
-
-    void information(QWidget*, const QString&, const QString&) override
-    {
-        if (m_up)
-            return;
-        m_up = true;
-        (void)QTest::qWaitFor([this] { return !stays(); }, 30000);
-        m_up = false;
-    }
-    void message(QWidget*, const QString&, const QString&) override {}
-    Prompt::Answer question(QWidget*, const QString&, const QString&, bool) override { return Prompt::Answer::Yes; }
-    bool inputText(QWidget*, const QString&, const QString&, QString*, bool) override { return false; }
-    QStringList fileDialog(QWidget*, Prompt::Kind, bool, const QString&, const QString&, const QString&) override
-    {
-        return {fileName};
-    }
-
-private:
-    bool m_up = false;
-};
 
 } // namespace
 
@@ -224,6 +199,8 @@ private slots:
         QVERIFY(sender && !sender->IsSending());
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
         QCOMPARE(sender->lvwStatus->itemText(1, 1), QString());
+        // Stopped: no message is said to be in work any more.
+        QCOMPARE(sender->lblPrompt->text(), QString());
         QCOMPARE(folderEntries(mailbox).filter(QStringLiteral(".json")).size(), 1);
         QCOMPARE(peer->seen().count(QStringLiteral("CONNECT")), 1);
     }
@@ -256,6 +233,7 @@ private slots:
         QCOMPARE(runEventLoop([this] { m_main->EndNow(); }, 30000), 0);
         QVERIFY(sender && !sender->IsSending());
         QCOMPARE(sender->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        QCOMPARE(sender->lblPrompt->text(), QString());
         QCOMPARE(Prompt::shownTexts(),
                  QStringList{QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n发给 a@example.com：报价\r\n\r\n原因：程序在"
                                             "这些记录能够写入数据库之前结束了（当时数据库正被单独用于恢复或升级数据）。")});
@@ -298,11 +276,9 @@ private slots:
         screen.fileName = backup;
         screen.stays = [&sender] { return sender && sender->IsSending(); };
         Prompt::clearShown();
-        Prompt::setTestMode(false);
-        Prompt::setPresenter(&screen);
+        screen.show();
         const int result = runEventLoop([this] { action("mnuRestore")->trigger(); }, 60000);
-        Prompt::setPresenter(nullptr);
-        Prompt::setTestMode(true);
+        screen.putAway();
         QCOMPARE(result, 0);
         QVERIFY(m_main->IsEnding());
 
@@ -328,6 +304,72 @@ private slots:
         QVERIFY(restored.open(DatabaseBackup::LocalDatabaseFile()));
         QCOMPARE(TestDb::count(&restored, QStringLiteral("Customer"), QStringLiteral("ID=99")), 0);
         QCOMPARE(TestDb::count(&restored, QStringLiteral("Action_1")), 0);
+    }
+
+    // The boxes of this session's restore come one at a time, the one in front answered first:
+    // the message that the data were restored, then the one list of the sent messages left
+    // unrecorded, never on top of it. A record the database refused before the restore and one
+    // kept for another program's write, which fails on its next try after the restore while the
+    // restore's message is up, are told in that one list. A third task, waiting for that write to
+    // end, keeps the batch in work until the restore, after which it fails.
+    void ownRestoreTellsItsBoxesOneAtATime()
+    {
+        const QString mailbox = m_folder->filePath(QStringLiteral("mailbox"));
+        const std::unique_ptr<SmtpPeer> peer = startMailbox(mailbox, 1);
+        QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
+        QVERIFY(m_db->ADOConnection1.executeScript(
+            QStringLiteral("INSERT INTO CorrMan (ID, Name, Email) VALUES (7, '张伟', 'a@example.com'), (8, '李娜', 'b@example.com')")));
+        const QString backup = m_folder->filePath(QStringLiteral("backup.mdb"));
+        QString error;
+        QVERIFY2(DatabaseBackup::Backup(backup, &error), qPrintable(error));
+        QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral(
+            "CREATE TRIGGER NoFirstRecord BEFORE INSERT ON Action_1 WHEN NEW.Subject = '一' "
+            "BEGIN SELECT RAISE(ABORT, '发送记录被拒绝'); END")));
+        QVERIFY(DatabaseBackup::HoldSessionLock());
+
+        m_main->show();
+        QPointer<TfrmRasSendEmail> sender = qobject_cast<TfrmRasSendEmail*>(SendingWindows::Obtain(SendingWindows::Email));
+        QVERIFY(sender);
+        QList<TEmailItem> items{mail(QStringLiteral("a@example.com")), mail(QStringLiteral("b@example.com")),
+                                mail(QStringLiteral("a@example.com"))};
+        const QStringList subjects{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三 <%联系人姓名%>")};
+        for (int i = 0; i < 3; ++i) {
+            items[i].Subject = subjects.at(i);
+            items[i].RecipientKind = 1;
+            items[i].RecipientId = i == 1 ? 8 : 7;
+        }
+        sender->QueueItems(items);
+        // The first record is refused; while the second message is in hand another program holds
+        // the database for a write: that record is kept for it, and the third task, whose merge
+        // field cannot be read, waits.
+        QVERIFY(peer->waitForLine(QStringLiteral("STORED 2"), 10000));
+        DatabaseElsewhere::ExclusiveHold held(m_db->ADOConnection1.filePath());
+        QVERIFY(held.isHeld());
+        QTRY_VERIFY_WITH_TIMEOUT(sender->lvwStatus->itemText(2, 2).startsWith(QStringLiteral("等待发送：")), 10000);
+        QCOMPARE(sender->lvwStatus->itemText(1, 1), QStringLiteral("成功"));
+        // Runs once the kept record has been tried after the restore.
+        bool keptRecordTried = false;
+        SessionLock::WhenHeld([&keptRecordTried] { keptRecordTried = true; });
+        QVERIFY(!keptRecordTried);
+
+        MessageStaysUp screen;
+        screen.fileName = backup;
+        screen.stays = [&] { return !keptRecordTried || (sender && sender->IsSending()); };
+        screen.show();
+        const int result = runEventLoop([this] { action("mnuRestore")->trigger(); }, 60000);
+        screen.putAway();
+        QCOMPARE(result, 0);
+        QVERIFY(m_main->IsEnding());
+        QVERIFY(keptRecordTried);
+        QVERIFY(held.release());
+
+        QCOMPARE(screen.beneath(), (QList<int>{0, 0}));
+        const QStringList texts = screen.texts();
+        QVERIFY2(texts.at(0).startsWith(QStringLiteral("成功从文件“") + backup + QStringLiteral("”恢复数据！")), qPrintable(texts.at(0)));
+        QCOMPARE(texts.at(1), QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n发给 a@example.com：一\r\n"
+                                             "发给 b@example.com：二\r\n\r\n原因：发送记录被拒绝\r\n数据库文件已经被替换，请重新启动程序"));
+        QCOMPARE(sender->lvwStatus->itemText(2, 1), QStringLiteral("失败"));
+        QCOMPARE(folderEntries(mailbox).filter(QStringLiteral(".json")).size(), 2);
     }
 
     // A record editor that will not close keeps the program running with every window it has; once

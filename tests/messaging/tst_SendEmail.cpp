@@ -7,6 +7,7 @@
 #include "HttpPeer.h"
 #include "ListView.h"
 #include "LostSessionLock.h"
+#include "MessageStaysUp.h"
 #include "MessagingWindows.h"
 #include "Prompt.h"
 #include "RasSendEmail.h"
@@ -35,6 +36,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -522,6 +524,51 @@ private slots:
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
     }
 
+    // The list of unrecorded messages is one box at a time: a record that fails on its next try
+    // while the list is open (kept for another program's write, then refused by the database) is
+    // told in the next box, once the user has answered the one in front, never in a second box on
+    // top of it.
+    void unrecordedListOpensNoSecondOnTop()
+    {
+        const QString folder = mailFolder();
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder, 0.5));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
+        exec(QStringLiteral("CREATE TRIGGER NoSentRecords BEFORE INSERT ON Action_1 BEGIN SELECT RAISE(ABORT, '发送记录被拒绝'); END"));
+        QVERIFY(DatabaseBackup::HoldSessionLock());
+        TfrmRasSendEmail* sender = emailWindow();
+        QVERIFY(sender);
+
+        sender->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("一"), 7, 1),
+                            task(QStringLiteral("b@example.com"), QStringLiteral("二"), 8, 1)});
+        // The first record is refused at once; the second waits for another program's write.
+        QVERIFY(peer.waitForLine(QStringLiteral("STORED 2"), 10000));
+        DatabaseElsewhere::ExclusiveHold held(m_db->ADOConnection1.filePath());
+        QVERIFY(held.isHeld());
+        // With the first list up, the other program's write ends; the record kept for it is tried
+        // again half a second later, and refused.
+        bool keptRecordTried = false;
+        bool released = false;
+        MessageStaysUp screen;
+        screen.stays = [&] {
+            if (!released) {
+                released = true;
+                SessionLock::WhenHeld([&keptRecordTried] { keptRecordTried = true; });
+                held.release();
+            }
+            return !keptRecordTried;
+        };
+        screen.show();
+        QTRY_VERIFY_WITH_TIMEOUT(keptRecordTried && !sender->IsSending(), 20000);
+        screen.putAway();
+
+        const QString told = QStringLiteral("下列已经发送的消息没有记录到活动历史中：\r\n\r\n");
+        const QString refused = QStringLiteral("\r\n\r\n原因：发送记录被拒绝");
+        QCOMPARE(screen.texts(), (QStringList{told + QStringLiteral("发给 a@example.com：一") + refused,
+                                             told + QStringLiteral("发给 b@example.com：二") + refused}));
+        QCOMPARE(screen.beneath(), (QList<int>{0, 0}));
+    }
+
     // Another program holds the database (an outside BEGIN EXCLUSIVE) while a message with a merge
     // field is to go out: the message is not sent with the field blank. The window reads only
     // briefly and its task waits for the lock, said in its row; once the lock has ended it goes
@@ -716,6 +763,64 @@ private slots:
         QToolTip::hideText();
         QCOMPARE(storedCount(folder), 0);
         QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM Action_1")), QStringList{QStringLiteral("0")});
+    }
+
+    // Once a batch has ended, whether its last message went or failed, the e-mail and the
+    // short-message window no longer say a message is being sent: no prompt naming one above
+    // the rows, and the button closes the window.
+    void batchEndNamesNoMessageInWork_data()
+    {
+        QTest::addColumn<bool>("email"); // else short messages
+        QTest::addColumn<bool>("lastFails");
+        QTest::newRow("e-mail") << true << false;
+        QTest::newRow("e-mail, the last refused") << true << true;
+        QTest::newRow("short message") << false << false;
+        QTest::newRow("short message, the last refused") << false << true;
+    }
+    void batchEndNamesNoMessageInWork()
+    {
+        QFETCH(bool, email);
+        QFETCH(bool, lastFails);
+        const QString folder = mailFolder();
+        SmtpPeer peer(QStringLiteral("mailbox"), mailboxOptions(folder));
+        QVERIFY2(peer.isRunning(), qPrintable(peer.error()));
+        setAccount(QStringLiteral("127.0.0.1"), peer.port(), QStringLiteral("sales"), QStringLiteral("口令-42"));
+        const QString refused = QStringLiteral("13900001111");
+        HttpPeer gateway([&refused](const HttpPeer::Request& request) {
+            HttpPeer::Reply reply;
+            if (request.value(QStringLiteral("mobile")) == refused)
+                reply.body = gbk(QStringLiteral("<b>手机号／登录密码错误</b>"));
+            return reply;
+        });
+        QVERIFY(SettingsStore::setValue(QStringLiteral("ShortMessageGateways/SinaHost"), gateway.hostSetting()));
+        exec(QStringLiteral("UPDATE ShortMessageSettings SET ISP=0, Login='13800000000', \"Default\"=1 WHERE ID=1"));
+
+        TRasSendWindow* window = nullptr;
+        if (email) {
+            TfrmRasSendEmail* mail = emailWindow();
+            QVERIFY(mail);
+            mail->QueueItems({task(QStringLiteral("a@example.com"), QStringLiteral("一")),
+                              task(lastFails ? QStringLiteral("b at example.com") : QStringLiteral("b@example.com"),
+                                   QStringLiteral("二"))});
+            window = mail;
+        } else {
+            auto* sms = qobject_cast<TfrmRasSendShortMessage*>(SendingWindows::Obtain(SendingWindows::ShortMessage));
+            QVERIFY(sms);
+            TShortMessageItem message;
+            message.Content = QStringLiteral("你好");
+            QList<TShortMessageItem> messages;
+            for (const QString& mobile : {QStringLiteral("13812345678"), lastFails ? refused : QStringLiteral("13700002222")}) {
+                message.MobileNumber = mobile;
+                messages << message;
+            }
+            sms->QueueItems(messages);
+            window = sms;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window->IsSending(), 30000);
+        QCOMPARE(window->lvwStatus->itemText(0, 1), QStringLiteral("成功"));
+        QCOMPARE(window->lvwStatus->itemText(1, 1), lastFails ? QStringLiteral("失败") : QStringLiteral("成功"));
+        QCOMPARE(window->lblPrompt->text(), QString());
+        QCOMPARE(window->BitBtn1->text(), QStringLiteral("关闭(&C)"));
     }
 
     // Cancel (or freeing the window) while the server delays its reply to the message in hand:

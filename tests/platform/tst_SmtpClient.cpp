@@ -371,6 +371,17 @@ private slots:
             << "scripted" << "s3cret密码"
             << scripted("--rcpt", "550 5.1.1 \x1b[31mNo\tsuch\x07 user\x1b[0m")
             << "邮件服务器拒绝了收件人“li@example.com”。（服务器应答：550 5.1.1  [31mNo such  user [0m）" << true;
+        // Nor with the characters that would reverse, reorder or break the sentence around the
+        // quote: the direction marks, embeddings, overrides and isolates, the line and paragraph
+        // separators.
+        QTest::newRow("reply with direction controls")
+            << "scripted" << "s3cret密码"
+            << scripted("--rcpt", "550 5.1.1 \u202Eresu\u202C \u202Ano\u202B-such\u202D \u2066a\u2067b\u2068c\u2069 "
+                                  "\u200Ex\u200Fy\u061Cz")
+            << "邮件服务器拒绝了收件人“li@example.com”。（服务器应答：550 5.1.1  resu   no -such   a b c   x y z）" << true;
+        QTest::newRow("reply with line and paragraph separators")
+            << "scripted" << "s3cret密码" << scripted("--end", "554 5.7.1 Rejected\u2028see policy\u2029thanks")
+            << "邮件服务器拒绝了这封邮件。（服务器应答：554 5.7.1 Rejected see policy thanks）" << true;
         QTest::newRow("long reply")
             << "scripted" << "s3cret密码" << scripted("--end", "554 " + QString(295, QLatin1Char('x')).toUtf8() + "\xf0\x9f\x98\x80 more")
             << "邮件服务器拒绝了这封邮件。（服务器应答：554 " + QString(295, QLatin1Char('x')) + "）" << true;
