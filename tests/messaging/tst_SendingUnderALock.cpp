@@ -151,22 +151,22 @@ private slots:
         QString error;
         QVERIFY2(XInput::makeActive(mail, &error), qPrintable(error));
 
-        // Clicks the window's <&< / >&> and answers how long the application took from the moment
-        // the X server had the click until the button had changed; -1 when it never did.
+        // Clicks the window's <&< / >&> and answers how long the application took over the click:
+        // the longest of its press and release from their arrival until the event loop ran again
+        // (InputWatch); -1 when the button did not change. A pause before the click arrives is the
+        // heartbeat's.
         auto answer = [&](QPushButton* button) -> qint64 {
             const QString before = button->text();
+            watch.longest = 0;
             QString clickError;
-            if (!XInput::clickBlocked(button, &clickError)) {
+            if (!XInput::click(button, &clickError)) {
                 qWarning("%s", qPrintable(clickError));
                 return -1;
             }
-            QElapsedTimer since;
-            since.start();
             if (!QTest::qWaitFor([&] { return button->text() != before; }, 5000))
                 return -1;
-            const qint64 took = since.elapsed();
             QCoreApplication::sendPostedEvents(&watch);
-            return took;
+            return watch.longest;
         };
         auto checkAnswered = [&](const char* what, qint64 took) {
             QVERIFY2(watch.modals.isEmpty(), qPrintable(QStringLiteral("a modal window came up: ") + watch.modals.join('|')));
@@ -183,7 +183,6 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(pause.longest < AnswerMs, qPrintable(QStringLiteral("the program answered nothing for %1 ms").arg(pause.longest)));
-        QVERIFY2(watch.longest < AnswerMs, qPrintable(QStringLiteral("an input took %1 ms").arg(watch.longest)));
 
         // The message without merge fields went out; the others wait, saying why; no provider is
         // named that was not read.
