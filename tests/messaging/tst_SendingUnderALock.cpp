@@ -55,12 +55,8 @@ private:
 } // namespace
 
 // Another program holds the database (BEGIN EXCLUSIVE) for longer than the connection waits for
-// it while a batch of five e-mails and a short message are being sent, and the user goes on
-// clicking the sending windows through an X server. Every click is answered at once and no box
-// comes up: the e-mail without merge fields goes out (its record waits), the other tasks wait,
-// each saying why in its row, and the short-message rows name no provider while the account
-// cannot be read. Once the other program is done every message goes out merged and is recorded,
-// and the rows name the provider the user set.
+// it while the user sends and goes on clicking the sending windows through an X server: every
+// click is answered at once, no box comes up, and nothing goes out other than asked.
 class TestSendingUnderALock : public QObject {
     Q_OBJECT
 
@@ -70,6 +66,35 @@ class TestSendingUnderALock : public QObject {
     void exec(const QString& sql)
     {
         QVERIFY2(m_db->ADOConnection1.executeScript(sql), qPrintable(m_db->ADOConnection1.lastError()));
+    }
+
+    // Clicks target through the X server and answers how long the application took over the
+    // click: the longest of its press and release from their arrival until the event loop ran
+    // again (InputWatch); -1 when answered() did not come true. A pause before the click arrived is
+    // the heartbeat's (LongestPause).
+    static qint64 clickTook(InputWatch& watch, QWidget* target, const std::function<bool()>& answered)
+    {
+        watch.longest = 0;
+        QString error;
+        if (!XInput::click(target, &error)) {
+            qWarning("%s", qPrintable(error));
+            return -1;
+        }
+        if (!QTest::qWaitFor(answered, 5000))
+            return -1;
+        QCoreApplication::sendPostedEvents(&watch);
+        return watch.longest;
+    }
+    // The answer to a click on a window's <&< / >&>: its text changes.
+    static std::function<bool()> toggled(QPushButton* button)
+    {
+        return [button, before = button->text()] { return button->text() != before; };
+    }
+    static void checkAnswered(const InputWatch& watch, const char* what, qint64 took)
+    {
+        QVERIFY2(watch.modals.isEmpty(), qPrintable(QStringLiteral("a modal window came up: ") + watch.modals.join('|')));
+        QVERIFY2(took >= 0, qPrintable(QStringLiteral("%1: the window did not answer").arg(QString::fromUtf8(what))));
+        QVERIFY2(took < AnswerMs, qPrintable(QStringLiteral("%1: answered after %2 ms").arg(QString::fromUtf8(what)).arg(took)));
     }
 
 private slots:
@@ -101,6 +126,11 @@ private slots:
         m_folder.reset();
     }
 
+    // A batch of five e-mails and a short message under the lock: the e-mail without merge fields
+    // goes out (its record waits), the other tasks wait, each saying why in its row, and the
+    // short-message rows name no provider while the account cannot be read. Once the other
+    // program is done every message goes out merged and is recorded, and the rows name the
+    // provider the user set.
     void everyClickAnsweredWhileTheTasksWait()
     {
         const QString mailbox = m_folder->filePath(QStringLiteral("mailbox"));
@@ -151,34 +181,12 @@ private slots:
         QString error;
         QVERIFY2(XInput::makeActive(mail, &error), qPrintable(error));
 
-        // Clicks the window's <&< / >&> and answers how long the application took over the click:
-        // the longest of its press and release from their arrival until the event loop ran again
-        // (InputWatch); -1 when the button did not change. A pause before the click arrives is the
-        // heartbeat's.
-        auto answer = [&](QPushButton* button) -> qint64 {
-            const QString before = button->text();
-            watch.longest = 0;
-            QString clickError;
-            if (!XInput::click(button, &clickError)) {
-                qWarning("%s", qPrintable(clickError));
-                return -1;
-            }
-            if (!QTest::qWaitFor([&] { return button->text() != before; }, 5000))
-                return -1;
-            QCoreApplication::sendPostedEvents(&watch);
-            return watch.longest;
-        };
-        auto checkAnswered = [&](const char* what, qint64 took) {
-            QVERIFY2(watch.modals.isEmpty(), qPrintable(QStringLiteral("a modal window came up: ") + watch.modals.join('|')));
-            QVERIFY2(took >= 0, qPrintable(QStringLiteral("%1: the window did not answer").arg(QString::fromUtf8(what))));
-            QVERIFY2(took < AnswerMs, qPrintable(QStringLiteral("%1: answered after %2 ms").arg(QString::fromUtf8(what)).arg(took)));
-        };
         // For longer than the connection waits for a lock, several times over.
         QElapsedTimer clicking;
         clicking.start();
         while (clicking.elapsed() < 5000 && !QTest::currentTestFailed()) {
-            checkAnswered("发送电子邮件", answer(mail->BitBtn2));
-            checkAnswered("发送手机短消息", answer(sms->BitBtn2));
+            checkAnswered(watch, "发送电子邮件", clickTook(watch, mail->BitBtn2, toggled(mail->BitBtn2)));
+            checkAnswered(watch, "发送手机短消息", clickTook(watch, sms->BitBtn2, toggled(sms->BitBtn2)));
         }
         if (QTest::currentTestFailed())
             return;
