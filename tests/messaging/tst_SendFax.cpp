@@ -472,8 +472,8 @@ private slots:
         QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
         if (!locked)
             exec(QStringLiteral("ALTER TABLE FaxSettings RENAME COLUMN Name TO Sender;"));
-        // The sending window has its modem settings, read for an earlier batch: the sender is the
-        // first thing the job reads.
+        // The sending window was made before the lock and has read its modem settings: the sender
+        // is the first thing the job reads.
         TfrmRasSendFax* w = faxWindow();
         QVERIFY(w);
         w->setLockPatience(patienceMs);

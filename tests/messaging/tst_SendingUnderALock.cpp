@@ -262,8 +262,8 @@ private slots:
         if (Other(other) == Other::SignatureUnreadable)
             exec(QStringLiteral("ALTER TABLE ShortMessageSettings RENAME COLUMN Name TO Sender;"));
 
-        // The sending window has its account, read for an earlier batch: the signature is the
-        // first thing the task reads.
+        // The sending window was made before the lock and has read its account: the signature is
+        // the first thing the task reads.
         auto* sms = qobject_cast<TfrmRasSendShortMessage*>(SendingWindows::Obtain(SendingWindows::ShortMessage));
         QVERIFY(sms);
         if (Other(other) == Other::LockOutlastsPatience)
