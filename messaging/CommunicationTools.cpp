@@ -517,8 +517,9 @@ void TfrmCommunicationTools::SendShortMessage()
         ShowInfoMessage(QStringLiteral("短消息内容不允许为空"));
         return;
     }
-    const QString signature =
-        acnUseShortMessageSignature->isChecked() && dmeDatabase ? dmeDatabase->GetShortMessageSignature() : QString();
+    // The sending window reads the signature when the tasks' turn comes, as it reads their merge
+    // fields: the click never waits for another program's lock, nor takes a failed read for none.
+    const bool useSignature = acnUseShortMessageSignature->isChecked();
     QList<TShortMessageItem> items;
     for (int row = 0; row < ListView1->itemCount(); ++row) {
         const QString mobile = NormalizeMobileNumber(ListView1->itemText(row, MobileColumn));
@@ -530,7 +531,7 @@ void TfrmCommunicationTools::SendShortMessage()
         item.RecipientKind = quint8(RecipientKindAt(row));
         item.MobileNumber = mobile;
         item.Content = content;
-        item.Signature = signature;
+        item.UseSignature = useSignature;
         items << item;
     }
     if (items.isEmpty())
@@ -564,7 +565,8 @@ QString TfrmCommunicationTools::FaxCoverText(const QString& subject, const QStri
 void TfrmCommunicationTools::SendFax()
 {
     const QString subject = edtFaxSubject->text();
-    const QString signature = acnUseFaxSignature->isChecked() && dmeDatabase ? dmeDatabase->GetFaxSignature() : QString();
+    // Read by the sending window when the jobs' turn comes, as for short messages.
+    const bool useSignature = acnUseFaxSignature->isChecked();
     const QString coverFile = FaxCoverFile();
     QList<TFaxItem> items;
     for (int row = 0; row < ListView1->itemCount(); ++row) {
@@ -578,7 +580,7 @@ void TfrmCommunicationTools::SendFax()
         item.CoverFile = coverFile;
         item.HeaderLine = QString(14, QLatin1Char(' ')) + subject;
         item.RecipientName = ListView1->itemText(row, NameColumn);
-        item.SenderName = signature;
+        item.UseSignature = useSignature;
         item.FaxNumber = fax;
         item.Attachments = attachmentPaths(lvwFaxAttachment);
         items << item;

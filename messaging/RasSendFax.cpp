@@ -125,8 +125,11 @@ void TfrmRasSendFax::QueueItems(const QList<TFaxItem>& items)
 QString TfrmRasSendFax::TaskCaption(int index) const
 {
     const TFaxItem& item = m_items.at(index);
-    return QStringLiteral("发送传真给 ") + item.FaxNumber + QStringLiteral("（发送者：") + item.SenderName
-         + QStringLiteral("）");
+    const QString caption = QStringLiteral("发送传真给 ") + item.FaxNumber;
+    // A sender is named only once the signature was read: never one the user did not set.
+    if (item.UseSignature && !item.SignatureRead)
+        return caption;
+    return caption + QStringLiteral("（发送者：") + item.SenderName + QStringLiteral("）");
 }
 
 QString TfrmRasSendFax::TaskPrompt(int index) const
@@ -296,6 +299,13 @@ TRasSendThread::Next TfrmRasSendFax::GetNext(TFaxOutgoing& next)
                 *failure = m_settingsUnreadable;
                 return false;
             }
+            const bool signatureUnread = m_items.at(index).UseSignature && !m_items.at(index).SignatureRead;
+            if (!TakeSignature(m_items, index, &TFaxItem::SenderName, &TdmeDatabase::GetFaxSignature,
+                               QStringLiteral("传真设置"), failure))
+                return false;
+            // The rows name the sender once it is known.
+            if (signatureUnread)
+                RefreshTaskCaptions();
             *failure = PrepareJob(index, &files);
             return failure->isEmpty();
         },

@@ -14,10 +14,10 @@ class QTemporaryDir;
 struct TFaxOutgoing;
 
 // The fax sending window "发送传真 ......": lists the jobs of its batch (one per recipient) and runs
-// the worker that sends them through the fax modem. When the worker asks for the next job, its
-// attachments are converted into fax images (the conversion window shows each), the cover is
-// merged for the job's recipient and laid out as the first page, and the header line is drawn on
-// every page; the files go to a private temporary folder of the window, removed with the window
+// the worker that sends them through the fax modem. When the worker asks for the next job, the
+// sender the user chose to sign with is read, its attachments are converted into fax images (the
+// conversion window shows each), the cover is merged for the job's recipient and laid out as the
+// first page, and the header line is drawn on every page; the files go to a private temporary folder of the window, removed with the window
 // or at the end of the program, so no file of the user is ever written. The cover is read when a
 // batch is handed over; an attachment is converted as it is when its job starts (a conversion
 // serves the later jobs only while the file holds the same). Each job sent to a customer or

@@ -83,9 +83,8 @@ TRasSendThread::Next TfrmRasSendShortMessage::GetNext(TShortMessageOutgoing& nex
     const int index = TakeNext();
     if (index < 0)
         return NoTask(index);
-    const TShortMessageItem& task = m_items.at(index);
     next = TShortMessageOutgoing();
-    next.Mobile = task.MobileNumber;
+    next.Mobile = m_items.at(index).MobileNumber;
     const bool ready = ReadForTask(
         index,
         [&](QString* failure) {
@@ -96,6 +95,10 @@ TRasSendThread::Next TfrmRasSendShortMessage::GetNext(TShortMessageOutgoing& nex
                 }
                 RefreshTaskCaptions();
             }
+            if (!TakeSignature(m_items, index, &TShortMessageItem::Signature, &TdmeDatabase::GetShortMessageSignature,
+                               QStringLiteral("短消息设置"), failure))
+                return false;
+            const TShortMessageItem& task = m_items.at(index);
             next.Content = MergeTemplate(task.RecipientKind, task.RecipientId, task.Content, failure);
             return failure->isEmpty();
         },
@@ -106,7 +109,7 @@ TRasSendThread::Next TfrmRasSendShortMessage::GetNext(TShortMessageOutgoing& nex
         return TRasSendThread::Next::Task;
     next.Login = m_login;
     next.Password = m_password;
-    next.Signature = task.Signature;
+    next.Signature = m_items.at(index).Signature;
     next.Provider = m_provider;
     return TRasSendThread::Next::Task;
 }

@@ -9,8 +9,8 @@
 // The short-message sending window "发送手机短消息 ......": lists the tasks of its batch and runs the
 // worker that delivers them through the web gateway of the user's provider, with the account of
 // the options (the ShortMessageSettings row marked default). The text is merged for each
-// recipient when the worker asks for the next task; each message sent to a customer or contact
-// person is recorded as a finished action.
+// recipient when the worker asks for the next task, and the signature the user chose to sign with
+// is read then; each message sent to a customer or contact person is recorded as a finished action.
 //
 // Batches, Cancel/Close and the worker's life are those of every sending window (RasSendWindow.h).
 class TfrmRasSendShortMessage : public TRasSendWindow, public ITaskQueue<TShortMessageItem> {

@@ -294,6 +294,19 @@ QString TRasSendWindow::SettingsUnreadable(const QString& settings, const QStrin
     return QStringLiteral("无法读取“系统选项”中的%1，没有发送：").arg(settings) + ErrorReasons::ReasonSentence(reason);
 }
 
+bool TRasSendWindow::ReadSignature(bool (TdmeDatabase::*read)(QString&), const QString& settings, QString* signature,
+                                   QString* failure)
+{
+    if (!dmeDatabase) {
+        *failure = SettingsUnreadable(settings, QStringLiteral("数据库没有打开。"));
+        return false;
+    }
+    if ((dmeDatabase->*read)(*signature))
+        return true;
+    *failure = SettingsUnreadable(settings, dmeDatabase->lastError());
+    return false;
+}
+
 void TRasSendWindow::ShowStatus(int percent, const QString& text)
 {
     ProgressBar1->setValue(qBound(0, percent, 100));

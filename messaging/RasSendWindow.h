@@ -13,6 +13,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TListView;
+class TdmeDatabase;
 
 // What the sending windows of e-mails and short messages share: the task list "任务", "状态",
 // "结果描述" with the task in work, the prompt and the bar, the worker that works through the
@@ -98,6 +99,30 @@ protected:
     // fails with the lock's reason once the window has met the lock for the lock patience without
     // a read that worked; from then on every task does, at once, until a read works again.
     bool ReadForTask(int index, const std::function<bool(QString* failure)>& read, QString* failure);
+    // Within ReadForTask's read: the signature of the options for the task at index when its item
+    // asks for one (UseSignature) and has none read yet. read is the data module's reader of it,
+    // settings the settings it belongs to ("短消息设置"). The signature read goes into the field
+    // of this task and of every later one still waiting for it, so a batch reads it once. False,
+    // with the settings' reason in *failure, when it cannot be read: the task is never sent
+    // without the signature the user chose.
+    template <class Item>
+    bool TakeSignature(QList<Item>& tasks, int index, QString Item::*signature, bool (TdmeDatabase::*read)(QString&),
+                       const QString& settings, QString* failure)
+    {
+        if (!tasks.at(index).UseSignature || tasks.at(index).SignatureRead)
+            return true;
+        QString text;
+        if (!ReadSignature(read, settings, &text, failure))
+            return false;
+        for (int i = index; i < tasks.size(); ++i) {
+            if (!tasks.at(i).UseSignature || tasks.at(i).SignatureRead)
+                continue;
+            Item& task = tasks[i];
+            task.*signature = text;
+            task.SignatureRead = true;
+        }
+        return true;
+    }
     // Shows every row's "任务" text again (TaskCaption), for a caption that names what was read since.
     void RefreshTaskCaptions();
     // OnGetNext's answer when TakeNext() handed out no task.
@@ -105,6 +130,9 @@ protected:
     // A task's failure when the channel's settings cannot be read (which is not their absence):
     // "无法读取“系统选项”中的邮件设置，没有发送：" and the reason in the system's words.
     static QString SettingsUnreadable(const QString& settings, const QString& reason);
+    // TakeSignature's read: false, with SettingsUnreadable's text in *failure, on a failure.
+    static bool ReadSignature(bool (TdmeDatabase::*read)(QString&), const QString& settings, QString* signature,
+                              QString* failure);
     // Stops the worker, waits for it (its last callbacks run meanwhile) and ends its batch.
     void StopAndWait();
 

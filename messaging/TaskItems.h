@@ -7,7 +7,8 @@
 // Task items: one message to one recipient. The composition window makes them, one per accepted
 // recipient in list order, and hands them to the sending window of their channel, which keeps them
 // for its batch. Texts keep their merge fields ("<%...%>"): the sending side merges them for each
-// recipient just before the message leaves. The senders write only Sent and ResultText.
+// recipient just before the message leaves, and reads the signature the user chose then too. The
+// senders write only the signature read, Sent and ResultText.
 //
 // Recipient kinds: 0 customer, 1 contact person, 2 imported address (RecipientId -1).
 //
@@ -30,7 +31,11 @@ struct TShortMessageItem {
     quint8 RecipientKind = 2;
     QString MobileNumber;     // digits only
     QString Content;          // trimmed
-    QString Signature;        // the short-message signature when it is used, else empty
+    // The user chose to sign with the options' short-message signature: the sending window reads
+    // it into Signature on the task's turn, the way it reads the task's other fields.
+    bool UseSignature = false;
+    bool SignatureRead = false; // Signature holds what was read for UseSignature
+    QString Signature;        // what the message is signed with; empty for none
     bool Sent = false;
     QString ResultText;
 };
@@ -46,7 +51,11 @@ struct TFaxItem {
     QString HeaderTitle;      // empty
     QString HeaderLine;       // 14 blanks and the fax subject as typed
     QString RecipientName;
-    QString SenderName;       // the fax signature when it is used, else empty
+    // The user chose to sign with the options' fax signature: the sending window reads it into
+    // SenderName on the job's turn, the way it reads the job's other fields.
+    bool UseSignature = false;
+    bool SignatureRead = false; // SenderName holds what was read for UseSignature
+    QString SenderName;       // the sender the cover names; empty for none
     QString FaxNumber;        // digits only
     QStringList Attachments;  // full paths, in list order
     bool Sent = false;

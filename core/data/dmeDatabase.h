@@ -177,8 +177,11 @@ public:
     QString GetAttachmentPath(int id);
     QString GetActionTemplatePath(int id);
     bool ContractProductExists(int contract, int product);
-    QString GetFaxSignature();
-    QString GetShortMessageSignature();
+    // The signature of the fax (resp. short-message) settings, row 1, trimmed: empty without the
+    // row. False when it cannot be read (lastError() tells why): a message is signed with what the
+    // user set or not sent, never signed with nothing for a failed read.
+    bool GetFaxSignature(QString& signature);
+    bool GetShortMessageSignature(QString& signature);
     // The largest ID of the table (0 when empty); -1 on an error.
     int MaxIdOf(const QString& table);
 
@@ -231,6 +234,7 @@ private:
     // readers' helpers
     bool openQuery(DbQuery& query, const SqlCondition& sql);
     QString readSingleText(const QString& sql, const QString& field);
+    bool readSingleText(const QString& sql, const QString& field, QString& text);
     QString readName(const QString& sql, int id, const QString& field);
     bool loadKeyNames(const QString& sql, TKeyNames& rows);
 

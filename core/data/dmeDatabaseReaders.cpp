@@ -165,14 +165,21 @@ QString TdmeDatabase::GetContractSubject(int id)
 
 QString TdmeDatabase::readSingleText(const QString& sql, const QString& field)
 {
+    QString out;
+    readSingleText(sql, field, out);
+    return out;
+}
+
+bool TdmeDatabase::readSingleText(const QString& sql, const QString& field, QString& text)
+{
+    text.clear();
     DbQuery query(&ADOConnection1);
     if (!openQuery(query, sql))
-        return {};
-    QString out;
+        return false;
     if (!query.eof())
-        out = query.text(field).trimmed();
+        text = query.text(field).trimmed();
     query.close();
-    return out;
+    return true;
 }
 
 QString TdmeDatabase::GetProjectProcessName(int id)
@@ -200,14 +207,15 @@ bool TdmeDatabase::ContractProductExists(int contract, int product)
     return out;
 }
 
-QString TdmeDatabase::GetFaxSignature()
+bool TdmeDatabase::GetFaxSignature(QString& signature)
 {
-    return readSingleText(QStringLiteral("SELECT Name FROM FaxSettings WHERE ID = 1"), QStringLiteral("Name"));
+    return readSingleText(QStringLiteral("SELECT Name FROM FaxSettings WHERE ID = 1"), QStringLiteral("Name"), signature);
 }
 
-QString TdmeDatabase::GetShortMessageSignature()
+bool TdmeDatabase::GetShortMessageSignature(QString& signature)
 {
-    return readSingleText(QStringLiteral("SELECT Name FROM ShortMessageSettings WHERE ID = 1"), QStringLiteral("Name"));
+    return readSingleText(QStringLiteral("SELECT Name FROM ShortMessageSettings WHERE ID = 1"), QStringLiteral("Name"),
+                          signature);
 }
 
 int TdmeDatabase::MaxIdOf(const QString& table)

@@ -98,10 +98,21 @@ private slots:
         QCOMPARE(m_db->GetProjectProcessName(99), QString());
         QVERIFY(m_db->ContractProductExists(1, 7));
         QVERIFY(!m_db->ContractProductExists(1, 8));
+    }
 
-        run(QStringLiteral("UPDATE FaxSettings SET Name=' 销售部 ' WHERE ID=1"));
-        QCOMPARE(m_db->GetFaxSignature(), QStringLiteral("销售部"));
-        QCOMPARE(m_db->GetShortMessageSignature(), QString());
+    // A signature is what the settings hold, trimmed, and empty without one; one that cannot be
+    // read is a failure, never an empty signature.
+    void signatures()
+    {
+        run(QStringLiteral("UPDATE FaxSettings SET Name=' 销售部 ' WHERE ID=1; DELETE FROM ShortMessageSettings;"));
+        QString signature = QStringLiteral("旧署名");
+        QVERIFY(m_db->GetFaxSignature(signature));
+        QCOMPARE(signature, QStringLiteral("销售部"));
+        QVERIFY(m_db->GetShortMessageSignature(signature));
+        QCOMPARE(signature, QString());
+        run(QStringLiteral("ALTER TABLE FaxSettings RENAME COLUMN Name TO Sender;"));
+        QVERIFY(!m_db->GetFaxSignature(signature));
+        QVERIFY(!m_db->lastError().isEmpty());
     }
 
     void maxIdOf()

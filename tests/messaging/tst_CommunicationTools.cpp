@@ -313,7 +313,6 @@ private slots:
         QCOMPARE(items.size(), 2); // 李娜's number is too short, the customer has none
         const QString hint =
             QStringLiteral("每次发送最多60个汉字，如果多于60个汉字，则自动截断作为多个短信发送，并自动追加序号！");
-        const QString sign = signature ? QStringLiteral("华星贸易") : QString();
         QCOMPARE(items[0].RecipientId, 7);
         QCOMPARE(items[0].RecipientKind, quint8(1));
         QCOMPARE(items[0].MobileNumber, QStringLiteral("13812345678"));
@@ -322,7 +321,9 @@ private slots:
         QCOMPARE(items[1].MobileNumber, QStringLiteral("8613900001111"));
         for (const TShortMessageItem& item : items) {
             QCOMPARE(item.Content, hint);
-            QCOMPARE(item.Signature, sign);
+            // The user's choice; the signature itself is the sending window's to read.
+            QCOMPARE(item.UseSignature, signature);
+            QVERIFY(!item.SignatureRead && item.Signature.isEmpty());
             QVERIFY(!item.Sent && item.ResultText.isEmpty());
         }
         QCOMPARE(w->ListView1->itemText(0, 2), QStringLiteral("13812345678"));
@@ -385,7 +386,7 @@ private slots:
             QCOMPARE(item.CoverFile, cover);
             QCOMPARE(item.HeaderTitle, QString());
             QCOMPARE(item.HeaderLine, QString(14, QLatin1Char(' ')) + subject);
-            QCOMPARE(item.SenderName, QStringLiteral("销售部"));
+            QVERIFY(item.UseSignature && !item.SignatureRead && item.SenderName.isEmpty());
             QCOMPARE(item.Attachments, (QStringList{a1, a2}));
         }
         QCOMPARE(w->ListView1->itemText(3, 3), QStringLiteral("12345"));

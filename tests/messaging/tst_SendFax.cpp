@@ -37,6 +37,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <optional>
 
 #include <tiffio.h>
 
@@ -168,6 +169,28 @@ class TestSendFax : public QObject {
         return out;
     }
     static bool click(QAction* action) { return TestWidgets::clickAction(action); }
+    // A fax file's first page below the header line that every page has (the top 10 mm; the text
+    // starts at 20 mm).
+    static QImage belowHeader(const QString& faxFile)
+    {
+        QString error;
+        const QList<FaxImage::TiffPage> pages = FaxImage::readTiff(faxFile, &error);
+        if (pages.isEmpty()) {
+            qWarning("%s", qPrintable(error));
+            return {};
+        }
+        const int top = qRound(15 / 25.4 * FaxImage::YDpi);
+        return pages.first().image.copy(0, top, FaxImage::Width, pages.first().image.height() - top);
+    }
+    // The text laid out as a cover page, as a fax file gives it back (black and white).
+    QImage coverOf(const QString& text)
+    {
+        const QString file = m_folder->filePath(QStringLiteral("expected.tif"));
+        QString error;
+        if (!FaxImage::writeTiff(file, {FaxImage::layoutText(text).first()}, &error))
+            qWarning("%s", qPrintable(error));
+        return belowHeader(file);
+    }
 
 private slots:
     void initTestCase()
@@ -419,6 +442,90 @@ private slots:
         QVERIFY(waitForBatch(w));
         QCOMPARE(states(w), QStringList{QStringLiteral("成功|")});
         QCOMPARE(modem.events(), callEvents("T0,01062345678", 1));
+    }
+
+    // 使用传真署名 down and a click on 立即发送传真: the sender is read on the job's turn, as the
+    // job's other fields are, so the click is answered at once under another program's lock and
+    // the job waits, saying why, its row naming no sender yet. Once the lock ends the fax goes out
+    // with the sender on its cover. A lock that outlasts the window's patience fails the job with
+    // the reason, and so does a signature that cannot be read for another reason: no call is made
+    // with a cover signed by nobody, nothing is recorded.
+    void signatureReadOnTheJobsTurn_data()
+    {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<int>("patienceMs");
+        QTest::addColumn<QString>("reason"); // the job's failure; empty when the fax goes out
+        const QString unread = QStringLiteral("无法读取“系统选项”中的传真设置，没有发送：");
+        QTest::newRow("lock ends meanwhile") << true << TfrmRasSendFax::TaskLockPatienceMs << QString();
+        QTest::newRow("lock outlasts the patience") << true << 1500 << unread + QStringLiteral("数据库被其他程序锁定，请稍后重试。");
+        QTest::newRow("signature unreadable") << false << TfrmRasSendFax::TaskLockPatienceMs
+                                              << unread + QStringLiteral("数据库操作失败。");
+    }
+    void signatureReadOnTheJobsTurn()
+    {
+        QFETCH(bool, locked);
+        QFETCH(int, patienceMs);
+        QFETCH(QString, reason);
+        QVERIFY(TestDb::reopenWithBusyTimeout(&m_db->ADOConnection1, 1000));
+        ScriptedModem modem;
+        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
+        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        if (!locked)
+            exec(QStringLiteral("ALTER TABLE FaxSettings RENAME COLUMN Name TO Sender;"));
+        // The sending window was made before the lock and has read its modem settings: the sender
+        // is the first thing the job reads.
+        TfrmRasSendFax* w = faxWindow();
+        QVERIFY(w);
+        w->setLockPatience(patienceMs);
+        std::unique_ptr<TfrmCommunicationTools> compose(
+            qobject_cast<TfrmCommunicationTools*>(WindowRegistry::create(QStringLiteral("TfrmCommunicationTools"))));
+        QVERIFY(compose);
+        static_cast<IIdReceiver*>(compose.get())->SetContactIds({QStringLiteral("7")});
+        static_cast<IChannelWindow*>(compose.get())->SetChannel(2);
+        compose->show();
+        compose->edtFaxSubject->setText(QStringLiteral("报价"));
+        compose->retFaxCover->setPlainText(QStringLiteral("来自 : $F"));
+        QVERIFY(compose->acnUseFaxSignature->isChecked());
+
+        std::optional<DatabaseElsewhere::ExclusiveHold> other;
+        if (locked) {
+            other.emplace(m_db->ADOConnection1.filePath());
+            QVERIFY(other->isHeld());
+        }
+        QElapsedTimer clicked;
+        clicked.start();
+        QVERIFY(click(compose->acnSendFax));
+        const qint64 took = clicked.elapsed();
+        QVERIFY2(took < 500, qPrintable(QStringLiteral("立即发送传真 answered after %1 ms").arg(took)));
+        QCOMPARE(SendingWindows::Current(SendingWindows::Fax), w);
+        if (locked) {
+            QTRY_COMPARE(states(w), QStringList{QStringLiteral("正在执行|等待发送：数据库被其他程序锁定。")});
+            QCOMPARE(w->lvwStatus->itemText(0, 0), QStringLiteral("发送传真给 01062345678"));
+            QCOMPARE(modem.events(), QStringList());
+        }
+        if (reason.isEmpty())
+            QVERIFY(other->release());
+        QVERIFY(waitForBatch(w));
+
+        if (!reason.isEmpty()) {
+            QCOMPARE(states(w), QStringList{QStringLiteral("失败|") + reason});
+            QCOMPARE(modem.events(), QStringList());
+            if (other)
+                QVERIFY(other->release());
+            QCOMPARE(TestDb::count(&m_db->ADOConnection1, QStringLiteral("Action_1")), 0);
+            return;
+        }
+        QCOMPARE(states(w), QStringList{QStringLiteral("成功|")});
+        QCOMPARE(w->lvwStatus->itemText(0, 0), QStringLiteral("发送传真给 01062345678（发送者：销售部）"));
+        QCOMPARE(modem.events(), callEvents("T0,01062345678", 1));
+        QTRY_COMPARE(TestDb::count(&m_db->ADOConnection1, QStringLiteral("Action_1")), 1);
+        // The cover page sent is the composed cover signed by the sender of the options.
+        QString composed;
+        QVERIFY(TextFiles::readText(TfrmCommunicationTools::FaxCoverFile(), &composed));
+        const QStringList sent = QDir(w->TemporaryFolder()).entryList({QStringLiteral("fax-*.tif")}, QDir::Files);
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(belowHeader(QDir(w->TemporaryFolder()).filePath(sent.first())),
+                 coverOf(composed.replace(QStringLiteral("$F"), QStringLiteral("销售部"))));
     }
 
     // A window used again converts an attachment as it is now, not as it was for the last batch.

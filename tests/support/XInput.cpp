@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -17,17 +19,33 @@ namespace XInput {
 namespace {
 
 // Runs xdotool to its end; its events are in the X server when it returns (each command waits for
-// the server's answer), and the application reads them from there on its event loop.
+// the server's answer), and the application reads them from there on its event loop. The event
+// loop turns meanwhile but for user input, which stays queued until xdotool has ended, as a whole
+// (a key that closes a window still has its release read by that window): the application's
+// timers and its own work go on, so the time xdotool takes to start and to end, long on a loaded
+// machine, is never a pause of the application's that a test could count against it.
 bool xdotool(const QStringList& arguments, QString* error)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    limit.start(30000);
     p.start(QStringLiteral("xdotool"), arguments);
-    if (!p.waitForStarted(10000)) {
+    if (p.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (p.error() == QProcess::FailedToStart) {
         *error = QStringLiteral("xdotool cannot be started (package xdotool): ") + p.errorString();
         return false;
     }
-    if (!p.waitForFinished(20000)) {
+    if (p.state() != QProcess::NotRunning) {
         p.kill();
         p.waitForFinished();
         *error = QStringLiteral("xdotool %1 did not end").arg(arguments.join(QLatin1Char(' ')));

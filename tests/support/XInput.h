@@ -14,7 +14,9 @@ class QWidget;
 // These tests run under a private X server (ctest starts them through xvfb-run, with
 // QT_QPA_PLATFORM=xcb) without a window manager; see the XTESTS of kelvray_add_test_folder.
 // Every call waits until the X server has handled its events; the caller then waits for their
-// effect in the widgets (QTRY_*), which the event loop delivers.
+// effect in the widgets (QTRY_*), which the event loop delivers. While a call waits for xdotool the
+// event loop turns for everything but user input (timers, the program's own work), so that the
+// time xdotool takes is never a pause of the application's.
 namespace XInput {
 
 // False (with the reason in *error) unless the application runs on an X server and xdotool can
