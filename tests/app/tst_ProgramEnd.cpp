@@ -136,6 +136,21 @@ class TestProgramEnd : public QObject {
         }
         return peer;
     }
+    // What a test of this session's restore during an e-mail batch starts from: the mailbox, which
+    // answers each message after a second; the contact persons 7 (a@example.com) and 8
+    // (b@example.com); and a backup of the data so far in the file backup.
+    std::unique_ptr<SmtpPeer> startBeforeARestore(const QString& mailbox, const QString& backup)
+    {
+        std::unique_ptr<SmtpPeer> peer = startMailbox(mailbox, 1);
+        [&] {
+            QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
+            QVERIFY(m_db->ADOConnection1.executeScript(
+                QStringLiteral("INSERT INTO CorrMan (ID, Name, Email) VALUES (7, '张伟', 'a@example.com'), (8, '李娜', 'b@example.com')")));
+            QString error;
+            QVERIFY2(DatabaseBackup::Backup(backup, &error), qPrintable(error));
+        }();
+        return peer;
+    }
     static TEmailItem mail(const QString& address)
     {
         TEmailItem item;
@@ -249,13 +264,10 @@ private slots:
     void ownRestoreEndsTheSending()
     {
         const QString mailbox = m_folder->filePath(QStringLiteral("mailbox"));
-        const std::unique_ptr<SmtpPeer> peer = startMailbox(mailbox, 1);
-        QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
-        QVERIFY(m_db->ADOConnection1.executeScript(
-            QStringLiteral("INSERT INTO CorrMan (ID, Name, Email) VALUES (7, '张伟', 'a@example.com'), (8, '李娜', 'b@example.com')")));
         const QString backup = m_folder->filePath(QStringLiteral("backup.mdb"));
-        QString error;
-        QVERIFY2(DatabaseBackup::Backup(backup, &error), qPrintable(error));
+        const std::unique_ptr<SmtpPeer> peer = startBeforeARestore(mailbox, backup);
+        if (QTest::currentTestFailed())
+            return;
         // Not in the backup: gone once the restore has put it in place.
         QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral("INSERT INTO Customer (ID, Name) VALUES (99, '备份之后')")));
         QVERIFY(DatabaseBackup::HoldSessionLock());
@@ -315,13 +327,10 @@ private slots:
     void ownRestoreTellsItsBoxesOneAtATime()
     {
         const QString mailbox = m_folder->filePath(QStringLiteral("mailbox"));
-        const std::unique_ptr<SmtpPeer> peer = startMailbox(mailbox, 1);
-        QVERIFY2(peer->isRunning(), qPrintable(peer->error()));
-        QVERIFY(m_db->ADOConnection1.executeScript(
-            QStringLiteral("INSERT INTO CorrMan (ID, Name, Email) VALUES (7, '张伟', 'a@example.com'), (8, '李娜', 'b@example.com')")));
         const QString backup = m_folder->filePath(QStringLiteral("backup.mdb"));
-        QString error;
-        QVERIFY2(DatabaseBackup::Backup(backup, &error), qPrintable(error));
+        const std::unique_ptr<SmtpPeer> peer = startBeforeARestore(mailbox, backup);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(m_db->ADOConnection1.executeScript(QStringLiteral(
             "CREATE TRIGGER NoFirstRecord BEFORE INSERT ON Action_1 WHEN NEW.Subject = '一' "
             "BEGIN SELECT RAISE(ABORT, '发送记录被拒绝'); END")));
