@@ -101,12 +101,6 @@ public:
         text->installEventFilter(this);
         if (const QValidator* own = text->validator())
             text->setValidator(new ShortYearCheck(field, own));
-        // A part refused as a click took the focus away stands against a read only while the
-        // focus stays on the button that click pressed.
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            if (m_refusedFor && now != m_refusedFor)
-                m_refusedFor = nullptr;
-        });
     }
 
 protected:
@@ -142,7 +136,8 @@ protected:
             }
         }
         if (watched == m_refusedFor && event->type() == QEvent::MouseButtonRelease) {
-            // Once the click's command has run, the refusal has had its say.
+            // The release comes to the button its press went to; once the click's command has run,
+            // the refusal has had its say.
             watched->removeEventFilter(this);
             QMetaObject::invokeMethod(this, [this] { m_refusedFor = nullptr; }, Qt::QueuedConnection);
         }
