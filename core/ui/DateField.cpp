@@ -54,12 +54,9 @@ TDateField::TDateField(QWidget* parent) : QDateTimeEdit(parent)
     setCalendarPopup(true);
     setSpecialValueText(QStringLiteral(" "));
     calendarWidget()->installEventFilter(this);
-    // A digit typed into the field without a date starts from the date just erased, or else from
-    // today's date, as a step does.
-    EnableSectionTyping(this, [this] {
-        if (dateTime() == minimumDateTime())
-            setDateTime(m_erased.isValid() ? m_erased : QDateTime(Clock::today(), time()));
-    });
+    // A digit typed into the field without a date starts from today's date, as a step does; the
+    // typing also takes an erased text for no date when the field is read.
+    EnableSectionTyping(this, [this] { setDate(Clock::today()); });
 }
 
 bool TDateField::hasDate() const
@@ -69,7 +66,6 @@ bool TDateField::hasDate() const
 
 void TDateField::clearDate()
 {
-    m_erased = QDateTime();
     setDateTime(minimumDateTime());
 }
 
@@ -141,31 +137,6 @@ bool TDateField::eventFilter(QObject* watched, QEvent* event)
         calendarWidget()->setCurrentPage(today.year(), today.month());
     }
     return QDateTimeEdit::eventFilter(watched, event);
-}
-
-void TDateField::keyPressEvent(QKeyEvent* event)
-{
-    QDateTimeEdit::keyPressEvent(event);
-    takeErasure();
-}
-
-void TDateField::focusOutEvent(QFocusEvent* event)
-{
-    takeErasure();
-    m_erased = QDateTime();
-    QDateTimeEdit::focusOutEvent(event);
-}
-
-void TDateField::takeErasure()
-{
-    // Erased (Ctrl+A and BackSpace, Delete, a cut): the field holds no date from now on, as it
-    // shows none. Qt's field keeps the date and shows it again once left, and a save in between
-    // stored a date nobody saw.
-    if (dateTime() == minimumDateTime() || hasDigits(lineEdit()->text()))
-        return;
-    const QDateTime erased = dateTime();
-    clearDate();
-    m_erased = erased;
 }
 
 void TDateField::resizeEvent(QResizeEvent* event)

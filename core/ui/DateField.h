@@ -14,9 +14,10 @@ class QLabel;
 // 1753-09-14); its calendar opens on today's month; digits typed into it start from today's date
 // too, the first part taking them.
 //
-// What the field shows is what it holds: a date erased from the field (Ctrl+A, BackSpace) is no
-// date, so a record saved or left so is stored without one; digits typed right after the erasure
-// start from the date erased.
+// What the field shows is what it holds: a date erased from the field (Ctrl+A and BackSpace, or
+// 剪切 and 删除 from its own menu) is no date (hasDate), and once the field is read or left it
+// holds none, so a record saved or left so is stored without one (TakeTypedDateTimes); digits
+// typed before that start from the date erased.
 class TDateField : public QDateTimeEdit {
     Q_OBJECT
 
@@ -37,15 +38,10 @@ protected:
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showWeekday();
-    void takeErasure();
 
-    // The date erased by the user's last key, for digits typed next; invalid otherwise.
-    QDateTime m_erased;
     QLabel* m_weekday = nullptr;
 };

@@ -111,20 +111,23 @@ protected:
         if (!qobject_cast<QDateTimeEdit*>(static_cast<QObject*>(m_field)))
             return false;
         // Before the caret leaves the part typed, where Qt's field would drop a year of two digits.
-        // The click goes on; a part that cannot be taken has been refused with a beep.
-        if (watched == m_text && event->type() == QEvent::MouseButtonPress)
+        // The click goes on; a part that cannot be taken has been refused with a beep. A right
+        // click opens the field's menu and leaves the caret where it is.
+        if (watched == m_text && isLeftPress(event))
             takeTypedPart();
+        if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            && static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) {
+            // A menu (the main window's 文件 > 保存, or the field's own) opens over the field and
+            // closes again: the field keeps the focus and its typing as they were, for the command
+            // chosen to read. Qt's field would take what is typed as the menu opened, and quietly
+            // drop a part it cannot finish (a year of one digit), and the focus coming back was
+            // taken for a new typing, which forgot a day the field had changed by itself and that
+            // the field had no date before it.
+            m_text->event(event);
+            return true;
+        }
         if (watched == m_field && event->type() == QEvent::FocusOut) {
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::PopupFocusReason) {
-                // A menu (the main window's 文件 > 保存) or the text's own pop-up opens over the
-                // field, which keeps the focus: what is typed stays as it is until the field is
-                // left or read. Qt's field would take it now, and quietly drop a part it cannot
-                // finish (a year of one digit), so that the 保存 chosen next stored the old value
-                // without a word.
-                m_text->event(event);
-                return true;
-            }
             // The focus goes on; what cannot be taken has been refused with a beep. Where the click
             // of a button took the focus (保存并关闭, 确定), the command that button starts reads the
             // field as the click ends: the refusal stops it (TakeTypedDateTimes).
@@ -141,12 +144,15 @@ protected:
             watched->removeEventFilter(this);
             QMetaObject::invokeMethod(this, [this] { m_refusedFor = nullptr; }, Qt::QueuedConnection);
         }
-        if (watched == m_field && (event->type() == QEvent::Wheel || event->type() == QEvent::MouseButtonPress)
-            && !m_field->isReadOnly() && !takeTyped()) {
-            // The wheel, the step buttons and the calendar's button go on from the value typed;
-            // from one refused they do nothing.
-            event->accept();
-            return true;
+        if (watched == m_field && (event->type() == QEvent::Wheel || isLeftPress(event)) && !m_field->isReadOnly()) {
+            // The wheel, the step buttons and the calendar's button go on from the value typed,
+            // and what they give is a value of their own, not one being typed; from a value
+            // refused they do nothing.
+            if (!takeTyped()) {
+                event->accept();
+                return true;
+            }
+            startTyping();
         }
         if (watched == m_text && event->type() == QEvent::MouseButtonRelease
             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -200,6 +206,13 @@ public:
             m_field->setSelectedSection(m_refusedPart);
             return false;
         }
+        if (!hasDigits(m_text->text())) {
+            // Erased, by keys or from the field's own menu (剪切, 删除): a field that may hold no
+            // value holds none, as it shows none; any other shows its value again. Qt's field put
+            // the value back, and a save stored a date nobody saw.
+            m_field->setDateTime(m_startEmpty ? m_field->minimumDateTime() : m_field->dateTime());
+            return true;
+        }
         return takeTypedPart() && takeFieldsOwn() && dayAsTyped();
     }
 
@@ -250,16 +263,16 @@ private:
         if (!digit.isDigit())
             return separatorTyped(digit, movedOn || afterSeparator, carried);
         if (!hasDigits(m_text->text())) {
-            // Nothing to type into: the field gets a value, and the digit goes into its first part.
-            const QDateTime before = m_field->dateTime();
-            if (m_startEmpty)
+            // Nothing to type into: the field shows a value again, the one it held before its text
+            // was erased, or the one startEmpty gives a field without one, and the digit goes into
+            // its first part. Until a part typed is taken, a refusal gives a field that may hold no
+            // value back without one, as it showed.
+            if (m_startEmpty && m_field->dateTime() == m_field->minimumDateTime())
                 m_startEmpty();
             m_field->setDateTime(m_field->dateTime());
             selectFirstPart();
             startTyping();
-            // Until a part typed is taken, a refusal gives the field back as it was.
-            if (m_field->dateTime() != before)
-                m_emptyBefore = before;
+            m_fromNoValue = bool(m_startEmpty);
         } else if (m_text->hasSelectedText() && m_text->selectedText() == m_text->text()) {
             // Typing over the whole field: from its first part on.
             selectFirstPart();
@@ -351,7 +364,7 @@ private:
         const bool movedOn = m_typedIn >= 0 && m_field->currentSectionIndex() != m_typedIn && m_text->hasSelectedText();
         m_typedIn = -1;
         if (movedOn) {
-            m_emptyBefore = QDateTime();
+            m_fromNoValue = false;
             tidyPartsBehind();
         }
         return movedOn;
@@ -444,18 +457,13 @@ private:
                 const int latest = Clock::today().year() + 19;
                 const int year = latest - (latest - digits.toInt()) % 100;
                 const QDate held = m_field->date();
-                const int days = QDate(year, held.month(), 1).daysInMonth();
-                m_field->setDate(QDate(year, held.month(), std::min(held.day(), days)));
-                m_emptyBefore = QDateTime();
-                if (held.day() > days) {
-                    // The 29th of February in a year without one: the day held changes, which the
-                    // user did not type, and is shown so.
-                    Prompt::beep();
-                    m_field->setSelectedSection(QDateTimeEdit::DaySection);
-                    return false;
-                }
+                const int dayBefore = shownDay();
+                // The 29th of February in a year without one: the field makes the day fit, as it
+                // does under a year of four digits, and the typing goes on; the read judges the day.
+                m_field->setDate(QDate(year, held.month(), std::min(held.day(), QDate(year, held.month(), 1).daysInMonth())));
+                noteDayChanged(dayBefore, false);
                 m_field->setSelectedSection(QDateTimeEdit::YearSection);
-                return true;
+                return taken();
             }
             break;
         case QDateTimeEdit::MonthSection:
@@ -473,7 +481,7 @@ private:
     // A part typed has been taken: from now on a refusal shows the value the field holds.
     bool taken()
     {
-        m_emptyBefore = QDateTime();
+        m_fromNoValue = false;
         return true;
     }
 
@@ -482,8 +490,7 @@ private:
     void refuse(QDateTimeEdit::Section section)
     {
         Prompt::beep();
-        const QDateTime before = std::exchange(m_emptyBefore, QDateTime());
-        m_field->setDateTime(before.isValid() ? before : m_field->dateTime());
+        m_field->setDateTime(std::exchange(m_fromNoValue, false) ? m_field->minimumDateTime() : m_field->dateTime());
         m_dayBeforeChange = 0;
         m_field->setSelectedSection(section);
     }
@@ -505,9 +512,6 @@ private:
         const QDateTimeEdit::Section current = m_field->currentSection();
         m_field->interpretText();
         const QList<ShownPart> held = shownParts(m_text->text());
-        // A text erased to no part at all has nothing typed in it: the field shows what it holds.
-        if (typed.isEmpty())
-            return true;
         if (typed.size() != held.size()) {
             refuse(current);
             return false;
@@ -560,7 +564,7 @@ private:
     // A value typed anew: a click into a part, the focus come in, typing over the whole field.
     void startTyping()
     {
-        m_emptyBefore = QDateTime();
+        m_fromNoValue = false;
         m_dayBeforeChange = 0;
         m_typedIn = -1;
         m_typedFirst = false;
@@ -689,6 +693,11 @@ private:
         }
     }
 
+    static bool isLeftPress(const QEvent* event)
+    {
+        return event->type() == QEvent::MouseButtonPress && static_cast<const QMouseEvent*>(event)->button() == Qt::LeftButton;
+    }
+
     static bool hasDigits(const QString& text)
     {
         return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
@@ -730,9 +739,9 @@ private:
     bool m_separatorsTyped = false; // the value being typed has a separator in it
     Carried m_carried;             // for the next key only
     bool m_afterSeparator = false; // the last key was a separator that moved on, or the move made
-    // What the field held before typing gave it a value it had not (a date field without a date),
-    // until a part typed is taken.
-    QDateTime m_emptyBefore;
+    // The typing gave a value to a field that showed none and may hold none (a date field without
+    // a date), and no part typed has been taken yet.
+    bool m_fromNoValue = false;
     int m_dayBeforeChange = 0; // the day held before the field changed it by itself, or 0
     // A part refused as a click took the focus from the field, and the widget the click gave it to.
     QPointer<QWidget> m_refusedFor;

@@ -56,6 +56,9 @@ class QWidget;
 //   erased) starts from a value: startEmpty, when given, gives the field one where it holds none
 //   (a date field without a date starts from today); otherwise the field shows the value it holds
 //   again. The digit then goes into the first part;
+// - startEmpty is given for a field that may hold no value (its smallest value, shown blank): a
+//   text erased from it, by keys or with 剪切 or 删除 from its own menu, is no value once the field
+//   is read or left. Any other field erased shows its value again there;
 // - what is being typed is taken (or refused) before anything reads the field, in every part:
 //   a year of two digits, and a part Qt's field holds as unfinished while it may still get a
 //   second digit (a day of 1 to 3, a month of 1, an hour of 0 to 2, a minute or a second of 0 to 5),
@@ -66,13 +69,14 @@ class QWidget;
 //   it. What reads the field without taking the focus from it (a tool bar's button, a menu's
 //   command, closing the window, printing) takes it first through TakeTypedDateTimes; so do the
 //   commands of a dialog's buttons, whose click took the focus: a part refused as it left stops
-//   that click's command. A menu opened over the field leaves what is typed as it is, for the
-//   command chosen to take. Qt's field showed "25年2月3日" while it held 2024, and a save stored
-//   that; it took "1985/6/2" as the 1st of June until the field was left;
+//   that click's command. A menu opened over the field (the main window's or the field's own)
+//   and closed again leaves the typing as it was, for the command chosen to take. Qt's field
+//   showed "25年2月3日" while it held 2024, and a save stored that; it took "1985/6/2" as the 1st
+//   of June until the field was left;
 // - a day the field changes by itself, which nobody typed (the 29th of February once a year
-//   without one is typed, the 31st once a month of 30 days), is shown and then refused by the next
-//   read: a beep, the day selected; the read after takes it. A year of two digits taken over such a
-//   day is refused so at once;
+//   without one is typed, of four digits or of two taken at a separator or a Tab, the 31st once a
+//   month of 30 days), is shown and the typing goes on ("25/3/1" is the 1st of March 2025); a day
+//   left so is refused by the next read: a beep, the day selected; the read after takes it;
 // - a refusal in a field that showed no value before the typing gave it one (a date field without
 //   a date) gives it back without one, until a part typed has been taken.
 // Everything else (the calendar, a drag that selects, the steps from a year held) works as before.

@@ -39,6 +39,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QtTest>
 
@@ -194,6 +195,49 @@ class TestDateFieldsTyped : public QObject {
             if (QWidget* button = bar->widgetForAction(command))
                 return button;
         return nullptr;
+    }
+
+    // Right-clicks the field's text and chooses the item of the field's own menu whose text begins
+    // with item ("全选", "剪切", "删除"); "Esc" closes the menu without a choice. The menu runs a loop
+    // of its own while it is open: the choice is made from within it, once it is shown.
+    static bool chooseFromFieldsMenu(QDateTimeEdit* field, const QString& item, QString* error)
+    {
+        auto* edit = field->findChild<QLineEdit*>();
+        bool chosen = false;
+        QString choiceError;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (chosen || !menu || !menu->isVisible())
+                return;
+            poll.stop();
+            chosen = true;
+            if (item == QLatin1String("Esc")) {
+                XInput::keys({QStringLiteral("Escape")}, &choiceError);
+                return;
+            }
+            QStringList texts;
+            for (QAction* action : menu->actions()) {
+                const QString text = action->text().remove(QLatin1Char('&'));
+                if (text.startsWith(item) && action->isEnabled()) {
+                    XInput::click(menu, &choiceError, menu->actionGeometry(action).center());
+                    return;
+                }
+                texts << text;
+            }
+            choiceError = QStringLiteral("no item %1 to choose in the field's menu: %2").arg(item, texts.join(QLatin1Char('|')));
+            menu->close();
+        });
+        poll.start();
+        if (!XInput::rightClick(edit, error))
+            return false;
+        if (!QTest::qWaitFor([&chosen] { return chosen && !QApplication::activePopupWidget(); })) {
+            *error = QStringLiteral("the field's menu did not open and close");
+            return false;
+        }
+        *error = choiceError;
+        return choiceError.isEmpty();
     }
 
     // What a user does to have the field read: 保存 on the main window's tool bar, 文件 > 保存 from
@@ -769,8 +813,10 @@ private slots:
     // tool bar and in the menu read the field with the focus still in it, 保存并关闭 and 确定 just
     // after their click took it; the wheel steps from what was typed. A part refused stops them: a
     // beep, the part shown again and selected, nothing stored. A year typed over a 29 February
-    // changes the day only with a beep, the day selected. A field that held no date and refused
-    // what was typed into it holds none again.
+    // changes the day only with a beep at the read, the day selected, the typing going on to the
+    // month meanwhile. A field that held no date and refused what was typed into it holds none
+    // again. A date erased, with keys or from the field's own menu, is no date when it is read. A
+    // menu opened and closed over the field changes none of that.
     void partTypedLastIsTakenBeforeItIsRead_data()
     {
         QTest::addColumn<QString>("window");   // contact, contract (in the main window), entry, action
@@ -799,8 +845,8 @@ private slots:
                                                          << QStringList{"25", "保存"} << "2025-02-28" << "28"
                                                          << "2024-02-29 00:00:00" << 1;
         QTest::newRow("birthday, 25 Tab over 29 February, 保存") << "contact" << "dtpBirthday" << "2024-02-29 00:00:00"
-                                                             << QStringList{"25", "Tab", "保存"} << "2025-02-28" << ""
-                                                             << "2025-02-28 00:00:00" << 1;
+                                                             << QStringList{"25", "Tab", "保存"} << "2025-02-28" << "28"
+                                                             << "2024-02-29 00:00:00" << 1;
         QTest::newRow("birthday, 2025 over 29 February, 保存") << "contact" << "dtpBirthday" << "2024-02-29 00:00:00"
                                                            << QStringList{"2025", "保存"} << "2025-02-28" << "28"
                                                            << "2024-02-29 00:00:00" << 1;
@@ -828,6 +874,44 @@ private slots:
                                                    << "2024-03-05" << "" << "2024-03-05 15:20:00" << 0;
         QTest::newRow("action date, 2, 确定") << "action" << "dtpDoDate" << "" << QStringList{"2", "确定"} << "2026-03-10" << "2026"
                                             << "-" << 1;
+        // A year of two digits taken at its separator goes on to the month, whatever day the year
+        // has; the day changed to fit is judged at the read, as under a year of four digits.
+        const QString signedLeapDay = QStringLiteral("2024-02-29 09:30:00");
+        QTest::newRow("sign date, 25/3/1 over 29 February, 保存") << "contract" << "dtpSignDate" << signedLeapDay
+                                                             << QStringList{"25/3/1", "保存"} << "2025-03-01" << ""
+                                                             << "2025-03-01 09:30:00" << 0;
+        QTest::newRow("birthday, 25/3/1 over 29 February, 保存") << "contact" << "dtpBirthday" << "2024-02-29 00:00:00"
+                                                            << QStringList{"25/3/1", "保存"} << "2025-03-01" << ""
+                                                            << "2025-03-01 00:00:00" << 0;
+        QTest::newRow("sign date, 25/ over 29 February, 保存") << "contract" << "dtpSignDate" << signedLeapDay
+                                                          << QStringList{"25/", "保存"} << "2025-02-28" << "28" << signedLeapDay
+                                                          << 1;
+        // A date erased with the mouse, from the field's own menu, is no date when it is read, as one
+        // erased with keys; a field that cannot be empty shows its date again.
+        const QString signed2024 = QStringLiteral("2024-02-03 09:30:00");
+        QTest::newRow("sign date, 全选 and 剪切 from its menu, 保存")
+            << "contract" << "dtpSignDate" << signed2024 << QStringList{"右键>全选", "右键>剪切", "保存"} << "" << "" << "-" << 0;
+        QTest::newRow("sign date, Ctrl+A, 删除 from its menu, Tab, 保存")
+            << "contract" << "dtpSignDate" << signed2024 << QStringList{"ctrl+a", "右键>删除", "Tab", "保存"} << "" << "" << "-" << 0;
+        QTest::newRow("sign date, 全选 and 删除 from its menu, 文件>保存")
+            << "contract" << "dtpSignDate" << signed2024 << QStringList{"右键>全选", "右键>删除", "文件>保存"} << "" << "" << "-" << 0;
+        QTest::newRow("sign date, Ctrl+A, BackSpace, 保存")
+            << "contract" << "dtpSignDate" << signed2024 << QStringList{"ctrl+a", "BackSpace", "保存"} << "" << "" << "-" << 0;
+        QTest::newRow("action date, 全选 and 删除 from its menu, 确定")
+            << "action" << "dtpDoDate" << "" << QStringList{"右键>全选", "右键>删除", "确定"} << "2026-03-10" << ""
+            << "2026-03-10 15:20:00" << 0;
+        // A menu opened and closed over the field, the main window's or the field's own, leaves what
+        // the field holds as it was: 文件 > 保存 reads it as 保存 on the tool bar does.
+        QTest::newRow("birthday, 2025 over 29 February, 文件>保存") << "contact" << "dtpBirthday" << "2024-02-29 00:00:00"
+                                                                 << QStringList{"2025", "文件>保存"} << "2025-02-28" << "28"
+                                                                 << "2024-02-29 00:00:00" << 1;
+        QTest::newRow("birthday, 2025 over 29 February, its menu closed, 保存")
+            << "contact" << "dtpBirthday" << "2024-02-29 00:00:00" << QStringList{"2025", "右键>Esc", "保存"} << "2025-02-28"
+            << "28" << "2024-02-29 00:00:00" << 1;
+        QTest::newRow("no sign date, 2, 文件>保存 twice") << "contract" << "dtpSignDate" << ""
+                                                      << QStringList{"2", "文件>保存", "文件>保存"} << "" << "" << "-" << 1;
+        QTest::newRow("no sign date, 2, its menu closed, 保存") << "contract" << "dtpSignDate" << ""
+                                                           << QStringList{"2", "右键>Esc", "保存"} << "" << "" << "-" << 1;
     }
     void partTypedLastIsTakenBeforeItIsRead()
     {
@@ -890,6 +974,8 @@ private slots:
             static const QStringList reads{"保存", "文件>保存", "保存并关闭", "确定", "wheel up"};
             if (reads.contains(key))
                 QVERIFY2(readFieldAsUsersDo(host, picker, key, &error), qPrintable(error));
+            else if (key.startsWith(QStringLiteral("右键>")))
+                QVERIFY2(chooseFromFieldsMenu(picker, key.mid(3), &error), qPrintable(error));
             else
                 QVERIFY2(press({key}, &error), qPrintable(error));
         }
