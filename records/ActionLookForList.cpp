@@ -32,8 +32,10 @@ SqlCondition TfrmActionLookForList::ListStatement(const QString& searchText)
                                "Action_1.CorrMan) LEFT JOIN Customer ON Customer.ID = Action_1.Customer WHERE (Action_1.RedoMode=0)"));
 }
 
-void TfrmActionLookForList::fillList(const QString& searchText)
+bool TfrmActionLookForList::fillList(const QString& searchText)
 {
-    FillListViewFromSql(ListStatement(searchText), list, {dtString, dtDate, dtString, dtString, dtString, dtString}, false);
+    const bool read =
+        FillListViewBriefly(ListStatement(searchText), list, {dtString, dtDate, dtString, dtString, dtString, dtString}, false);
     tbnOk->setEnabled(false);
+    return read;
 }

@@ -12,5 +12,5 @@ public:
     static SqlCondition ListStatement(const QString& searchText);
 
 protected:
-    void fillList(const QString& searchText) override;
+    bool fillList(const QString& searchText) override;
 };

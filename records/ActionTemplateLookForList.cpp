@@ -22,9 +22,9 @@ SqlCondition TfrmActionTemplateLookForList::ListStatement(const QString& searchT
                                                   "ActionTemplate.Path FROM ActionTemplate"));
 }
 
-void TfrmActionTemplateLookForList::fillList(const QString& searchText)
+bool TfrmActionTemplateLookForList::fillList(const QString& searchText)
 {
-    FillListViewFromSql(ListStatement(searchText), list, {dtString, dtString, dtString}, false);
+    return FillListViewBriefly(ListStatement(searchText), list, {dtString, dtString, dtString}, false);
 }
 
 void TfrmActionTemplateLookForList::showEvent(QShowEvent* event)

@@ -11,7 +11,7 @@ public:
     static SqlCondition ListStatement(const QString& searchText);
 
 protected:
-    void fillList(const QString& searchText) override;
+    bool fillList(const QString& searchText) override;
     // OK closes even without a pick: the action then keeps no template.
     bool okNeedsSelection() const override { return false; }
     void showEvent(QShowEvent* event) override;

@@ -29,18 +29,20 @@ void TfrmContractLookForList::showEvent(QShowEvent* event)
     LookForListDialog::showEvent(event);
 }
 
-void TfrmContractLookForList::fillList(const QString& searchText)
+bool TfrmContractLookForList::fillList(const QString& searchText)
 {
     SqlCondition filter(QStringLiteral("SELECT ID FROM Contract WHERE "));
     filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Contract.Subject")));
     // A contract whose received amount was never filled has received nothing, as the contract
     // list shows it.
-    LoadListViewBySql(filter, list,
-                      QStringLiteral("SELECT Contract.ID AS ID, Code, Contract.Subject AS Subject, Project.Subject AS "
-                                     "Project, Customer.Name AS Customer, TotalMoney, IFNULL(Payed, 0) AS Payed, "
-                                     "ROUND(IFNULL(TotalMoney, 0) - IFNULL(Payed, 0), 4) AS Unpayed, SignDate, "
-                                     "Contract.Remark FROM Contract LEFT JOIN Project ON Contract.Project=Project.ID "
-                                     "LEFT JOIN Customer ON Contract.Customer=Customer.ID"),
-                      {dtString, dtString, dtString, dtString, dtMoney, dtMoney, dtMoney, dtDate, dtString}, false);
+    const SqlCondition statement = GraftListFilter(
+        filter, QStringLiteral("SELECT Contract.ID AS ID, Code, Contract.Subject AS Subject, Project.Subject AS "
+                               "Project, Customer.Name AS Customer, TotalMoney, IFNULL(Payed, 0) AS Payed, "
+                               "ROUND(IFNULL(TotalMoney, 0) - IFNULL(Payed, 0), 4) AS Unpayed, SignDate, "
+                               "Contract.Remark FROM Contract LEFT JOIN Project ON Contract.Project=Project.ID "
+                               "LEFT JOIN Customer ON Contract.Customer=Customer.ID"));
+    const bool read = FillListViewBriefly(
+        statement, list, {dtString, dtString, dtString, dtString, dtMoney, dtMoney, dtMoney, dtDate, dtString}, false);
     tbnOk->setEnabled(false);
+    return read;
 }

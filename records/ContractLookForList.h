@@ -12,6 +12,6 @@ public:
     explicit TfrmContractLookForList(QWidget* parent = nullptr);
 
 protected:
-    void fillList(const QString& searchText) override;
+    bool fillList(const QString& searchText) override;
     void showEvent(QShowEvent* event) override;
 };

@@ -39,8 +39,9 @@ SqlCondition TfrmCustomerLookForList::ListStatement(const QString& searchText)
                                                   "LEFT JOIN Area ON Customer.Area=Area.ID"));
 }
 
-void TfrmCustomerLookForList::fillList(const QString& searchText)
+bool TfrmCustomerLookForList::fillList(const QString& searchText)
 {
-    FillListViewFromSql(ListStatement(searchText), list, TDataTypes(9, dtString), false);
+    const bool read = FillListViewBriefly(ListStatement(searchText), list, TDataTypes(9, dtString), false);
     tbnOk->setEnabled(false);
+    return read;
 }

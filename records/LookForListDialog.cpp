@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,6 +73,14 @@ LookForListDialog::LookForListDialog(const QString& caption, const QString& band
             pick();
     });
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &LookForListDialog::selectionChanged);
+    // A search that met another program's lock is read again while the picker is shown, for the
+    // search the user made: what was typed since is not asked for until 查找.
+    m_rereadTimer = new QTimer(this);
+    m_rereadTimer->setSingleShot(true);
+    connect(m_rereadTimer, &QTimer::timeout, this, [this] {
+        if (isVisible() && m_unreadSearch)
+            showSearch(*m_unreadSearch);
+    });
     resize(720, 420);
 }
 
@@ -89,8 +98,21 @@ void LookForListDialog::setColumns(const QList<QPair<QString, int>>& columns, co
 
 void LookForListDialog::find()
 {
+    showSearch(cbxSearchList->currentText().trimmed());
+}
+
+void LookForListDialog::showSearch(const QString& searchText)
+{
+    m_rereadTimer->stop();
+    m_unreadSearch.reset();
     list->clear();
-    fillList(cbxSearchList->currentText().trimmed());
+    // The read waits for another program's lock only briefly, so the click is answered at once;
+    // meanwhile the list says why it is empty, rather than passing for a search without a match.
+    if (!fillList(searchText)) {
+        list->clear();
+        m_unreadSearch = searchText;
+        m_rereadTimer->start(TListView::UnreadRetryMs);
+    }
     SelectedId = -1;
     SelectedName.clear();
 }
@@ -100,6 +122,11 @@ void LookForListDialog::resetPick()
     SelectedId = -1;
     SelectedName.clear();
     list->clear();
+    // The search left unread is no longer asked for, and the list's word that it will be read
+    // no longer holds.
+    m_rereadTimer->stop();
+    m_unreadSearch.reset();
+    list->setNotice({});
 }
 
 void LookForListDialog::pick()
@@ -128,7 +155,17 @@ void LookForListDialog::showEvent(QShowEvent* event)
 {
     // Before the window reaches the screen: it appears where it belongs.
     placeOverOpener();
+    // A list kept from the last opening that could not be read then is read now.
+    if (m_unreadSearch)
+        m_rereadTimer->start(TListView::UnreadRetryMs);
     QDialog::showEvent(event);
+}
+
+void LookForListDialog::hideEvent(QHideEvent* event)
+{
+    // Nobody sees the list: it reads nothing until it is shown again.
+    m_rereadTimer->stop();
+    QDialog::hideEvent(event);
 }
 
 void LookForListDialog::placeOverOpener()

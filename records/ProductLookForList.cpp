@@ -32,14 +32,15 @@ TfrmProductLookForList::TfrmProductLookForList(QWidget* parent)
     });
 }
 
-void TfrmProductLookForList::fillList(const QString& searchText)
+bool TfrmProductLookForList::fillList(const QString& searchText)
 {
     SqlCondition filter(QStringLiteral("SELECT ID FROM Product WHERE "));
     filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Product.ProductName")));
-    LoadListViewBySql(filter, list,
-                      QStringLiteral("SELECT Product.ProductID AS ID, ProductType.Name, ProductName, ProductModel, "
-                                     "ProductCode, ProductUnit, ProductPrice, ProductRemark FROM Product LEFT JOIN "
-                                     "ProductType ON ProductType.ID = Product.ProductType"),
-                      TDataTypes(7, dtString), false);
+    const SqlCondition statement = GraftListFilter(
+        filter, QStringLiteral("SELECT Product.ProductID AS ID, ProductType.Name, ProductName, ProductModel, "
+                               "ProductCode, ProductUnit, ProductPrice, ProductRemark FROM Product LEFT JOIN "
+                               "ProductType ON ProductType.ID = Product.ProductType"));
+    const bool read = FillListViewBriefly(statement, list, TDataTypes(7, dtString), false);
     tbnOk->setEnabled(false);
+    return read;
 }

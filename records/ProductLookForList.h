@@ -15,5 +15,5 @@ public:
     QString SelectedPrice;
 
 protected:
-    void fillList(const QString& searchText) override;
+    bool fillList(const QString& searchText) override;
 };

@@ -27,16 +27,18 @@ void TfrmProjectLookForList::showEvent(QShowEvent* event)
     LookForListDialog::showEvent(event);
 }
 
-void TfrmProjectLookForList::fillList(const QString& searchText)
+bool TfrmProjectLookForList::fillList(const QString& searchText)
 {
     SqlCondition filter(QStringLiteral("SELECT ID FROM Project WHERE "));
     filter.append(LikeCondition(searchText, QStringLiteral("%"), QStringLiteral("Project.Subject")));
-    LoadListViewBySql(filter, list,
-                      QStringLiteral("SELECT Project.ID AS ID, Project.Subject, Customer.Name AS Customer, "
-                                     "ProjectProcess.Name, Probability.Name, Premoney, Project.StartTime, Project.Remark "
-                                     "FROM Project LEFT JOIN ProjectProcess ON Project.Process=ProjectProcess.ID "
-                                     "LEFT JOIN Probability ON Project.Probability=Probability.ID "
-                                     "LEFT JOIN Customer ON Project.Customer=Customer.ID"),
-                      {dtString, dtString, dtString, dtString, dtString, dtDate, dtString}, false);
+    const SqlCondition statement = GraftListFilter(
+        filter, QStringLiteral("SELECT Project.ID AS ID, Project.Subject, Customer.Name AS Customer, "
+                               "ProjectProcess.Name, Probability.Name, Premoney, Project.StartTime, Project.Remark "
+                               "FROM Project LEFT JOIN ProjectProcess ON Project.Process=ProjectProcess.ID "
+                               "LEFT JOIN Probability ON Project.Probability=Probability.ID "
+                               "LEFT JOIN Customer ON Project.Customer=Customer.ID"));
+    const bool read =
+        FillListViewBriefly(statement, list, {dtString, dtString, dtString, dtString, dtString, dtDate, dtString}, false);
     tbnOk->setEnabled(false);
+    return read;
 }

@@ -11,6 +11,6 @@ public:
     explicit TfrmProjectLookForList(QWidget* parent = nullptr);
 
 protected:
-    void fillList(const QString& searchText) override;
+    bool fillList(const QString& searchText) override;
     void showEvent(QShowEvent* event) override;
 };

@@ -42,9 +42,10 @@ SqlCondition TfrmRelatedManLookForList::ListStatement(const QString& searchText)
                                                   "CorrMan.Customer=Customer.ID"));
 }
 
-void TfrmRelatedManLookForList::fillList(const QString& searchText)
+bool TfrmRelatedManLookForList::fillList(const QString& searchText)
 {
-    FillListViewFromSql(ListStatement(searchText), list, {dtString, dtString, dtBoolean, dtString, dtString, dtBoolean, dtString},
-                        false);
+    const bool read = FillListViewBriefly(ListStatement(searchText), list,
+                                          {dtString, dtString, dtBoolean, dtString, dtString, dtBoolean, dtString}, false);
     tbnOk->setEnabled(false);
+    return read;
 }

@@ -12,6 +12,6 @@ public:
     static SqlCondition ListStatement(const QString& searchText);
 
 protected:
-    void fillList(const QString& searchText) override;
+    bool fillList(const QString& searchText) override;
     void showEvent(QShowEvent* event) override;
 };

@@ -147,9 +147,9 @@ bool ReadSelectedForCommand(const std::function<bool()>& read);
 // failure of the business connection, whose last error tells why.
 bool RunBriefly(const std::function<bool()>& work, bool* lockedOut);
 // FillListViewFromSql for a list that is not read on demand but shown at once (the calendar's
-// month, read with one statement and spread over the days' lists), read the way a list read on
-// demand reads its keys: it waits only briefly for another program's lock. False when the rows
-// could not be read now: the window shows the list empty and reads it again
+// month, read with one statement and spread over the days' lists; a picker's result), read the
+// way a list read on demand reads its keys: it waits only briefly for another program's lock.
+// False when the rows could not be read now: the window shows the list empty and reads it again
 // TListView::UnreadRetryMs later; why is said in the list's place, as for a list's own rows (a
 // window that does not show the list, the calendar's month, shows its notice elsewhere; a
 // database replaced under the program is told once by the data module itself).

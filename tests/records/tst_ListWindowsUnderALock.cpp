@@ -1,5 +1,6 @@
 #include "Action.h"
 #include "Customer.h"
+#include "FormNames.h"
 #include "InputWatch.h"
 #include "Main.h"
 #include "MyCalendar.h"
@@ -9,8 +10,10 @@
 #include "RelatedMan.h"
 #include "TestDb.h"
 #include "TestMain.h"
+#include "WindowRegistry.h"
 #include "XInput.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QMessageBox>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -47,11 +51,59 @@ bool selectedRowShown(TListView* list, int row, int column)
            || near(list->palette().color(QPalette::Inactive, QPalette::Highlight));
 }
 
+// What a picker's list says while its rows cannot be read, and why.
+const QString PickerUnread = QStringLiteral("列表中的记录现在无法读取，列表暂时为空；稍后将重新读取。");
+const QString LockedReason = QStringLiteral("数据库被其他程序锁定。");
+
+// The rows the project, contract, product and template pickers find, and a second contact
+// person, so that every picker has a row its search leaves out.
+void addPickerRows()
+{
+    exec("INSERT INTO CorrMan(ID, Name, Customer, CreatedTime, UpdatedTime) VALUES"
+         "(2, '李四', 2, '2026-03-09 10:00:00', '2026-03-09 10:00:00');"
+         "INSERT INTO Project(ID, Subject, Customer) VALUES(1, '甲项目', 1), (2, '乙项目', 2);"
+         "INSERT INTO Contract(ID, Code, Subject, Project, Customer) VALUES"
+         "(1, 'HT-1', '甲合同', 1, 1), (2, 'HT-2', '乙合同', 2, 2);"
+         "INSERT INTO Product(ProductID, ProductName, ProductUnit, ProductPrice) VALUES"
+         "(1, '甲产品', '台', 10), (2, '乙产品', '套', 20);"
+         "INSERT INTO ActionTemplate(ID, Name, Path) VALUES(1, '甲模板', 'a.txt'), (2, '乙模板', 'b.txt')");
+}
+
+// Clicks the picker's 查找 through the X server and answers how long the application took from
+// the press until the search had been handled; -1 when it never was.
+qint64 timedFind(InputWatch& watch, QDialog* picker)
+{
+    auto* find = picker->findChild<QToolButton*>(QStringLiteral("tbnFind"));
+    if (!find)
+        return -1;
+    qint64 took = -1;
+    // Connected after the picker's own handler: it runs once the search has been made.
+    const QMetaObject::Connection handled =
+        QObject::connect(find, &QToolButton::clicked, [&took, &watch] { took = watch.input.elapsed(); });
+    QString error;
+    if (!XInput::click(find, &error))
+        qWarning("%s", qPrintable(error));
+    else if (!QTest::qWaitFor([&took] { return took >= 0; }, 3000))
+        qWarning("查找 was not handled");
+    QObject::disconnect(handled);
+    // The input's own measure taken before the test goes on.
+    QCoreApplication::sendPostedEvents(&watch);
+    return took;
+}
+
+// Fails the running test unless the click was answered in time and no modal window came up.
+void checkFindAnswered(const InputWatch& watch, qint64 took)
+{
+    QVERIFY2(watch.modals.isEmpty(), qPrintable(QStringLiteral("a modal window came up: ") + watch.modals.join('|')));
+    QVERIFY2(took >= 0, "查找 was not answered");
+    QVERIFY2(took < AnswerMs, qPrintable(QStringLiteral("查找 answered after %1 ms").arg(took)));
+}
+
 } // namespace
 
 // Another program holds the database alone (BEGIN EXCLUSIVE) while the user goes on working, with
 // real clicks and keys through an X server: 客户, 联系人 and 日历 in the navigation bar, a day's
-// ">>", a view by keyword, a header. Every click and key is answered at once, no message box comes
+// ">>", a view by keyword, a header, a picker's 查找. Every click and key is answered at once, no message box comes
 // up (none could take the next click away), each list says in its own place why it is empty, and
 // once the other program is done the lists fill by themselves, in the view and order chosen.
 class TestListWindowsUnderALock : public QObject {
@@ -200,6 +252,148 @@ private slots:
         checkAnswered("日历", answer(item("itmCalendar"), [&] { return front() == calendar; }));
         QTRY_COMPARE(cell10->itemCount(), 3);
         QVERIFY(!monthNotice->isVisibleTo(calendar));
+        QVERIFY2(watch.modals.isEmpty(), qPrintable(watch.modals.join('|')));
+    }
+
+    // The pickers under another program's lock, as a user meets them (联系人查找列表 from the
+    // short-message window's 增加联系人): 查找 is answered at once and the list, empty, says why,
+    // rather than passing for a search that matched nothing. Once the other program is done, the
+    // list fills by itself with the rows of the search made (not of a text typed since), and an
+    // empty list then means that nothing matched.
+    void pickerUnderALock_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("column"); // the column that names the rows found
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<bool>("okAfterFill");
+        QTest::newRow("customer") << FormName::CustomerLookForList << "甲" << 0 << QStringList{"甲公司"} << false;
+        QTest::newRow("contact") << FormName::RelatedManLookForList << "张" << 0 << QStringList{"张三"} << false;
+        QTest::newRow("project") << FormName::ProjectLookForList << "甲" << 0 << QStringList{"甲项目"} << false;
+        QTest::newRow("contract") << FormName::ContractLookForList << "甲" << 1 << QStringList{"甲合同"} << false;
+        QTest::newRow("product") << FormName::ProductLookForList << "甲" << 1 << QStringList{"甲产品"} << false;
+        QTest::newRow("action") << FormName::ActionLookForList << "拜访3" << 0 << QStringList{"拜访3"} << false;
+        // OK closes this one without a pick; the fill leaves it on.
+        QTest::newRow("template") << FormName::ActionTemplateLookForList << "甲" << 0 << QStringList{"甲模板"} << true;
+    }
+    void pickerUnderALock()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, search);
+        QFETCH(int, column);
+        QFETCH(QStringList, found);
+        QFETCH(bool, okAfterFill);
+        addPickerRows();
+        if (QTest::currentTestFailed())
+            return;
+        const PromptsOnScreen onScreen; // a message would be a real modal box
+        QScopedPointer<QWidget> window(WindowRegistry::create(form));
+        auto* picker = qobject_cast<QDialog*>(window.data());
+        QVERIFY(picker);
+        auto* combo = picker->findChild<QComboBox*>(QStringLiteral("cbxSearchList"));
+        auto* ok = picker->findChild<QToolButton*>(QStringLiteral("tbnOk"));
+        auto* list = picker->findChild<TListView*>();
+        QVERIFY(combo && ok && list);
+        QString error;
+        QVERIFY2(XInput::makeActive(picker, &error), qPrintable(error));
+        InputWatch watch;
+
+        Unreadable lock(false);
+        QVERIFY(lock.isSet());
+        // A search for every record, then the one meant: the later search is the one read later.
+        combo->setEditText(QString());
+        checkFindAnswered(watch, timedFind(watch, picker));
+        if (QTest::currentTestFailed())
+            return;
+        combo->setEditText(search);
+        checkFindAnswered(watch, timedFind(watch, picker));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(list->itemCount(), 0);
+        checkListSaysWhy(list, PickerUnread, LockedReason);
+        if (QTest::currentTestFailed())
+            return;
+        // Typed, but not searched for.
+        combo->setEditText(QString());
+
+        QVERIFY(lock.end());
+        QTRY_COMPARE(columnTexts(list, column), found);
+        QCOMPARE(list->notice(), QString());
+        QCOMPARE(ok->isEnabled(), okAfterFill);
+        QCOMPARE(windowAs<IRecordPicker>(picker)->selectedId(), -1);
+        QCOMPARE(windowAs<IRecordPicker>(picker)->selectedName(), QString());
+
+        // Nothing matches: an empty list without a word.
+        combo->setEditText(QStringLiteral("无此记录"));
+        checkFindAnswered(watch, timedFind(watch, picker));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(list->itemCount(), 0);
+        QCOMPARE(list->notice(), QString());
+        QVERIFY2(watch.longest < AnswerMs, qPrintable(QStringLiteral("an input took %1 ms").arg(watch.longest)));
+        QVERIFY2(watch.modals.isEmpty(), qPrintable(watch.modals.join('|')));
+    }
+
+    // A picker closed while its search could not be read reads nothing while it is closed, nor
+    // once freed. Shown again, a picker that starts each opening afresh is empty without a word of
+    // a read to come; one that keeps its list reads the search made under the lock.
+    void closedPickerReadsNoMore()
+    {
+        addPickerRows();
+        if (QTest::currentTestFailed())
+            return;
+        const PromptsOnScreen onScreen;
+        QScopedPointer<QWidget> customers(WindowRegistry::create(FormName::CustomerLookForList));
+        QScopedPointer<QWidget> actions(WindowRegistry::create(FormName::ActionLookForList));
+        QScopedPointer<QWidget> products(WindowRegistry::create(FormName::ProductLookForList));
+        auto* customerList = customers->findChild<TListView*>();
+        auto* actionList = actions->findChild<TListView*>();
+        QVERIFY(customerList && actionList);
+        InputWatch watch;
+
+        Unreadable lock(false);
+        QVERIFY(lock.isSet());
+        // Each searched under the lock and cancelled.
+        auto searchAndCancel = [&watch](QWidget* window, const QString& text) {
+            auto* picker = qobject_cast<QDialog*>(window);
+            QVERIFY(picker);
+            QString error;
+            QVERIFY2(XInput::makeActive(picker, &error), qPrintable(error));
+            picker->findChild<QComboBox*>(QStringLiteral("cbxSearchList"))->setEditText(text);
+            checkFindAnswered(watch, timedFind(watch, picker));
+            if (QTest::currentTestFailed())
+                return;
+            checkListSaysWhy(picker->findChild<TListView*>(), PickerUnread, LockedReason);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(XInput::click(picker->findChild<QToolButton*>(QStringLiteral("ToolButton1")), &error), qPrintable(error));
+            QTRY_VERIFY(!picker->isVisible());
+        };
+        searchAndCancel(customers.data(), QStringLiteral("甲"));
+        if (QTest::currentTestFailed())
+            return;
+        searchAndCancel(products.data(), QStringLiteral("甲"));
+        if (QTest::currentTestFailed())
+            return;
+        products.reset();
+        searchAndCancel(actions.data(), QStringLiteral("拜访3"));
+        if (QTest::currentTestFailed())
+            return;
+
+        QVERIFY(lock.end());
+        // Longer than a shown picker takes to read its search again.
+        QVERIFY(!QTest::qWaitFor([&] { return customerList->itemCount() > 0 || actionList->itemCount() > 0; },
+                                 2 * TListView::UnreadRetryMs + AnswerMs));
+
+        // The customer picker shown first: were it to read again, it would do so before the other.
+        customers->show();
+        QCOMPARE(customerList->itemCount(), 0);
+        QCOMPARE(customerList->notice(), QString());
+        actions->show();
+        QTRY_COMPARE(columnTexts(actionList), QStringList{"拜访3"});
+        QCOMPARE(actionList->notice(), QString());
+        QCOMPARE(customerList->itemCount(), 0);
+        QCOMPARE(customerList->notice(), QString());
         QVERIFY2(watch.modals.isEmpty(), qPrintable(watch.modals.join('|')));
     }
 
