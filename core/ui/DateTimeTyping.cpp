@@ -124,6 +124,7 @@ protected:
             // taken for a new typing, which forgot a day the field had changed by itself and that
             // the field had no date before it.
             m_text->event(event);
+            m_field->update(); // its frame, as it shows the focus
             return true;
         }
         if (watched == m_field && event->type() == QEvent::FocusOut) {
