@@ -34,8 +34,5 @@ SqlCondition TfrmActionLookForList::ListStatement(const QString& searchText)
 
 bool TfrmActionLookForList::fillList(const QString& searchText)
 {
-    const bool read =
-        FillListViewBriefly(ListStatement(searchText), list, {dtString, dtDate, dtString, dtString, dtString, dtString}, false);
-    tbnOk->setEnabled(false);
-    return read;
+    return FillListViewBriefly(ListStatement(searchText), list, {dtString, dtDate, dtString, dtString, dtString, dtString}, false);
 }

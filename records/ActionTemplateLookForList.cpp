@@ -4,8 +4,6 @@
 #include "ListView.h"
 #include "ListViewCommon.h"
 
-#include <QToolButton>
-
 TfrmActionTemplateLookForList::TfrmActionTemplateLookForList(QWidget* parent)
     : LookForListDialog(QStringLiteral("模板查找列表"), QStringLiteral("模板名称包含"), QStringLiteral("lvwAll"), parent)
 {
@@ -30,6 +28,5 @@ bool TfrmActionTemplateLookForList::fillList(const QString& searchText)
 void TfrmActionTemplateLookForList::showEvent(QShowEvent* event)
 {
     resetPick();
-    tbnOk->setEnabled(true);
     LookForListDialog::showEvent(event);
 }

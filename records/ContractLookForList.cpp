@@ -4,8 +4,6 @@
 #include "ListView.h"
 #include "ListViewCommon.h"
 
-#include <QToolButton>
-
 TfrmContractLookForList::TfrmContractLookForList(QWidget* parent)
     : LookForListDialog(QStringLiteral("合同查找列表"), QStringLiteral("合同主题包含"), QStringLiteral("lvwAll"), parent)
 {
@@ -25,7 +23,6 @@ TfrmContractLookForList::TfrmContractLookForList(QWidget* parent)
 void TfrmContractLookForList::showEvent(QShowEvent* event)
 {
     resetPick();
-    tbnOk->setEnabled(false);
     LookForListDialog::showEvent(event);
 }
 
@@ -41,8 +38,6 @@ bool TfrmContractLookForList::fillList(const QString& searchText)
                                "ROUND(IFNULL(TotalMoney, 0) - IFNULL(Payed, 0), 4) AS Unpayed, SignDate, "
                                "Contract.Remark FROM Contract LEFT JOIN Project ON Contract.Project=Project.ID "
                                "LEFT JOIN Customer ON Contract.Customer=Customer.ID"));
-    const bool read = FillListViewBriefly(
+    return FillListViewBriefly(
         statement, list, {dtString, dtString, dtString, dtString, dtMoney, dtMoney, dtMoney, dtDate, dtString}, false);
-    tbnOk->setEnabled(false);
-    return read;
 }

@@ -4,8 +4,6 @@
 #include "ListView.h"
 #include "ListViewCommon.h"
 
-#include <QToolButton>
-
 TfrmCustomerLookForList::TfrmCustomerLookForList(QWidget* parent)
     : LookForListDialog(QStringLiteral("客户查找列表"), QStringLiteral("客户名称包含"), QStringLiteral("lvwAll"), parent)
 {
@@ -24,7 +22,6 @@ TfrmCustomerLookForList::TfrmCustomerLookForList(QWidget* parent)
 void TfrmCustomerLookForList::showEvent(QShowEvent* event)
 {
     resetPick();
-    tbnOk->setEnabled(false);
     LookForListDialog::showEvent(event);
 }
 
@@ -41,7 +38,5 @@ SqlCondition TfrmCustomerLookForList::ListStatement(const QString& searchText)
 
 bool TfrmCustomerLookForList::fillList(const QString& searchText)
 {
-    const bool read = FillListViewBriefly(ListStatement(searchText), list, TDataTypes(9, dtString), false);
-    tbnOk->setEnabled(false);
-    return read;
+    return FillListViewBriefly(ListStatement(searchText), list, TDataTypes(9, dtString), false);
 }

@@ -115,6 +115,9 @@ void LookForListDialog::showSearch(const QString& searchText)
     }
     SelectedId = -1;
     SelectedName.clear();
+    // Nothing is picked after a fill: OK waits for a row, where it needs one.
+    if (okNeedsSelection())
+        tbnOk->setEnabled(false);
 }
 
 void LookForListDialog::resetPick()
@@ -122,6 +125,7 @@ void LookForListDialog::resetPick()
     SelectedId = -1;
     SelectedName.clear();
     list->clear();
+    tbnOk->setEnabled(!okNeedsSelection());
     // The search left unread is no longer asked for, and the list's word that it will be read
     // no longer holds.
     m_rereadTimer->stop();

@@ -60,7 +60,7 @@ protected:
     // Fills the list for the trimmed search text; called after the list was emptied. Pickers fill
     // it with FillListViewBriefly (ListViewCommon.h), the search text bound as a value, and answer
     // whether the rows were read; the dialog empties the list again after a failure and reads the
-    // search again later.
+    // search again later, and leaves OK disabled after the fill where it needs a pick.
     virtual bool fillList(const QString& searchText) = 0;
     // Whether OK needs a picked row to close.
     virtual bool okNeedsSelection() const { return true; }
@@ -71,7 +71,8 @@ protected:
     void setColumns(const QList<QPair<QString, int>>& columns, const QList<int>& centred = {});
     void find();
     void pick();
-    // No pick and an empty list, with nothing left to read again.
+    // No pick and an empty list, with nothing left to read again; OK is enabled only where it
+    // needs no pick.
     void resetPick();
 
     QComboBox* cbxSearchList;

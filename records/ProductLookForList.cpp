@@ -40,7 +40,5 @@ bool TfrmProductLookForList::fillList(const QString& searchText)
         filter, QStringLiteral("SELECT Product.ProductID AS ID, ProductType.Name, ProductName, ProductModel, "
                                "ProductCode, ProductUnit, ProductPrice, ProductRemark FROM Product LEFT JOIN "
                                "ProductType ON ProductType.ID = Product.ProductType"));
-    const bool read = FillListViewBriefly(statement, list, TDataTypes(7, dtString), false);
-    tbnOk->setEnabled(false);
-    return read;
+    return FillListViewBriefly(statement, list, TDataTypes(7, dtString), false);
 }

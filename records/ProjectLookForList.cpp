@@ -4,8 +4,6 @@
 #include "ListView.h"
 #include "ListViewCommon.h"
 
-#include <QToolButton>
-
 TfrmProjectLookForList::TfrmProjectLookForList(QWidget* parent)
     : LookForListDialog(QStringLiteral("项目查找列表"), QStringLiteral("项目主题包含"), QStringLiteral("lvwAll"), parent)
 {
@@ -23,7 +21,6 @@ TfrmProjectLookForList::TfrmProjectLookForList(QWidget* parent)
 void TfrmProjectLookForList::showEvent(QShowEvent* event)
 {
     resetPick();
-    tbnOk->setEnabled(false);
     LookForListDialog::showEvent(event);
 }
 
@@ -37,8 +34,5 @@ bool TfrmProjectLookForList::fillList(const QString& searchText)
                                "FROM Project LEFT JOIN ProjectProcess ON Project.Process=ProjectProcess.ID "
                                "LEFT JOIN Probability ON Project.Probability=Probability.ID "
                                "LEFT JOIN Customer ON Project.Customer=Customer.ID"));
-    const bool read =
-        FillListViewBriefly(statement, list, {dtString, dtString, dtString, dtString, dtString, dtDate, dtString}, false);
-    tbnOk->setEnabled(false);
-    return read;
+    return FillListViewBriefly(statement, list, {dtString, dtString, dtString, dtString, dtString, dtDate, dtString}, false);
 }

@@ -4,8 +4,6 @@
 #include "ListView.h"
 #include "ListViewCommon.h"
 
-#include <QToolButton>
-
 TfrmRelatedManLookForList::TfrmRelatedManLookForList(QWidget* parent)
     : LookForListDialog(QStringLiteral("联系人查找列表"), QStringLiteral("联系人姓名/单位名称包含"), QStringLiteral("lvwAll"),
                         parent)
@@ -24,7 +22,6 @@ TfrmRelatedManLookForList::TfrmRelatedManLookForList(QWidget* parent)
 void TfrmRelatedManLookForList::showEvent(QShowEvent* event)
 {
     resetPick();
-    tbnOk->setEnabled(false);
     LookForListDialog::showEvent(event);
 }
 
@@ -44,8 +41,6 @@ SqlCondition TfrmRelatedManLookForList::ListStatement(const QString& searchText)
 
 bool TfrmRelatedManLookForList::fillList(const QString& searchText)
 {
-    const bool read = FillListViewBriefly(ListStatement(searchText), list,
+    return FillListViewBriefly(ListStatement(searchText), list,
                                           {dtString, dtString, dtBoolean, dtString, dtString, dtBoolean, dtString}, false);
-    tbnOk->setEnabled(false);
-    return read;
 }
