@@ -211,7 +211,7 @@ public:
             // Erased, by keys or from the field's own menu (剪切, 删除): a field that may hold no
             // value holds none, as it shows none; any other shows its value again. Qt's field put
             // the value back, and a save stored a date nobody saw.
-            m_field->setDateTime(m_startEmpty ? m_field->minimumDateTime() : m_field->dateTime());
+            showHeld(bool(m_startEmpty));
             return true;
         }
         return takeTypedPart() && takeFieldsOwn() && dayAsTyped();
@@ -491,10 +491,14 @@ private:
     void refuse(QDateTimeEdit::Section section)
     {
         Prompt::beep();
-        m_field->setDateTime(std::exchange(m_fromNoValue, false) ? m_field->minimumDateTime() : m_field->dateTime());
+        showHeld(std::exchange(m_fromNoValue, false));
         m_dayBeforeChange = 0;
         m_field->setSelectedSection(section);
     }
+
+    // The field shows the value it holds again, over what its text shows; or, noValue, that it
+    // holds none (its smallest value, shown blank).
+    void showHeld(bool noValue) { m_field->setDateTime(noValue ? m_field->minimumDateTime() : m_field->dateTime()); }
 
     // The field's own reading of its text, as when it is left, for the parts Qt's field holds as
     // unfinished while they may still get another digit: a day of 1, 2 or 3, a month of 1, an hour
