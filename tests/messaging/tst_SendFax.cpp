@@ -149,6 +149,14 @@ class TestSendFax : public QObject {
         item.Attachments = attachments;
         return item;
     }
+
+    // Starts the modem and names its device in the settings, as 系统选项 does.
+    bool useModem(ScriptedModem& modem)
+    {
+        return modem.start(m_folder->filePath(QStringLiteral("modem.log")), {})
+               && SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device());
+    }
+
     TfrmRasSendFax* faxWindow()
     {
         return qobject_cast<TfrmRasSendFax*>(SendingWindows::Obtain(SendingWindows::Fax));
@@ -349,8 +357,7 @@ private slots:
     void batchOfTwoJobs()
     {
         ScriptedModem modem;
-        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
-        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        QVERIFY(useModem(modem));
         const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("尊敬的$R：\r\n    报价见附件。"));
         const QString list = writeText(QStringLiteral("价目.txt"), QStringLiteral("价目表\r\n产品 A 100 元"));
         const QStringList userFiles = QDir(m_folder->path()).entryList(QDir::Files);
@@ -383,8 +390,7 @@ private slots:
     void sentFaxWaitsForTheSessionsLock()
     {
         ScriptedModem modem;
-        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
-        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        QVERIFY(useModem(modem));
         const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("尊敬的$R："));
         QVERIFY(DatabaseBackup::HoldSessionLock());
         TfrmRasSendFax* w = faxWindow();
@@ -419,8 +425,7 @@ private slots:
         QFETCH(QString, reason);
         QVERIFY(TestDb::reopenWithBusyTimeout(&m_db->ADOConnection1, 1000));
         ScriptedModem modem;
-        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
-        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        QVERIFY(useModem(modem));
         const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("尊敬的<%联系人姓名%>："));
         const TFaxItem item = job(7, QStringLiteral("张伟"), QStringLiteral("01062345678"), cover, {});
 
@@ -468,8 +473,7 @@ private slots:
         QFETCH(QString, reason);
         QVERIFY(TestDb::reopenWithBusyTimeout(&m_db->ADOConnection1, 1000));
         ScriptedModem modem;
-        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
-        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        QVERIFY(useModem(modem));
         if (!locked)
             exec(QStringLiteral("ALTER TABLE FaxSettings RENAME COLUMN Name TO Sender;"));
         // The sending window was made before the lock and has read its modem settings: the sender
@@ -532,8 +536,7 @@ private slots:
     void changedAttachmentIsConvertedAgain()
     {
         ScriptedModem modem;
-        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
-        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        QVERIFY(useModem(modem));
         const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("封面"));
         const QString list = writeText(QStringLiteral("价目.txt"), QStringLiteral("价目表"));
         TfrmRasSendFax* w = faxWindow();
@@ -557,8 +560,7 @@ private slots:
     void eachBatchKeepsItsCover()
     {
         ScriptedModem modem;
-        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
-        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        QVERIFY(useModem(modem));
         const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("简短封面"));
         TfrmRasSendFax* w = faxWindow();
         QVERIFY(w);
@@ -662,8 +664,7 @@ private slots:
         QFETCH(QString, content);
         QFETCH(QString, reason);
         ScriptedModem modem;
-        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
-        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        QVERIFY(useModem(modem));
         const QString cover = writeText(QStringLiteral("FaxCover.txt"), QStringLiteral("封面"));
         const QString attachment = content.isEmpty() ? m_folder->filePath(name) : writeText(name, content);
         TfrmRasSendFax* w = faxWindow();
@@ -681,8 +682,7 @@ private slots:
     void composeAndSend()
     {
         ScriptedModem modem;
-        QVERIFY(modem.start(m_folder->filePath(QStringLiteral("modem.log")), {}));
-        QVERIFY(SettingsStore::setValue(QStringLiteral("Fax/Device"), modem.device()));
+        QVERIFY(useModem(modem));
         const QString letter = m_folder->filePath(QStringLiteral("报价.rtf"));
         QVERIFY(QFile::copy(m_letter, letter));
         const QString list = writeText(QStringLiteral("价目.txt"), QStringLiteral("价目表"));

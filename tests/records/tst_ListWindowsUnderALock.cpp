@@ -91,12 +91,13 @@ qint64 timedFind(InputWatch& watch, QDialog* picker)
     return took;
 }
 
-// Fails the running test unless the click was answered in time and no modal window came up.
-void checkFindAnswered(const InputWatch& watch, qint64 took)
+// Fails the running test unless the click on what was answered in time (took, -1 for never) and
+// no modal window came up.
+void checkAnswered(const InputWatch& watch, const char* what, qint64 took)
 {
     QVERIFY2(watch.modals.isEmpty(), qPrintable(QStringLiteral("a modal window came up: ") + watch.modals.join('|')));
-    QVERIFY2(took >= 0, "查找 was not answered");
-    QVERIFY2(took < AnswerMs, qPrintable(QStringLiteral("查找 answered after %1 ms").arg(took)));
+    QVERIFY2(took >= 0, qPrintable(QStringLiteral("%1: the window did not answer").arg(QString::fromUtf8(what))));
+    QVERIFY2(took < AnswerMs, qPrintable(QStringLiteral("%1: answered after %2 ms").arg(QString::fromUtf8(what)).arg(took)));
 }
 
 } // namespace
@@ -173,11 +174,6 @@ private slots:
             QCoreApplication::sendPostedEvents(&watch);
             return took;
         };
-        auto checkAnswered = [&](const char* what, qint64 took) {
-            QVERIFY2(watch.modals.isEmpty(), qPrintable(QStringLiteral("a modal window came up: ") + watch.modals.join('|')));
-            QVERIFY2(took >= 0, qPrintable(QStringLiteral("%1: the window did not answer").arg(QLatin1String(what))));
-            QVERIFY2(took < AnswerMs, qPrintable(QStringLiteral("%1: answered after %2 ms").arg(QLatin1String(what)).arg(took)));
-        };
 
         Unreadable lock(false);
         QVERIFY(lock.isSet());
@@ -185,7 +181,7 @@ private slots:
         held.start();
 
         // The calendar in front: the day list of 10 March opens, empty, saying why.
-        checkAnswered(">>", answer(more10, [&] { return dayList->isVisible(); }));
+        checkAnswered(watch, ">>", answer(more10, [&] { return dayList->isVisible(); }));
         if (QTest::currentTestFailed())
             return;
         checkListSaysWhy(dayList, QStringLiteral("列表中的记录现在无法读取，列表暂时为空；稍后将重新读取。"),
@@ -197,11 +193,11 @@ private slots:
         QPointer<TfrmRelatedMan> contacts;
         QPointer<TfrmCustomer> customers;
         while (held.elapsed() < 3000 && !QTest::currentTestFailed()) {
-            checkAnswered("客户", answer(item("itmCustomer"), [&] { return qobject_cast<TfrmCustomer*>(front()); }));
+            checkAnswered(watch, "客户", answer(item("itmCustomer"), [&] { return qobject_cast<TfrmCustomer*>(front()); }));
             customers = qobject_cast<TfrmCustomer*>(front());
-            checkAnswered("联系人", answer(item("itmRelatedMan"), [&] { return qobject_cast<TfrmRelatedMan*>(front()); }));
+            checkAnswered(watch, "联系人", answer(item("itmRelatedMan"), [&] { return qobject_cast<TfrmRelatedMan*>(front()); }));
             contacts = qobject_cast<TfrmRelatedMan*>(front());
-            checkAnswered("日历", answer(item("itmCalendar"), [&] { return front() == calendar; }));
+            checkAnswered(watch, "日历", answer(item("itmCalendar"), [&] { return front() == calendar; }));
         }
         if (QTest::currentTestFailed())
             return;
@@ -212,16 +208,16 @@ private slots:
         QVERIFY2(monthNotice->text().startsWith(QStringLiteral("日历中的活动现在无法读取")), qPrintable(monthNotice->text()));
 
         // The customers in front: a header, a view by keyword, 刷新 from the keyboard.
-        checkAnswered("客户", answer(item("itmCustomer"), [&] { return front() == customers; }));
+        checkAnswered(watch, "客户", answer(item("itmCustomer"), [&] { return front() == customers; }));
         TListView* customerList = customers->listView();
         QHeaderView* header = customerList->header();
-        checkAnswered("名称's header", answer(
+        checkAnswered(watch, "名称's header", answer(
                                            header, [&] { return customerList->columnCaption(0).endsWith(QStringLiteral(" ▼")); },
                                            QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2)));
         if (QTest::currentTestFailed())
             return;
         QTabBar* tabs = customers->TabControl1;
-        checkAnswered("按照区域查看", answer(
+        checkAnswered(watch, "按照区域查看", answer(
                                           tabs, [&] { return customers->ToolBar6->isVisible(); }, tabs->tabRect(1).center()));
         if (QTest::currentTestFailed())
             return;
@@ -249,7 +245,7 @@ private slots:
         QTRY_VERIFY(!contacts->listView()->keysPending());
         QCOMPARE(columnTexts(contacts->listView()), QStringList{"张三"});
         QCOMPARE(main->sbrPanel0->text(), QStringLiteral("选择了 0 个客户对象（共 2 个客户对象）"));
-        checkAnswered("日历", answer(item("itmCalendar"), [&] { return front() == calendar; }));
+        checkAnswered(watch, "日历", answer(item("itmCalendar"), [&] { return front() == calendar; }));
         QTRY_COMPARE(cell10->itemCount(), 3);
         QVERIFY(!monthNotice->isVisibleTo(calendar));
         QVERIFY2(watch.modals.isEmpty(), qPrintable(watch.modals.join('|')));
@@ -302,11 +298,11 @@ private slots:
         QVERIFY(lock.isSet());
         // A search for every record, then the one meant: the later search is the one read later.
         combo->setEditText(QString());
-        checkFindAnswered(watch, timedFind(watch, picker));
+        checkAnswered(watch, "查找", timedFind(watch, picker));
         if (QTest::currentTestFailed())
             return;
         combo->setEditText(search);
-        checkFindAnswered(watch, timedFind(watch, picker));
+        checkAnswered(watch, "查找", timedFind(watch, picker));
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(list->itemCount(), 0);
@@ -325,7 +321,7 @@ private slots:
 
         // Nothing matches: an empty list without a word.
         combo->setEditText(QStringLiteral("无此记录"));
-        checkFindAnswered(watch, timedFind(watch, picker));
+        checkAnswered(watch, "查找", timedFind(watch, picker));
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(list->itemCount(), 0);
@@ -360,7 +356,7 @@ private slots:
             QString error;
             QVERIFY2(XInput::makeActive(picker, &error), qPrintable(error));
             picker->findChild<QComboBox*>(QStringLiteral("cbxSearchList"))->setEditText(text);
-            checkFindAnswered(watch, timedFind(watch, picker));
+            checkAnswered(watch, "查找", timedFind(watch, picker));
             if (QTest::currentTestFailed())
                 return;
             checkListSaysWhy(picker->findChild<TListView*>(), PickerUnread, LockedReason);
